@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class TableItem;
+class ViewItem;
+class RelationshipItem;
+class SequenceItem;
+class DiagramItem;
+class MappingItem;
+class DocumentItem;
+
+// One database model of a project: name, dialect text, description and seven id-keyed
+// collections. The hashes hold non-owning pointers; the model's QObject parentage owns them.
+class ModelItem : public QObject {
+    Q_OBJECT
+public:
+    explicit ModelItem(QObject* parent = nullptr);
+
+    QString id() const { return id_; }
+    QString name() const { return name_; }
+    void setName(const QString& name) { name_ = name; }
+    // Stored as given; the dialect catalogue canonicalises it where it is looked up.
+    QString dialect() const { return dialect_; }
+    void setDialect(const QString& dialect) { dialect_ = dialect; }
+
+    TableItem* table(const QString& id) const;
+    TableItem* ensureTable(const QString& id);
+    TableItem* addTable();
+    void removeTable(const QString& id);
+    QList<TableItem*> tables() const;
+
+    ViewItem* view(const QString& id) const;
+    ViewItem* ensureView(const QString& id);
+    ViewItem* addView();
+    void removeView(const QString& id);
+    QList<ViewItem*> views() const;
+
+    RelationshipItem* relationship(const QString& id) const;
+    RelationshipItem* ensureRelationship(const QString& id);
+    RelationshipItem* addRelationship();
+    void removeRelationship(const QString& id);
+    QList<RelationshipItem*> relationships() const;
+
+    QList<SequenceItem*> sequences() const;
+
+    DiagramItem* diagram(const QString& id) const;
+    DiagramItem* ensureDiagram(const QString& id);
+    DiagramItem* addDiagram();
+    void removeDiagram(const QString& id);
+    QList<DiagramItem*> diagrams() const;
+
+    MappingItem* addMapping();
+    void removeMapping(const QString& id);
+    QList<MappingItem*> mappings() const;
+
+    QList<DocumentItem*> documents() const;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject& obj);
+
+private:
+    QString id_;
+    QString name_;
+    QString dialect_;
+    QString description_;
+    QHash<QString, TableItem*> tables_;
+    QHash<QString, ViewItem*> views_;
+    QHash<QString, RelationshipItem*> relationships_;
+    QHash<QString, SequenceItem*> sequences_;
+    QHash<QString, DiagramItem*> diagrams_;
+    QHash<QString, MappingItem*> mappings_;
+    QHash<QString, DocumentItem*> documents_;
+};

@@ -1,0 +1,159 @@
+#include "model/ProjectItem.h"
+
+#include "model/DiagramItem.h"
+#include "model/DocumentItem.h"
+#include "model/ItemCollections.h"
+#include "model/MappingItem.h"
+#include "model/ModelItem.h"
+#include "model/ModelJson.h"
+
+namespace {
+constexpr QLatin1String kProjectType("vorta-project");
+} // namespace
+
+ProjectItem::ProjectItem(QObject* parent)
+    : QObject(parent), id_(newObjectId()), name_(QStringLiteral("Untitled Project"))
+{
+}
+
+ModelItem* ProjectItem::model(const QString& id) const
+{
+    return models_.value(id);
+}
+
+// The by-name and diagram searches walk the models in sorted order, so that which of two
+// matches wins does not depend on hash order.
+ModelItem* ProjectItem::modelByName(const QString& name) const
+{
+    for (ModelItem* model : models()) {
+        if (model->name().compare(name, Qt::CaseInsensitive) == 0)
+            return model;
+    }
+    return nullptr;
+}
+
+DiagramItem* ProjectItem::findDiagram(const QString& id) const
+{
+    for (ModelItem* model : models()) {
+        if (DiagramItem* diagram = model->diagram(id))
+            return diagram;
+    }
+    return nullptr;
+}
+
+QList<ModelItem*> ProjectItem::models() const
+{
+    return sortedByName(models_);
+}
+
+QList<MappingItem*> ProjectItem::mappings() const
+{
+    return sortedByName(mappings_);
+}
+
+ModelItem* ProjectItem::addModel()
+{
+    auto* model = new ModelItem(this);
+    insertReplacing(models_, model);
+    return model;
+}
+
+MappingItem* ProjectItem::addMapping()
+{
+    auto* mapping = new MappingItem(this);
+    insertReplacing(mappings_, mapping);
+    return mapping;
+}
+
+void ProjectItem::removeModel(const QString& id)
+{
+    removeItemFrom(models_, id);
+}
+
+void ProjectItem::removeMapping(const QString& id)
+{
+    removeItemFrom(mappings_, id);
+}
+
+QJsonObject ProjectItem::toJson() const
+{
+    QJsonObject obj;
+    obj.insert(QStringLiteral("id"), id_);
+    obj.insert(QStringLiteral("name"), name_);
+    obj.insert(QStringLiteral("models"), sortedItemsToJsonArray(models_));
+    obj.insert(QStringLiteral("mappings"), sortedItemsToJsonArray(mappings_));
+    obj.insert(QStringLiteral("documents"), sortedItemsToJsonArray(documents_));
+    return obj;
+}
+
+void ProjectItem::fromJson(const QJsonObject& obj)
+{
+    deleteAllIn(models_);
+    deleteAllIn(mappings_);
+    deleteAllIn(documents_);
+
+    readJsonId(obj, id_);
+    const QJsonValue name = obj.value(QStringLiteral("name"));
+    if (name.isString())
+        name_ = name.toString();
+
+    readItemsInto(models_, this, obj, QStringLiteral("models"));
+    readItemsInto(mappings_, this, obj, QStringLiteral("mappings"));
+    readItemsInto(documents_, this, obj, QStringLiteral("documents"));
+}
+
+QJsonObject ProjectItem::toDocument() const
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("version"), QStringLiteral("2.0"));
+    root.insert(QStringLiteral("type"), kProjectType);
+    root.insert(QStringLiteral("data"), toJson());
+
+    // Models in name order rather than hash order, so that saving twice gives the same file.
+    QJsonArray diagrams;
+    for (const ModelItem* model : models()) {
+        for (const DiagramItem* diagram : model->diagrams()) {
+            QJsonObject entry = diagram->sceneData();
+            entry.insert(QStringLiteral("id"), diagram->id());
+            diagrams.append(entry);
+        }
+    }
+    root.insert(QStringLiteral("diagrams"), diagrams);
+    return root;
+}
+
+bool ProjectItem::isProjectDocument(const QJsonObject& root)
+{
+    return root.value(QStringLiteral("type")).toString() == kProjectType &&
+           root.contains(QStringLiteral("data"));
+}
+
+bool ProjectItem::loadDocument(const QJsonObject& root)
+{
+    if (!isProjectDocument(root))
+        return false;
+
+    fromJson(root.value(QStringLiteral("data")).toObject());
+
+    const QJsonArray entries = root.value(QStringLiteral("diagrams")).toArray();
+    for (const QJsonValue& value : entries) {
+        QJsonObject entry = value.toObject();
+        const QString id = entry.value(QStringLiteral("id")).toString();
+        if (id.isEmpty())
+            continue;
+
+        DiagramItem* diagram = findDiagram(id);
+        if (!diagram) {
+            // A diagram no model lists goes into the first model in name order.
+            const QList<ModelItem*> sorted = models();
+            if (sorted.isEmpty())
+                continue;
+            diagram = sorted.first()->ensureDiagram(id);
+            const QJsonValue name = entry.value(QStringLiteral("name"));
+            diagram->setName(name.isString() ? name.toString() : QStringLiteral("Diagram"));
+        }
+        entry.remove(QStringLiteral("id"));
+        diagram->setSceneData(entry);
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class ModelItem;
+class MappingItem;
+class DocumentItem;
+class DiagramItem;
+
+// The root of a project's metadata: its models plus the mappings and documents that belong
+// to no single model. Also writes and reads the project file.
+class ProjectItem : public QObject {
+    Q_OBJECT
+public:
+    explicit ProjectItem(QObject* parent = nullptr);
+
+    QString id() const { return id_; }
+    QString name() const { return name_; }
+    void setName(const QString& name) { name_ = name; }
+
+    ModelItem* model(const QString& id) const;
+    ModelItem* modelByName(const QString& name) const;
+    DiagramItem* findDiagram(const QString& id) const;
+    // Sorted by name (locale-aware), equal names by id.
+    QList<ModelItem*> models() const;
+    QList<MappingItem*> mappings() const;
+
+    ModelItem* addModel();
+    MappingItem* addMapping();
+    void removeModel(const QString& id);
+    void removeMapping(const QString& id);
+
+    QJsonObject toJson() const;
+    // Destroys every model, mapping and document at once before reading.
+    void fromJson(const QJsonObject& obj);
+
+    QJsonObject toDocument() const;
+    bool loadDocument(const QJsonObject& root);
+    static bool isProjectDocument(const QJsonObject& root);
+
+private:
+    QString id_;
+    QString name_;
+    QHash<QString, ModelItem*> models_;
+    QHash<QString, MappingItem*> mappings_;
+    QHash<QString, DocumentItem*> documents_;
+};

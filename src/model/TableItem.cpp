@@ -1,0 +1,201 @@
+#include "model/TableItem.h"
+
+#include "model/ColumnItem.h"
+#include "model/ConstraintItem.h"
+#include "model/IndexItem.h"
+#include "model/ModelJson.h"
+
+#include <algorithm>
+
+namespace {
+
+template <typename T> T* firstWithId(const QList<T*>& list, const QString& id)
+{
+    for (T* item : list) {
+        if (item->id() == id)
+            return item;
+    }
+    return nullptr;
+}
+
+template <typename T> void takeAndDeleteLater(QList<T*>& list, const QString& id)
+{
+    if (id.isEmpty())
+        return;
+    if (T* item = firstWithId(list, id)) {
+        list.removeOne(item);
+        item->deleteLater();
+    }
+}
+
+// Drops every pair of a foreign key that involves `id` on either side, from both lists at the
+// same position, so that the remaining columns stay paired with their referenced columns.
+void removeForeignKeyPairs(ConstraintItem* fk, const QString& id)
+{
+    QStringList columns = fk->columns();
+    QStringList referenced = fk->referencedColumns();
+    for (qsizetype i = std::max(columns.size(), referenced.size()) - 1; i >= 0; --i) {
+        const bool hit =
+            (i < columns.size() && columns.at(i) == id) || (i < referenced.size() && referenced.at(i) == id);
+        if (!hit)
+            continue;
+        if (i < columns.size())
+            columns.removeAt(i);
+        if (i < referenced.size())
+            referenced.removeAt(i);
+    }
+    fk->setColumns(columns);
+    fk->setReferencedColumns(referenced);
+}
+
+} // namespace
+
+TableItem::TableItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
+
+QString TableItem::property(const QString& key) const
+{
+    return properties_.value(key).toString();
+}
+
+void TableItem::setProperty(const QString& key, const QString& value)
+{
+    if (key.isEmpty())
+        return;
+    properties_.insert(key, value);
+}
+
+ColumnItem* TableItem::columnByName(const QString& name) const
+{
+    for (ColumnItem* column : columns_) {
+        if (column->name().compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return nullptr;
+}
+
+ColumnItem* TableItem::columnById(const QString& id) const
+{
+    return firstWithId(columns_, id);
+}
+
+ConstraintItem* TableItem::constraintById(const QString& id) const
+{
+    return firstWithId(constraints_, id);
+}
+
+IndexItem* TableItem::indexById(const QString& id) const
+{
+    return firstWithId(indexes_, id);
+}
+
+ConstraintItem* TableItem::constraintByType(int type) const
+{
+    for (ConstraintItem* constraint : constraints_) {
+        if (constraint->type() == type)
+            return constraint;
+    }
+    return nullptr;
+}
+
+ColumnItem* TableItem::addColumn()
+{
+    auto* column = new ColumnItem(this);
+    columns_.append(column);
+    return column;
+}
+
+ConstraintItem* TableItem::addConstraint()
+{
+    auto* constraint = new ConstraintItem(this);
+    constraints_.append(constraint);
+    return constraint;
+}
+
+IndexItem* TableItem::addIndex()
+{
+    auto* index = new IndexItem(this);
+    indexes_.append(index);
+    return index;
+}
+
+void TableItem::reorderColumns(const QStringList& ids)
+{
+    QList<ColumnItem*> ordered;
+    ordered.reserve(columns_.size());
+    for (const QString& id : ids) {
+        ColumnItem* column = columnById(id);
+        if (column && !ordered.contains(column))
+            ordered.append(column);
+    }
+    for (ColumnItem* column : std::as_const(columns_)) {
+        if (!ordered.contains(column))
+            ordered.append(column);
+    }
+    columns_ = ordered;
+}
+
+void TableItem::removeColumn(const QString& id)
+{
+    if (id.isEmpty())
+        return;
+    ColumnItem* column = columnById(id);
+    if (!column)
+        return;
+    columns_.removeOne(column);
+
+    for (ConstraintItem* constraint : std::as_const(constraints_)) {
+        if (constraint->type() == ConstraintItem::ForeignKey) {
+            removeForeignKeyPairs(constraint, id);
+            continue;
+        }
+        QStringList columns = constraint->columns();
+        QStringList referenced = constraint->referencedColumns();
+        if (columns.removeAll(id) > 0)
+            constraint->setColumns(columns);
+        if (referenced.removeAll(id) > 0)
+            constraint->setReferencedColumns(referenced);
+    }
+    for (IndexItem* index : std::as_const(indexes_)) {
+        QStringList columns = index->columns();
+        if (columns.removeAll(id) > 0)
+            index->setColumns(columns);
+    }
+    column->deleteLater();
+}
+
+void TableItem::removeConstraint(const QString& id)
+{
+    takeAndDeleteLater(constraints_, id);
+}
+
+void TableItem::removeIndex(const QString& id)
+{
+    takeAndDeleteLater(indexes_, id);
+}
+
+QJsonObject TableItem::toJson() const
+{
+    QJsonObject obj;
+    obj.insert(QStringLiteral("id"), id_);
+    obj.insert(QStringLiteral("name"), name_);
+    obj.insert(QStringLiteral("schema"), schema_);
+    obj.insert(QStringLiteral("comment"), comment_);
+    obj.insert(QStringLiteral("properties"), properties_);
+    obj.insert(QStringLiteral("columns"), listToJsonArray(columns_));
+    obj.insert(QStringLiteral("constraints"), listToJsonArray(constraints_));
+    obj.insert(QStringLiteral("indexes"), listToJsonArray(indexes_));
+    return obj;
+}
+
+void TableItem::fromJson(const QJsonObject& obj)
+{
+    readJsonId(obj, id_);
+    name_ = jsonString(obj, QStringLiteral("name"));
+    schema_ = jsonString(obj, QStringLiteral("schema"));
+    comment_ = jsonString(obj, QStringLiteral("comment"));
+    properties_ = obj.value(QStringLiteral("properties")).toObject();
+
+    readChildList(columns_, this, obj, QStringLiteral("columns"));
+    readChildList(constraints_, this, obj, QStringLiteral("constraints"));
+    readChildList(indexes_, this, obj, QStringLiteral("indexes"));
+}
