@@ -1,0 +1,630 @@
+// Structure, layout, colours and painting of the entity box.
+#include "diagram/items/EntityItem.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItemInternal.h"
+#include "diagram/items/SingleLineTextItem.h"
+#include "diagram/scene/ERScene.h"
+#include "model/DialectCatalogue.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QStringView>
+#include <QStyleOptionGraphicsItem>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace entity_detail;
+
+const QString& entity_detail::fontFamily()
+{
+    static const QString family = QStringLiteral("JetBrains Mono");
+    return family;
+}
+
+bool entity_detail::isUnsetColor(const QColor& color)
+{
+    return !color.isValid() || color.rgba() == QColor(Qt::transparent).rgba();
+}
+
+EntityItem::EntityItem(const QString& title, const QSizeF& size)
+    : QGraphicsObject(nullptr), rect_(QPointF(0, 0), size), title_(title)
+{
+    setFlag(QGraphicsItem::ItemIsMovable, true);
+    setFlag(QGraphicsItem::ItemIsSelectable, true);
+    setFlag(QGraphicsItem::ItemSendsGeometryChanges, true);
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
+
+    bgLight_ = QColor(Qt::transparent);
+    fgLight_ = QColor(Qt::black);
+    bgDark_ = QColor(Qt::transparent);
+    fgDark_ = QColor(Qt::lightGray);
+    hdrLight_ = QColor(Qt::transparent);
+    hdrDark_ = QColor(Qt::transparent);
+    txtLight_ = QColor(Qt::transparent);
+    txtDark_ = QColor(Qt::transparent);
+
+    titleText_ = new SingleLineTextItem(this);
+    titleText_->setPlainText(title);
+    QFont titleFont(fontFamily(), kCellPointSize);
+    titleFont.setWeight(QFont::Bold);
+    titleText_->setFont(titleFont);
+    titleText_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    titleText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    titleText_->setDefaultTextColor(ThemeManager::instance().colors().text);
+    titleText_->setFlag(QGraphicsItem::ItemIsFocusable, true);
+
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &EntityItem::refreshColors);
+    connect(titleText_, &SingleLineTextItem::editingFinished, this, &EntityItem::finishTitleEditing);
+
+    layoutRows();
+    updateSize();
+    update();
+}
+
+EntityItem::~EntityItem()
+{
+    // The cells outlive this part of the object while the graphics base deletes its children; nothing
+    // they emit may reach the entity any more.
+    if (titleText_)
+        disconnect(titleText_, nullptr, this, nullptr);
+    for (const auto& cell : std::as_const(nameCells_)) {
+        if (cell)
+            disconnect(cell, nullptr, this, nullptr);
+    }
+    for (const auto& cell : std::as_const(typeCells_)) {
+        if (cell)
+            disconnect(cell, nullptr, this, nullptr);
+    }
+}
+
+QString EntityItem::id() const
+{
+    if (!id_.isEmpty())
+        return id_;
+    return QString::number(reinterpret_cast<quintptr>(this));
+}
+
+SingleLineTextItem* EntityItem::nameCell(int index) const
+{
+    return index >= 0 && index < nameCells_.size() ? nameCells_.at(index).data() : nullptr;
+}
+
+SingleLineTextItem* EntityItem::typeCell(int index) const
+{
+    return index >= 0 && index < typeCells_.size() ? typeCells_.at(index).data() : nullptr;
+}
+
+QRectF EntityItem::boundingRect() const
+{
+    return rect_.adjusted(-kBoundingMargin, -kBoundingMargin, kBoundingMargin, kBoundingMargin);
+}
+
+// ---- row accessors ----
+
+QString EntityItem::attributeName(int index) const
+{
+    return index >= 0 && index < attributes_.size() ? attributes_.at(index).name : QString();
+}
+
+QString EntityItem::attributeType(int index) const
+{
+    return index >= 0 && index < attributes_.size() ? attributes_.at(index).type : QString();
+}
+
+bool EntityItem::isAttributePrimaryKey(int index) const
+{
+    return index >= 0 && index < attributes_.size() && attributes_.at(index).isPrimaryKey;
+}
+
+bool EntityItem::isAttributeUniqueKey(int index) const
+{
+    return index >= 0 && index < attributes_.size() && attributes_.at(index).isUniqueKey;
+}
+
+QString EntityItem::attributeFkEdgeId(int index) const
+{
+    return index >= 0 && index < attributes_.size() ? attributes_.at(index).fkEdgeId : QString();
+}
+
+QString EntityItem::attributeColumnId(int index) const
+{
+    return index >= 0 && index < attributes_.size() ? attributes_.at(index).columnId : QString();
+}
+
+bool EntityItem::isAttributeVisible(int index) const
+{
+    if (index < 0 || index >= attributes_.size())
+        return false;
+    const EntityAttribute& row = attributes_.at(index);
+    switch (perspective_) {
+    case EntityPerspective::NamePrimaryForeign:
+        return row.isPrimaryKey || row.isForeignKey;
+    case EntityPerspective::NamePrimary:
+        return row.isPrimaryKey;
+    case EntityPerspective::NameOnly:
+        return false;
+    default:
+        return true;
+    }
+}
+
+int EntityItem::visibleAttributeCount() const
+{
+    int count = 0;
+    for (int i = 0; i < attributes_.size(); ++i) {
+        if (isAttributeVisible(i))
+            ++count;
+    }
+    return count;
+}
+
+int EntityItem::rowOfCell(const SingleLineTextItem* cell, bool typeCellsFirst) const
+{
+    if (!cell)
+        return -1;
+    auto indexIn = [cell](const QList<QPointer<SingleLineTextItem>>& cells) {
+        for (int i = 0; i < cells.size(); ++i) {
+            if (cells.at(i).data() == cell)
+                return i;
+        }
+        return -1;
+    };
+    const int first = indexIn(typeCellsFirst ? typeCells_ : nameCells_);
+    return first >= 0 ? first : indexIn(typeCellsFirst ? nameCells_ : typeCells_);
+}
+
+int EntityItem::attributeIndexOfCell(const SingleLineTextItem* cell) const
+{
+    const int row = rowOfCell(cell);
+    return row < attributes_.size() ? row : -1;
+}
+
+// ---- layout ----
+
+void EntityItem::updateRowVisibility()
+{
+    const int cellCount = std::max(nameCells_.size(), typeCells_.size());
+    for (int i = 0; i < cellCount; ++i) {
+        const bool shown = i < attributes_.size() && isAttributeVisible(i);
+        if (SingleLineTextItem* cell = nameCell(i))
+            cell->setVisible(shown);
+        if (SingleLineTextItem* cell = typeCell(i))
+            cell->setVisible(shown);
+    }
+    updateLastRowFlags();
+}
+
+void EntityItem::updateLastRowFlags()
+{
+    int last = -1;
+    const int limit = std::min<int>(nameCells_.size(), attributes_.size());
+    for (int i = limit - 1; i >= 0; --i) {
+        if (isAttributeVisible(i)) {
+            last = i;
+            break;
+        }
+    }
+    for (int i = 0; i < nameCells_.size(); ++i) {
+        if (SingleLineTextItem* cell = nameCell(i))
+            cell->isLastRow = (i == last);
+        if (SingleLineTextItem* cell = typeCell(i))
+            cell->isLastRow = (i == last);
+    }
+}
+
+void EntityItem::updateSize()
+{
+    updateRowVisibility();
+
+    // Natural width, no wrapping; a cell already there is left alone so that nothing repaints.
+    auto unwrap = [](SingleLineTextItem* cell) {
+        if (cell && cell->textWidth() != -1)
+            cell->setTextWidth(-1);
+    };
+    for (const auto& cell : std::as_const(nameCells_))
+        unwrap(cell);
+    for (const auto& cell : std::as_const(typeCells_))
+        unwrap(cell);
+    unwrap(titleText_);
+
+    const int shown = visibleAttributeCount();
+    qreal maxName = 0.0;
+    qreal maxType = 0.0;
+    const int cellRows = std::min(nameCells_.size(), typeCells_.size());
+    for (int i = 0; i < cellRows; ++i) {
+        if (!isAttributeVisible(i))
+            continue;
+        if (SingleLineTextItem* cell = nameCell(i))
+            maxName = std::max(maxName, cell->naturalWidth());
+        if (SingleLineTextItem* cell = typeCell(i))
+            maxType = std::max(maxType, cell->naturalWidth());
+    }
+    const qreal titleWidth = titleText_ ? titleText_->boundingRect().width() : 0.0;
+
+    qreal width = 0.0;
+    qreal height = 0.0;
+    if (shown > 0) {
+        width = std::max(kMinWidth, std::max(maxName + 16.0 + maxType, titleWidth) + 20.0);
+        height = 45.0 + kRowPitch * shown;
+    } else {
+        width = std::max(kMinWidth, titleWidth + 20.0);
+        height = 40.0;
+    }
+
+    if (qFuzzyCompare(width, rect_.width()) && qFuzzyCompare(height, rect_.height())) {
+        layoutRows();
+        snapSlotsAndUpdateEdges();
+        return;
+    }
+
+    prepareGeometryChange();
+    rect_ = QRectF(0, 0, width, height);
+    layoutRows();
+    snapSlotsAndUpdateEdges();
+    update();
+}
+
+void EntityItem::snapSlotsAndUpdateEdges()
+{
+    if (EdgeItem::updatesSuspended())
+        return;
+    for (SlotItem* slot : std::as_const(slotPool_)) {
+        if (slot)
+            slot->snapToSide();
+    }
+    updateEdges();
+}
+
+void EntityItem::layoutRows()
+{
+    updateRowVisibility();
+
+    const int cellRows = std::min(nameCells_.size(), typeCells_.size());
+    qreal needed = titleText_ ? titleText_->boundingRect().width() : 0.0;
+    if (cellRows > 0) {
+        qreal maxName = 0.0;
+        qreal maxType = 0.0;
+        for (int i = 0; i < cellRows; ++i) {
+            SingleLineTextItem* nameItem = nameCell(i);
+            SingleLineTextItem* typeItem = typeCell(i);
+            if (!nameItem || !typeItem || !isAttributeVisible(i))
+                continue;
+            maxName = std::max(maxName, nameItem->naturalWidth());
+            maxType = std::max(maxType, typeItem->naturalWidth());
+        }
+        if (maxName > 0.0 || maxType > 0.0)
+            needed = std::max(needed, maxName + 12.0 + maxType);
+    }
+
+    if (rect_.width() < needed + 20.0) {
+        prepareGeometryChange();
+        rect_.setWidth(needed + 20.0);
+    }
+    const qreal width = rect_.width();
+    const qreal right = width - kTextInset;
+
+    if (titleText_) {
+        const QFontMetricsF metrics(titleText_->font());
+        const qreal x =
+            std::max(kTextInset, (width - metrics.horizontalAdvance(titleText_->toPlainText())) / 2.0);
+        const qreal y = std::max(2.0, (kHeaderHeight - metrics.height()) / 2.0);
+        titleText_->setPos(x, y);
+    }
+
+    qreal y = kFirstRowY;
+    for (int i = 0; i < cellRows; ++i) {
+        SingleLineTextItem* nameItem = nameCell(i);
+        SingleLineTextItem* typeItem = typeCell(i);
+        if (!nameItem || !typeItem || !isAttributeVisible(i))
+            continue;
+        const qreal nameWidth = nameItem->naturalWidth();
+        const qreal typeWidth = typeItem->naturalWidth();
+        nameItem->setPos(kTextInset, y);
+        typeItem->setPos(std::max(nameWidth + 22.0, right - typeWidth), y);
+        y += kRowPitch;
+    }
+}
+
+// ---- painting ----
+
+void EntityItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    const ThemeColors colors = ThemeManager::instance().colors();
+    const bool dark = ThemeManager::instance().kind() == ThemeKind::Dark;
+
+    QColor border;
+    if (option && (option->state & QStyle::State_Selected)) {
+        border = colors.selection;
+    } else {
+        border = dark ? fgDark_ : fgLight_;
+        // A colour that failed to parse is no colour at all: draw the theme's border instead.
+        if (!border.isValid())
+            border = colors.itemBorder;
+    }
+    QPen pen(border, 2.0, Qt::SolidLine);
+    painter->setPen(pen);
+
+    QColor fill = dark ? bgDark_ : bgLight_;
+    if (isUnsetColor(fill))
+        fill = colors.itemFill;
+    painter->setBrush(fill);
+
+    const qreal radius = kind_ == EntityKind::EntityView ? 12.0 : 6.0;
+    painter->drawRoundedRect(rect_, radius, radius, Qt::AbsoluteSize);
+    painter->drawLine(QPointF(rect_.x(), rect_.y() + kHeaderHeight),
+                      QPointF(rect_.x() + rect_.width(), rect_.y() + kHeaderHeight));
+
+    if (dragActive_ && dropIndex_ >= 0) {
+        painter->save();
+        int before = 0;
+        for (int i = 0; i < dropIndex_ && i < attributes_.size(); ++i) {
+            if (isAttributeVisible(i))
+                ++before;
+        }
+        const qreal y = kFirstRowY + kRowPitch * before;
+        QPen indicator(colors.selection, 2.0, Qt::SolidLine, Qt::RoundCap);
+        painter->setPen(indicator);
+        painter->drawLine(QPointF(kTextInset, y), QPointF(rect_.width() - kTextInset, y));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colors.selection);
+        painter->drawEllipse(QPointF(kTextInset, y), 3.5, 3.5);
+        painter->drawEllipse(QPointF(rect_.width() - kTextInset, y), 3.5, 3.5);
+        painter->restore();
+    }
+}
+
+// ---- colours ----
+
+EntityColorScheme EntityItem::effectiveColorScheme(ThemeKind kind) const
+{
+    const bool dark = kind == ThemeKind::Dark;
+    const ThemeColors theme = dark ? ThemeManager::darkColors() : ThemeManager::lightColors();
+    auto orTheme = [](const QColor& own, const QColor& fallback) {
+        return isUnsetColor(own) ? fallback : own;
+    };
+
+    EntityColorScheme scheme;
+    scheme.background = orTheme(dark ? bgDark_ : bgLight_, theme.itemFill);
+    scheme.header = orTheme(dark ? hdrDark_ : hdrLight_, theme.itemHeader);
+    const QColor border = dark ? fgDark_ : fgLight_;
+    scheme.border = border.isValid() ? border : theme.itemBorder;
+    scheme.text = orTheme(dark ? txtDark_ : txtLight_, theme.text);
+    return scheme;
+}
+
+DualThemeColorScheme EntityItem::dualColorScheme() const
+{
+    DualThemeColorScheme scheme;
+    scheme.light = effectiveColorScheme(ThemeKind::Light);
+    scheme.dark = effectiveColorScheme(ThemeKind::Dark);
+    return scheme;
+}
+
+void EntityItem::setColorScheme(const DualThemeColorScheme& scheme)
+{
+    bgLight_ = scheme.light.background;
+    hdrLight_ = scheme.light.header;
+    fgLight_ = scheme.light.border;
+    txtLight_ = scheme.light.text;
+    bgDark_ = scheme.dark.background;
+    hdrDark_ = scheme.dark.header;
+    fgDark_ = scheme.dark.border;
+    txtDark_ = scheme.dark.text;
+    refreshTextColors();
+    update();
+}
+
+QColor EntityItem::currentTextColor() const
+{
+    const bool dark = ThemeManager::instance().kind() == ThemeKind::Dark;
+    const QColor own = dark ? txtDark_ : txtLight_;
+    return isUnsetColor(own) ? ThemeManager::instance().colors().text : own;
+}
+
+void EntityItem::refreshTextColors()
+{
+    const QColor color = currentTextColor();
+    auto recolour = [&color](SingleLineTextItem* cell) {
+        if (!cell)
+            return;
+        const bool changed = cell->defaultTextColor() != color;
+        cell->setDefaultTextColor(color);
+        // Setting the text again makes the whole of it take the new colour. Skipped when the colour stays
+        // (rows are added one by one while a diagram loads) and for a cell being edited, which keeps its
+        // cursor and selection.
+        if (changed && !cell->isEditing())
+            cell->setPlainText(cell->toPlainText());
+    };
+    recolour(titleText_);
+    for (const auto& cell : std::as_const(nameCells_))
+        recolour(cell);
+    for (const auto& cell : std::as_const(typeCells_))
+        recolour(cell);
+    update();
+}
+
+void EntityItem::refreshColors()
+{
+    refreshTextColors();
+    update();
+}
+
+// ---- kind, keys and row style ----
+
+void EntityItem::setKind(EntityKind kind)
+{
+    if (kind == kind_)
+        return;
+    kind_ = kind;
+    if (kind_ == EntityKind::EntityView) {
+        for (int i = 0; i < attributes_.size(); ++i) {
+            EntityAttribute& row = attributes_[i];
+            row.isPrimaryKey = false;
+            row.isUniqueKey = false;
+            row.isForeignKey = false;
+            row.fkEdgeId.clear();
+            styleAttributeRow(i);
+        }
+    }
+    update();
+}
+
+void EntityItem::setAttributeKeyFlags(int index, bool primaryKey, bool uniqueKey)
+{
+    if (kind_ == EntityKind::EntityView || index < 0 || index >= attributes_.size())
+        return;
+    EntityAttribute& row = attributes_[index];
+    if (row.isPrimaryKey == primaryKey && row.isUniqueKey == uniqueKey)
+        return;
+    row.isPrimaryKey = primaryKey;
+    row.isUniqueKey = uniqueKey;
+    styleAttributeRow(index);
+    update();
+}
+
+void EntityItem::styleAttributeRow(int index)
+{
+    if (index < 0 || index >= attributes_.size())
+        return;
+    const EntityAttribute& row = attributes_.at(index);
+    const bool italicOnly = row.inherited && kind_ == EntityKind::EntityView;
+
+    auto restyle = [&](SingleLineTextItem* cell) {
+        if (!cell)
+            return;
+        QFont font = cell->font();
+        font.setWeight(QFont::Normal);
+        font.setUnderline(false);
+        font.setStyle(QFont::StyleNormal);
+        if (italicOnly) {
+            font.setItalic(true);
+        } else {
+            if (row.isPrimaryKey || row.isUniqueKey)
+                font.setWeight(QFont::Bold);
+            if (row.isForeignKey)
+                font.setItalic(true);
+        }
+        cell->setFont(font);
+    };
+    SingleLineTextItem* nameItem = nameCell(index);
+    SingleLineTextItem* typeItem = typeCell(index);
+    restyle(nameItem);
+    restyle(typeItem);
+    if (nameItem)
+        nameItem->setUnderlined(row.isPrimaryKey && kind_ == EntityKind::Table);
+    if (typeItem)
+        typeItem->setUnderlined(false);
+    update();
+}
+
+// ---- edited row ----
+
+void EntityItem::setEditedRow(SingleLineTextItem* cell)
+{
+    const int row = rowOfCell(cell);
+    if (row < 0) {
+        clearEditedRow();
+        return;
+    }
+    if (QGraphicsScene* s = scene()) {
+        const QList<QGraphicsItem*> items = s->items();
+        for (QGraphicsItem* item : items) {
+            if (item != this && item->type() == EntityItem::Type)
+                static_cast<EntityItem*>(item)->clearEditedRow();
+        }
+    }
+    if (row != editedRow_) {
+        clearEditedRow();
+        editedRow_ = row;
+    }
+    for (SingleLineTextItem* frameCell : {nameCell(row), typeCell(row)}) {
+        if (frameCell) {
+            frameCell->showEditFrame = true;
+            frameCell->update();
+        }
+    }
+}
+
+void EntityItem::clearEditedRow()
+{
+    if (editedRow_ < 0)
+        return;
+    const int old = editedRow_;
+    editedRow_ = -1;
+    for (SingleLineTextItem* frameCell : {nameCell(old), typeCell(old)}) {
+        if (frameCell) {
+            frameCell->showEditFrame = false;
+            frameCell->update();
+        }
+    }
+}
+
+void EntityItem::cellFocusChanged(SingleLineTextItem* cell, bool focused)
+{
+    if (focused) {
+        setEditedRow(cell);
+        return;
+    }
+    // Checked once the focus has settled, so Tab from name to type cell keeps the frame.
+    QPointer<SingleLineTextItem> guarded(cell);
+    QTimer::singleShot(0, this, [this, guarded]() {
+        if (!guarded)
+            return;
+        const int row = rowOfCell(guarded);
+        if (row < 0 || row != editedRow_)
+            return;
+        SingleLineTextItem* nameItem = nameCell(row);
+        SingleLineTextItem* typeItem = typeCell(row);
+        const bool focusInRow = (nameItem && nameItem->hasFocus()) || (typeItem && typeItem->hasFocus());
+        if (!focusInRow)
+            clearEditedRow();
+    });
+}
+
+void EntityItem::resetAttributeDrag()
+{
+    for (const auto& cell : std::as_const(nameCells_)) {
+        if (cell)
+            cell->setOpacity(1.0);
+    }
+    for (const auto& cell : std::as_const(typeCells_)) {
+        if (cell)
+            cell->setOpacity(1.0);
+    }
+    dragActive_ = false;
+    draggedRow_ = -1;
+    draggedCell_ = nullptr;
+    dropIndex_ = -1;
+    unsetCursor();
+    update();
+}
+
+// ---- file-level helpers ----
+
+bool isBlank(const QString& text)
+{
+    const QList<uint> codePoints = text.toUcs4();
+    for (uint ch : codePoints) {
+        if (QChar::isPrint(ch) && !QChar::isSpace(ch) && QChar::category(ch) != QChar::Other_Format)
+            return false;
+    }
+    return true;
+}
+
+QString rightTrimmed(const QString& text)
+{
+    int end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
+QString defaultIntegerTypeForScene(QGraphicsScene* scene)
+{
+    const ERScene* erScene = qobject_cast<ERScene*>(scene);
+    return defaultIntegerType(erScene ? erScene->dialect() : QString());
+}

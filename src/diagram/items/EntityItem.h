@@ -1,0 +1,228 @@
+#pragma once
+
+#include "diagram/items/EntityAttribute.h"
+#include "diagram/items/SlotItem.h"
+#include "diagram/items/ThemeManager.h"
+#include "dialogs/DualThemeColorScheme.h"
+#include "dialogs/EntityColorScheme.h"
+
+#include <QColor>
+#include <QGraphicsObject>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QStringList>
+
+class EdgeItem;
+class QGraphicsScene;
+class SingleLineTextItem;
+
+// The box of one table or entity view on the diagram: a title cell and one row per attribute, each
+// row a name cell and a type cell. Edges attach to the slots of its pool.
+class EntityItem : public QGraphicsObject {
+    Q_OBJECT
+
+public:
+    enum { Type = QGraphicsItem::UserType + 100 };
+
+    EntityItem(const QString& title, const QSizeF& size);
+    ~EntityItem() override;
+
+    // Identity and plain state
+    QString id() const;
+    void setId(const QString& id) { id_ = id; }
+    const QString& title() const { return title_; }
+    EntityKind kind() const { return kind_; }
+    EntityPerspective perspective() const { return perspective_; }
+    int attributeCount() const { return attributes_.size(); }
+    const QStringList& hiddenColumns() const { return hiddenColumns_; }
+    QRectF rect() const { return rect_; }
+    int editedRow() const { return editedRow_; }
+    const QList<EdgeItem*>& edges() const { return edges_; }
+    const QList<SlotItem*>& slotPool() const { return slotPool_; }
+
+    // The cells; null for an index out of range.
+    SingleLineTextItem* titleCell() const { return titleText_; }
+    SingleLineTextItem* nameCell(int index) const;
+    SingleLineTextItem* typeCell(int index) const;
+
+    int type() const override { return Type; }
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Row accessors: an index out of range gives the neutral value.
+    QString attributeName(int index) const;
+    QString attributeType(int index) const;
+    bool isAttributePrimaryKey(int index) const;
+    bool isAttributeUniqueKey(int index) const;
+    QString attributeFkEdgeId(int index) const;
+    QString attributeColumnId(int index) const;
+    bool isAttributeVisible(int index) const;
+    int visibleAttributeCount() const;
+    int attributeIndexOfCell(const SingleLineTextItem* cell) const;
+
+    // Layout and visibility
+    void updateSize();
+    void layoutRows();
+    void updateRowVisibility();
+    void updateLastRowFlags();
+
+    // Colours
+    EntityColorScheme effectiveColorScheme(ThemeKind kind) const;
+    DualThemeColorScheme dualColorScheme() const;
+    void setColorScheme(const DualThemeColorScheme& scheme);
+    void refreshTextColors();
+    void refreshColors();
+
+    // Kind, keys and row style
+    void setKind(EntityKind kind);
+    void setAttributeKeyFlags(int index, bool primaryKey, bool uniqueKey);
+    void styleAttributeRow(int index);
+
+    // The frame around the row being edited
+    void setEditedRow(SingleLineTextItem* cell);
+    void clearEditedRow();
+    void cellFocusChanged(SingleLineTextItem* cell, bool focused);
+
+    void resetAttributeDrag();
+
+    // Editing of rows and title
+    void addAttribute(const QString& name, const QString& type, bool primaryKey, bool uniqueKey,
+                      bool foreignKey, bool inherited);
+    void requestNewAttribute();
+    void editLastVisibleAttribute();
+    void removeAttribute(const QString& name);
+    bool removeAttributeForCell(const SingleLineTextItem* cell);
+    void setTitle(const QString& title);
+    void finishTitleEditing();
+    QString uniqueAttributeName(const QString& base) const;
+
+    // Foreign-key and inherited rows
+    QList<QPair<QString, QString>> primaryKeyAttributes() const;
+    void addForeignKeyAttribute(const QString& name, const QString& type, const QString& fkEdgeId,
+                                const QString& suffix);
+    void inheritAttributesFrom(EntityItem* source, const QString& edgeId);
+    void setAttributeFkEdgeId(int index, const QString& fkEdgeId);
+    void linkAttributeToEdge(int index, const QString& fkEdgeId);
+    void removeForeignKeysOfEdge(const QString& edgeId);
+    QList<int> rowsOfEdge(EdgeItem* edge) const;
+    void highlightFkRows(EdgeItem* edge, bool on);
+    QString referencedAttributeType(int index) const;
+    QString referencedKeyType(int index) const;
+    void propagateKeyType(int index);
+
+    // Row updates from the model
+    void updateAttribute(int index, const QString& columnId, const QString& name, const QString& type,
+                         bool primaryKey, bool uniqueKey, bool foreignKey);
+    void renameAttribute(int index, const QString& name);
+    void setAttributeType(int index, const QString& type);
+    void removeAttributeAt(int index);
+    void setAttributeColumnId(int index, const QString& columnId);
+    void addHiddenColumn(const QString& columnId);
+
+    // Interaction
+    void showContextMenu(const QPoint& screenPos, Qt::KeyboardModifiers modifiers);
+    void openEditDialog();
+    int attributeDropIndexAt(const QPointF& localPos) const;
+    void moveAttribute(int from, int to);
+    bool isAttributeDragActive() const { return dragActive_; }
+    int attributeDropIndex() const { return dropIndex_; }
+
+    // The entity object of the diagram JSON
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject& json);
+
+    // Slot pool and edge list
+    SlotItem* acquireSlotToward(const QPointF& scenePoint);
+    SlotItem* acquireSlot();
+    SlotItem* acquireSlotAt(SlotSide side, const QPointF& localPos);
+    void releaseSlot(SlotItem* slot);
+    void addEdge(EdgeItem* edge);
+    void removeEdge(EdgeItem* edge);
+    void updateEdges();
+    void deleteEdgesById(const QString& edgeId);
+    void deleteEdgesMatchingRow(const QString& name, const QString& type);
+
+signals:
+    void titleChanged(QString title);
+    void attributeEdited(int index, QString oldName, QString name, QString type);
+    void structureChanged();
+    void refreshFromModelRequested();
+
+public slots:
+    void onAttributeEditingFinished(SingleLineTextItem* item, bool viaTab = false, bool viaBacktab = false);
+    void onNewAttributeRequested();
+    void onAttributeDragStarted(SingleLineTextItem* item, QPointF scenePos);
+    void onAttributeDragMoved(QPointF localPos);
+    void finishAttributeDrag();
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    SingleLineTextItem* createRowCell(const QString& text, bool typeCell);
+    // Appends a row with its two cells, restyled and laid out; no signal. Returns its index.
+    int appendRow(const QString& name, const QString& type, bool primaryKey, bool uniqueKey, bool foreignKey,
+                  bool inherited);
+    // Takes row `index` and its two cells out, moving the edited-row frame with the rows below it.
+    void takeRowAt(int index);
+    // The shared body of removeAttribute and the JSON reader's clearing.
+    void removeAttributeNamed(const QString& name, bool refillEmptyTable);
+    void addDefaultKeyRowIfEmpty();
+    int rowOfCell(const SingleLineTextItem* cell, bool typeCellsFirst = false) const;
+    void startEditingCell(SingleLineTextItem* cell);
+    void commitTypeCell(int row);
+    QStringList rowNamesExcept(int skip) const;
+    QColor currentTextColor() const;
+    void snapSlotsAndUpdateEdges();
+
+    QStringList hiddenColumns_;
+    QRectF rect_;
+    QString title_;
+    EntityKind kind_ = EntityKind::Table;
+    EntityPerspective perspective_ = EntityPerspective::Full;
+    QList<EdgeItem*> edges_;
+    QList<EntityAttribute> attributes_;
+    SingleLineTextItem* titleText_ = nullptr;
+    // Guarded: an edge's clean-up may delete cells while a removal still holds the list.
+    QList<QPointer<SingleLineTextItem>> nameCells_;
+    QList<QPointer<SingleLineTextItem>> typeCells_;
+    QColor bgLight_;
+    QColor fgLight_;
+    QColor bgDark_;
+    QColor fgDark_;
+    QColor hdrLight_;
+    QColor hdrDark_;
+    QColor txtLight_;
+    QColor txtDark_;
+    QList<SlotItem*> slotPool_;
+    int editedRow_ = -1;
+    QString id_;
+    bool dragActive_ = false;
+    int draggedRow_ = -1;
+    SingleLineTextItem* draggedCell_ = nullptr;
+    QPointF dragPos_;
+    int dropIndex_ = -1;
+};
+
+// True when no character is printable, non-white-space and not a format character.
+bool isBlank(const QString& text);
+// The text without trailing white space.
+QString rightTrimmed(const QString& text);
+// The default integer type of the scene's dialect; an empty dialect outside a diagram scene.
+QString defaultIntegerTypeForScene(QGraphicsScene* scene);
+// The first prefix + n, n counting up from max(start, 1), that `taken` does not hold.
+QString uniqueName(const QString& prefix, int start, const QStringList& taken);
+// The default title of a new table ("table_N") or entity view ("view_N") in the scene.
+QString uniqueEntityName(const EntityItem* self, QGraphicsScene* scene, bool view);
+// The selected entities in selection order; empty for a null scene.
+QList<EntityItem*> selectedEntities(QGraphicsScene* scene);
+// Whether the selection moves edges together with both of their ends.
+bool selectionHasAttachedEdges(QGraphicsScene* scene);

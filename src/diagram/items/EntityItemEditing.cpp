@@ -1,0 +1,456 @@
+// In-place editing of the title and the rows; adding and removing rows.
+#include "diagram/items/EntityItem.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItemInternal.h"
+#include "diagram/items/SingleLineTextItem.h"
+
+#include <QDebug>
+#include <QGraphicsScene>
+#include <QSet>
+
+using namespace entity_detail;
+
+namespace {
+
+const char* boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+SingleLineTextItem* EntityItem::createRowCell(const QString& text, bool typeCell)
+{
+    auto* cell = new SingleLineTextItem(this);
+    cell->setPlainText(text);
+    cell->setFont(QFont(fontFamily(), kCellPointSize));
+    cell->setDefaultTextColor(ThemeManager::instance().colors().text);
+    cell->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (typeCell)
+        cell->setAlignment(Qt::AlignRight);
+    cell->placeholderText = typeCell ? QStringLiteral("type") : QStringLiteral("column_name");
+    cell->rowDragEnabled = true;
+    cell->completionEnabled = typeCell;
+
+    connect(cell, &SingleLineTextItem::dragStarted, this, &EntityItem::onAttributeDragStarted);
+    connect(cell, &SingleLineTextItem::newAttributeRequested, this, &EntityItem::onNewAttributeRequested);
+    connect(cell, &SingleLineTextItem::editingFinished, this, &EntityItem::onAttributeEditingFinished);
+    return cell;
+}
+
+void EntityItem::takeRowAt(int index)
+{
+    if (index < 0 || index >= attributes_.size())
+        return;
+    if (index == editedRow_)
+        clearEditedRow();
+    else if (index < editedRow_)
+        --editedRow_;
+
+    attributes_.removeAt(index);
+    for (QList<QPointer<SingleLineTextItem>>* cells : {&nameCells_, &typeCells_}) {
+        if (index >= cells->size())
+            continue;
+        SingleLineTextItem* cell = cells->takeAt(index).data();
+        if (!cell)
+            continue;
+        if (cell == draggedCell_)
+            draggedCell_ = nullptr;
+        // The cell may be the very one whose signal is being handled further up the stack: cut it off
+        // and hide it now, free it once control is back in the event loop.
+        disconnect(cell, nullptr, this, nullptr);
+        cell->hide();
+        cell->deleteLater();
+    }
+}
+
+void EntityItem::addAttribute(const QString& name, const QString& type, bool primaryKey, bool uniqueKey,
+                              bool foreignKey, bool inherited)
+{
+    const QString trimmed = rightTrimmed(name);
+
+    for (int i = 0; i < attributes_.size(); ++i) {
+        EntityAttribute& row = attributes_[i];
+        if (row.name != trimmed)
+            continue;
+        row.type = type;
+        if (foreignKey && !primaryKey && !uniqueKey) {
+            row.isForeignKey = true;
+        } else {
+            row.isPrimaryKey = primaryKey;
+            row.isUniqueKey = uniqueKey;
+            row.isForeignKey = foreignKey;
+        }
+        if (SingleLineTextItem* cell = nameCell(i))
+            cell->setPlainText(trimmed);
+        if (SingleLineTextItem* cell = typeCell(i))
+            cell->setPlainText(type);
+        styleAttributeRow(i);
+        refreshTextColors();
+        updateSize();
+        update();
+        emit structureChanged();
+        return;
+    }
+
+    appendRow(trimmed, type, primaryKey, uniqueKey, foreignKey, inherited);
+    emit structureChanged();
+}
+
+int EntityItem::appendRow(const QString& name, const QString& type, bool primaryKey, bool uniqueKey,
+                          bool foreignKey, bool inherited)
+{
+    EntityAttribute row;
+    row.name = name;
+    row.type = type;
+    row.isPrimaryKey = primaryKey;
+    row.isUniqueKey = uniqueKey;
+    row.isForeignKey = foreignKey;
+    row.inherited = kind_ == EntityKind::EntityView && inherited;
+    attributes_.append(row);
+
+    nameCells_.append(createRowCell(name, false));
+    typeCells_.append(createRowCell(type, true));
+
+    const int index = attributes_.size() - 1;
+    updateLastRowFlags();
+    styleAttributeRow(index);
+    refreshTextColors();
+    updateSize();
+    update();
+    return index;
+}
+
+void EntityItem::commitTypeCell(int row)
+{
+    SingleLineTextItem* cell = typeCell(row);
+    const QString text = cell ? cell->toPlainText() : QString();
+    const QString type = isBlank(text) ? referencedAttributeType(row) : text;
+    attributes_[row].type = type;
+    if (cell && cell->toPlainText() != type)
+        cell->setPlainText(type);
+}
+
+QStringList EntityItem::rowNamesExcept(int skip) const
+{
+    QStringList names;
+    for (int i = 0; i < attributes_.size(); ++i) {
+        if (i != skip)
+            names.append(attributes_.at(i).name);
+    }
+    return names;
+}
+
+void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTab, bool viaBacktab)
+{
+    qDebug() << "onAttributeEditingFinished, viaTab:" << boolText(viaTab)
+             << "viaBacktab:" << boolText(viaBacktab);
+
+    // Handlers of attributeEdited may rebuild the rows; the cell is only used again when it survived.
+    QPointer<SingleLineTextItem> finished(item);
+
+    int row = -1;
+    bool nameEdit = false;
+    for (int i = 0; item && i < nameCells_.size(); ++i) {
+        if (nameCells_.at(i).data() == item) {
+            if (i < attributes_.size()) {
+                row = i;
+                nameEdit = true;
+            }
+            break;
+        }
+    }
+    if (row < 0) {
+        for (int i = 0; item && i < typeCells_.size(); ++i) {
+            if (typeCells_.at(i).data() == item) {
+                if (i < attributes_.size())
+                    row = i;
+                break;
+            }
+        }
+    }
+
+    if (row >= 0) {
+        const QString oldName = attributes_.at(row).name;
+        const QString oldType = attributes_.at(row).type;
+
+        if (!nameEdit) {
+            commitTypeCell(row);
+        } else {
+            const QString raw = item->toPlainText();
+            bool soleRow = false;
+            QString newName;
+            if (!isBlank(raw)) {
+                newName = rightTrimmed(raw);
+            } else {
+                const int count = attributes_.size();
+                int keys = 0;
+                for (const EntityAttribute& a : std::as_const(attributes_)) {
+                    if (a.isPrimaryKey)
+                        ++keys;
+                }
+                const QStringList others = rowNamesExcept(row);
+                if (kind_ == EntityKind::Table && (count == 1 || attributes_.at(row).isPrimaryKey)) {
+                    QString base = title_ + QStringLiteral("_id");
+                    if (count != 1 && keys > 1)
+                        base += QStringLiteral("_") + QString::number(row + 1);
+                    newName = base;
+                    for (int n = 2; others.contains(newName); ++n)
+                        newName = base + QStringLiteral("_") + QString::number(n);
+                    if (count == 1) {
+                        soleRow = true;
+                        attributes_[row].isPrimaryKey = true;
+                        const QString keyType = defaultIntegerTypeForScene(scene());
+                        attributes_[row].type = keyType;
+                        if (SingleLineTextItem* cell = typeCell(row))
+                            cell->setPlainText(keyType);
+                    }
+                } else {
+                    newName = uniqueName(QStringLiteral("column_"), count + 1, others);
+                }
+            }
+            attributes_[row].name = newName;
+            if (item->toPlainText() != newName)
+                item->setPlainText(newName);
+            if (!soleRow)
+                commitTypeCell(row);
+        }
+
+        styleAttributeRow(row);
+        if (attributes_.at(row).isPrimaryKey)
+            propagateKeyType(row);
+        if (row < attributes_.size()) {
+            const EntityAttribute& changed = attributes_.at(row);
+            if (changed.name != oldName || changed.type != oldType)
+                emit attributeEdited(row, oldName, changed.name, changed.type);
+        }
+    }
+
+    updateSize();
+
+    if (!finished || (!viaTab && !viaBacktab))
+        return;
+
+    if (viaBacktab) {
+        const int typeRow = rowOfCell(finished, true);
+        if (typeRow < 0 || typeRow >= attributes_.size())
+            return;
+        if (typeCell(typeRow) == finished) {
+            if (isAttributeVisible(typeRow))
+                startEditingCell(nameCell(typeRow));
+            return;
+        }
+        for (int i = typeRow - 1; i >= 0; --i) {
+            if (isAttributeVisible(i)) {
+                startEditingCell(typeCell(i));
+                return;
+            }
+        }
+        return;
+    }
+
+    const int tabRow = rowOfCell(finished, false);
+    if (tabRow < 0 || tabRow >= attributes_.size())
+        return;
+    if (nameCell(tabRow) == finished) {
+        if (isAttributeVisible(tabRow))
+            startEditingCell(typeCell(tabRow));
+        return;
+    }
+    for (int i = tabRow + 1; i < attributes_.size(); ++i) {
+        if (isAttributeVisible(i)) {
+            startEditingCell(nameCell(i));
+            return;
+        }
+    }
+    onNewAttributeRequested();
+}
+
+void EntityItem::startEditingCell(SingleLineTextItem* cell)
+{
+    if (cell)
+        cell->startEditing();
+}
+
+void EntityItem::onNewAttributeRequested()
+{
+    qDebug() << "onNewAttributeRequested called";
+    if (perspective_ != EntityPerspective::Full) {
+        perspective_ = EntityPerspective::Full;
+        updateSize();
+        update();
+    }
+    const QString name = uniqueName(QStringLiteral("column_"), attributes_.size() + 1, rowNamesExcept(-1));
+    addAttribute(name, QStringLiteral("undefined"), false, false, false, false);
+    if (!nameCells_.isEmpty())
+        startEditingCell(nameCells_.last());
+}
+
+void EntityItem::requestNewAttribute()
+{
+    onNewAttributeRequested();
+}
+
+void EntityItem::editLastVisibleAttribute()
+{
+    if (nameCells_.isEmpty()) {
+        onNewAttributeRequested();
+        return;
+    }
+    for (int i = nameCells_.size() - 1; i >= 0; --i) {
+        if (isAttributeVisible(i)) {
+            startEditingCell(nameCell(i));
+            return;
+        }
+    }
+    if (perspective_ != EntityPerspective::Full) {
+        perspective_ = EntityPerspective::Full;
+        updateSize();
+        update();
+    }
+    startEditingCell(nameCells_.last());
+}
+
+void EntityItem::removeAttribute(const QString& name)
+{
+    removeAttributeNamed(name, true);
+}
+
+void EntityItem::removeAttributeNamed(const QString& name, bool refillEmptyTable)
+{
+    int index = -1;
+    for (int i = 0; i < attributes_.size(); ++i) {
+        if (attributes_.at(i).name == name) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+        return;
+
+    const EntityAttribute row = attributes_.at(index);
+    // Deleting edges below can take this very row (and its cells) through the edge's own clean-up, so
+    // the row is found again by its cell, never by a pointer that may dangle or by its name.
+    const QPointer<SingleLineTextItem> rowCell = nameCell(index);
+
+    if (row.isForeignKey) {
+        if (!row.fkEdgeId.isEmpty())
+            deleteEdgesById(row.fkEdgeId);
+        else
+            deleteEdgesMatchingRow(row.name, row.type);
+    }
+    if (row.isPrimaryKey) {
+        QList<EdgeItem*> outgoing;
+        for (EdgeItem* edge : std::as_const(edges_)) {
+            // A self-relationship is listed twice; it must be deleted once.
+            if (edge && edge->fromEntity() == this && !outgoing.contains(edge))
+                outgoing.append(edge);
+        }
+        for (EdgeItem* edge : std::as_const(outgoing))
+            delete edge;
+    }
+
+    if (rowCell) {
+        const int again = rowOfCell(rowCell);
+        if (again >= 0 && nameCell(again) == rowCell)
+            takeRowAt(again);
+    }
+
+    updateLastRowFlags();
+    updateSize();
+    update();
+
+    if (refillEmptyTable)
+        addDefaultKeyRowIfEmpty();
+    emit structureChanged();
+}
+
+void EntityItem::addDefaultKeyRowIfEmpty()
+{
+    if (kind_ == EntityKind::Table && attributes_.isEmpty())
+        addAttribute(title_ + QStringLiteral("_id"), defaultIntegerTypeForScene(scene()), true, false, false,
+                     false);
+}
+
+bool EntityItem::removeAttributeForCell(const SingleLineTextItem* cell)
+{
+    const int row = rowOfCell(cell);
+    if (row < 0 || row >= attributes_.size())
+        return false;
+    takeRowAt(row);
+    addDefaultKeyRowIfEmpty();
+    updateLastRowFlags();
+    updateSize();
+    update();
+    return true;
+}
+
+void EntityItem::setTitle(const QString& title)
+{
+    const bool changed = title != title_;
+    title_ = title;
+    if (titleText_) {
+        titleText_->setPlainText(title);
+        QFont font(fontFamily(), kCellPointSize);
+        font.setWeight(QFont::Bold);
+        titleText_->setFont(font);
+        titleText_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    updateSize();
+    update();
+    if (changed)
+        emit titleChanged(title);
+}
+
+void EntityItem::finishTitleEditing()
+{
+    QString text = titleText_ ? titleText_->toPlainText() : QString();
+    if (isBlank(text))
+        text = uniqueEntityName(this, scene(), kind_ == EntityKind::EntityView);
+    setTitle(text);
+}
+
+QString EntityItem::uniqueAttributeName(const QString& base) const
+{
+    const QString trimmed = rightTrimmed(base);
+    const QStringList names = rowNamesExcept(-1);
+    if (!names.contains(trimmed))
+        return trimmed;
+    for (int n = 2;; ++n) {
+        const QString candidate = trimmed + QStringLiteral("_") + QString::number(n);
+        if (!names.contains(candidate))
+            return candidate;
+    }
+}
+
+QString uniqueName(const QString& prefix, int start, const QStringList& taken)
+{
+    for (int n = std::max(start, 1);; ++n) {
+        const QString candidate = prefix + QString::number(n);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+QString uniqueEntityName(const EntityItem* self, QGraphicsScene* scene, bool view)
+{
+    const QString prefix = view ? QStringLiteral("view_") : QStringLiteral("table_");
+    const EntityKind wanted = view ? EntityKind::EntityView : EntityKind::Table;
+    int count = 0;
+    QStringList taken;
+    if (scene) {
+        const QList<QGraphicsItem*> items = scene->items();
+        for (QGraphicsItem* item : items) {
+            if (item->type() != EntityItem::Type)
+                continue;
+            const auto* entity = static_cast<const EntityItem*>(item);
+            if (entity->kind() != wanted)
+                continue;
+            ++count;
+            if (entity != self)
+                taken.append(entity->title());
+        }
+    }
+    return uniqueName(prefix, count + 1, taken);
+}

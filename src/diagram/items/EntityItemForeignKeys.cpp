@@ -1,0 +1,247 @@
+// Foreign-key rows of relationships, inherited rows of views, and key types that follow their key.
+#include "diagram/items/EntityItem.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/SingleLineTextItem.h"
+
+QList<QPair<QString, QString>> EntityItem::primaryKeyAttributes() const
+{
+    QList<QPair<QString, QString>> keys;
+    for (const EntityAttribute& row : attributes_) {
+        if (row.isPrimaryKey)
+            keys.append(qMakePair(row.name, row.type));
+    }
+    return keys;
+}
+
+void EntityItem::addForeignKeyAttribute(const QString& name, const QString& type, const QString& fkEdgeId,
+                                        const QString& suffix)
+{
+    if (kind_ == EntityKind::EntityView)
+        return;
+    const QString base = suffix.isEmpty() ? name : name + suffix;
+    const QString unique = uniqueAttributeName(base);
+    addAttribute(unique, type, false, false, true, false);
+    // Listeners of structureChanged see the row before its edge id is set.
+    if (!attributes_.isEmpty())
+        attributes_.last().fkEdgeId = fkEdgeId;
+}
+
+void EntityItem::inheritAttributesFrom(EntityItem* source, const QString& edgeId)
+{
+    if (kind_ != EntityKind::EntityView || !source || source == this)
+        return;
+    if (!edgeId.isEmpty()) {
+        for (const EntityAttribute& row : std::as_const(attributes_)) {
+            if (row.fkEdgeId == edgeId)
+                return;
+        }
+    }
+    const int sourceCount = source->attributeCount();
+    for (int i = 0; i < sourceCount && i < source->attributes_.size(); ++i) {
+        const EntityAttribute copy = source->attributes_.at(i);
+        if (copy.name.isEmpty())
+            continue;
+        const QString name = uniqueAttributeName(copy.name);
+        addAttribute(name, copy.type, copy.isPrimaryKey, copy.isUniqueKey, copy.isForeignKey, true);
+        if (!edgeId.isEmpty() && !attributes_.isEmpty())
+            attributes_.last().fkEdgeId = edgeId;
+    }
+}
+
+void EntityItem::setAttributeFkEdgeId(int index, const QString& fkEdgeId)
+{
+    if (kind_ == EntityKind::EntityView || index < 0 || index >= attributes_.size())
+        return;
+    const bool foreign = !fkEdgeId.isEmpty();
+    EntityAttribute& row = attributes_[index];
+    if (row.isForeignKey == foreign && row.fkEdgeId == fkEdgeId)
+        return;
+    row.isForeignKey = foreign;
+    row.fkEdgeId = fkEdgeId;
+    styleAttributeRow(index);
+    refreshTextColors();
+    updateSize();
+    update();
+}
+
+void EntityItem::linkAttributeToEdge(int index, const QString& fkEdgeId)
+{
+    if (!fkEdgeId.isEmpty())
+        setAttributeFkEdgeId(index, fkEdgeId);
+}
+
+void EntityItem::removeForeignKeysOfEdge(const QString& edgeId)
+{
+    QList<int> doomed;
+    for (int i = 0; i < attributes_.size(); ++i) {
+        const EntityAttribute& row = attributes_.at(i);
+        if (row.isForeignKey && row.fkEdgeId == edgeId)
+            doomed.append(i);
+    }
+    // From the highest index down; takeRowAt also moves the edited-row frame with the rows below.
+    for (int k = doomed.size() - 1; k >= 0; --k)
+        takeRowAt(doomed.at(k));
+    if (!doomed.isEmpty()) {
+        updateLastRowFlags();
+        updateSize();
+        update();
+    }
+}
+
+QList<int> EntityItem::rowsOfEdge(EdgeItem* edge) const
+{
+    QList<int> rows;
+    if (!edge)
+        return rows;
+    if (!edge->id().isEmpty()) {
+        for (int i = 0; i < attributes_.size(); ++i) {
+            const EntityAttribute& row = attributes_.at(i);
+            if (row.fkEdgeId == edge->id() && (row.isForeignKey || row.inherited))
+                rows.append(i);
+        }
+        if (!rows.isEmpty())
+            return rows;
+    }
+    const EntityItem* from = edge->fromEntity();
+    if (!from)
+        return rows;
+    const auto keys = from->primaryKeyAttributes();
+    if (keys.isEmpty())
+        return rows;
+    for (int i = 0; i < attributes_.size(); ++i) {
+        const EntityAttribute& row = attributes_.at(i);
+        if (!row.isForeignKey)
+            continue;
+        for (const auto& key : keys) {
+            if (key.first == row.name && key.second == row.type) {
+                rows.append(i);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+void EntityItem::highlightFkRows(EdgeItem* edge, bool on)
+{
+    const QList<int> rows = rowsOfEdge(edge);
+    for (int index : rows) {
+        for (SingleLineTextItem* cell : {nameCell(index), typeCell(index)}) {
+            if (cell) {
+                cell->highlighted = on;
+                cell->update();
+            }
+        }
+    }
+}
+
+QString EntityItem::referencedKeyType(int index) const
+{
+    if (index < 0 || index >= attributes_.size() || !attributes_.at(index).isForeignKey)
+        return QString();
+    const EntityAttribute& row = attributes_.at(index);
+
+    EdgeItem* found = nullptr;
+    if (!row.fkEdgeId.isEmpty()) {
+        if (edges_.isEmpty())
+            return QString();
+        for (EdgeItem* edge : edges_) {
+            if (edge && edge->toEntity() == this && edge->id() == row.fkEdgeId) {
+                found = edge;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        for (EdgeItem* edge : edges_) {
+            if (edge && edge->toEntity() == this && rowsOfEdge(edge).contains(index)) {
+                found = edge;
+                break;
+            }
+        }
+    }
+    if (!found || !found->fromEntity())
+        return QString();
+    const auto keys = found->fromEntity()->primaryKeyAttributes();
+    if (keys.isEmpty())
+        return QString();
+
+    for (const auto& key : keys) {
+        if (key.first == row.name)
+            return key.second;
+    }
+
+    int position = -1;
+    if (!row.fkEdgeId.isEmpty()) {
+        int seen = 0;
+        for (int i = 0; i < attributes_.size(); ++i) {
+            const EntityAttribute& other = attributes_.at(i);
+            if (!other.isForeignKey || other.fkEdgeId != row.fkEdgeId)
+                continue;
+            if (i == index) {
+                position = seen;
+                break;
+            }
+            ++seen;
+        }
+    } else {
+        position = rowsOfEdge(found).indexOf(index);
+    }
+    if (position >= 0 && position < keys.size())
+        return keys.at(position).second;
+
+    if (keys.size() == 1)
+        return keys.first().second;
+    return QString();
+}
+
+QString EntityItem::referencedAttributeType(int index) const
+{
+    if (index < 0 || index >= attributes_.size())
+        return QStringLiteral("undefined");
+    const EntityAttribute& row = attributes_.at(index);
+    if (row.isForeignKey) {
+        const QString referenced = referencedKeyType(index);
+        if (!referenced.isEmpty())
+            return referenced;
+    }
+    if (row.isPrimaryKey)
+        return defaultIntegerTypeForScene(scene());
+    return QStringLiteral("undefined");
+}
+
+void EntityItem::propagateKeyType(int index)
+{
+    if (index < 0 || index >= attributes_.size() || !attributes_.at(index).isPrimaryKey)
+        return;
+    const QString type = attributes_.at(index).type;
+    const QString name = attributes_.at(index).name;
+    int position = 0;
+    for (int i = 0; i < index; ++i) {
+        if (attributes_.at(i).isPrimaryKey)
+            ++position;
+    }
+
+    // setAttributeType runs listeners and further propagation: walk a snapshot and skip edges that have
+    // gone meanwhile.
+    const QList<EdgeItem*> snapshot = edges_;
+    for (EdgeItem* edge : snapshot) {
+        if (!edge || !edges_.contains(edge) || edge->fromEntity() != this)
+            continue;
+        EntityItem* target = edge->toEntity();
+        if (!target)
+            continue;
+        const QList<int> rows = target->rowsOfEdge(edge);
+        bool byName = false;
+        for (int row : rows) {
+            if (target->attributeName(row) == name) {
+                target->setAttributeType(row, type);
+                byName = true;
+                break;
+            }
+        }
+        if (!byName && position < rows.size())
+            target->setAttributeType(rows.at(position), type);
+    }
+}

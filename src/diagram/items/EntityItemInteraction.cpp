@@ -1,0 +1,339 @@
+// Mouse handling, the context menu and dragging rows into a new order.
+#include "diagram/items/EntityItem.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItemInternal.h"
+#include "diagram/items/SingleLineTextItem.h"
+#include "dialogs/EntityEditDialog.h"
+
+#include <QActionGroup>
+#include <QDebug>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace entity_detail;
+
+namespace {
+
+bool isRealEdge(const EdgeItem* edge)
+{
+    return edge && edge->fromEntity() && edge->toEntity() && edge->fromEntity() != edge->toEntity();
+}
+
+} // namespace
+
+void EntityItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (dragActive_) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        showContextMenu(event->screenPos(), event->modifiers());
+        event->accept();
+        return;
+    }
+    EdgeItem::setSkipFullUpdateOnFlush(selectionHasAttachedEdges(scene()));
+    EdgeItem::setBatchedUpdates(true);
+    QGraphicsObject::mousePressEvent(event);
+}
+
+void EntityItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsObject::mouseDoubleClickEvent(event);
+}
+
+void EntityItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!dragActive_) {
+        QGraphicsObject::mouseMoveEvent(event);
+        return;
+    }
+    dragPos_ = event->pos();
+    dropIndex_ = attributeDropIndexAt(dragPos_);
+    update();
+    event->accept();
+}
+
+void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (dragActive_) {
+        finishAttributeDrag();
+        event->accept();
+        return;
+    }
+
+    QGraphicsObject::mouseReleaseEvent(event);
+    const bool attached = selectionHasAttachedEdges(scene());
+    EdgeItem::setBatchedUpdates(false);
+
+    if (!scene())
+        return;
+    const QList<EntityItem*> moved = selectedEntities(scene());
+    const QSet<EntityItem*> movedSet(moved.cbegin(), moved.cend());
+    QList<EdgeItem*> edges;
+    for (EntityItem* entity : moved) {
+        for (EdgeItem* edge : entity->edges()) {
+            if (edge && !edges.contains(edge))
+                edges.append(edge);
+        }
+    }
+    for (EdgeItem* edge : std::as_const(edges)) {
+        if (isRealEdge(edge))
+            edge->updateSlotSides();
+    }
+    for (EdgeItem* edge : std::as_const(edges)) {
+        if (!isRealEdge(edge))
+            continue;
+        if (attached && edge->isSelected() && movedSet.contains(edge->fromEntity()) &&
+            movedSet.contains(edge->toEntity()))
+            edge->refreshRoute();
+        else
+            edge->updateAfterMove();
+    }
+}
+
+QVariant EntityItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    const bool moved = change == ItemPositionHasChanged || (change == ItemSceneHasChanged && scene());
+    if (moved && !EdgeItem::updatesSuspended()) {
+        for (SlotItem* slot : std::as_const(slotPool_)) {
+            if (slot)
+                slot->clampIntoParent();
+        }
+        for (SlotItem* slot : std::as_const(slotPool_)) {
+            if (slot)
+                slot->snapToSide();
+        }
+        const QList<EdgeItem*> edges = edges_;
+        for (EdgeItem* edge : edges) {
+            if (edge)
+                EdgeItem::requestDeferredUpdate(edge);
+        }
+    } else if (change == ItemSelectedHasChanged && !value.toBool()) {
+        clearEditedRow();
+    }
+    return QGraphicsObject::itemChange(change, value);
+}
+
+void EntityItem::showContextMenu(const QPoint& screenPos, Qt::KeyboardModifiers modifiers)
+{
+    if (!isSelected()) {
+        if (scene() && !(modifiers & Qt::ControlModifier))
+            scene()->clearSelection();
+        setSelected(true);
+    }
+
+    QList<QPointer<EntityItem>> targets;
+    const QList<EntityItem*> selected = selectedEntities(scene());
+    for (EntityItem* entity : selected)
+        targets.append(entity);
+    if (targets.isEmpty())
+        targets.append(this);
+
+    QMenu menu;
+    QAction* editAction = menu.addAction(tr("Edit"));
+    QAction* refreshAction = nullptr;
+    const bool anyTable = std::any_of(targets.cbegin(), targets.cend(), [](const QPointer<EntityItem>& e) {
+        return e && e->kind() == EntityKind::Table;
+    });
+    if (anyTable) {
+        menu.addSeparator();
+        refreshAction = menu.addAction(tr("Refresh from model"));
+    }
+    menu.addSeparator();
+
+    auto* group = new QActionGroup(&menu);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const EntityPerspective first = targets.first()->perspective();
+    const bool allSame =
+        std::all_of(targets.cbegin(), targets.cend(),
+                    [first](const QPointer<EntityItem>& e) { return e && e->perspective() == first; });
+    const QPair<QString, EntityPerspective> choices[] = {
+        {tr("Full"), EntityPerspective::Full},
+        {tr("Entity name, primary columns and foreign columns"), EntityPerspective::NamePrimaryForeign},
+        {tr("Entity name and primary columns"), EntityPerspective::NamePrimary},
+        {tr("Entity name"), EntityPerspective::NameOnly}};
+    for (const auto& choice : choices) {
+        QAction* action = menu.addAction(choice.first);
+        action->setCheckable(true);
+        action->setData(static_cast<int>(choice.second));
+        action->setChecked(allSame && choice.second == first);
+        group->addAction(action);
+    }
+
+    // The menu runs a nested event loop: the scene may delete entities or rebuild rows meanwhile.
+    const QPointer<EntityItem> self(this);
+    QAction* chosen = menu.exec(screenPos);
+    if (!chosen || !self)
+        return;
+
+    if (chosen == editAction) {
+        openEditDialog();
+    } else if (refreshAction && chosen == refreshAction) {
+        for (const QPointer<EntityItem>& target : std::as_const(targets)) {
+            if (target && target->kind() == EntityKind::Table)
+                emit target->refreshFromModelRequested();
+        }
+    } else if (chosen->actionGroup() == group) {
+        const auto perspective = static_cast<EntityPerspective>(chosen->data().toInt());
+        for (const QPointer<EntityItem>& target : std::as_const(targets)) {
+            if (target && target->perspective() != perspective) {
+                target->perspective_ = perspective;
+                target->updateSize();
+                target->update();
+            }
+        }
+    }
+}
+
+void EntityItem::openEditDialog()
+{
+    QWidget* parent = nullptr;
+    if (scene() && !scene()->views().isEmpty())
+        parent = scene()->views().first();
+    EntityEditDialog dialog(title_, parent);
+    dialog.exec();
+}
+
+void EntityItem::onAttributeDragStarted(SingleLineTextItem* item, QPointF scenePos)
+{
+    const int row = rowOfCell(item);
+    if (row < 0)
+        return;
+    qDebug() << "Drag started for attribute at index:" << row;
+    dragActive_ = true;
+    draggedCell_ = item;
+    draggedRow_ = row;
+    dragPos_ = mapFromScene(scenePos);
+    dropIndex_ = attributeDropIndexAt(dragPos_);
+    for (SingleLineTextItem* cell : {nameCell(row), typeCell(row)}) {
+        if (cell)
+            cell->setOpacity(0.35);
+    }
+    setCursor(Qt::ClosedHandCursor);
+    update();
+}
+
+void EntityItem::onAttributeDragMoved(QPointF localPos)
+{
+    if (!dragActive_)
+        return;
+    dragPos_ = localPos;
+    dropIndex_ = attributeDropIndexAt(localPos);
+    update();
+}
+
+int EntityItem::attributeDropIndexAt(const QPointF& localPos) const
+{
+    if (attributes_.isEmpty())
+        return 0;
+    QList<int> visible;
+    for (int i = 0; i < attributes_.size(); ++i) {
+        if (isAttributeVisible(i))
+            visible.append(i);
+    }
+    const int n = visible.size();
+    const int count = attributes_.size();
+    if (n == 0)
+        return count;
+
+    const qreal y = localPos.y();
+    if (y < kFirstRowY)
+        return visible.first();
+    if (y > kFirstRowY + kRowPitch * n)
+        return count;
+    const qreal t = y - kFirstRowY;
+    int k = static_cast<int>(std::floor(t / kRowPitch));
+    if (t - kRowPitch * k >= kRowPitch / 2.0)
+        ++k;
+    k = std::clamp(k, 0, n);
+    return k < n ? visible.at(k) : count;
+}
+
+void EntityItem::finishAttributeDrag()
+{
+    if (!dragActive_)
+        return;
+    const int from = draggedRow_;
+    const int to = dropIndex_;
+    const int count = attributes_.size();
+    if (from >= 0 && from < count && to != from && to != from + 1) {
+        const int target = std::clamp(from < to ? to - 1 : to, 0, count - 1);
+        qDebug() << "Moving attribute from" << from << "to" << target;
+        moveAttribute(from, target);
+    }
+    resetAttributeDrag();
+}
+
+void EntityItem::moveAttribute(int from, int to)
+{
+    const int count = attributes_.size();
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to)
+        return;
+
+    attributes_.move(from, to);
+    if (from < nameCells_.size() && to < nameCells_.size())
+        nameCells_.move(from, to);
+    if (from < typeCells_.size() && to < typeCells_.size())
+        typeCells_.move(from, to);
+
+    if (editedRow_ == from)
+        editedRow_ = to;
+    else if (editedRow_ > from && editedRow_ <= to)
+        --editedRow_;
+    else if (editedRow_ < from && editedRow_ >= to)
+        ++editedRow_;
+
+    updateLastRowFlags();
+    styleAttributeRow(to);
+    layoutRows();
+    update();
+    emit structureChanged();
+    qDebug() << "Attribute moved from" << from << "to" << to;
+}
+
+QList<EntityItem*> selectedEntities(QGraphicsScene* scene)
+{
+    QList<EntityItem*> entities;
+    if (!scene)
+        return entities;
+    const QList<QGraphicsItem*> selected = scene->selectedItems();
+    for (QGraphicsItem* item : selected) {
+        if (item->type() == EntityItem::Type)
+            entities.append(static_cast<EntityItem*>(item));
+    }
+    return entities;
+}
+
+bool selectionHasAttachedEdges(QGraphicsScene* scene)
+{
+    if (!scene)
+        return false;
+    QList<EntityItem*> entities;
+    QList<EdgeItem*> edges;
+    const QList<QGraphicsItem*> selected = scene->selectedItems();
+    for (QGraphicsItem* item : selected) {
+        if (item->type() == EntityItem::Type)
+            entities.append(static_cast<EntityItem*>(item));
+        else if (item->type() == EdgeItem::Type)
+            edges.append(static_cast<EdgeItem*>(item));
+    }
+    if (edges.isEmpty())
+        return false;
+    if (entities.size() > 1)
+        return true;
+    if (entities.size() == 1) {
+        EntityItem* only = entities.first();
+        return std::all_of(edges.cbegin(), edges.cend(), [only](const EdgeItem* edge) {
+            return edge->fromEntity() == only && edge->toEntity() == only;
+        });
+    }
+    return false;
+}

@@ -1,0 +1,194 @@
+// The entity object of the diagram JSON.
+#include "diagram/items/EntityItem.h"
+
+#include "diagram/items/SingleLineTextItem.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+namespace {
+
+QString perspectiveText(EntityPerspective perspective)
+{
+    switch (perspective) {
+    case EntityPerspective::NamePrimaryForeign:
+        return QStringLiteral("name-primary-foreign");
+    case EntityPerspective::NamePrimary:
+        return QStringLiteral("name-primary");
+    case EntityPerspective::NameOnly:
+        return QStringLiteral("name");
+    default:
+        return QStringLiteral("full");
+    }
+}
+
+EntityPerspective perspectiveFromJson(const QJsonValue& value)
+{
+    if (value.isUndefined())
+        return EntityPerspective::Full;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed().toLower();
+        if (text == QLatin1String("pk-fk") || text == QLatin1String("name-primary-foreign") ||
+            text == QLatin1String("name_primary_foreign"))
+            return EntityPerspective::NamePrimaryForeign;
+        if (text == QLatin1String("pk") || text == QLatin1String("name-primary") ||
+            text == QLatin1String("name_primary"))
+            return EntityPerspective::NamePrimary;
+        if (text == QLatin1String("name") || text == QLatin1String("name-only"))
+            return EntityPerspective::NameOnly;
+        return EntityPerspective::Full;
+    }
+    const int number = value.toInt(-1);
+    if (number >= 1 && number <= 3)
+        return static_cast<EntityPerspective>(number);
+    return EntityPerspective::Full;
+}
+
+void writeColor(QJsonObject& json, const char* key, const QColor& color, const QColor& initial)
+{
+    if (color.isValid() && color.rgba() != initial.rgba())
+        json.insert(QLatin1String(key), color.name(QColor::HexArgb));
+}
+
+} // namespace
+
+QJsonObject EntityItem::toJson() const
+{
+    qDebug() << "EntityItem::toJson() called, this:" << static_cast<const void*>(this);
+    qDebug() << "EntityItem::toJson() checking titleText_:" << static_cast<const void*>(titleText_);
+
+    QJsonObject json;
+    const QString entityId = id();
+    json.insert(QStringLiteral("id"), entityId);
+    qDebug() << "EntityItem::toJson() id:" << entityId;
+
+    json.insert(QStringLiteral("x"), pos().x());
+    json.insert(QStringLiteral("y"), pos().y());
+
+    json.insert(QStringLiteral("title"), title_);
+    if (kind_ == EntityKind::EntityView)
+        json.insert(QStringLiteral("kind"), QStringLiteral("entity-view"));
+    json.insert(QStringLiteral("perspective"), perspectiveText(perspective_));
+
+    const QColor transparent(Qt::transparent);
+    writeColor(json, "bgLight", bgLight_, transparent);
+    writeColor(json, "bgDark", bgDark_, transparent);
+    writeColor(json, "fgLight", fgLight_, QColor(Qt::black));
+    writeColor(json, "fgDark", fgDark_, QColor(Qt::lightGray));
+    writeColor(json, "hdrLight", hdrLight_, transparent);
+    writeColor(json, "hdrDark", hdrDark_, transparent);
+    writeColor(json, "txtLight", txtLight_, transparent);
+    writeColor(json, "txtDark", txtDark_, transparent);
+
+    QJsonArray rows;
+    for (const EntityAttribute& row : attributes_) {
+        QJsonObject object;
+        object.insert(QStringLiteral("name"), row.name);
+        object.insert(QStringLiteral("type"), row.type);
+        object.insert(QStringLiteral("isPrimaryKey"), row.isPrimaryKey);
+        object.insert(QStringLiteral("isUniqueKey"), row.isUniqueKey);
+        object.insert(QStringLiteral("isForeignKey"), row.isForeignKey);
+        if (!row.fkEdgeId.isEmpty())
+            object.insert(QStringLiteral("fkEdgeId"), row.fkEdgeId);
+        if (row.inherited)
+            object.insert(QStringLiteral("inherited"), true);
+        if (!row.columnId.isEmpty())
+            object.insert(QStringLiteral("columnId"), row.columnId);
+        rows.append(object);
+    }
+    json.insert(QStringLiteral("attributes"), rows);
+    if (!hiddenColumns_.isEmpty())
+        json.insert(QStringLiteral("hiddenColumns"), QJsonArray::fromStringList(hiddenColumns_));
+
+    qDebug() << "EntityItem::toJson() completed for id:" << entityId;
+    return json;
+}
+
+void EntityItem::fromJson(const QJsonObject& json)
+{
+    qDebug() << "EntityItem::fromJson called, this:" << static_cast<const void*>(this);
+
+    kind_ = json.value(QStringLiteral("kind")).toString() == QLatin1String("entity-view")
+                ? EntityKind::EntityView
+                : EntityKind::Table;
+    perspective_ = perspectiveFromJson(json.value(QStringLiteral("perspective")));
+
+    if (json.contains(QStringLiteral("x")) && json.contains(QStringLiteral("y"))) {
+        const qreal x = json.value(QStringLiteral("x")).toDouble();
+        const qreal y = json.value(QStringLiteral("y")).toDouble();
+        setPos(x, y);
+        qDebug() << "EntityItem::fromJson position set to:" << x << y;
+    }
+
+    if (json.contains(QStringLiteral("title")))
+        setTitle(json.value(QStringLiteral("title")).toString());
+
+    const struct {
+        const char* key;
+        QColor* member;
+    } colors[] = {{"bgLight", &bgLight_},   {"bgDark", &bgDark_},     {"fgLight", &fgLight_},
+                  {"fgDark", &fgDark_},     {"hdrLight", &hdrLight_}, {"hdrDark", &hdrDark_},
+                  {"txtLight", &txtLight_}, {"txtDark", &txtDark_}};
+    for (const auto& color : colors) {
+        const QString key = QLatin1String(color.key);
+        if (json.contains(key))
+            *color.member = QColor::fromString(json.value(key).toString());
+    }
+    refreshTextColors();
+
+    qDebug() << "EntityItem::fromJson clearing" << attributes_.size() << "attributes";
+    // The object replaces every row; a table emptied here gets no default key row in between.
+    while (!attributes_.isEmpty())
+        removeAttributeNamed(attributes_.last().name, false);
+
+    if (json.contains(QStringLiteral("attributes"))) {
+        const QJsonArray rows = json.value(QStringLiteral("attributes")).toArray();
+        qDebug() << "EntityItem::fromJson adding" << rows.size() << "attributes";
+        for (const QJsonValue& element : rows) {
+            const QJsonObject object = element.toObject();
+            const QString name = object.value(QStringLiteral("name")).toString();
+            const QString type = object.value(QStringLiteral("type")).toString();
+            bool primaryKey = object.value(QStringLiteral("isPrimaryKey")).toBool();
+            bool uniqueKey = object.value(QStringLiteral("isUniqueKey")).toBool();
+            bool foreignKey = object.value(QStringLiteral("isForeignKey")).toBool();
+            const bool inherited = object.value(QStringLiteral("inherited")).toBool();
+
+            if (!primaryKey && !uniqueKey && !foreignKey && object.contains(QStringLiteral("badges"))) {
+                const QJsonArray badges = object.value(QStringLiteral("badges")).toArray();
+                for (const QJsonValue& badge : badges) {
+                    const QString text = badge.toString().toUpper();
+                    if (text == QLatin1String("PK"))
+                        primaryKey = true;
+                    else if (text == QLatin1String("UK"))
+                        uniqueKey = true;
+                    else if (text == QLatin1String("FK"))
+                        foreignKey = true;
+                }
+            }
+
+            // One row per element, also when an earlier element has the same name: rows may share a
+            // name, and merging them would drop a row and its column link.
+            const int index =
+                appendRow(rightTrimmed(name), type, primaryKey, uniqueKey, foreignKey, inherited);
+            emit structureChanged();
+            if (index < 0 || index >= attributes_.size())
+                continue;
+
+            const QJsonValue columnId = object.value(QStringLiteral("columnId"));
+            if (columnId.isString() && !columnId.toString().isEmpty())
+                attributes_[index].columnId = columnId.toString();
+            if (object.contains(QStringLiteral("fkEdgeId")))
+                attributes_[index].fkEdgeId = object.value(QStringLiteral("fkEdgeId")).toString();
+        }
+    }
+
+    hiddenColumns_.clear();
+    const QJsonArray hidden = json.value(QStringLiteral("hiddenColumns")).toArray();
+    for (const QJsonValue& value : hidden) {
+        const QString columnId = value.toString();
+        if (!columnId.isEmpty() && !hiddenColumns_.contains(columnId))
+            hiddenColumns_.append(columnId);
+    }
+
+    qDebug() << "EntityItem::fromJson completed";
+}

@@ -1,0 +1,133 @@
+// The slot pool on the border and the list of attached edges.
+#include "diagram/items/EntityItem.h"
+
+#include "diagram/edges/EdgeItem.h"
+
+#include <QtGlobal>
+
+namespace {
+
+SlotItem* firstFree(const QList<SlotItem*>& pool)
+{
+    for (SlotItem* slot : pool) {
+        if (slot && !slot->edge)
+            return slot;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SlotItem* EntityItem::acquireSlotToward(const QPointF& scenePoint)
+{
+    const QRectF box = mapRectToScene(rect_);
+    const QPointF centre = box.center();
+    const qreal dx = scenePoint.x() - centre.x();
+    const qreal dy = scenePoint.y() - centre.y();
+
+    SlotSide side;
+    QPointF anchor;
+    if (qAbs(dx) > qAbs(dy)) {
+        side = dx > 0 ? SlotSide::Right : SlotSide::Left;
+        anchor = QPointF(dx > 0 ? box.right() : box.left(), centre.y());
+    } else {
+        side = dy > 0 ? SlotSide::Bottom : SlotSide::Top;
+        anchor = QPointF(centre.x(), dy > 0 ? box.bottom() : box.top());
+    }
+
+    SlotItem* slot = firstFree(slotPool_);
+    if (!slot) {
+        slot = new SlotItem(this);
+        slotPool_.append(slot);
+    }
+    slot->setPos(mapFromScene(anchor));
+    slot->side = side;
+    slot->snapToSide();
+    return slot;
+}
+
+SlotItem* EntityItem::acquireSlot()
+{
+    if (SlotItem* slot = firstFree(slotPool_))
+        return slot;
+    const int n = slotPool_.size();
+    auto* slot = new SlotItem(this);
+    slot->setPos(8, 38 + 20 * n);
+    slot->clampIntoParent();
+    slotPool_.append(slot);
+    return slot;
+}
+
+SlotItem* EntityItem::acquireSlotAt(SlotSide side, const QPointF& localPos)
+{
+    SlotItem* slot = firstFree(slotPool_);
+    if (!slot) {
+        slot = new SlotItem(this);
+        slotPool_.append(slot);
+    }
+    slot->side = side;
+    slot->setPos(localPos);
+    slot->snapToSide();
+    return slot;
+}
+
+void EntityItem::releaseSlot(SlotItem* slot)
+{
+    if (!slot || !slotPool_.contains(slot))
+        return;
+    slot->edge = nullptr;
+    slot->setShown(false);
+}
+
+void EntityItem::addEdge(EdgeItem* edge)
+{
+    edges_.append(edge);
+}
+
+void EntityItem::removeEdge(EdgeItem* edge)
+{
+    edges_.removeAll(edge);
+}
+
+void EntityItem::updateEdges()
+{
+    if (EdgeItem::updatesSuspended())
+        return;
+    // A deferred update may run an edge's route at once; iterate over a copy.
+    const QList<EdgeItem*> edges = edges_;
+    for (EdgeItem* edge : edges) {
+        if (edge)
+            EdgeItem::requestDeferredUpdate(edge);
+    }
+}
+
+void EntityItem::deleteEdgesById(const QString& edgeId)
+{
+    if (edgeId.isEmpty())
+        return;
+    QList<EdgeItem*> doomed;
+    for (EdgeItem* edge : std::as_const(edges_)) {
+        if (edge && edge->id() == edgeId && edge->toEntity() == this && !doomed.contains(edge))
+            doomed.append(edge);
+    }
+    for (EdgeItem* edge : std::as_const(doomed))
+        delete edge;
+}
+
+void EntityItem::deleteEdgesMatchingRow(const QString& name, const QString& type)
+{
+    QList<EdgeItem*> doomed;
+    for (EdgeItem* edge : std::as_const(edges_)) {
+        if (!edge || edge->toEntity() != this || doomed.contains(edge) || !edge->fromEntity())
+            continue;
+        const auto keys = edge->fromEntity()->primaryKeyAttributes();
+        for (const auto& key : keys) {
+            if (key.first == name && key.second == type) {
+                doomed.append(edge);
+                break;
+            }
+        }
+    }
+    for (EdgeItem* edge : std::as_const(doomed))
+        delete edge;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "diagram/items/ResizeHandles.h"
+#include "diagram/items/SingleLineTextItem.h"
+
+#include <QColor>
+#include <QFont>
+#include <QGraphicsObject>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+
+// A titled frame drawn behind the entities to group them visually; it holds no reference to what it
+// surrounds. Resizable by eight handles, title edited in place. No meta-object of its own: its reactions
+// are connected as functors.
+class GroupItem : public QGraphicsObject {
+public:
+    enum { Type = QGraphicsItem::UserType + 105 };
+
+    static constexpr qreal MinimumWidth = 80;
+    static constexpr qreal MinimumHeight = 40;
+
+    GroupItem(const QString& title, const QSizeF& size, QGraphicsItem* parent = nullptr);
+    ~GroupItem() override;
+
+    const QString& id() const { return id_; }
+    const QString& title() const { return title_; }
+    QFont font() const { return font_; }
+    QSizeF size() const { return size_; }
+
+    // Stored colours in the order of GroupItemStyle; invalid means unset.
+    QColor fillLight() const { return fillLight_; }
+    QColor borderLight() const { return borderLight_; }
+    QColor textColorLight() const { return textColorLight_; }
+    QColor fillDark() const { return fillDark_; }
+    QColor borderDark() const { return borderDark_; }
+    QColor textColorDark() const { return textColorDark_; }
+
+    // Colours of the current theme, falling back to the theme's own when unset.
+    QColor effectiveFillColor() const;
+    QColor effectiveBorderColor() const;
+    QColor effectiveTextColor() const;
+
+    // Invalid colours are ignored.
+    void setColors(const QColor& fillLight, const QColor& borderLight, const QColor& textColorLight,
+                   const QColor& fillDark, const QColor& borderDark, const QColor& textColorDark);
+    // Moves to the rectangle's corner and takes its size, held at the minimum frame size.
+    void setGeometry(const QRectF& rect);
+
+    // Title rectangle in item coordinates; an empty title measures like "Group".
+    QRectF titleRect() const;
+
+    // The title editor is a separate scene item, alive only while the title is edited.
+    SingleLineTextItem* titleEditor() const { return titleEditor_.data(); }
+    bool isEditingTitle() const { return !titleEditor_.isNull(); }
+    void startTitleEditing();
+    void finishTitleEditing();
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject& json);
+
+    int type() const override { return Type; }
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
+    void applyResize(QGraphicsSceneMouseEvent* event);
+
+private:
+    QRectF frame() const { return QRectF(QPointF(0, 0), size_); }
+    void closeTitleEditor();
+
+    QString id_;
+    QString title_;
+    QFont font_;
+    QColor fillLight_;
+    QColor fillDark_;
+    QColor borderLight_;
+    QColor borderDark_;
+    QColor textColorLight_;
+    QColor textColorDark_;
+    QSizeF size_;
+    ResizeDrag resize_;
+    QPointer<SingleLineTextItem> titleEditor_;
+};
