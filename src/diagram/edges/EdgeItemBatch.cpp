@@ -1,0 +1,112 @@
+#include "diagram/edges/EdgeItem.h"
+
+#include <QList>
+#include <QSet>
+#include <QTimer>
+
+#include <utility>
+
+// Process-wide state of the deferred edge updates. The timer lives until the process ends; the sets
+// hold plain pointers, which an edge's destructor takes out again.
+namespace {
+
+QTimer* s_batchTimer = nullptr;
+bool s_updatesSuspended = false;
+bool s_batching = false;
+bool s_skipFullUpdateOnFlush = false;
+QSet<EdgeItem*> s_pendingRefreshes;
+QSet<EdgeItem*> s_pendingFullUpdates;
+
+// The sets being flushed right now (a flush can run inside another one through nested event loops).
+QList<QSet<EdgeItem*>*> s_flushing;
+
+// Takes one pending set out and runs `step` on each edge still pending when its turn comes: a step may
+// destroy a later edge of the same set, whose destructor then removes it from `taken` as well.
+
+template <typename Step> void flushSet(QSet<EdgeItem*>& pending, Step step)
+{
+    QSet<EdgeItem*> taken;
+    taken.swap(pending);
+    s_flushing.append(&taken);
+    while (!taken.isEmpty()) {
+        EdgeItem* edge = *taken.begin();
+        taken.erase(taken.begin());
+        step(edge);
+    }
+    s_flushing.removeLast();
+}
+
+} // namespace
+
+bool EdgeItem::updatesSuspended()
+{
+    return s_updatesSuspended;
+}
+
+void EdgeItem::setUpdatesSuspended(bool suspended)
+{
+    s_updatesSuspended = suspended;
+}
+
+bool EdgeItem::batchedUpdates()
+{
+    return s_batching;
+}
+
+void EdgeItem::setSkipFullUpdateOnFlush(bool skip)
+{
+    s_skipFullUpdateOnFlush = skip;
+}
+
+void EdgeItem::requestDeferredUpdate(EdgeItem* edge)
+{
+    if (s_updatesSuspended || !edge)
+        return;
+    if (!s_batching) {
+        edge->updatePath();
+        return;
+    }
+    s_pendingFullUpdates.insert(edge);
+    s_pendingRefreshes.insert(edge);
+    if (!s_batchTimer) {
+        s_batchTimer = new QTimer();
+        s_batchTimer->setSingleShot(true);
+        QObject::connect(s_batchTimer, &QTimer::timeout, &EdgeItem::flushPendingRefreshes);
+    }
+    if (!s_batchTimer->isActive())
+        s_batchTimer->start(33);
+}
+
+void EdgeItem::flushPendingRefreshes()
+{
+    flushSet(s_pendingRefreshes, [](EdgeItem* edge) { edge->refreshRoute(); });
+}
+
+void EdgeItem::flushPendingUpdates()
+{
+    flushSet(s_pendingFullUpdates, [](EdgeItem* edge) { edge->updatePath(); });
+}
+
+void EdgeItem::setBatchedUpdates(bool on)
+{
+    s_batching = on;
+    if (on)
+        return;
+    if (s_batchTimer) {
+        s_batchTimer->stop();
+        flushPendingRefreshes();
+    }
+    if (s_skipFullUpdateOnFlush)
+        s_pendingFullUpdates.clear();
+    else
+        flushPendingUpdates();
+    s_skipFullUpdateOnFlush = false;
+}
+
+void EdgeItem::forgetPending(EdgeItem* edge)
+{
+    s_pendingRefreshes.remove(edge);
+    s_pendingFullUpdates.remove(edge);
+    for (QSet<EdgeItem*>* taken : std::as_const(s_flushing))
+        taken->remove(edge);
+}

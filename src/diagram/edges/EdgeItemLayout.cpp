@@ -1,0 +1,151 @@
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/RouteGeometry.h"
+#include "diagram/scene/LayoutSides.h"
+
+#include "diagram/items/EntityItem.h"
+#include "diagram/items/SlotItem.h"
+
+namespace {
+
+using Route = QList<QPointF>;
+
+} // namespace
+
+void EdgeItem::chooseBestSides()
+{
+    if (!m_from || !m_to)
+        return;
+    if (m_from == m_to) {
+        resetLoopSlotSides();
+        return;
+    }
+    const QRectF a = m_from->sceneBoundingRect();
+    const QRectF b = m_to->sceneBoundingRect();
+    const SidePair facing = chooseFacingSides(a, b);
+    const QRectF area = routeSearchArea(a, b);
+    const QList<QRectF> obstacles = entityObstacles(scene(), m_from, m_to, &area);
+
+    const Route r0 = bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr);
+    const SidePairScore facingScore = scoreSidePairRoute(r0, a, b, obstacles, facing.from, facing.to);
+
+    SidePair chosen = facing;
+    // A clean facing route with at most two bends is taken without looking at the other pairs.
+    if (facingScore.hits != 0 || r0.size() < 2 || bendCount(r0) > 2) {
+        double chosenScore = facingScore.score;
+        bool valid = facingScore.hits < 1000000;
+        const QList<SidePair> pairs = sidePairsByPreference(facing);
+        for (int i = 1; i < pairs.size(); ++i) {
+            // A pair that cannot win needs no route.
+            if (valid && chosenScore - sidePairScoreFloor(pairs[i].from, pairs[i].to, a, b) <= 0.01)
+                continue;
+            const SidePairScore s = scoreSidePair(a, b, obstacles, pairs[i].from, pairs[i].to);
+            if (!s.found)
+                continue;
+            if (!valid || chosenScore - s.score > 0.01) {
+                chosen = pairs[i];
+                chosenScore = s.score;
+                valid = true;
+            }
+        }
+    }
+
+    m_from->releaseSlot(m_fromSlot);
+    m_fromSlot = nullptr;
+    placeSlots(chosen.from, chosen.to);
+}
+
+bool EdgeItem::rerouteAvoidingEntities()
+{
+    if (!m_from || !m_to || m_from == m_to || !m_fromSlot || !m_toSlot || !scene())
+        return false;
+    const QRectF a = m_from->sceneBoundingRect();
+    const QRectF b = m_to->sceneBoundingRect();
+    // The current route is judged too, wherever it runs.
+    const QRectF area = routeSearchArea(a, b) | routeBounds(m_route, 2.0);
+    const QList<QRectF> obstacles = entityObstacles(scene(), m_from, m_to, &area);
+    const QList<QRectF> endRects{insetRect(a), insetRect(b)};
+    auto score = [&](const Route& r, SidePair pair) {
+        return scoreRouteForSides(r, pair.from, pair.to, a, b, obstacles, endRects);
+    };
+    auto clean = [&](const Route& r) { return r.size() >= 2 && routeHitCount(r, obstacles, endRects) == 0; };
+
+    const SidePair current{m_fromSlot->side, m_toSlot->side};
+    const double h = m_route.size() < 2 ? 1e15 : score(m_route, current);
+    Route best = m_route;
+    SidePair bestPair = current;
+    double m = h;
+
+    // The same sides from the slots where they are now.
+    const QPointF fromPort = m_fromSlot->anchorScenePos();
+    const QPointF toPort = m_toSlot->anchorScenePos();
+    // Pairs whose best conceivable score cannot pass their margin get no route.
+    auto hopeless = [&](SidePair pair, double margin, double against) {
+        return routeScoreFloor(pair.from, pair.to, a, b) + margin >= against;
+    };
+    const Route c1 = hopeless(current, 0.01, h)
+                         ? Route()
+                         : bestRouteForSides(a, b, current.from, current.to, obstacles, &fromPort, &toPort);
+    if (clean(c1)) {
+        const double s = score(c1, current);
+        if (h > s + 0.01) {
+            best = c1;
+            m = s;
+        }
+    }
+
+    // Other side pairs must win by a margin: the facing pair by 8, the rest by 12.
+    const SidePair facing = chooseFacingSides(a, b);
+    if (facing != current && !hopeless(facing, 8, m)) {
+        const Route c2 = bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr);
+        if (clean(c2)) {
+            const double s = score(c2, facing);
+            if (m > s + 8) {
+                best = c2;
+                bestPair = facing;
+                m = s;
+            }
+        }
+    }
+    for (SlotSide fromSide : layoutSideOrder()) {
+        for (SlotSide toSide : layoutSideOrder()) {
+            const SidePair pair{fromSide, toSide};
+            if (pair == current || pair == facing || hopeless(pair, 12, m))
+                continue;
+            const Route c = bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr);
+            if (!clean(c))
+                continue;
+            const double s = score(c, pair);
+            if (m > s + 12) {
+                best = c;
+                bestPair = pair;
+                m = s;
+            }
+        }
+    }
+
+    if (best.size() < 2 || h <= m + 12)
+        return false;
+    if (bestPair == current) {
+        applyRoute(best);
+        return false;
+    }
+    m_from->releaseSlot(m_fromSlot);
+    m_fromSlot = nullptr;
+    placeSlots(bestPair.from, bestPair.to);
+    return true;
+}
+
+void EdgeItem::recomputeRoute()
+{
+    if (!m_from || !m_to || m_from == m_to || !m_fromSlot || !m_toSlot)
+        return;
+    applyRoute(computeRoute());
+}
+
+bool EdgeItem::crossesOtherEntities() const
+{
+    if (!scene() || m_route.size() < 2)
+        return false;
+    const QRectF area = routeBounds(m_route, 2.0);
+    return countRectHits(m_route, entityObstacles(scene(), m_from, m_to, &area)) > 0;
+}

@@ -1,0 +1,420 @@
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/RouteGeometry.h"
+
+#include "diagram/items/EntityItem.h"
+#include "diagram/items/SlotItem.h"
+
+#include <QGraphicsScene>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Route = QList<QPointF>;
+
+// Everything a candidate is judged by: the two ends, their stubs and what lies around them.
+struct RouteContext {
+    QRectF fromRect;
+    QRectF toRect;
+    SlotSide fromSide;
+    SlotSide toSide;
+    QPointF fromPort;
+    QPointF toPort;
+    double stub = 0.0;
+    QPointF fromStub;
+    QPointF toStub;
+    QList<QRectF> endRects;
+    QList<QRectF> obstacles;
+
+    RouteContext(const QRectF& fRect, const QRectF& tRect, SlotSide fSide, SlotSide tSide, QPointF fPort,
+                 QPointF tPort, const QList<QRectF>& others)
+        : fromRect(fRect), toRect(tRect), fromSide(fSide), toSide(tSide), fromPort(fPort), toPort(tPort),
+          stub(stubLength(fSide, tSide, fRect, tRect)), fromStub(fPort + sideDirection(fSide) * stub),
+          toStub(tPort + sideDirection(tSide) * stub), endRects({insetRect(fRect), insetRect(tRect)}),
+          obstacles(others)
+    {
+    }
+
+    Route assemble(const Route& middle) const
+    {
+        return assembleRoute(fromPort, fromStub, middle, toStub, toPort);
+    }
+
+    // Ends leave and enter their sides properly and the route does not turn back through its own boxes.
+    bool endsAreSound(const Route& r) const
+    {
+        return hasProperEnds(r, fromSide, toSide, fromStub, toStub) &&
+               !routeLeavesThroughEntity(fromSide, fromStub, r, fromRect) &&
+               !routeArrivesThroughEntity(toSide, toStub, r, toRect);
+    }
+
+    int hitsOf(const Route& r) const
+    {
+        return countRectHits(r, obstacles) + (r.size() >= 4 ? countInteriorRectHits(r, endRects) : 0);
+    }
+
+    // The connector test: sound ends and no entity touched at all.
+    bool connects(const Route& r) const { return endsAreSound(r) && hitsOf(r) == 0; }
+};
+
+// A candidate that passed the scored test.
+struct Measured {
+    Route route;
+    int hits = 0;
+    int bends = 0;
+    double length = 0.0;
+};
+
+bool measure(const RouteContext& ctx, const Route& candidate, Measured* out)
+{
+    Route r = simplifyRoute(candidate);
+    if (r.size() < 2 || !isAxisParallelRoute(r) || !ctx.endsAreSound(r))
+        return false;
+    out->hits = ctx.hitsOf(r);
+    out->bends = bendCount(r);
+    out->length = routeLength(r);
+    out->route = std::move(r);
+    return true;
+}
+
+double detourPenalty(const RouteContext& ctx, const Route& r)
+{
+    return sameSideDetourPenalty(r, ctx.fromSide, ctx.toSide, ctx.fromPort, ctx.toPort, ctx.fromRect,
+                                 ctx.toRect);
+}
+
+// Keeps the lowest score seen; a later candidate must beat it by more than 0.01, so ties keep the earlier.
+struct BestRoute {
+    Route route;
+    double score = std::numeric_limits<double>::infinity();
+
+    bool offer(Route r, double s)
+    {
+        if (score - s > 0.01) {
+            route = std::move(r);
+            score = s;
+            return true;
+        }
+        return false;
+    }
+};
+
+Route channel(double x, QPointF a, QPointF b)
+{
+    return {QPointF(x, a.y()), QPointF(x, b.y())};
+}
+
+Route band(double y, QPointF a, QPointF b)
+{
+    return {QPointF(a.x(), y), QPointF(b.x(), y)};
+}
+
+bool isHorizontalSide(SlotSide side)
+{
+    return side == SlotSide::Left || side == SlotSide::Right;
+}
+
+Route findConnector(const RouteContext& ctx)
+{
+    using S = SlotSide;
+    const QRectF& fr = ctx.fromRect;
+    const QRectF& tr = ctx.toRect;
+    const bool horizontalPair = (ctx.fromSide == S::Right && ctx.toSide == S::Left) ||
+                                (ctx.fromSide == S::Left && ctx.toSide == S::Right);
+    const bool verticalPair = (ctx.fromSide == S::Bottom && ctx.toSide == S::Top) ||
+                              (ctx.fromSide == S::Top && ctx.toSide == S::Bottom);
+    if (!horizontalPair && !verticalPair)
+        return {};
+    if (ctx.fromSide == S::Right && fr.center().x() > tr.center().x())
+        return {};
+    if (ctx.fromSide == S::Left && tr.center().x() > fr.center().x())
+        return {};
+    if (ctx.fromSide == S::Bottom && fr.center().y() > tr.center().y())
+        return {};
+    if (ctx.fromSide == S::Top && fr.center().y() < tr.center().y())
+        return {};
+
+    // The along-axis and across-axis coordinates of the pair: x and y for a horizontal pair.
+    const bool h = horizontalPair;
+    const double portGap = h ? ctx.fromPort.y() - ctx.toPort.y() : ctx.fromPort.x() - ctx.toPort.x();
+    if (std::abs(portGap) <= 0.5) {
+        const Route straight{ctx.fromPort, ctx.toPort};
+        if (ctx.connects(straight))
+            return straight;
+        const Route stubs = ctx.assemble({});
+        if (ctx.connects(stubs))
+            return stubs;
+    }
+
+    // Middle segments across the direction of travel (a Z).
+    QList<double> across;
+    if (h) {
+        if (tr.left() >= fr.right())
+            across << (tr.left() + fr.right()) / 2;
+        if (fr.left() >= tr.right())
+            across << (fr.left() + tr.right()) / 2;
+        across << ctx.fromStub.x() << ctx.toStub.x() << (ctx.fromStub.x() + ctx.toStub.x()) / 2;
+    } else {
+        if (tr.top() >= fr.bottom())
+            across << (tr.top() + fr.bottom()) / 2;
+        if (fr.top() >= tr.bottom())
+            across << (fr.top() + tr.bottom()) / 2;
+        across << ctx.fromStub.y() << ctx.toStub.y() << (ctx.fromStub.y() + ctx.toStub.y()) / 2;
+    }
+    for (double v : across) {
+        const Route r =
+            ctx.assemble(h ? channel(v, ctx.fromStub, ctx.toStub) : band(v, ctx.fromStub, ctx.toStub));
+        if (ctx.connects(r))
+            return r;
+    }
+
+    // Channels around the boxes, parallel to the direction of travel.
+    QList<double> around;
+    if (h) {
+        if (tr.top() >= fr.bottom())
+            around << (tr.top() + fr.bottom()) / 2;
+        if (fr.top() >= tr.bottom())
+            around << (fr.top() + tr.bottom()) / 2;
+        around << tr.bottom() + 8 << tr.top() - 8 << fr.bottom() + 8 << fr.top() - 8 << ctx.toStub.y();
+    } else {
+        if (tr.left() >= fr.right())
+            around << (tr.left() + fr.right()) / 2;
+        if (fr.left() >= tr.right())
+            around << (fr.left() + tr.right()) / 2;
+        around << tr.right() + 8 << tr.left() - 8 << fr.right() + 8 << fr.left() - 8 << ctx.toStub.x();
+    }
+    const double own = h ? ctx.fromStub.y() : ctx.fromStub.x();
+    for (double v : around) {
+        if (std::abs(v - own) <= 1.0)
+            continue;
+        const Route r =
+            ctx.assemble(h ? band(v, ctx.fromStub, ctx.toStub) : channel(v, ctx.fromStub, ctx.toStub));
+        if (ctx.connects(r))
+            return r;
+    }
+    return {};
+}
+
+// The fallback middles of a side pair, in the order that breaks ties.
+QList<Route> fallbackMiddles(const RouteContext& ctx)
+{
+    const QRectF& fr = ctx.fromRect;
+    const QRectF& tr = ctx.toRect;
+    const QPointF fs = ctx.fromStub;
+    const QPointF ts = ctx.toStub;
+    const QRectF u = fr.united(tr);
+    const bool vertSeparated = tr.top() - 4 >= fr.bottom() || fr.top() - 4 >= tr.bottom();
+    const bool horzSeparated = tr.left() - 4 >= fr.right() || fr.left() - 4 >= tr.right();
+    QList<Route> middles;
+
+    if (ctx.fromSide == ctx.toSide) {
+        const QList<QRectF>& obs = ctx.obstacles;
+        if (!isHorizontalSide(ctx.fromSide)) {
+            const bool rightFirst = (ctx.fromPort.x() + ctx.toPort.x()) / 2 >= u.center().x();
+            const double first = rightFirst ? rightDetourX(u, obs) : leftDetourX(u, obs);
+            const double second = rightFirst ? leftDetourX(u, obs) : rightDetourX(u, obs);
+            const double beyond = ctx.fromSide == SlotSide::Top ? topDetourY(u, obs) : bottomDetourY(u, obs);
+            const bool onlyBeyond = horzSeparated && !vertSeparated;
+            const bool onlySides = vertSeparated && !horzSeparated;
+            if (!onlyBeyond)
+                middles << channel(first, fs, ts) << channel(second, fs, ts);
+            if (!onlySides)
+                middles << band(beyond, fs, ts);
+        } else {
+            const bool bottomFirst = (ctx.fromPort.y() + ctx.toPort.y()) / 2 >= u.center().y();
+            const double first = bottomFirst ? bottomDetourY(u, obs) : topDetourY(u, obs);
+            const double second = bottomFirst ? topDetourY(u, obs) : bottomDetourY(u, obs);
+            const double beyond =
+                ctx.fromSide == SlotSide::Right ? rightDetourX(u, obs) : leftDetourX(u, obs);
+            const bool onlyBeyond = vertSeparated && !horzSeparated;
+            const bool onlySides = horzSeparated && !vertSeparated;
+            if (!onlyBeyond)
+                middles << band(first, fs, ts) << band(second, fs, ts);
+            if (!onlySides)
+                middles << channel(beyond, fs, ts);
+        }
+    }
+
+    // L shapes, then Z shapes through the middle of the stubs and of the gap between the boxes.
+    middles << Route{QPointF(ts.x(), fs.y())} << Route{QPointF(fs.x(), ts.y())};
+    middles << channel((fs.x() + ts.x()) / 2, fs, ts) << band((fs.y() + ts.y()) / 2, fs, ts);
+    if (tr.left() >= fr.right())
+        middles << channel((fr.right() + tr.left()) / 2, fs, ts);
+    else if (fr.left() >= tr.right())
+        middles << channel((fr.left() + tr.right()) / 2, fs, ts);
+    if (tr.top() >= fr.bottom())
+        middles << band((fr.bottom() + tr.top()) / 2, fs, ts);
+    else if (fr.top() >= tr.bottom())
+        middles << band((fr.top() + tr.bottom()) / 2, fs, ts);
+
+    // U shapes 36 units outside each box.
+    for (const QRectF& r : {fr, tr}) {
+        middles << channel(r.left() - 36, fs, ts) << channel(r.right() + 36, fs, ts);
+        middles << band(r.top() - 36, fs, ts) << band(r.bottom() + 36, fs, ts);
+    }
+
+    // Three-bend detours around a corner of each box.
+    auto vh = [&](double y, double x) {
+        return Route{QPointF(fs.x(), y), QPointF(x, y), QPointF(x, ts.y())};
+    };
+    auto hv = [&](double x, double y) {
+        return Route{QPointF(x, fs.y()), QPointF(x, y), QPointF(ts.x(), y)};
+    };
+    middles << vh(fr.top() - 36, tr.left() - 36) << vh(fr.bottom() + 36, tr.right() + 36)
+            << hv(fr.left() - 36, tr.top() - 36) << hv(fr.right() + 36, tr.bottom() + 36)
+            << vh(fr.top() - 36, tr.right() + 36) << vh(fr.bottom() + 36, tr.left() - 36)
+            << hv(fr.left() - 36, tr.bottom() + 36) << hv(fr.right() + 36, tr.top() - 36);
+    return middles;
+}
+
+Route bestForSides(const RouteContext& ctx)
+{
+    Route connector = findConnector(ctx);
+    if (connector.size() >= 2)
+        return connector;
+
+    BestRoute best;
+    for (const Route& middle : fallbackMiddles(ctx)) {
+        Measured m;
+        if (!measure(ctx, ctx.assemble(middle), &m) || m.bends > 3)
+            continue;
+        double score = m.hits * 1000000.0 + m.bends * 8000.0 + m.length;
+        if (m.hits == 0)
+            score += detourPenalty(ctx, m.route);
+        best.offer(std::move(m.route), score);
+    }
+    return best.route;
+}
+
+// The score of the edge's own router: crossing an entity costs more than any clean route.
+double routerScore(const RouteContext& ctx, const Measured& m)
+{
+    if (m.bends > 3)
+        return 1e15;
+    if (m.hits > 0)
+        return 1e12 + 1000000.0 * m.hits + m.length;
+    return m.length + 8000.0 * m.bends + detourPenalty(ctx, m.route);
+}
+
+} // namespace
+
+QList<QPointF> findStubConnector(QPointF fromPort, QPointF toPort, QPointF fromStub, QPointF toStub,
+                                 SlotSide fromSide, SlotSide toSide, const QRectF& fromRect,
+                                 const QRectF& toRect, const QList<QRectF>& endRects,
+                                 const QList<QRectF>& obstacles)
+{
+    RouteContext ctx(fromRect, toRect, fromSide, toSide, fromPort, toPort, obstacles);
+    ctx.fromStub = fromStub;
+    ctx.toStub = toStub;
+    ctx.endRects = endRects;
+    return findConnector(ctx);
+}
+
+QList<QPointF> bestRouteForSides(const QRectF& fromRect, const QRectF& toRect, SlotSide fromSide,
+                                 SlotSide toSide, const QList<QRectF>& obstacles, const QPointF* fromPort,
+                                 const QPointF* toPort)
+{
+    const QPointF fp = fromPort ? *fromPort : portPoint(fromRect, fromSide, toRect.center());
+    const QPointF tp = toPort ? *toPort : portPoint(toRect, toSide, fromRect.center());
+    return bestForSides(RouteContext(fromRect, toRect, fromSide, toSide, fp, tp, obstacles));
+}
+
+QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
+                                 SlotSide fromSide, QPointF toPort, SlotSide toSide,
+                                 const QList<QRectF>& obstacles)
+{
+    using S = SlotSide;
+    const RouteContext ctx(fromRect, toRect, fromSide, toSide, fromPort, toPort, obstacles);
+    const QPointF fs = ctx.fromStub;
+    const QPointF ts = ctx.toStub;
+
+    // Phase one: the straight line, the connector, the best fallback and the two L shapes.
+    QList<Route> phaseOne;
+    const bool straightAcross = ((fromSide == S::Right && toSide == S::Left && toPort.x() >= fromPort.x()) ||
+                                 (fromSide == S::Left && toSide == S::Right && fromPort.x() >= toPort.x())) &&
+                                std::abs(fromPort.y() - toPort.y()) <= 0.5;
+    const bool straightDown = ((fromSide == S::Bottom && toSide == S::Top && toPort.y() >= fromPort.y()) ||
+                               (fromSide == S::Top && toSide == S::Bottom && fromPort.y() >= toPort.y())) &&
+                              std::abs(fromPort.x() - toPort.x()) <= 0.5;
+    if (straightAcross || straightDown)
+        phaseOne << Route{fromPort, toPort};
+    phaseOne << findConnector(ctx);
+    phaseOne << bestForSides(ctx);
+    phaseOne << ctx.assemble({QPointF(ts.x(), fs.y())}) << ctx.assemble({QPointF(fs.x(), ts.y())});
+
+    const double goodEnough =
+        2 * ctx.stub + std::hypot(fromPort.x() - toPort.x(), fromPort.y() - toPort.y()) + 8;
+    BestRoute best;
+    for (const Route& candidate : phaseOne) {
+        Measured m;
+        if (!measure(ctx, candidate, &m))
+            continue;
+        const Measured kept = m;
+        if (best.offer(std::move(m.route), routerScore(ctx, kept)) && kept.hits == 0 && kept.bends <= 1 &&
+            kept.length <= goodEnough)
+            break;
+    }
+    if (best.route.size() >= 2)
+        return best.route;
+
+    // Phase two: wide channels around both boxes together.
+    const double margin = std::max(16.0, ctx.stub);
+    const double top = std::min(fromRect.top(), toRect.top()) - margin;
+    const double bottom = std::max(fromRect.bottom(), toRect.bottom()) + margin;
+    const double left = std::min(fromRect.left(), toRect.left()) - margin;
+    const double right = std::max(fromRect.right(), toRect.right()) + margin;
+    const QRectF u = fromRect.united(toRect);
+    bool rightFirst = false;
+    if (fromSide == toSide) {
+        rightFirst = isHorizontalSide(fromSide) ? (fromPort.y() + toPort.y()) / 2 >= u.center().y()
+                                                : (fromPort.x() + toPort.x()) / 2 >= u.center().x();
+    }
+    const QList<Route> phaseTwo{Route{QPointF(ts.x(), fs.y())},
+                                Route{QPointF(fs.x(), ts.y())},
+                                band(top, fs, ts),
+                                band(bottom, fs, ts),
+                                channel(rightFirst ? right : left, fs, ts),
+                                channel(rightFirst ? left : right, fs, ts)};
+    for (const Route& middle : phaseTwo) {
+        Measured m;
+        if (!measure(ctx, ctx.assemble(middle), &m))
+            continue;
+        const double score = routerScore(ctx, m);
+        best.offer(std::move(m.route), score);
+    }
+    if (best.route.size() >= 2)
+        return best.route;
+
+    // Last resort: over the top of both boxes, whatever it crosses.
+    return ctx.assemble(band(top, fs, ts));
+}
+
+QList<QPointF> EdgeItem::computeRoute() const
+{
+    if (!m_from || !m_to || !m_fromSlot || !m_toSlot)
+        return {};
+    const QRectF fromRect = m_from->sceneBoundingRect();
+    const QRectF toRect = m_to->sceneBoundingRect();
+    const QPointF fromPort = m_fromSlot->anchorScenePos();
+    const QPointF toPort = m_toSlot->anchorScenePos();
+
+    // Every candidate stays within 36 + 26 of the two boxes and their ports, and an entity further off
+    // than 72 moves no detour channel, so entities beyond a 100-unit margin cannot change the route.
+    QList<QRectF> obstacles;
+    if (QGraphicsScene* s = scene()) {
+        const QRectF boxes = fromRect.united(toRect);
+        const QRectF reach(QPointF(std::min({boxes.left(), fromPort.x(), toPort.x()}) - 100,
+                                   std::min({boxes.top(), fromPort.y(), toPort.y()}) - 100),
+                           QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + 100,
+                                   std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + 100));
+        const QList<QGraphicsItem*> items =
+            s->items(reach, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder);
+        for (QGraphicsItem* item : items) {
+            if (item->type() == EntityItem::Type && item != m_from && item != m_to)
+                obstacles.append(insetRect(item->sceneBoundingRect()));
+        }
+    }
+    return routeBetweenRects(fromRect, toRect, fromPort, m_fromSlot->side, toPort, m_toSlot->side, obstacles);
+}

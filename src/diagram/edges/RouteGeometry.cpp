@@ -1,0 +1,447 @@
+#include "diagram/edges/RouteGeometry.h"
+
+#include <QLineF>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Two coordinates closer than this count as one.
+constexpr double kSame = 0.5;
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= kSame;
+}
+
+double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// Half of a gap next to the box, kept between 12 and 36.
+double channelOffset(double gap)
+{
+    return std::max(12.0, std::min(36.0, gap / 2.0));
+}
+
+bool overlapsVerticalBand(const QRectF& box, const QRectF& o)
+{
+    return o.bottom() >= box.top() - 8.0 && o.top() <= box.bottom() + 8.0;
+}
+
+bool overlapsHorizontalBand(const QRectF& box, const QRectF& o)
+{
+    return o.right() >= box.left() - 8.0 && o.left() <= box.right() + 8.0;
+}
+
+// Whether p lies on the stub's line beyond the stub, back towards the entity of that side.
+bool beyondStub(SlotSide side, QPointF p, QPointF stub)
+{
+    switch (side) {
+    case SlotSide::Left:
+        return p.x() > stub.x() + kSame;
+    case SlotSide::Right:
+        return p.x() < stub.x() - kSame;
+    case SlotSide::Top:
+        return p.y() > stub.y() + kSame;
+    case SlotSide::Bottom:
+        return p.y() < stub.y() - kSame;
+    }
+    return false;
+}
+
+bool inEntityBand(SlotSide side, QPointF p, const QRectF& rect)
+{
+    if (side == SlotSide::Left || side == SlotSide::Right)
+        return p.y() >= rect.top() - 4.0 && p.y() <= rect.bottom() + 4.0;
+    return p.x() >= rect.left() - 4.0 && p.x() <= rect.right() + 4.0;
+}
+
+// The first point from `from` that is not the stub end may not double back along the stub's line.
+bool staysOutsideStub(SlotSide side, QPointF p, QPointF stub)
+{
+    switch (side) {
+    case SlotSide::Top:
+        return !(near(p.x(), stub.x()) && p.y() > stub.y() + kSame);
+    case SlotSide::Bottom:
+        return !(near(p.x(), stub.x()) && p.y() < stub.y() - kSame);
+    case SlotSide::Left:
+        return !(near(p.y(), stub.y()) && p.x() > stub.x() + kSame);
+    case SlotSide::Right:
+        return !(near(p.y(), stub.y()) && p.x() < stub.x() - kSame);
+    }
+    return true;
+}
+
+// Whether the segment a -> b leaves a point of `side` along its outward normal (or has zero length).
+bool leavesAlongNormal(SlotSide side, QPointF a, QPointF b)
+{
+    switch (side) {
+    case SlotSide::Left:
+        return b.x() <= a.x() + kSame && near(b.y(), a.y());
+    case SlotSide::Right:
+        return b.x() >= a.x() - kSame && near(b.y(), a.y());
+    case SlotSide::Top:
+        return b.y() <= a.y() + kSame && near(b.x(), a.x());
+    case SlotSide::Bottom:
+        return b.y() >= a.y() - kSame && near(b.x(), a.x());
+    }
+    return false;
+}
+
+} // namespace
+
+QPointF sideDirection(SlotSide side)
+{
+    switch (side) {
+    case SlotSide::Left:
+        return {-1.0, 0.0};
+    case SlotSide::Right:
+        return {1.0, 0.0};
+    case SlotSide::Top:
+        return {0.0, -1.0};
+    case SlotSide::Bottom:
+        return {0.0, 1.0};
+    }
+    return {1.0, 0.0};
+}
+
+QRectF insetRect(const QRectF& r)
+{
+    if (r.width() > 4.0 && r.height() > 4.0)
+        return r.adjusted(2.0, 2.0, -2.0, -2.0);
+    return r;
+}
+
+bool isAxisParallelRoute(const QList<QPointF>& route)
+{
+    for (int i = 0; i + 1 < route.size(); ++i) {
+        const QPointF d = route.at(i + 1) - route.at(i);
+        if (std::abs(d.x()) > kSame && std::abs(d.y()) > kSame)
+            return false;
+    }
+    return true;
+}
+
+int bendCount(const QList<QPointF>& route)
+{
+    if (route.size() < 3)
+        return 0;
+    int bends = 0;
+    bool previousHorizontal = std::abs(route.at(1).y() - route.at(0).y()) < kSame;
+    for (int i = 1; i + 1 < route.size(); ++i) {
+        const bool horizontal = std::abs(route.at(i + 1).y() - route.at(i).y()) < kSame;
+        if (horizontal != previousHorizontal)
+            ++bends;
+        previousHorizontal = horizontal;
+    }
+    return bends;
+}
+
+double routeLength(const QList<QPointF>& route)
+{
+    double length = 0.0;
+    for (int i = 0; i + 1 < route.size(); ++i)
+        length += distance(route.at(i), route.at(i + 1));
+    return length;
+}
+
+double stubLength(SlotSide fromSide, SlotSide toSide, const QRectF& fromRect, const QRectF& toRect)
+{
+    using S = SlotSide;
+    bool facing = false;
+    double gap = 0.0;
+    if (fromSide == S::Left && toSide == S::Right && fromRect.left() >= toRect.right()) {
+        facing = true;
+        gap = fromRect.left() - toRect.right();
+    } else if (fromSide == S::Right && toSide == S::Left && toRect.left() >= fromRect.right()) {
+        facing = true;
+        gap = toRect.left() - fromRect.right();
+    } else if (fromSide == S::Top && toSide == S::Bottom && fromRect.top() >= toRect.bottom()) {
+        facing = true;
+        gap = fromRect.top() - toRect.bottom();
+    } else if (fromSide == S::Bottom && toSide == S::Top && toRect.top() >= fromRect.bottom()) {
+        facing = true;
+        gap = toRect.top() - fromRect.bottom();
+    }
+    if (facing && gap > 0.0 && gap < 56.0)
+        return std::max(8.0, 0.35 * gap);
+    return 26.0;
+}
+
+QPointF pointOnSide(const QRectF& rect, SlotSide side, QPointF toward, double minInset, double maxInset)
+{
+    auto inset = [minInset, maxInset](double length) {
+        const double v = 0.18 * length;
+        return v <= minInset ? minInset : std::min(maxInset, v);
+    };
+    const double insetV = inset(rect.height());
+    const double insetH = inset(rect.width());
+    // The minimum before the maximum: on a short side the point stays at the first inset.
+    const double y = std::max(std::min(rect.bottom() - insetV, toward.y()), rect.top() + insetV);
+    const double x = std::max(std::min(rect.right() - insetH, toward.x()), rect.left() + insetH);
+    switch (side) {
+    case SlotSide::Left:
+        return {rect.left(), y};
+    case SlotSide::Right:
+        return {rect.right(), y};
+    case SlotSide::Top:
+        return {x, rect.top()};
+    case SlotSide::Bottom:
+        return {x, rect.bottom()};
+    }
+    return rect.center();
+}
+
+QPointF portPoint(const QRectF& rect, SlotSide side, QPointF toward)
+{
+    return pointOnSide(rect, side, toward, 6.0, 16.0);
+}
+
+bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r)
+{
+    // Quick rejection: a segment whose extent misses the closed rectangle can touch none of it.
+    if (std::max(p.x(), q.x()) < r.left() || std::min(p.x(), q.x()) > r.right() ||
+        std::max(p.y(), q.y()) < r.top() || std::min(p.y(), q.y()) > r.bottom())
+        return false;
+    if (r.contains(p) || r.contains(q))
+        return true;
+    const QLineF segment(p, q);
+    const QLineF edges[4] = {QLineF(r.topLeft(), r.topRight()), QLineF(r.topRight(), r.bottomRight()),
+                             QLineF(r.bottomRight(), r.bottomLeft()), QLineF(r.bottomLeft(), r.topLeft())};
+    for (const QLineF& edge : edges) {
+        if (segment.intersects(edge, nullptr) == QLineF::BoundedIntersection)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, const QList<QRectF>& rects)
+{
+    int hits = 0;
+    for (int i = firstSegment; i <= lastSegment; ++i) {
+        for (const QRectF& rect : rects) {
+            const QRectF r = rect.width() > 3.0 && rect.height() > 3.0 ? rect.adjusted(1, 1, -1, -1) : rect;
+            if (segmentTouchesRect(route.at(i), route.at(i + 1), r))
+                ++hits;
+        }
+    }
+    return hits;
+}
+
+} // namespace
+
+int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects)
+{
+    return countHits(route, 0, int(route.size()) - 2, rects);
+}
+
+int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects)
+{
+    if (route.size() < 4)
+        return 0;
+    return countHits(route, 1, int(route.size()) - 3, rects);
+}
+
+namespace {
+
+// `edge` moved `sign` x 36 away from the box, or halfway into a narrower gap (at least 12) towards an
+// obstacle in the band beside that side; `gapOf` gives an obstacle's distance from the side.
+template <typename InBand, typename GapOf>
+double detourChannel(double edge, double sign, const QList<QRectF>& obstacles, InBand inBand, GapOf gapOf)
+{
+    double offset = 36.0;
+    for (const QRectF& o : obstacles) {
+        const double gap = gapOf(o);
+        if (inBand(o) && gap > 16.0)
+            offset = std::min(offset, channelOffset(gap));
+    }
+    return edge + sign * offset;
+}
+
+} // namespace
+
+double rightDetourX(const QRectF& box, const QList<QRectF>& obstacles)
+{
+    return detourChannel(
+        box.right(), 1.0, obstacles, [&box](const QRectF& o) { return overlapsVerticalBand(box, o); },
+        [&box](const QRectF& o) { return o.left() - box.right(); });
+}
+
+double leftDetourX(const QRectF& box, const QList<QRectF>& obstacles)
+{
+    return detourChannel(
+        box.left(), -1.0, obstacles, [&box](const QRectF& o) { return overlapsVerticalBand(box, o); },
+        [&box](const QRectF& o) { return box.left() - o.right(); });
+}
+
+double bottomDetourY(const QRectF& box, const QList<QRectF>& obstacles)
+{
+    return detourChannel(
+        box.bottom(), 1.0, obstacles, [&box](const QRectF& o) { return overlapsHorizontalBand(box, o); },
+        [&box](const QRectF& o) { return o.top() - box.bottom(); });
+}
+
+double topDetourY(const QRectF& box, const QList<QRectF>& obstacles)
+{
+    return detourChannel(
+        box.top(), -1.0, obstacles, [&box](const QRectF& o) { return overlapsHorizontalBand(box, o); },
+        [&box](const QRectF& o) { return box.top() - o.bottom(); });
+}
+
+bool hasProperEnds(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide, QPointF fromStub,
+                   QPointF toStub)
+{
+    const int n = int(route.size());
+    if (n < 2 || !isAxisParallelRoute(route))
+        return false;
+    if (!leavesAlongNormal(fromSide, route.at(0), route.at(1)))
+        return false;
+    // Arriving against the normal of toSide is leaving it along the normal, walked backwards.
+    if (!leavesAlongNormal(toSide, route.at(n - 1), route.at(n - 2)))
+        return false;
+    for (int i = 1; i < n; ++i) {
+        if (distance(route.at(i), fromStub) > kSame) {
+            if (!staysOutsideStub(fromSide, route.at(i), fromStub))
+                return false;
+            break;
+        }
+    }
+    for (int i = n - 2; i >= 0; --i) {
+        if (distance(route.at(i), toStub) > kSame) {
+            if (!staysOutsideStub(toSide, route.at(i), toStub))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+bool routeLeavesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
+{
+    const int n = int(route.size());
+    int start = 2;
+    for (int i = 0; i < n; ++i) {
+        if (distance(route.at(i), stub) <= kSame) {
+            start = i + 1;
+            break;
+        }
+    }
+    for (int i = start; i < n; ++i) {
+        const QPointF p = route.at(i);
+        if (!inEntityBand(side, p, rect))
+            return false;
+        if (beyondStub(side, p, stub))
+            return true;
+    }
+    return false;
+}
+
+bool routeArrivesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
+{
+    const int n = int(route.size());
+    int b = n - 2;
+    for (int i = 0; i < n; ++i) {
+        if (distance(route.at(i), stub) <= kSame) {
+            b = i;
+            break;
+        }
+    }
+    if (b <= 0)
+        return false;
+    for (int i = b - 1; i >= 0; --i) {
+        const QPointF p = route.at(i);
+        if (!inEntityBand(side, p, rect))
+            return false;
+        if (beyondStub(side, p, stub))
+            return true;
+    }
+    return false;
+}
+
+double sameSideDetourPenalty(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide,
+                             QPointF fromPort, QPointF toPort, const QRectF& fromRect, const QRectF& toRect)
+{
+    if (fromSide != toSide || route.size() < 2)
+        return 0.0;
+    const QRectF u = fromRect.united(toRect);
+    const bool vertSeparated =
+        toRect.top() - 4.0 >= fromRect.bottom() || fromRect.top() - 4.0 >= toRect.bottom();
+    const bool horzSeparated =
+        toRect.left() - 4.0 >= fromRect.right() || fromRect.left() - 4.0 >= toRect.right();
+
+    double minX = route.first().x(), maxX = minX, minY = route.first().y(), maxY = minY;
+    for (const QPointF& p : route) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+
+    if (fromSide == SlotSide::Top || fromSide == SlotSide::Bottom) {
+        if (horzSeparated && !vertSeparated)
+            return 0.0;
+        const double left = u.left() - minX;
+        const double right = maxX - u.right();
+        const bool portsRight = (fromPort.x() + toPort.x()) / 2.0 >= u.center().x();
+        if (right > left + 2.0)
+            return portsRight ? 0.0 : 1600.0;
+        if (left > right + 2.0)
+            return portsRight ? 1600.0 : 0.0;
+        return 0.0;
+    }
+    if (vertSeparated && !horzSeparated)
+        return 0.0;
+    const double above = u.top() - minY;
+    const double below = maxY - u.bottom();
+    const bool portsLower = (fromPort.y() + toPort.y()) / 2.0 >= u.center().y();
+    if (below > above + 2.0)
+        return portsLower ? 0.0 : 1600.0;
+    if (above > below + 2.0)
+        return portsLower ? 1600.0 : 0.0;
+    return 0.0;
+}
+
+QList<QPointF> simplifyRoute(const QList<QPointF>& route)
+{
+    const int n = int(route.size());
+    if (n <= 2)
+        return route;
+    QList<QPointF> result;
+    result.reserve(n);
+    result.append(route.first());
+    for (int i = 1; i <= n - 2; ++i) {
+        const QPointF k = result.last();
+        const QPointF p = route.at(i);
+        const QPointF next = route.at(i + 1);
+        const bool sameX = qFuzzyCompare(k.x(), p.x()) && qFuzzyCompare(p.x(), next.x());
+        const bool sameY = qFuzzyCompare(k.y(), p.y()) && qFuzzyCompare(p.y(), next.y());
+        if (!sameX && !sameY)
+            result.append(p);
+    }
+    result.append(route.last());
+    return result;
+}
+
+QList<QPointF> assembleRoute(QPointF fromPort, QPointF fromStub, const QList<QPointF>& middle, QPointF toStub,
+                             QPointF toPort)
+{
+    QList<QPointF> route;
+    route.reserve(middle.size() + 4);
+    route.append(fromPort);
+    route.append(fromStub);
+    for (const QPointF& p : middle) {
+        if (distance(p, route.last()) > 0.01)
+            route.append(p);
+    }
+    if (distance(toStub, route.last()) > 0.01)
+        route.append(toStub);
+    if (distance(toPort, route.last()) > 0.01)
+        route.append(toPort);
+    return simplifyRoute(route);
+}

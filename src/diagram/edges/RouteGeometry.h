@@ -1,0 +1,69 @@
+#pragma once
+
+#include "diagram/items/SlotItem.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+// Building blocks of right-angled routes. A route is a list of corner points in scene coordinates,
+// from the from end to the to end; segment i joins points i and i + 1. All functions are pure.
+
+// Unit vector out of a side; (1, 0) for a value outside the four sides.
+QPointF sideDirection(SlotSide side);
+
+// r shrunk by 2 on every side when both its width and height exceed 4, else r.
+QRectF insetRect(const QRectF& r);
+
+// True unless two consecutive points differ by more than 0.5 in both x and y.
+bool isAxisParallelRoute(const QList<QPointF>& route);
+
+// Number of changes between horizontal and vertical segments.
+int bendCount(const QList<QPointF>& route);
+
+// Sum of the segment lengths.
+double routeLength(const QList<QPointF>& route);
+
+// Length of the stub segments: 26, or shorter when the two sides face each other across a small gap.
+double stubLength(SlotSide fromSide, SlotSide toSide, const QRectF& fromRect, const QRectF& toRect);
+
+// Point on a side of rect as near to `toward` as allowed, keeping 0.18 of the side's length (limited to
+// [minInset, maxInset]) from its corners; the centre for a value outside the four sides.
+QPointF pointOnSide(const QRectF& rect, SlotSide side, QPointF toward, double minInset, double maxInset);
+
+// Attachment point of a route on a side of rect (insets 6 to 16).
+QPointF portPoint(const QRectF& rect, SlotSide side, QPointF toward);
+
+bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r);
+
+// Number of (segment, rectangle) pairs that touch; rectangles larger than 3 are shrunk by 1 first.
+int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects);
+// The same over all segments but the first and the last.
+int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects);
+
+// A channel just outside one side of `box`, clear of the obstacles next to it.
+double rightDetourX(const QRectF& box, const QList<QRectF>& obstacles);
+double leftDetourX(const QRectF& box, const QList<QRectF>& obstacles);
+double bottomDetourY(const QRectF& box, const QList<QRectF>& obstacles);
+double topDetourY(const QRectF& box, const QList<QRectF>& obstacles);
+
+// Whether the route leaves fromSide and enters toSide along their normals without doubling back
+// past a stub end.
+bool hasProperEnds(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide, QPointF fromStub,
+                   QPointF toStub);
+
+// Whether, after its stub point, the route turns back into the band of its own entity.
+bool routeLeavesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect);
+// The mirror test for the end of the route.
+bool routeArrivesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect);
+
+// 1600 for a loop between two equal sides that goes around the far side of the pair, else 0.
+double sameSideDetourPenalty(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide,
+                             QPointF fromPort, QPointF toPort, const QRectF& fromRect, const QRectF& toRect);
+
+// The route without interior points that lie on a straight axis-parallel line.
+QList<QPointF> simplifyRoute(const QList<QPointF>& route);
+
+// fromPort, fromStub, the middle points, toStub and toPort, without near-duplicates, simplified.
+QList<QPointF> assembleRoute(QPointF fromPort, QPointF fromStub, const QList<QPointF>& middle, QPointF toStub,
+                             QPointF toPort);
