@@ -1,0 +1,175 @@
+#include "diagram/scene/ERScene.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/items/GroupItem.h"
+#include "diagram/items/TextItem.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QPointer>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+// Paint and timer events get through a long load every so often, however many items it reads: serving
+// them after every item would repaint the whole scene once per item. The pause between two services is
+// at least 25 ms and at least twice what the last service took, so repainting a large scene cannot take
+// more than a third of the load.
+class LoadEventService {
+public:
+    LoadEventService() { clock_.start(); }
+
+    void serveWhenDue()
+    {
+        if (clock_.elapsed() < pauseMs_)
+            return;
+        QElapsedTimer service;
+        service.start();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        pauseMs_ = std::max<qint64>(MinimumPauseMs, 2 * service.elapsed());
+        clock_.restart();
+    }
+
+private:
+    static constexpr qint64 MinimumPauseMs = 25;
+    QElapsedTimer clock_;
+    qint64 pauseMs_ = MinimumPauseMs;
+};
+
+// The writer lists items topmost first; reading each array from its end adds the bottom item first, so
+// items of equal z keep their stacking order across a save and a load.
+template <typename Read>
+void readTopmostFirstArray(const QJsonArray& array, Read read)
+{
+    for (qsizetype i = array.size() - 1; i >= 0; --i)
+        read(array.at(i).toObject());
+}
+
+} // namespace
+
+QJsonObject ERScene::toJson() const
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("version"), QStringLiteral("1.0"));
+    json.insert(QStringLiteral("type"), QStringLiteral("er-diagram"));
+
+    QJsonArray entities;
+    QJsonArray edges;
+    QJsonArray annotations;
+    const QList<QGraphicsItem*> all = items(Qt::DescendingOrder);
+    for (QGraphicsItem* item : all) {
+        switch (item->type()) {
+        case EntityItem::Type:
+            entities.append(static_cast<EntityItem*>(item)->toJson());
+            break;
+        case EdgeItem::Type: {
+            auto* edge = static_cast<EdgeItem*>(item);
+            QJsonObject object = edge->toJson();
+            if (edge->isEntityViewEdge())
+                object.insert(QStringLiteral("kind"), QStringLiteral("entity-view-edge"));
+            edges.append(object);
+            break;
+        }
+        case TextItem::Type:
+            annotations.append(static_cast<TextItem*>(item)->toJson());
+            break;
+        case GroupItem::Type:
+            annotations.append(static_cast<GroupItem*>(item)->toJson());
+            break;
+        default:
+            break;
+        }
+    }
+    json.insert(QStringLiteral("entities"), entities);
+    json.insert(QStringLiteral("edges"), edges);
+    json.insert(QStringLiteral("annotations"), annotations);
+    json.insert(QStringLiteral("dialect"), m_dialect);
+    return json;
+}
+
+bool ERScene::loadFromJson(const QJsonObject& json)
+{
+    // The event loop runs inside a load; a second load from there would pull the entities from under the
+    // first one.
+    if (loading_) {
+        qWarning() << "loadFromJson: a diagram is already being loaded";
+        return false;
+    }
+    loading_ = true;
+    qDebug() << "loadFromJson: starting";
+    EdgeItem::setUpdatesSuspended(true);
+    clearScene();
+    m_dialect = json.value(QStringLiteral("dialect")).toString();
+
+    LoadEventService events;
+
+    // Guarded: handlers that run while events are served see a partly loaded scene and may delete items.
+    QHash<QString, QPointer<EntityItem>> guarded;
+    readTopmostFirstArray(json.value(QStringLiteral("entities")).toArray(), [&](const QJsonObject& object) {
+        const QString title = object.contains(QStringLiteral("title"))
+                                  ? object.value(QStringLiteral("title")).toString()
+                                  : QStringLiteral("Entity");
+        auto* entity = new EntityItem(title, QSizeF(150, 70));
+        if (object.contains(QStringLiteral("id")))
+            entity->setId(object.value(QStringLiteral("id")).toString());
+        addItem(entity);
+        entity->fromJson(object);
+        emit entityAdded(entity);
+        guarded.insert(entity->id(), entity);
+        events.serveWhenDue();
+    });
+
+    if (json.contains(QStringLiteral("edges"))) {
+        QHash<QString, EntityItem*> map;
+        for (auto it = guarded.cbegin(); it != guarded.cend(); ++it)
+            map.insert(it.key(), it.value().data());
+        readTopmostFirstArray(json.value(QStringLiteral("edges")).toArray(), [&](const QJsonObject& object) {
+            const QString from = object.value(QStringLiteral("from")).toString();
+            const QString to = object.value(QStringLiteral("to")).toString();
+            EntityItem* fromEntity = guarded.value(from).data();
+            EntityItem* toEntity = guarded.value(to).data();
+            if (!fromEntity || !toEntity) {
+                qWarning() << "Edge references unknown entity:" << from << "->" << to;
+                return;
+            }
+            if (EdgeItem* edge = createEdge(fromEntity, toEntity, false)) {
+                edge->fromJson(object, map);
+                events.serveWhenDue();
+            }
+        });
+    }
+
+    if (json.contains(QStringLiteral("annotations"))) {
+        readTopmostFirstArray(json.value(QStringLiteral("annotations")).toArray(), [&](const QJsonObject& object) {
+            const QString kind = object.value(QStringLiteral("kind")).toString();
+            if (kind == QLatin1String("text-item")) {
+                auto* text = new TextItem(QStringLiteral("Text"));
+                addItem(text);
+                text->fromJson(object);
+            } else if (kind == QLatin1String("group-item")) {
+                auto* group = new GroupItem(QStringLiteral("Group"), QSizeF(240, 160));
+                addItem(group);
+                group->fromJson(object);
+            }
+        });
+    }
+
+    const QList<QGraphicsItem*> all = items();
+    for (QGraphicsItem* item : all) {
+        if (item->type() != EdgeItem::Type)
+            continue;
+        auto* edge = static_cast<EdgeItem*>(item);
+        if (edge->route().size() < 2)
+            edge->updatePath();
+    }
+
+    qDebug() << "loadFromJson: completed successfully";
+    EdgeItem::setUpdatesSuspended(false);
+    loading_ = false;
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+
+class QGraphicsItem;
+class QGraphicsScene;
+
+// While an instance lives, entityObstacles() answers for its scene from the entity boxes as they were
+// when it was made, instead of querying the scene. The layout's tidy-up asks thousands of times while no
+// entity moves. Instances nest; the newest one for a scene wins.
+class LayoutObstacleCache {
+public:
+    explicit LayoutObstacleCache(QGraphicsScene* scene);
+    ~LayoutObstacleCache();
+
+    LayoutObstacleCache(const LayoutObstacleCache&) = delete;
+    LayoutObstacleCache& operator=(const LayoutObstacleCache&) = delete;
+
+    // The innermost live cache of the scene, or null.
+    static const LayoutObstacleCache* active(const QGraphicsScene* scene);
+
+    // The inset boxes of the entities other than the two ends, all or those meeting `region`.
+    QList<QRectF> obstacles(const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
+                            const QRectF* region) const;
+
+private:
+    struct Entry {
+        const QGraphicsItem* item = nullptr; // identity only, never dereferenced
+        QRectF box;                          // scene bounding rectangle
+        QRectF inset;
+    };
+
+    const QGraphicsScene* scene_;
+    QList<Entry> entries_;
+    LayoutObstacleCache* outer_;
+};

@@ -1,0 +1,223 @@
+#include "diagram/scene/LayoutScene.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/scene/LayoutForce.h"
+#include "diagram/scene/LayoutNode.h"
+#include "diagram/scene/LayoutPasses.h"
+#include "diagram/scene/LayoutSessionGuard.h"
+#include "diagram/scene/LayoutTidy.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kComponentGap = 150.0;
+constexpr double kSceneMargin = 120.0;
+
+void processPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Adds the nanoseconds since the last call to one of the phase counters.
+class PhaseClock {
+public:
+    explicit PhaseClock(AutoLayoutTimings* timings) : timings_(timings) { clock_.start(); }
+    void charge(qint64 AutoLayoutTimings::*phase)
+    {
+        if (timings_)
+            timings_->*phase += clock_.nsecsElapsed();
+        clock_.restart();
+    }
+
+private:
+    AutoLayoutTimings* timings_;
+    QElapsedTimer clock_;
+};
+
+// Connected components in order of their first node; members in breadth-first order.
+QList<QList<int>> connectedComponents(const QList<QList<int>>& adjacency)
+{
+    const int n = int(adjacency.size());
+    QList<bool> assigned(n, false);
+    QList<QList<int>> components;
+    for (int i = 0; i < n; ++i) {
+        if (assigned[i])
+            continue;
+        QList<int> members{i};
+        assigned[i] = true;
+        for (int head = 0; head < members.size(); ++head) {
+            for (int next : adjacency[members[head]]) {
+                if (!assigned[next]) {
+                    assigned[next] = true;
+                    members.append(next);
+                }
+            }
+        }
+        components.append(members);
+    }
+    return components;
+}
+
+// Lays out every component around the origin, packs the components and moves their nodes into place.
+void layoutComponents(QList<LayoutNode>& nodes, const QList<QPair<int, int>>& pairs,
+                      const QList<QList<int>>& adjacency)
+{
+    const QList<QList<int>> members = connectedComponents(adjacency);
+    QList<int> componentOf(nodes.size(), -1);
+    QList<int> localIndex(nodes.size(), -1);
+    for (int c = 0; c < members.size(); ++c) {
+        for (int local = 0; local < members[c].size(); ++local) {
+            componentOf[members[c][local]] = c;
+            localIndex[members[c][local]] = local;
+        }
+    }
+    QList<QList<QPair<int, int>>> localPairs(members.size());
+    for (const QPair<int, int>& pair : pairs)
+        localPairs[componentOf[pair.first]].append(
+            qMakePair(localIndex[pair.first], localIndex[pair.second]));
+
+    QList<PackedComponent> components;
+    for (int c = 0; c < members.size(); ++c) {
+        QList<LayoutNode> local;
+        for (int index : members[c])
+            local.append(nodes[index]);
+        layoutComponent(local, localPairs[c]);
+        components.append({members[c], nodesBoundingRect(local), QPointF()});
+        for (int k = 0; k < local.size(); ++k)
+            nodes[members[c][k]].centre = local[k].centre;
+    }
+
+    packComponents(components);
+    for (const PackedComponent& component : components) {
+        for (int index : component.members)
+            nodes[index].centre += component.offset;
+    }
+}
+
+} // namespace
+
+void packComponents(QList<PackedComponent>& components)
+{
+    if (components.isEmpty())
+        return;
+    // Tallest first; equal heights keep the order in which the components were found.
+    std::stable_sort(components.begin(), components.end(),
+                     [](const PackedComponent& a, const PackedComponent& b) {
+                         return a.bounds.height() > b.bounds.height();
+                     });
+
+    double total = 0.0;
+    double widest = 0.0;
+    for (const PackedComponent& c : components) {
+        total += std::max(1.0, c.bounds.width() * c.bounds.height());
+        widest = std::max(widest, c.bounds.width());
+    }
+    const double rowWidth = std::max(1.2 * std::sqrt(total), widest);
+
+    double x = 0.0;
+    double y = 0.0;
+    double rowHeight = 0.0;
+    for (PackedComponent& c : components) {
+        if (x > 0 && x + c.bounds.width() > rowWidth) {
+            y += rowHeight + kComponentGap;
+            x = 0.0;
+            rowHeight = 0.0;
+        }
+        rowHeight = std::max(rowHeight, c.bounds.height());
+        c.offset = QPointF(x - c.bounds.left(), y - c.bounds.top());
+        x += c.bounds.width() + kComponentGap;
+    }
+}
+
+void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
+{
+    LayoutSessionGuard guard(scene);
+    PhaseClock clock(timings);
+
+    QList<EntityItem*> entities;
+    QList<EdgeItem*> edges;
+    const QList<QGraphicsItem*> items = scene->items(Qt::DescendingOrder);
+    for (QGraphicsItem* item : items) {
+        if (item->type() == EntityItem::Type)
+            entities.append(static_cast<EntityItem*>(item));
+        else if (item->type() == EdgeItem::Type)
+            edges.append(static_cast<EdgeItem*>(item));
+    }
+    if (entities.size() < 2) {
+        guard.restore();
+        return;
+    }
+
+    const QRectF before = scene->itemsBoundingRect();
+    const QPointF referenceCentre = before.width() > 0 && before.height() > 0 ? before.center() : QPointF();
+
+    QList<LayoutNode> nodes;
+    QHash<const EntityItem*, int> nodeOf;
+    for (EntityItem* entity : entities) {
+        LayoutNode node;
+        node.entity = entity;
+        node.centre = entity->sceneBoundingRect().center();
+        const QRectF box = entity->boundingRect();
+        node.size = QSizeF(std::max(40.0, box.width()), std::max(30.0, box.height()));
+        nodeOf.insert(entity, int(nodes.size()));
+        nodes.append(node);
+    }
+
+    // Relationships between two different laid-out entities; loops and dangling edges stay out.
+    QList<QPair<int, int>> pairs;
+    QList<QList<int>> adjacency(nodes.size());
+    for (const EdgeItem* edge : edges) {
+        const EntityItem* from = edge->fromEntity();
+        const EntityItem* to = edge->toEntity();
+        if (!from || !to || from == to || !nodeOf.contains(from) || !nodeOf.contains(to))
+            continue;
+        const int a = nodeOf.value(from);
+        const int b = nodeOf.value(to);
+        pairs.append(qMakePair(a, b));
+        adjacency[a].append(b);
+        adjacency[b].append(a);
+    }
+
+    layoutComponents(nodes, pairs, adjacency);
+
+    // The picture keeps its centre where the diagram's centre was.
+    QRectF bounds = nodes.first().rect();
+    for (const LayoutNode& node : nodes)
+        bounds = bounds | node.rect();
+    const QPointF shift = referenceCentre - bounds.center();
+    for (LayoutNode& node : nodes)
+        node.centre += shift;
+    clock.charge(&AutoLayoutTimings::componentNs);
+
+    processPendingEvents();
+    EdgeItem::setBatchedUpdates(true);
+    EdgeItem::setSkipFullUpdateOnFlush(true);
+    // The moves queue no edge refresh: one that the batch timer ran inside the tidy-up, or after it,
+    // would make the final routes depend on the machine's speed. The tidy-up routes every edge itself.
+    const bool wasSuspended = EdgeItem::updatesSuspended();
+    EdgeItem::setUpdatesSuspended(true);
+    for (const LayoutNode& node : nodes)
+        node.entity->setPos(node.centre - node.entity->boundingRect().center());
+    EdgeItem::setUpdatesSuspended(wasSuspended);
+    clock.charge(&AutoLayoutTimings::componentNs);
+
+    tidyEdgesAfterLayout(edges, entities);
+    clock.charge(&AutoLayoutTimings::tidyNs);
+
+    processPendingEvents();
+    EdgeItem::setBatchedUpdates(false);
+    clock.charge(&AutoLayoutTimings::flushNs);
+
+    const QRectF after = scene->itemsBoundingRect();
+    scene->setSceneRect(after.adjusted(-kSceneMargin, -kSceneMargin, kSceneMargin, kSceneMargin));
+    scene->update(scene->sceneRect());
+    guard.restore();
+}

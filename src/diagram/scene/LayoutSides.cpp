@@ -1,0 +1,242 @@
+#include "diagram/scene/LayoutSides.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/RouteGeometry.h"
+#include "diagram/scene/LayoutObstacleCache.h"
+
+#include <QGraphicsScene>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kHitWeight = 1000000.0;
+
+} // namespace
+
+QList<QRectF> entityObstacles(QGraphicsScene* scene, const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
+                              const QRectF* region)
+{
+    QList<QRectF> obstacles;
+    if (!scene)
+        return obstacles;
+    if (const LayoutObstacleCache* cache = LayoutObstacleCache::active(scene))
+        return cache->obstacles(fromEnd, toEnd, region);
+    // A region query goes through the scene's index instead of sorting every item of the scene.
+    const QList<QGraphicsItem*> items =
+        region ? scene->items(*region, Qt::IntersectsItemBoundingRect) : scene->items(Qt::DescendingOrder);
+    for (const QGraphicsItem* item : items) {
+        if (item->type() == EntityItem::Type && item != fromEnd && item != toEnd)
+            obstacles.append(insetRect(item->sceneBoundingRect()));
+    }
+    return obstacles;
+}
+
+QRectF routeSearchArea(const QRectF& fromRect, const QRectF& toRect)
+{
+    // Candidate routes stay within 36 of the two boxes; an obstacle narrows a detour channel only when
+    // it lies within 72 of them.
+    constexpr double reach = 100.0;
+    return fromRect.united(toRect).adjusted(-reach, -reach, reach, reach);
+}
+
+QRectF routeBounds(const QList<QPointF>& route, double margin)
+{
+    if (route.isEmpty())
+        return QRectF();
+    double left = route.first().x();
+    double right = left;
+    double top = route.first().y();
+    double bottom = top;
+    for (const QPointF& p : route) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin));
+}
+
+int routeHitCount(const QList<QPointF>& route, const QList<QRectF>& obstacles, const QList<QRectF>& endRects)
+{
+    return countRectHits(route, obstacles) + (route.size() >= 4 ? countInteriorRectHits(route, endRects) : 0);
+}
+
+const QList<SlotSide>& layoutSideOrder()
+{
+    static const QList<SlotSide> order{SlotSide::Left, SlotSide::Right, SlotSide::Top, SlotSide::Bottom};
+    return order;
+}
+
+SidePair chooseFacingSides(const QRectF& a, const QRectF& b)
+{
+    const bool apartX = a.left() >= b.right() + 6 || b.left() >= a.right() + 6;
+    const bool overlapY = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) >= 12;
+    if (apartX && overlapY) {
+        if (b.left() >= a.right() + 6)
+            return {SlotSide::Right, SlotSide::Left};
+        return {SlotSide::Left, SlotSide::Right};
+    }
+    const bool apartY = a.top() >= b.bottom() + 6 || b.top() >= a.bottom() + 6;
+    const bool overlapX = std::min(a.right(), b.right()) - std::max(a.left(), b.left()) >= 12;
+    if (apartY && overlapX) {
+        if (b.top() >= a.bottom() + 6)
+            return {SlotSide::Bottom, SlotSide::Top};
+        return {SlotSide::Top, SlotSide::Bottom};
+    }
+    const double dx = b.center().x() - a.center().x();
+    const double dy = b.center().y() - a.center().y();
+    if (std::abs(dx) >= std::abs(dy)) {
+        if (dx >= 0)
+            return {SlotSide::Right, SlotSide::Left};
+        return {SlotSide::Left, SlotSide::Right};
+    }
+    if (dy >= 0)
+        return {SlotSide::Bottom, SlotSide::Top};
+    return {SlotSide::Top, SlotSide::Bottom};
+}
+
+bool sidesFace(SlotSide fromSide, SlotSide toSide, const QRectF& a, const QRectF& b)
+{
+    const QPointF ca = a.center();
+    const QPointF cb = b.center();
+    if (fromSide == SlotSide::Right && toSide == SlotSide::Left)
+        return cb.x() >= ca.x();
+    if (fromSide == SlotSide::Left && toSide == SlotSide::Right)
+        return ca.x() >= cb.x();
+    if (fromSide == SlotSide::Bottom && toSide == SlotSide::Top)
+        return cb.y() >= ca.y();
+    if (fromSide == SlotSide::Top && toSide == SlotSide::Bottom)
+        return ca.y() >= cb.y();
+    return false;
+}
+
+double distanceOutsideRect(const QList<QPointF>& route, const QRectF& rect)
+{
+    double sum = 0.0;
+    for (const QPointF& p : route) {
+        if (rect.contains(p))
+            continue;
+        const double dx = std::max({rect.left() - p.x(), 0.0, p.x() - rect.right()});
+        const double dy = std::max({rect.top() - p.y(), 0.0, p.y() - rect.bottom()});
+        sum += std::hypot(dx, dy);
+    }
+    return sum;
+}
+
+double facingAwayPenalty(SlotSide fromSide, SlotSide toSide, const QRectF& a, const QRectF& b)
+{
+    // Positive when the to box lies right of (below) the from box.
+    const double dx = b.center().x() - a.center().x();
+    const double dy = b.center().y() - a.center().y();
+    auto turnsAway = [](SlotSide side, double towardX, double towardY) {
+        switch (side) {
+        case SlotSide::Left:
+            return towardX > 8;
+        case SlotSide::Right:
+            return towardX < -8;
+        case SlotSide::Top:
+            return towardY > 8;
+        case SlotSide::Bottom:
+            return towardY < -8;
+        }
+        return false;
+    };
+    double penalty = 0.0;
+    if (turnsAway(fromSide, dx, dy))
+        penalty += 4000.0;
+    if (turnsAway(toSide, -dx, -dy))
+        penalty += 4000.0;
+    return penalty;
+}
+
+SidePairScore scoreSidePairRoute(const QList<QPointF>& route, const QRectF& a, const QRectF& b,
+                                 const QList<QRectF>& obstacles, SlotSide fromSide, SlotSide toSide)
+{
+    SidePairScore result;
+    if (route.size() < 2) {
+        result.hits = 1000000;
+        result.score = std::numeric_limits<double>::max();
+        return result;
+    }
+    result.found = true;
+    result.hits = routeHitCount(route, obstacles, {insetRect(a), insetRect(b)});
+    const QRectF around = a.united(b).adjusted(-48, -48, 48, 48);
+    double score = result.hits * kHitWeight + routeLength(route) + 36.0 * bendCount(route) +
+                   8.0 * distanceOutsideRect(route, around);
+    if (SidePair{fromSide, toSide} == chooseFacingSides(a, b))
+        score -= 160.0;
+    else if (sidesFace(fromSide, toSide, a, b))
+        score -= 40.0;
+    result.score = score + facingAwayPenalty(fromSide, toSide, a, b);
+    return result;
+}
+
+SidePairScore scoreSidePair(const QRectF& a, const QRectF& b, const QList<QRectF>& obstacles,
+                            SlotSide fromSide, SlotSide toSide)
+{
+    const QList<QPointF> route = bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr);
+    return scoreSidePairRoute(route, a, b, obstacles, fromSide, toSide);
+}
+
+double scoreRouteForSides(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide, const QRectF& a,
+                          const QRectF& b, const QList<QRectF>& obstacles, const QList<QRectF>& endRects)
+{
+    const int bends = bendCount(route);
+    if (bends > 3)
+        return 1e15;
+    const double stub = stubLength(fromSide, toSide, a, b);
+    const QPointF s0 = route.first() + sideDirection(fromSide) * stub;
+    const QPointF s1 = route.last() + sideDirection(toSide) * stub;
+    if (routeLeavesThroughEntity(fromSide, s0, route, a) || routeArrivesThroughEntity(toSide, s1, route, b))
+        return 1e14;
+    const int hits = routeHitCount(route, obstacles, endRects);
+    if (hits > 0)
+        return 1e12 + kHitWeight * hits + routeLength(route);
+    double score = routeLength(route) + 8000.0 * bends +
+                   sameSideDetourPenalty(route, fromSide, toSide, route.first(), route.last(), a, b);
+    if (sidesFace(fromSide, toSide, a, b))
+        score -= 14.0;
+    if (SidePair{fromSide, toSide} == chooseFacingSides(a, b))
+        score -= 48.0;
+    return score + facingAwayPenalty(fromSide, toSide, a, b);
+}
+
+double gapDistance(const QRectF& a, const QRectF& b)
+{
+    const double gapX = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    const double gapY = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return gapX + gapY;
+}
+
+double sidePairScoreFloor(SlotSide fromSide, SlotSide toSide, const QRectF& a, const QRectF& b)
+{
+    // No hits, no bends, nothing outside the surroundings, and the largest bonus.
+    return gapDistance(a, b) - 160.0 + facingAwayPenalty(fromSide, toSide, a, b);
+}
+
+double routeScoreFloor(SlotSide fromSide, SlotSide toSide, const QRectF& a, const QRectF& b)
+{
+    // A clean route without bends and with both bonuses; anything worse scores far higher.
+    return gapDistance(a, b) - 62.0 + facingAwayPenalty(fromSide, toSide, a, b);
+}
+
+QList<SidePair> sidePairsByPreference(SidePair facing)
+{
+    const QList<SlotSide>& sides = layoutSideOrder();
+    QList<SidePair> pairs{facing};
+    for (SlotSide s : sides) {
+        if (s != facing.to)
+            pairs.append({facing.from, s});
+        if (s != facing.from)
+            pairs.append({s, facing.to});
+    }
+    for (SlotSide a : sides) {
+        for (SlotSide b : sides) {
+            if (a != facing.from && b != facing.to)
+                pairs.append({a, b});
+        }
+    }
+    return pairs;
+}

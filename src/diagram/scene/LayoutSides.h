@@ -1,0 +1,87 @@
+#pragma once
+
+#include "diagram/items/SlotItem.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+class QGraphicsItem;
+class QGraphicsScene;
+
+// Side choice for the edges of a laid-out diagram: which sides of two boxes an edge should attach to,
+// and how good a route between them is. Routes and rectangles are in scene coordinates.
+
+struct SidePair {
+    SlotSide from = SlotSide::Left;
+    SlotSide to = SlotSide::Left;
+};
+
+inline bool operator==(SidePair a, SidePair b)
+{
+    return a.from == b.from && a.to == b.to;
+}
+inline bool operator!=(SidePair a, SidePair b)
+{
+    return !(a == b);
+}
+
+struct SidePairScore {
+    bool found = false; // a route exists for the pair
+    int hits = 0;
+    double score = 0.0;
+};
+
+// The inset scene rectangles of the scene's entities other than the two ends, all of them or those whose
+// boxes meet `region`; none without a scene.
+QList<QRectF> entityObstacles(QGraphicsScene* scene, const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
+                              const QRectF* region = nullptr);
+
+// Where any route the router can build between the two boxes runs, with room for the obstacles that
+// shape its detour channels: entities outside it cannot change the router's choice.
+QRectF routeSearchArea(const QRectF& fromRect, const QRectF& toRect);
+
+// The bounding rectangle of the route's points, grown by `margin`.
+QRectF routeBounds(const QList<QPointF>& route, double margin);
+
+// Entities a route touches: other boxes along its whole length, its own two boxes (endRects) only
+// between its first and last segment.
+int routeHitCount(const QList<QPointF>& route, const QList<QRectF>& obstacles, const QList<QRectF>& endRects);
+
+// The four sides in the order every side search tries them.
+const QList<SlotSide>& layoutSideOrder();
+
+// The sides through which the two rectangles face each other.
+SidePair chooseFacingSides(const QRectF& fromRect, const QRectF& toRect);
+
+// Whether the pair is one of the four facing pairs and points the right way for the two centres.
+bool sidesFace(SlotSide fromSide, SlotSide toSide, const QRectF& fromRect, const QRectF& toRect);
+
+// Sum of the distances to rect of the route points outside it (its edges count as inside).
+double distanceOutsideRect(const QList<QPointF>& route, const QRectF& rect);
+
+// 4000 for each end whose side turns away from the other box by more than 8.
+double facingAwayPenalty(SlotSide fromSide, SlotSide toSide, const QRectF& fromRect, const QRectF& toRect);
+
+// Scores the router's best route for the side pair with ports towards the other centre; lower is better.
+SidePairScore scoreSidePair(const QRectF& fromRect, const QRectF& toRect, const QList<QRectF>& obstacles,
+                            SlotSide fromSide, SlotSide toSide);
+
+// The same score for a route already found for the pair (fewer than 2 points: not found).
+SidePairScore scoreSidePairRoute(const QList<QPointF>& route, const QRectF& fromRect, const QRectF& toRect,
+                                 const QList<QRectF>& obstacles, SlotSide fromSide, SlotSide toSide);
+
+// Score of a given route (at least 2 points) for the side pair; crossings and bad ends cost most.
+double scoreRouteForSides(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide,
+                          const QRectF& fromRect, const QRectF& toRect, const QList<QRectF>& obstacles,
+                          const QList<QRectF>& endRects);
+
+// No route between points of the two rectangles is shorter: the gaps between them along both axes.
+double gapDistance(const QRectF& fromRect, const QRectF& toRect);
+
+// Lower limits of the two scores for any route of the side pair, so that hopeless pairs need no route.
+double sidePairScoreFloor(SlotSide fromSide, SlotSide toSide, const QRectF& fromRect, const QRectF& toRect);
+double routeScoreFloor(SlotSide fromSide, SlotSide toSide, const QRectF& fromRect, const QRectF& toRect);
+
+// All 16 pairs: facing first, then the pairs that keep one of its sides, then the rest.
+QList<SidePair> sidePairsByPreference(SidePair facing);

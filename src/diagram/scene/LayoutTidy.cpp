@@ -1,0 +1,324 @@
+#include "diagram/scene/LayoutTidy.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/items/SlotItem.h"
+#include "diagram/scene/LayoutObstacleCache.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kSlotSpacing = 16.0;
+constexpr double kSegmentSpacing = 14.0;
+
+void processPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The entities of some edges, each once, in the order they were first met.
+class EntityCollection {
+public:
+    void addEndsOf(const EdgeItem* edge)
+    {
+        add(edge->fromEntity());
+        add(edge->toEntity());
+    }
+    bool contains(EntityItem* entity) const { return entity && seen_.contains(entity); }
+    bool isEmpty() const { return order_.isEmpty(); }
+    void distributeSlots() const
+    {
+        for (EntityItem* entity : order_)
+            distributeEntitySlots(entity);
+    }
+
+private:
+    void add(EntityItem* entity)
+    {
+        if (entity && !seen_.contains(entity)) {
+            seen_.insert(entity);
+            order_.append(entity);
+        }
+    }
+
+    QSet<EntityItem*> seen_;
+    QList<EntityItem*> order_;
+};
+
+double edgeLength(const EdgeItem* edge)
+{
+    const QPointF d =
+        edge->fromEntity()->sceneBoundingRect().center() - edge->toEntity()->sceneBoundingRect().center();
+    return std::hypot(d.x(), d.y());
+}
+
+bool hasBothEnds(const EdgeItem* edge)
+{
+    return edge && edge->fromEntity() && edge->toEntity();
+}
+
+// The coordinate a side runs along: y for Left and Right, x for Top and Bottom.
+bool runsAlongY(SlotSide side)
+{
+    return side == SlotSide::Left || side == SlotSide::Right;
+}
+
+void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots)
+{
+    const bool alongY = runsAlongY(side);
+    QList<QPointF> farEnds;
+    for (SlotItem* slot : sideSlots)
+        farEnds.append(farEndCentre(slot->edge, entity));
+
+    // Spreading order: by the far end's coordinate along the side, then across it, then by edge id.
+    QList<int> order;
+    for (int i = 0; i < sideSlots.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const double a1 = alongY ? farEnds[a].y() : farEnds[a].x();
+        const double b1 = alongY ? farEnds[b].y() : farEnds[b].x();
+        if (!qFuzzyCompare(a1, b1))
+            return a1 < b1;
+        const double a2 = alongY ? farEnds[a].x() : farEnds[a].y();
+        const double b2 = alongY ? farEnds[b].x() : farEnds[b].y();
+        if (!qFuzzyCompare(a2, b2))
+            return a2 < b2;
+        return sideSlots[a]->edge->id() < sideSlots[b]->edge->id();
+    });
+
+    const QRectF r = entity->rect();
+    const double start = alongY ? r.top() : r.left();
+    const double extent = alongY ? r.height() : r.width();
+    const double margin = 0.12 * extent <= 4.0 ? 4.0 : std::min(12.0, 0.12 * extent);
+    const double lo = start + margin;
+    const double hi = start + extent - margin;
+
+    QList<double> wanted;
+    for (int i : order) {
+        const QPointF local = entity->mapFromScene(farEnds[i]);
+        wanted.append(alongY ? local.y() : local.x());
+    }
+    const QList<double> targets = spreadSlotTargets(wanted, lo, hi);
+    for (int k = 0; k < order.size(); ++k) {
+        SlotItem* slot = sideSlots[order[k]];
+        switch (side) {
+        case SlotSide::Left:
+            slot->setPos(r.left(), targets[k]);
+            break;
+        case SlotSide::Right:
+            slot->setPos(r.right(), targets[k]);
+            break;
+        case SlotSide::Top:
+            slot->setPos(targets[k], r.top());
+            break;
+        case SlotSide::Bottom:
+            slot->setPos(targets[k], r.bottom());
+            break;
+        }
+        slot->snapToSide();
+    }
+}
+
+QLineF segmentOf(const QList<QList<QPointF>>& routes, const InnerSegment& s)
+{
+    const QList<QPointF>& r = routes[s.routeIndex];
+    return QLineF(r[s.segmentIndex], r[s.segmentIndex + 1]);
+}
+
+void shiftSegment(QList<QList<QPointF>>& routes, const InnerSegment& s, double shift)
+{
+    QList<QPointF>& r = routes[s.routeIndex];
+    for (int k = s.segmentIndex; k <= s.segmentIndex + 1; ++k) {
+        if (s.horizontal)
+            r[k].ry() += shift;
+        else
+            r[k].rx() += shift;
+    }
+}
+
+// Whether two ranges overlap with positive length.
+bool rangesOverlap(double a1, double a2, double b1, double b2)
+{
+    return std::max(a1, a2) > std::min(b1, b2) && std::max(b1, b2) > std::min(a1, a2);
+}
+
+} // namespace
+
+QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity)
+{
+    const EntityItem* other = nullptr;
+    if (edge)
+        other = edge->fromEntity() == entity ? edge->toEntity() : edge->fromEntity();
+    if (!other)
+        other = entity;
+    return other ? other->sceneBoundingRect().center() : QPointF();
+}
+
+bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b)
+{
+    // Edges with a missing end sort after all others; equal lengths go by id, so the order is total.
+    const double la = hasBothEnds(a) ? edgeLength(a) : -1.0;
+    const double lb = hasBothEnds(b) ? edgeLength(b) : -1.0;
+    if (la != lb)
+        return la > lb;
+    const QString ida = a ? a->id() : QString();
+    const QString idb = b ? b->id() : QString();
+    return ida < idb;
+}
+
+QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi)
+{
+    QList<double> targets;
+    for (double w : wanted)
+        targets.append(std::max(lo, std::min(w, hi)));
+    const int k = int(targets.size());
+    if (k < 2)
+        return targets;
+    for (int i = 1; i < k; ++i)
+        targets[i] = std::max(targets[i], targets[i - 1] + kSlotSpacing);
+    if (targets.last() > hi + 0.5 || kSlotSpacing * (k - 1) - 1 > hi - lo) {
+        for (int i = 0; i < k; ++i)
+            targets[i] = lo + i * (hi - lo) / (k - 1);
+    }
+    return targets;
+}
+
+void distributeEntitySlots(EntityItem* entity)
+{
+    if (!entity)
+        return;
+    QList<SlotItem*> bySide[4];
+    for (SlotItem* slot : entity->slotPool()) {
+        const int side = static_cast<int>(slot->side);
+        if (slot->edge && side >= 0 && side < 4)
+            bySide[side].append(slot);
+    }
+    for (int side = 0; side < 4; ++side) {
+        if (!bySide[side].isEmpty())
+            spreadSide(entity, static_cast<SlotSide>(side), bySide[side]);
+    }
+}
+
+QList<InnerSegment> collectInnerSegments(const QList<QList<QPointF>>& routes)
+{
+    QList<InnerSegment> segments;
+    for (int r = 0; r < routes.size(); ++r) {
+        const QList<QPointF>& points = routes[r];
+        for (int j = 1; j <= points.size() - 3; ++j) {
+            const QLineF line(points[j], points[j + 1]);
+            if (line.length() < 0.5)
+                continue;
+            InnerSegment s;
+            s.routeIndex = r;
+            s.segmentIndex = j;
+            s.line = line;
+            if (std::abs(line.dy()) < 0.5)
+                s.horizontal = true;
+            else if (std::abs(line.dx()) >= 0.5)
+                continue;
+            segments.append(s);
+        }
+    }
+    return segments;
+}
+
+void nudgeParallelSegments(QList<QList<QPointF>>& routes, int passes)
+{
+    QList<InnerSegment> segments = collectInnerSegments(routes);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int i = 0; i < segments.size(); ++i) {
+            for (int j = i + 1; j < segments.size(); ++j) {
+                InnerSegment& a = segments[i];
+                InnerSegment& b = segments[j];
+                if (a.routeIndex == b.routeIndex || a.horizontal != b.horizontal)
+                    continue;
+                const double delta =
+                    a.horizontal ? a.line.p1().y() - b.line.p1().y() : a.line.p1().x() - b.line.p1().x();
+                if (std::abs(delta) < 0.5 || std::abs(delta) >= kSegmentSpacing)
+                    continue;
+                const bool overlap = a.horizontal
+                                         ? rangesOverlap(a.line.x1(), a.line.x2(), b.line.x1(), b.line.x2())
+                                         : rangesOverlap(a.line.y1(), a.line.y2(), b.line.y1(), b.line.y2());
+                if (!overlap)
+                    continue;
+                const double shift = (kSegmentSpacing - std::abs(delta)) / 2 * (delta > 0 ? 1.0 : -1.0);
+                shiftSegment(routes, a, shift);
+                shiftSegment(routes, b, -shift);
+                a.line = segmentOf(routes, a);
+                b.line = segmentOf(routes, b);
+            }
+        }
+    }
+}
+
+void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
+{
+    // No entity moves from here on.
+    const LayoutObstacleCache obstacles(entities.isEmpty() ? nullptr : entities.first()->scene());
+
+    // Sides first, then the sideSlots of every entity spread along them.
+    for (EdgeItem* edge : edges)
+        edge->chooseBestSides();
+    for (EntityItem* entity : entities)
+        distributeEntitySlots(entity);
+
+    // Longest first, so the long routes take the free channels before the short ones fill in.
+    std::stable_sort(edges.begin(), edges.end(), edgeLengthGreater);
+    for (int i = 0; i < edges.size(); ++i) {
+        edges[i]->updatePath();
+        if ((i + 1) % 8 == 0)
+            processPendingEvents();
+    }
+
+    // Edges running through other entities try other sides.
+    EntityCollection repaired;
+    for (EdgeItem* edge : edges) {
+        if (edge->crossesOtherEntities()) {
+            edge->chooseBestSides();
+            repaired.addEndsOf(edge);
+        }
+    }
+    if (!repaired.isEmpty()) {
+        repaired.distributeSlots();
+        for (EdgeItem* edge : edges) {
+            if (repaired.contains(edge->fromEntity()) || repaired.contains(edge->toEntity()))
+                edge->updatePath();
+        }
+    }
+
+    // Parallel segments of different edges closer than 14 are pushed apart, unless that makes a route
+    // run through an entity.
+    QList<QList<QPointF>> routes;
+    for (const EdgeItem* edge : edges)
+        routes.append(edge->route());
+    const QList<QList<QPointF>> unchanged = routes;
+    nudgeParallelSegments(routes);
+    for (int i = 0; i < edges.size(); ++i) {
+        edges[i]->applyRoute(routes[i]);
+        if (edges[i]->crossesOtherEntities())
+            edges[i]->applyRoute(unchanged[i]);
+    }
+
+    // Every edge weighs its route against the other side pairs; then every route is recomputed.
+    EntityCollection retried;
+    for (EdgeItem* edge : edges) {
+        if (edge->rerouteAvoidingEntities())
+            retried.addEndsOf(edge);
+    }
+    retried.distributeSlots();
+    for (EdgeItem* edge : edges)
+        edge->recomputeRoute();
+
+    // Spreading the slots of the retried entities and recomputing moved routes that were clean back into
+    // entities. One more side search mends those; an edge whose sides change keeps the slots placed for
+    // it, so no other route moves.
+    for (EdgeItem* edge : edges) {
+        if (edge->crossesOtherEntities() && edge->rerouteAvoidingEntities())
+            edge->recomputeRoute();
+    }
+}

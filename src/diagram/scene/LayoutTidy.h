@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLineF>
+#include <QList>
+#include <QPointF>
+
+class EdgeItem;
+class EntityItem;
+
+// Tidy-up of the relationship lines after the entities of a diagram were laid out.
+
+// One axis-parallel inner segment of a route copy: points segmentIndex and segmentIndex + 1.
+struct InnerSegment {
+    int routeIndex = 0;
+    int segmentIndex = 0;
+    QLineF line;
+    bool horizontal = false;
+};
+
+// Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, nudges
+// close parallel segments apart, retries side pairs and recomputes every route. Sorts `edges` in place.
+void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
+
+// Spreads the entity's used slots along their sides in the order of the boxes they lead to.
+void distributeEntitySlots(EntityItem* entity);
+
+// The order of the update pass: longer edges (distance of the two box centres) first, then by id.
+bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);
+
+// Scene centre of the box at the other end of `edge` seen from `entity`; entity's own when there is none.
+QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity);
+
+// Slot positions along one side: `wanted` (in spreading order) limited to lo .. hi, at least 16 apart,
+// or spread evenly over lo .. hi when they do not fit.
+QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi);
+
+// The horizontal and vertical inner segments (neither first nor last, at least 0.5 long) of the routes.
+QList<InnerSegment> collectInnerSegments(const QList<QList<QPointF>>& routes);
+
+// Pushes apart parallel inner segments of different routes that run closer than 14 to each other.
+void nudgeParallelSegments(QList<QList<QPointF>>& routes, int passes = 4);

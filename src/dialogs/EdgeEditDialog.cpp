@@ -1,0 +1,26 @@
+#include "dialogs/EdgeEditDialog.h"
+
+#include "ui_EdgeEditDialog.h"
+
+EdgeEditDialog::EdgeEditDialog(const QString& title, QWidget* parent) : QDialog(parent), ui(new Ui::EdgeEditDialog)
+{
+    ui->setupUi(this);
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui->labelRelationshipName->setText(tr("Relationship: %1").arg(title));
+}
+
+EdgeEditDialog::~EdgeEditDialog()
+{
+    delete ui;
+}
+
+void EdgeEditDialog::on_pushButtonOK_clicked()
+{
+    accept();
+}
+
+void EdgeEditDialog::on_pushButtonCancel_clicked()
+{
+    reject();
+}

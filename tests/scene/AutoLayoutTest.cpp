@@ -1,0 +1,250 @@
+#include "TestRegistry.h"
+
+#include "AutoLayoutTestScenes.h"
+
+#include "diagram/items/GroupItem.h"
+#include "diagram/items/SlotItem.h"
+#include "diagram/items/TextItem.h"
+#include "diagram/scene/LayoutScene.h"
+
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QtTest>
+
+using namespace autolayouttest;
+
+using Sizes = QList<QSizeF>;
+using Points = QList<QPointF>;
+
+namespace {
+
+EntityItem* addEntity(QGraphicsScene& scene, const QString& id, QPointF pos)
+{
+    auto* entity = new EntityItem(id, QSizeF(150, 70));
+    entity->setId(id);
+    entity->setPos(pos);
+    scene.addItem(entity);
+    return entity;
+}
+
+EdgeItem* addEdge(QGraphicsScene& scene, EntityItem* from, EntityItem* to)
+{
+    auto* edge = new EdgeItem(from, to, false);
+    scene.addItem(edge);
+    edge->updatePath();
+    return edge;
+}
+
+QList<PackedComponent> componentsOfSizes(const Sizes& sizes)
+{
+    QList<PackedComponent> components;
+    for (int i = 0; i < sizes.size(); ++i)
+        components.append({{i}, QRectF(QPointF(-10, 5), sizes[i]), QPointF()});
+    return components;
+}
+
+// Top-left corners of the packed components, by their first member.
+Points packedCorners(const Sizes& sizes)
+{
+    QList<PackedComponent> components = componentsOfSizes(sizes);
+    packComponents(components);
+    Points corners(sizes.size());
+    for (const PackedComponent& c : components)
+        corners[c.members.first()] = c.bounds.topLeft() + c.offset;
+    return corners;
+}
+
+bool viewIsLive(const QGraphicsView& view)
+{
+    return view.updatesEnabled() && view.isInteractive() &&
+           view.viewportUpdateMode() == QGraphicsView::MinimalViewportUpdate;
+}
+
+} // namespace
+
+// Layout of whole diagrams: packing of the components, the frame around the run (views, cursor, scene
+// rectangle) and the finished picture.
+class AutoLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void packing_data()
+    {
+        QTest::addColumn<Sizes>("sizes");
+        QTest::addColumn<Points>("corners");
+
+        const QSizeF box(146, 76);
+        // Row width 1.2 * sqrt(2 * 146 * 76) = 178 is narrower than two boxes and the gap.
+        QTest::newRow("two equal boxes") << Sizes{box, box} << Points{{0, 0}, {0, 226}};
+        Points column;
+        for (int i = 0; i < 9; ++i)
+            column << QPointF(0, 226 * i);
+        QTest::newRow("nine boxes form a column") << Sizes(9, box) << column;
+        // Row width about 632: two boxes and a gap fit, three do not.
+        Points rowsOfTwo;
+        for (int i = 0; i < 25; ++i)
+            rowsOfTwo << QPointF(296 * (i % 2), 226 * (i / 2));
+        QTest::newRow("twenty-five boxes in rows of two") << Sizes(25, box) << rowsOfTwo;
+        // Tallest first: the second component opens the first row.
+        QTest::newRow("tallest first") << Sizes{QSizeF(100, 50), QSizeF(100, 300), QSizeF(100, 60)}
+                                       << Points{{0, 300 + 150 + 60 + 150}, {0, 0}, {0, 450}};
+        // The wide one is wider than the row, still starts at x 0, and the rest fill the next row.
+        QTest::newRow("wider than the row") << Sizes{QSizeF(2000, 100), QSizeF(300, 90), QSizeF(300, 80)}
+                                            << Points{{0, 0}, {0, 250}, {450, 250}};
+    }
+    void packing()
+    {
+        QFETCH(Sizes, sizes);
+        QFETCH(Points, corners);
+        const Points packed = packedCorners(sizes);
+        for (int i = 0; i < sizes.size(); ++i)
+            QVERIFY2(
+                qAbs(packed[i].x() - corners[i].x()) < 1e-9 && qAbs(packed[i].y() - corners[i].y()) < 1e-9,
+                qPrintable(
+                    QStringLiteral("component %1 at (%2, %3)").arg(i).arg(packed[i].x()).arg(packed[i].y())));
+    }
+
+    void packingNothing()
+    {
+        QList<PackedComponent> none;
+        packComponents(none);
+        QVERIFY(none.isEmpty());
+    }
+
+    void oneEntityIsLeftAlone_data()
+    {
+        QTest::addColumn<int>("entities");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one entity") << 1;
+    }
+    void oneEntityIsLeftAlone()
+    {
+        QFETCH(int, entities);
+        ERScene scene;
+        scene.setSceneRect(-50, -50, 100, 100);
+        QGraphicsView view(&scene);
+        EntityItem* only = entities ? addEntity(scene, QStringLiteral("only"), QPointF(37, 41)) : nullptr;
+        EdgeItem* loop = only ? addEdge(scene, only, only) : nullptr;
+        const Points loopRoute = loop ? loop->route() : Points();
+
+        autoLayoutScene(&scene);
+        if (only) {
+            QCOMPARE(only->pos(), QPointF(37, 41));
+            QCOMPARE(loop->route(), loopRoute);
+        }
+        QCOMPARE(scene.sceneRect(), QRectF(-50, -50, 100, 100));
+        QVERIFY(viewIsLive(view));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // While the layout runs, the events it serves see frozen views and the wait cursor; afterwards the
+    // views are as they were, even a view that was not interactive before.
+    void viewsAreFrozenMeanwhile()
+    {
+        ERScene scene;
+        QGraphicsView live(&scene);
+        QGraphicsView still(&scene);
+        still.setInteractive(false);
+        still.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+        addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+        addEntity(scene, QStringLiteral("b"), QPointF(500, 300));
+
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            checked = true;
+            QVERIFY(!live.updatesEnabled());
+            QVERIFY(!live.isInteractive());
+            QCOMPARE(live.viewportUpdateMode(), QGraphicsView::NoViewportUpdate);
+            QVERIFY(QGuiApplication::overrideCursor());
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        });
+        autoLayoutScene(&scene);
+        QVERIFY(checked);
+        QVERIFY(viewIsLive(live));
+        QVERIFY(still.updatesEnabled());
+        QVERIFY(!still.isInteractive());
+        QCOMPARE(still.viewportUpdateMode(), QGraphicsView::FullViewportUpdate);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Two single boxes of one size: one above the other, 150 apart, centred where the items were; text
+    // items and groups stay, and the scene rectangle is all items grown by 120.
+    void twoUnconnectedEntities()
+    {
+        ERScene scene;
+        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(900, 40));
+        QCOMPARE(a->boundingRect().size(), b->boundingRect().size());
+        auto* text = new TextItem(QStringLiteral("note"));
+        text->setPos(-300, 500);
+        scene.addItem(text);
+        auto* group = new GroupItem(QStringLiteral("frame"), QSizeF(240, 160));
+        group->setPos(400, -400);
+        scene.addItem(group);
+        const QPointF centre = scene.itemsBoundingRect().center();
+
+        autoLayoutScene(&scene);
+        const QRectF upper = std::min(a->sceneBoundingRect(), b->sceneBoundingRect(),
+                                      [](const QRectF& l, const QRectF& r) { return l.top() < r.top(); });
+        const QRectF lower = std::max(a->sceneBoundingRect(), b->sceneBoundingRect(),
+                                      [](const QRectF& l, const QRectF& r) { return l.top() < r.top(); });
+        QCOMPARE(upper.left(), lower.left());
+        QCOMPARE(lower.top() - upper.bottom(), 150.0);
+        const QPointF middle = (upper | lower).center();
+        QVERIFY(qAbs(middle.x() - centre.x()) < 1e-6 && qAbs(middle.y() - centre.y()) < 1e-6);
+        QCOMPARE(text->pos(), QPointF(-300, 500));
+        QCOMPARE(group->pos(), QPointF(400, -400));
+        QCOMPARE(scene.sceneRect(), scene.itemsBoundingRect().adjusted(-120, -120, 120, 120));
+    }
+
+    // Related boxes end up apart with routes from slot to slot; a self-relationship is routed around its
+    // box's new place with its slots on the left and right.
+    void relatedEntitiesAndALoop()
+    {
+        ERScene scene;
+        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(10, 10));
+        EntityItem* c = addEntity(scene, QStringLiteral("c"), QPointF(20, 20));
+        const QList<EdgeItem*> edges{addEdge(scene, a, b), addEdge(scene, b, c), addEdge(scene, c, a)};
+        EdgeItem* loop = addEdge(scene, b, b);
+
+        autoLayoutScene(&scene);
+        QCOMPARE(overlappingBoxes(scene), 0);
+        QCOMPARE(crossingRoutes(scene), 0);
+        for (EdgeItem* edge : edges) {
+            QVERIFY(edge->route().size() >= 2);
+            QCOMPARE(edge->route().first(), edge->fromSlot()->anchorScenePos());
+            QCOMPARE(edge->route().last(), edge->toSlot()->anchorScenePos());
+        }
+        QCOMPARE(loop->fromSlot()->side, SlotSide::Left);
+        QCOMPARE(loop->toSlot()->side, SlotSide::Right);
+        QCOMPARE(loop->route().first(), loop->fromSlot()->anchorScenePos());
+        QVERIFY(!EdgeItem::batchedUpdates());
+    }
+
+    // The same generated diagram laid out twice gives the same picture; no boxes overlap, and no route
+    // crosses an entity where the re-routing could avoid it.
+    void generatedDiagramIsReproducible()
+    {
+        const QJsonObject diagram = generatedDiagram(300);
+        ERScene first;
+        loadQuietly(first, diagram);
+        autoLayoutScene(&first);
+        const Snapshot once = snapshot(first);
+
+        ERScene second;
+        loadQuietly(second, diagram);
+        autoLayoutScene(&second);
+        const Snapshot twice = snapshot(second);
+
+        QCOMPARE(once.positions.size(), 300);
+        QCOMPARE(twice.positions, once.positions);
+        QCOMPARE(twice.routes, once.routes);
+        QCOMPARE(overlappingBoxes(first), 0);
+        QCOMPARE(avoidableCrossings(first), 0);
+    }
+};
+
+TESSVAR_TEST(AutoLayoutTest)
+#include "AutoLayoutTest.moc"

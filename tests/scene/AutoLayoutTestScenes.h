@@ -1,0 +1,155 @@
+#pragma once
+
+// Generated diagrams on real scenes, and the measures that the automatic layout is judged by. Shared by
+// the scene tests and the layout benchmark.
+
+#include "LayoutTestGraphs.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/RouteGeometry.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/scene/ERScene.h"
+#include "diagram/scene/LayoutSides.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMap>
+
+#include <algorithm>
+
+namespace autolayouttest {
+
+inline QString entityId(int index)
+{
+    return QStringLiteral("e%1").arg(index, 4, 10, QLatin1Char('0'));
+}
+
+// The graph of layouttest::generateGraph as diagram JSON: each box becomes a table whose title length
+// and row count follow the box's size, placed on a loose grid; each pair becomes an edge with a fixed id.
+inline QJsonObject generatedDiagram(int entityCount, std::uint32_t seed = 7)
+{
+    const layouttest::Graph graph = layouttest::generateGraph(entityCount, seed);
+    const int columns = std::max(1, int(std::ceil(std::sqrt(double(entityCount)))));
+    QJsonArray entities;
+    for (int i = 0; i < graph.nodes.size(); ++i) {
+        const QSizeF size = graph.nodes[i].size;
+        const int titleLength = std::max(4, int(size.width() / 10));
+        const QString title =
+            (QStringLiteral("t%1_").arg(i) + QString(titleLength, QLatin1Char('x'))).left(titleLength);
+        QJsonArray rows;
+        const int rowCount = 1 + int((size.height() - 60) / 18);
+        for (int r = 0; r < rowCount; ++r) {
+            rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("col%1").arg(r)},
+                                    {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                    {QStringLiteral("isPrimaryKey"), r == 0}});
+        }
+        entities.append(QJsonObject{{QStringLiteral("id"), entityId(i)},
+                                    {QStringLiteral("title"), title},
+                                    {QStringLiteral("x"), (i % columns) * 320.0},
+                                    {QStringLiteral("y"), (i / columns) * 260.0},
+                                    {QStringLiteral("attributes"), rows}});
+    }
+    QJsonArray edges;
+    for (int k = 0; k < graph.pairs.size(); ++k) {
+        edges.append(
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("r%1").arg(k, 4, 10, QLatin1Char('0'))},
+                        {QStringLiteral("from"), entityId(graph.pairs[k].first)},
+                        {QStringLiteral("to"), entityId(graph.pairs[k].second)}});
+    }
+    return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")},
+                       {QStringLiteral("type"), QStringLiteral("er-diagram")},
+                       {QStringLiteral("entities"), entities},
+                       {QStringLiteral("edges"), edges}};
+}
+
+// Loads a diagram without the per-edge debug lines of the scene.
+inline void loadQuietly(ERScene& scene, const QJsonObject& diagram)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    scene.loadFromJson(diagram);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+inline QList<EntityItem*> entitiesOf(QGraphicsScene& scene)
+{
+    QList<EntityItem*> entities;
+    const QList<QGraphicsItem*> items = scene.items();
+    for (QGraphicsItem* item : items) {
+        if (item->type() == EntityItem::Type)
+            entities.append(static_cast<EntityItem*>(item));
+    }
+    return entities;
+}
+
+inline QList<EdgeItem*> edgesOf(QGraphicsScene& scene)
+{
+    QList<EdgeItem*> edges;
+    const QList<QGraphicsItem*> items = scene.items();
+    for (QGraphicsItem* item : items) {
+        if (item->type() == EdgeItem::Type)
+            edges.append(static_cast<EdgeItem*>(item));
+    }
+    return edges;
+}
+
+// Every entity's position and every edge's route, keyed by id.
+struct Snapshot {
+    QMap<QString, QPointF> positions;
+    QMap<QString, QList<QPointF>> routes;
+};
+
+inline Snapshot snapshot(QGraphicsScene& scene)
+{
+    Snapshot s;
+    for (EntityItem* entity : entitiesOf(scene))
+        s.positions.insert(entity->id(), entity->pos());
+    for (EdgeItem* edge : edgesOf(scene))
+        s.routes.insert(edge->id(), edge->route());
+    return s;
+}
+
+// Pairs of entity boxes (without their margins) that share an area.
+inline int overlappingBoxes(QGraphicsScene& scene)
+{
+    QList<QRectF> boxes;
+    for (EntityItem* entity : entitiesOf(scene))
+        boxes.append(entity->mapRectToScene(entity->rect()));
+    int overlaps = 0;
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QRectF a = boxes[i].adjusted(0.01, 0.01, -0.01, -0.01);
+        for (int j = i + 1; j < boxes.size(); ++j) {
+            if (a.intersects(boxes[j]))
+                ++overlaps;
+        }
+    }
+    return overlaps;
+}
+
+inline int crossingRoutes(QGraphicsScene& scene)
+{
+    int crossing = 0;
+    for (EdgeItem* edge : edgesOf(scene)) {
+        if (edge->crossesOtherEntities())
+            ++crossing;
+    }
+    return crossing;
+}
+
+// Routes that cross an entity although the layout's re-routing, tried once more on the finished
+// diagram, finds one that does not. Changes the edges it tries: call it last.
+inline int avoidableCrossings(QGraphicsScene& scene)
+{
+    int avoidable = 0;
+    for (EdgeItem* edge : edgesOf(scene)) {
+        if (!edge->crossesOtherEntities())
+            continue;
+        if (edge->rerouteAvoidingEntities())
+            edge->recomputeRoute();
+        if (!edge->crossesOtherEntities())
+            ++avoidable;
+    }
+    return avoidable;
+}
+
+} // namespace autolayouttest

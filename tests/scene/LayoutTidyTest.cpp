@@ -1,0 +1,268 @@
+#include "TestRegistry.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/items/SlotItem.h"
+#include "diagram/scene/ERScene.h"
+#include "diagram/scene/LayoutTidy.h"
+
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using S = SlotSide;
+using Route = QList<QPointF>;
+using RouteList = QList<Route>;
+using Targets = QList<double>;
+
+namespace {
+
+EntityItem* addEntity(QGraphicsScene& scene, const QString& id, QPointF pos)
+{
+    auto* entity = new EntityItem(id, QSizeF(150, 70));
+    entity->setId(id);
+    entity->setPos(pos);
+    scene.addItem(entity);
+    return entity;
+}
+
+EdgeItem* addEdge(QGraphicsScene& scene, EntityItem* from, EntityItem* to, SlotSide fromSide, SlotSide toSide)
+{
+    auto* edge = new EdgeItem(from, to, false);
+    scene.addItem(edge);
+    edge->fromSlot()->side = fromSide;
+    edge->fromSlot()->snapToSide();
+    edge->toSlot()->side = toSide;
+    edge->toSlot()->snapToSide();
+    return edge;
+}
+
+// The spreading range of a side running along y: 0.12 of its length inside each end, 4 to 12.
+QPair<double, double> rangeAlongY(const EntityItem* entity)
+{
+    const QRectF r = entity->rect();
+    const double margin = qBound(4.0, 0.12 * r.height(), 12.0);
+    return {r.top() + margin, r.bottom() - margin};
+}
+
+} // namespace
+
+// The edge tidy-up after a layout: slot spreading, the order of the update pass and the nudging of close
+// parallel segments.
+class LayoutTidyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void slotTargets_data()
+    {
+        QTest::addColumn<Targets>("wanted");
+        QTest::addColumn<Targets>("expected");
+
+        // A side 100 long: the range runs from 12 to 88.
+        QTest::newRow("one slot inside the range") << Targets{40} << Targets{40};
+        QTest::newRow("one slot past the end") << Targets{200} << Targets{88};
+        QTest::newRow("five before the start")
+            << Targets{-50, -50, -50, -50, -50} << Targets{12, 28, 44, 60, 76};
+        QTest::newRow("five at the middle") << Targets{50, 50, 50, 50, 50} << Targets{12, 31, 50, 69, 88};
+        QTest::newRow("six never fit")
+            << Targets{0, 20, 40, 60, 80, 100} << Targets{12, 27.2, 42.4, 57.6, 72.8, 88};
+        QTest::newRow("far enough apart") << Targets{20, 60} << Targets{20, 60};
+        QTest::newRow("too close") << Targets{20, 30} << Targets{20, 36};
+    }
+    void slotTargets()
+    {
+        QFETCH(Targets, wanted);
+        QFETCH(Targets, expected);
+        const Targets targets = spreadSlotTargets(wanted, 12, 88);
+        QCOMPARE(targets.size(), expected.size());
+        for (int i = 0; i < targets.size(); ++i)
+            QVERIFY2(qAbs(targets[i] - expected[i]) < 1e-9,
+                     qPrintable(QStringLiteral("slot %1 at %2").arg(i).arg(targets[i])));
+    }
+
+    void oneSlotFollowsItsFarEnd()
+    {
+        ERScene scene;
+        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+        EntityItem* near = addEntity(scene, QStringLiteral("near"), QPointF(-400, 10));
+        EntityItem* far = addEntity(scene, QStringLiteral("far"), QPointF(-400, 2000));
+        EdgeItem* toNear = addEdge(scene, a, near, S::Left, S::Right);
+        EdgeItem* toFar = addEdge(scene, a, far, S::Right, S::Right);
+
+        distributeEntitySlots(a);
+        const auto [lo, hi] = rangeAlongY(a);
+        const double nearY = a->mapFromScene(near->sceneBoundingRect().center()).y();
+        QVERIFY(nearY > lo && nearY < hi);
+        QCOMPARE(toNear->fromSlot()->pos(), QPointF(a->rect().left(), nearY));
+        // Far below: limited to the end of the range.
+        QCOMPARE(toFar->fromSlot()->pos(), QPointF(a->rect().right(), hi));
+    }
+
+    void equalFarEndsGoByTheirX()
+    {
+        ERScene scene;
+        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+        for (int i = 0; i < 6; ++i)
+            a->addAttribute(QStringLiteral("c%1").arg(i), QStringLiteral("INTEGER"), false, false, false, false);
+        EntityItem* nearer = addEntity(scene, QStringLiteral("nearer"), QPointF(-400, 0));
+        EntityItem* farther = addEntity(scene, QStringLiteral("farther"), QPointF(-800, 0));
+        QCOMPARE(nearer->sceneBoundingRect().center().y(), farther->sceneBoundingRect().center().y());
+        const auto [lo, hi] = rangeAlongY(a);
+        EdgeItem* toNearer = addEdge(scene, a, nearer, S::Left, S::Right);
+        EdgeItem* toFarther = addEdge(scene, a, farther, S::Left, S::Right);
+
+        distributeEntitySlots(a);
+        const double y = a->mapFromScene(nearer->sceneBoundingRect().center()).y();
+        QVERIFY(y > lo && y + 16 < hi);
+        QCOMPARE(toFarther->fromSlot()->pos().y(), y);
+        QCOMPARE(toNearer->fromSlot()->pos().y(), y + 16);
+    }
+
+    void freeSlotsStayPut()
+    {
+        ERScene scene;
+        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(-400, 300));
+        std::unique_ptr<EdgeItem> edge(addEdge(scene, a, b, S::Left, S::Right));
+        SlotItem* slot = edge->fromSlot();
+        edge.reset();
+        const QPointF before = slot->pos();
+        distributeEntitySlots(a);
+        QCOMPARE(slot->pos(), before);
+        distributeEntitySlots(nullptr);
+    }
+
+    void lengthOrder()
+    {
+        ERScene scene;
+        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(300, 0));
+        EntityItem* c = addEntity(scene, QStringLiteral("c"), QPointF(900, 0));
+        EdgeItem* shortEdge = addEdge(scene, a, b, S::Right, S::Left);
+        EdgeItem* longEdge = addEdge(scene, a, c, S::Right, S::Left);
+        EdgeItem* loop = addEdge(scene, a, a, S::Left, S::Right);
+        EdgeItem* twin = addEdge(scene, b, a, S::Left, S::Right);
+
+        QVERIFY(edgeLengthGreater(longEdge, shortEdge));
+        QVERIFY(!edgeLengthGreater(shortEdge, longEdge));
+        QVERIFY(edgeLengthGreater(shortEdge, loop));
+        // Equal lengths go by id, so the order is the same on every run.
+        QCOMPARE(edgeLengthGreater(shortEdge, twin), shortEdge->id() < twin->id());
+        QCOMPARE(edgeLengthGreater(twin, shortEdge), twin->id() < shortEdge->id());
+        QVERIFY(!edgeLengthGreater(loop, loop));
+    }
+
+    void farEnd()
+    {
+        ERScene scene;
+        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(300, 100));
+        EdgeItem* edge = addEdge(scene, a, b, S::Right, S::Left);
+        EdgeItem* loop = addEdge(scene, a, a, S::Left, S::Right);
+        QCOMPARE(farEndCentre(edge, a), b->sceneBoundingRect().center());
+        QCOMPARE(farEndCentre(edge, b), a->sceneBoundingRect().center());
+        QCOMPARE(farEndCentre(loop, a), a->sceneBoundingRect().center());
+        QCOMPARE(farEndCentre(nullptr, b), b->sceneBoundingRect().center());
+    }
+
+    void nudging_data()
+    {
+        QTest::addColumn<RouteList>("routes");
+        QTest::addColumn<RouteList>("expected");
+
+        const Route upper{{0, 0}, {0, 20}, {100, 20}, {100, 50}};
+        const Route lower{{10, 80}, {10, 30}, {90, 30}, {90, 0}};
+        QTest::newRow("horizontal, 10 apart")
+            << RouteList{upper, lower}
+            << RouteList{{{0, 0}, {0, 18}, {100, 18}, {100, 50}}, {{10, 80}, {10, 32}, {90, 32}, {90, 0}}};
+        const Route lower14{{10, 80}, {10, 34}, {90, 34}, {90, 0}};
+        QTest::newRow("14 apart") << RouteList{upper, lower14} << RouteList{upper, lower14};
+        const Route lowerClose{{10, 80}, {10, 20.3}, {90, 20.3}, {90, 0}};
+        QTest::newRow("closer than 0.5") << RouteList{upper, lowerClose} << RouteList{upper, lowerClose};
+        const Route touching{{100, 80}, {100, 30}, {150, 30}, {150, 0}};
+        QTest::newRow("x ranges touch at one point")
+            << RouteList{upper, touching} << RouteList{upper, touching};
+        const Route left{{0, 0}, {20, 0}, {20, 100}, {50, 100}};
+        const Route right{{60, 10}, {26, 10}, {26, 90}, {0, 90}};
+        QTest::newRow("vertical, 6 apart")
+            << RouteList{left, right}
+            << RouteList{{{0, 0}, {16, 0}, {16, 100}, {50, 100}}, {{60, 10}, {30, 10}, {30, 90}, {0, 90}}};
+        // Three points: no inner segment, whatever lies next to it.
+        const Route corner{{0, 0}, {100, 0}, {100, 25}};
+        QTest::newRow("three points") << RouteList{upper, corner} << RouteList{upper, corner};
+        QTest::newRow("perpendicular") << RouteList{upper, left} << RouteList{upper, left};
+        // Two segments of one route never push each other.
+        const Route zigzag{{0, 0}, {0, 20}, {100, 20}, {100, 30}, {0, 30}, {0, 50}};
+        QTest::newRow("same route") << RouteList{zigzag} << RouteList{zigzag};
+    }
+    void nudging()
+    {
+        QFETCH(RouteList, routes);
+        QFETCH(RouteList, expected);
+        nudgeParallelSegments(routes);
+        QCOMPARE(routes, expected);
+    }
+
+    // Only the ends stay where they are: the inner points move, the first and last never do.
+    void nudgingKeepsTheEnds()
+    {
+        RouteList routes{{{0, 0}, {0, 20}, {100, 20}, {100, 50}},
+                         {{10, 80}, {10, 25}, {90, 25}, {90, 0}},
+                         {{20, 90}, {20, 28}, {80, 28}, {80, 0}}};
+        const RouteList before = routes;
+        nudgeParallelSegments(routes);
+        for (int i = 0; i < routes.size(); ++i) {
+            QCOMPARE(routes[i].first(), before[i].first());
+            QCOMPARE(routes[i].last(), before[i].last());
+        }
+        QVERIFY(routes != before);
+    }
+
+    void innerSegments()
+    {
+        const RouteList routes{{{0, 0}, {0, 20}, {100, 20}, {100, 20.2}, {100, 50}, {130, 50}},
+                               {{0, 0}, {50, 0}, {50, 50}},
+                               {{0, 0}, {10, 0}, {40, 30}, {40, 60}}};
+        const QList<InnerSegment> segments = collectInnerSegments(routes);
+        // Route 0: segment 1 (horizontal) and 3 (vertical); segment 2 is too short. Route 2's inner
+        // segment is diagonal.
+        QCOMPARE(segments.size(), 2);
+        QCOMPARE(segments[0].routeIndex, 0);
+        QCOMPARE(segments[0].segmentIndex, 1);
+        QVERIFY(segments[0].horizontal);
+        QCOMPARE(segments[1].segmentIndex, 3);
+        QVERIFY(!segments[1].horizontal);
+        QCOMPARE(segments[1].line, QLineF(100, 20.2, 100, 50));
+    }
+
+    // The update pass serves pending events after every eighth edge: twice for 20 edges.
+    void updatePassServesEvents()
+    {
+        ERScene scene;
+        QList<EntityItem*> entities;
+        QList<EdgeItem*> edges;
+        for (int i = 0; i < 21; ++i)
+            entities.append(
+                addEntity(scene, QStringLiteral("e%1").arg(i), QPointF(300 * (i % 7), 200 * (i / 7))));
+        for (int i = 1; i < 21; ++i)
+            edges.append(addEdge(scene, entities[i - 1], entities[i], S::Right, S::Left));
+        QCoreApplication::processEvents();
+
+        int served = 0;
+        QObject counter;
+        QTimer* chain = new QTimer(&counter);
+        chain->setInterval(0);
+        connect(chain, &QTimer::timeout, &counter, [&served] { ++served; });
+        chain->start();
+        tidyEdgesAfterLayout(edges, entities);
+        chain->stop();
+        QCOMPARE(served, 2);
+        QCOMPARE(edges.size(), 20);
+        for (int i = 1; i < edges.size(); ++i)
+            QVERIFY(!edgeLengthGreater(edges[i], edges[i - 1]));
+    }
+};
+
+TESSVAR_TEST(LayoutTidyTest)
+#include "LayoutTidyTest.moc"
