@@ -46,7 +46,8 @@ QJsonObject generatedDiagram()
         scene.addItem(entity);
         entity->addAttribute(QStringLiteral("id"), QStringLiteral("BIGINT"), true, false, false, false);
         for (int r = 0; r < i % 3 + 1; ++r)
-            entity->addAttribute(QStringLiteral("col_%1").arg(r), QStringLiteral("TEXT"), false, false, false, false);
+            entity->addAttribute(QStringLiteral("col_%1").arg(r), QStringLiteral("TEXT"), false, false, false,
+                                 false);
         tables.append(entity);
     }
     for (int e = 0; e < Edges; ++e) {

@@ -2,7 +2,8 @@
 
 #include "ui_EdgeEditDialog.h"
 
-EdgeEditDialog::EdgeEditDialog(const QString& title, QWidget* parent) : QDialog(parent), ui(new Ui::EdgeEditDialog)
+EdgeEditDialog::EdgeEditDialog(const QString& title, QWidget* parent)
+    : QDialog(parent), ui(new Ui::EdgeEditDialog)
 {
     ui->setupUi(this);
     setModal(true);

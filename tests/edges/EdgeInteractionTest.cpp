@@ -87,9 +87,12 @@ private slots:
         QVERIFY(t.edge->isSelected());
         QVERIFY(!t.a->isSelected());
         QCOMPARE(t.edge->cursor().shape(), Qt::SizeHorCursor);
-        sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMouseMove, QPointF(262, midY + 30), Qt::LeftButton);
-        sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMouseMove, QPointF(277, midY - 10), Qt::LeftButton);
-        sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMouseRelease, QPointF(277, midY), Qt::LeftButton);
+        sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMouseMove, QPointF(262, midY + 30),
+                       Qt::LeftButton);
+        sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMouseMove, QPointF(277, midY - 10),
+                       Qt::LeftButton);
+        sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMouseRelease, QPointF(277, midY),
+                       Qt::LeftButton);
 
         const QList<QPointF> moved = t.edge->route();
         QCOMPARE(moved.size(), 4);
@@ -100,7 +103,8 @@ private slots:
         QVERIFY(t.edge->isManualRoute());
         QCOMPARE(t.edge->cursor().shape(), Qt::ArrowCursor);
         // The painted path follows the moved segment.
-        QVERIFY(t.edge->path().contains(QPointF(275, midY)) || t.edge->path().intersects(QRectF(274, midY - 1, 2, 2)));
+        QVERIFY(t.edge->path().contains(QPointF(275, midY)) ||
+                t.edge->path().intersects(QRectF(274, midY - 1, 2, 2)));
     }
 
     void draggingAHorizontalSegmentMovesAlongY()
@@ -126,7 +130,8 @@ private slots:
                        Qt::ControlModifier);
         QVERIFY(t.a->isSelected());
         QVERIFY(t.edge->isSelected());
-        sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMouseRelease, QPointF(250, midY), Qt::LeftButton);
+        sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMouseRelease, QPointF(250, midY),
+                       Qt::LeftButton);
     }
 
     void cardinalityMenuSetsTheNearerEnd_data()
@@ -233,9 +238,12 @@ private slots:
         QTest::addColumn<QString>("toTitle");
         QTest::addColumn<QString>("label");
 
-        QTest::newRow("both") << "A" << "B" << QStringLiteral("Relationship: A \u2014 B");
-        QTest::newRow("empty to") << "A" << "" << QStringLiteral("Relationship: A \u2014 ");
-        QTest::newRow("neither") << "" << "" << QStringLiteral("Relationship: Relationship");
+        QTest::newRow("both") << "A"
+                              << "B" << QStringLiteral("Relationship: A \u2014 B");
+        QTest::newRow("empty to") << "A"
+                                  << "" << QStringLiteral("Relationship: A \u2014 ");
+        QTest::newRow("neither") << ""
+                                 << "" << QStringLiteral("Relationship: Relationship");
     }
 
     void editDialogNamesBothEntities()

@@ -198,7 +198,8 @@ private slots:
         TwoTables t;
         SlotItem* slot = t.edge->toSlot();
         const SlotSide before = slot->side;
-        t.edge->fromJson(QJsonObject{{"toSlot", QJsonObject{{"side", side}, {"x", 5000.0}, {"y", -4000.0}}}}, {});
+        t.edge->fromJson(QJsonObject{{"toSlot", QJsonObject{{"side", side}, {"x", 5000.0}, {"y", -4000.0}}}},
+                         {});
         // A known side; the handle sits on the entity's border, not thousands of units away.
         QVERIFY(static_cast<int>(slot->side) >= 0 && static_cast<int>(slot->side) <= 3);
         if (side.isDouble())
@@ -248,7 +249,8 @@ private slots:
         TwoTables t;
         const QPointF f = t.fromAnchor();
         const QPointF to = t.toAnchor();
-        t.edge->fromJson(QJsonObject{{"points", pointsJson({QPointF(10, 10), corner, QPointF(500, 300)})}}, {});
+        t.edge->fromJson(QJsonObject{{"points", pointsJson({QPointF(10, 10), corner, QPointF(500, 300)})}},
+                         {});
         const QPointF turn = leftVertically ? QPointF(f.x(), to.y()) : QPointF(to.x(), f.y());
         QCOMPARE(t.edge->route(), (QList<QPointF>{f, turn, to}));
     }
@@ -256,9 +258,9 @@ private slots:
     void collinearStoredPointsCollapseToTheSlotLine()
     {
         TwoTables t;
-        t.edge->fromJson(
-            QJsonObject{{"points", pointsJson({QPointF(0, 0), QPointF(10, 0), QPointF(20, 0), QPointF(30, 0)})}},
-            {});
+        t.edge->fromJson(QJsonObject{{"points", pointsJson({QPointF(0, 0), QPointF(10, 0), QPointF(20, 0),
+                                                            QPointF(30, 0)})}},
+                         {});
         QCOMPARE(t.edge->route(), (QList<QPointF>{t.fromAnchor(), t.toAnchor()}));
     }
 

@@ -18,8 +18,10 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("two tables") << QStringLiteral("orders \u2014 customers")
                                     << QStringLiteral("Relationship: orders \u2014 customers");
-        QTest::newRow("empty") << "" << "Relationship: ";
-        QTest::newRow("placeholder-like") << "%1 %2" << "Relationship: %1 %2";
+        QTest::newRow("empty") << ""
+                               << "Relationship: ";
+        QTest::newRow("placeholder-like") << "%1 %2"
+                                          << "Relationship: %1 %2";
     }
 
     void showsTheRelationship()

@@ -164,7 +164,8 @@ private slots:
         original.createEntityAt(QPointF(300, 0));
         auto topmostIds = [](const ERScene& scene) {
             QStringList ids;
-            const QList<QGraphicsItem*> atText = scene.items(QPointF(5, 5), Qt::IntersectsItemShape, Qt::DescendingOrder);
+            const QList<QGraphicsItem*> atText =
+                scene.items(QPointF(5, 5), Qt::IntersectsItemShape, Qt::DescendingOrder);
             for (QGraphicsItem* item : atText) {
                 if (item->type() == TextItem::Type)
                     ids << static_cast<TextItem*>(item)->id();
@@ -210,11 +211,13 @@ private slots:
                                     QJsonObject{{"id", "b"}, {"title", "B"}, {"x", 400}, {"y", 0}}, 42}},
             {"edges", QJsonArray{QJsonObject{{"from", "a"}, {"to", "missing"}, {"id", "lost"}},
                                  QJsonObject{{"from", "a"}, {"to", "b"}, {"id", "kept"}}}},
-            {"annotations", QJsonArray{QJsonObject{{"kind", "note"}},
-                                       QJsonObject{{"kind", "group-item"}, {"title", "G"}, {"x", 10}, {"y", 10}}}},
+            {"annotations",
+             QJsonArray{QJsonObject{{"kind", "note"}},
+                        QJsonObject{{"kind", "group-item"}, {"title", "G"}, {"x", 10}, {"y", 10}}}},
         };
         ERScene scene;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Edge references unknown entity:.*a.*->.*missing"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Edge references unknown entity:.*a.*->.*missing"));
         QVERIFY(scene.loadFromJson(doc));
         QCOMPARE(scene.dialect(), QString());
         QCOMPARE(itemsOfType<EntityItem>(scene).size(), 3);
@@ -270,7 +273,8 @@ private slots:
         ERScene scene;
         QJsonArray entities;
         for (int i = 0; i < 40; ++i)
-            entities.append(QJsonObject{{"id", QString::number(i)}, {"title", QString("e%1").arg(i)}, {"x", i * 200}});
+            entities.append(
+                QJsonObject{{"id", QString::number(i)}, {"title", QString("e%1").arg(i)}, {"x", i * 200}});
         bool nestedResult = true;
         bool ranNested = false;
         QTimer::singleShot(0, &scene, [&]() {

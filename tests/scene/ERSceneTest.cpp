@@ -40,8 +40,10 @@ EntityItem* addTable(ERScene& scene, const QString& title, QPointF pos)
 DualThemeColorScheme fullScheme()
 {
     DualThemeColorScheme scheme;
-    scheme.light = EntityColorScheme{QColor("#102030"), QColor("#203040"), QColor("#304050"), QColor("#405060")};
-    scheme.dark = EntityColorScheme{QColor("#010203"), QColor("#020304"), QColor("#030405"), QColor("#040506")};
+    scheme.light =
+        EntityColorScheme{QColor("#102030"), QColor("#203040"), QColor("#304050"), QColor("#405060")};
+    scheme.dark =
+        EntityColorScheme{QColor("#010203"), QColor("#020304"), QColor("#030405"), QColor("#040506")};
     return scheme;
 }
 
@@ -288,7 +290,8 @@ private slots:
         for (EntityItem* e : entities)
             (e->kind() == EntityKind::EntityView ? view : table) = e;
 
-        EdgeItem* edge = viewFirst ? scene.createEdge(view, table, true) : scene.createEdge(table, view, true);
+        EdgeItem* edge =
+            viewFirst ? scene.createEdge(view, table, true) : scene.createEdge(table, view, true);
         QVERIFY(edge && edge->isEntityViewEdge());
         QCOMPARE(table->attributeCount(), 1);
         QCOMPARE(view->attributeCount(), 1);

@@ -7,8 +7,7 @@
 #include <QList>
 
 // The scene's items of one item class, bottom first.
-template <typename T>
-QList<T*> itemsOfType(const QGraphicsScene& scene)
+template <typename T> QList<T*> itemsOfType(const QGraphicsScene& scene)
 {
     QList<T*> result;
     const QList<QGraphicsItem*> all = scene.items(Qt::AscendingOrder);

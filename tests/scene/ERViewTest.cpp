@@ -20,8 +20,8 @@ const QString ExplorerFormat = QStringLiteral("application/x-tessvar-explorer");
 void sendWheel(ERView& view, int delta, Qt::KeyboardModifiers modifiers, int horizontal = 0)
 {
     const QPointF pos(100, 100);
-    QWheelEvent wheel(pos, view.viewport()->mapToGlobal(pos), QPoint(), QPoint(horizontal, delta), Qt::NoButton,
-                      modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(pos, view.viewport()->mapToGlobal(pos), QPoint(), QPoint(horizontal, delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view.viewport(), &wheel);
 }
 
@@ -180,11 +180,12 @@ private slots:
         ERView view(&window);
         using Setter = void (ERView::*)(bool);
         using Getter = bool (ERView::*)() const;
-        const QList<QPair<Setter, Getter>> modes{{&ERView::setAddTableMode, &ERView::addTableMode},
-                                                 {&ERView::setAddViewMode, &ERView::addViewMode},
-                                                 {&ERView::setAddRelationshipMode, &ERView::addRelationshipMode},
-                                                 {&ERView::setAddTextMode, &ERView::addTextMode},
-                                                 {&ERView::setAddGroupMode, &ERView::addGroupMode}};
+        const QList<QPair<Setter, Getter>> modes{
+            {&ERView::setAddTableMode, &ERView::addTableMode},
+            {&ERView::setAddViewMode, &ERView::addViewMode},
+            {&ERView::setAddRelationshipMode, &ERView::addRelationshipMode},
+            {&ERView::setAddTextMode, &ERView::addTextMode},
+            {&ERView::setAddGroupMode, &ERView::addGroupMode}};
         for (const auto& mode : modes) {
             (view.*mode.first)(true);
             QVERIFY((view.*mode.second)());
@@ -255,8 +256,9 @@ private slots:
         QSignalSpy clicks(&s.view, &ERView::sceneClicked);
         QTest::mousePress(s.view.viewport(), Qt::MiddleButton, {}, QPoint(200, 150));
         QCOMPARE(s.view.dragMode(), QGraphicsView::ScrollHandDrag);
-        QMouseEvent move(QEvent::MouseMove, QPointF(150, 150), s.view.viewport()->mapToGlobal(QPointF(150, 150)),
-                         Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(150, 150),
+                         s.view.viewport()->mapToGlobal(QPointF(150, 150)), Qt::NoButton, Qt::MiddleButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(s.view.viewport(), &move);
         QTest::mouseRelease(s.view.viewport(), Qt::MiddleButton, {}, QPoint(150, 150));
         QCOMPARE(s.view.dragMode(), QGraphicsView::RubberBandDrag);

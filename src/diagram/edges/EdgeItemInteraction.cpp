@@ -117,7 +117,8 @@ void EdgeItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
             m_cardinalityMenu->addAction(QStringLiteral("One"))->setData(static_cast<int>(Cardinality::One));
             m_cardinalityMenu->addAction(QStringLiteral("Zero or One"))
                 ->setData(static_cast<int>(Cardinality::ZeroOrOne));
-            m_cardinalityMenu->addAction(QStringLiteral("Many"))->setData(static_cast<int>(Cardinality::Many));
+            m_cardinalityMenu->addAction(QStringLiteral("Many"))
+                ->setData(static_cast<int>(Cardinality::Many));
             m_cardinalityMenu->addAction(QStringLiteral("Zero or Many"))
                 ->setData(static_cast<int>(Cardinality::ZeroOrMany));
             m_cardinalityMenu->addSeparator();
@@ -189,7 +190,8 @@ void EdgeItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     }
     const int s = m_route.size() >= 4 ? segmentAt(event->scenePos()) : -1;
     if (s >= 0)
-        setCursor(isVerticalSegment(m_route.at(s), m_route.at(s + 1)) ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+        setCursor(isVerticalSegment(m_route.at(s), m_route.at(s + 1)) ? Qt::SizeHorCursor
+                                                                      : Qt::SizeVerCursor);
     else
         setCursor(Qt::ArrowCursor);
     QGraphicsPathItem::hoverMoveEvent(event);
@@ -210,7 +212,7 @@ void EdgeItem::openEditDialog()
     const QString t1 = m_from ? m_from->title() : QString();
     const QString t2 = m_to ? m_to->title() : QString();
     const QString text = !t1.isEmpty() || !t2.isEmpty() ? QObject::tr("%1 \u2014 %2").arg(t1, t2)
-                                                          : QObject::tr("Relationship");
+                                                        : QObject::tr("Relationship");
     // Held by a guard: the parent view may go away while the dialog runs its own event loop.
     QPointer<EdgeEditDialog> dialog = new EdgeEditDialog(text, parent);
     dialog->exec();

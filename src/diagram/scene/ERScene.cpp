@@ -32,8 +32,7 @@ bool isGlowingKind(const QGraphicsItem* item)
     return t == EntityItem::Type || t == EdgeItem::Type || t == TextItem::Type || t == GroupItem::Type;
 }
 
-template <typename Pred>
-int countItems(const QGraphicsScene& scene, Pred pred)
+template <typename Pred> int countItems(const QGraphicsScene& scene, Pred pred)
 {
     const QList<QGraphicsItem*> all = scene.items();
     return static_cast<int>(std::count_if(all.cbegin(), all.cend(), pred));
@@ -89,10 +88,12 @@ void ERScene::setDefaultTextStyle(const QFont& font, const QColor& colorLight, c
     m_hasDefaultTextStyle = true;
 }
 
-void ERScene::setDefaultGroupStyle(const QColor& fillLight, const QColor& borderLight, const QColor& textColorLight,
-                                   const QColor& fillDark, const QColor& borderDark, const QColor& textColorDark)
+void ERScene::setDefaultGroupStyle(const QColor& fillLight, const QColor& borderLight,
+                                   const QColor& textColorLight, const QColor& fillDark,
+                                   const QColor& borderDark, const QColor& textColorDark)
 {
-    m_defaultGroupStyle = GroupItemStyle{fillLight, borderLight, textColorLight, fillDark, borderDark, textColorDark};
+    m_defaultGroupStyle =
+        GroupItemStyle{fillLight, borderLight, textColorLight, fillDark, borderDark, textColorDark};
     m_hasDefaultGroupStyle = true;
 }
 

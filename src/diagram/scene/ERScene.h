@@ -50,8 +50,9 @@ public:
     void setDefaultTextStyle(const QFont& font, const QColor& colorLight, const QColor& colorDark);
     bool hasDefaultGroupStyle() const { return m_hasDefaultGroupStyle; }
     GroupItemStyle defaultGroupStyle() const { return m_defaultGroupStyle; }
-    void setDefaultGroupStyle(const QColor& fillLight, const QColor& borderLight, const QColor& textColorLight,
-                              const QColor& fillDark, const QColor& borderDark, const QColor& textColorDark);
+    void setDefaultGroupStyle(const QColor& fillLight, const QColor& borderLight,
+                              const QColor& textColorLight, const QColor& fillDark, const QColor& borderDark,
+                              const QColor& textColorDark);
 
     // Items at a point, for the tool modes. None of them selects the new item or opens an editor.
     void createEntityAt(QPointF scenePos);

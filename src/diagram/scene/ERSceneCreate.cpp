@@ -35,7 +35,8 @@ void ERScene::createEntityAt(QPointF scenePos)
     // The number is the first free one from the table count upwards, so no title is given twice.
     const QString title = uniqueEntityName(nullptr, this, false);
     auto* entity = new EntityItem(title, QSizeF(150, 70));
-    entity->addAttribute(title + QStringLiteral("_id"), defaultIntegerType(m_dialect), true, false, false, false);
+    entity->addAttribute(title + QStringLiteral("_id"), defaultIntegerType(m_dialect), true, false, false,
+                         false);
     placeNewEntity(entity, scenePos);
 }
 
@@ -65,10 +66,12 @@ void ERScene::createGroupAt(QPointF scenePos)
         if (item->type() == GroupItem::Type)
             titles.append(static_cast<GroupItem*>(item)->title());
     }
-    auto* group = new GroupItem(uniqueName(QStringLiteral("group_"), titles.size() + 1, titles), QSizeF(240, 160));
+    auto* group =
+        new GroupItem(uniqueName(QStringLiteral("group_"), titles.size() + 1, titles), QSizeF(240, 160));
     if (m_hasDefaultGroupStyle) {
         const GroupItemStyle& s = m_defaultGroupStyle;
-        group->setColors(s.fillLight, s.borderLight, s.textColorLight, s.fillDark, s.borderDark, s.textColorDark);
+        group->setColors(s.fillLight, s.borderLight, s.textColorLight, s.fillDark, s.borderDark,
+                         s.textColorDark);
     }
     group->setPos(scenePos);
     addItem(group);

@@ -43,8 +43,7 @@ private:
 
 // The writer lists items topmost first; reading each array from its end adds the bottom item first, so
 // items of equal z keep their stacking order across a save and a load.
-template <typename Read>
-void readTopmostFirstArray(const QJsonArray& array, Read read)
+template <typename Read> void readTopmostFirstArray(const QJsonArray& array, Read read)
 {
     for (qsizetype i = array.size() - 1; i >= 0; --i)
         read(array.at(i).toObject());
@@ -145,18 +144,19 @@ bool ERScene::loadFromJson(const QJsonObject& json)
     }
 
     if (json.contains(QStringLiteral("annotations"))) {
-        readTopmostFirstArray(json.value(QStringLiteral("annotations")).toArray(), [&](const QJsonObject& object) {
-            const QString kind = object.value(QStringLiteral("kind")).toString();
-            if (kind == QLatin1String("text-item")) {
-                auto* text = new TextItem(QStringLiteral("Text"));
-                addItem(text);
-                text->fromJson(object);
-            } else if (kind == QLatin1String("group-item")) {
-                auto* group = new GroupItem(QStringLiteral("Group"), QSizeF(240, 160));
-                addItem(group);
-                group->fromJson(object);
-            }
-        });
+        readTopmostFirstArray(json.value(QStringLiteral("annotations")).toArray(),
+                              [&](const QJsonObject& object) {
+                                  const QString kind = object.value(QStringLiteral("kind")).toString();
+                                  if (kind == QLatin1String("text-item")) {
+                                      auto* text = new TextItem(QStringLiteral("Text"));
+                                      addItem(text);
+                                      text->fromJson(object);
+                                  } else if (kind == QLatin1String("group-item")) {
+                                      auto* group = new GroupItem(QStringLiteral("Group"), QSizeF(240, 160));
+                                      addItem(group);
+                                      group->fromJson(object);
+                                  }
+                              });
     }
 
     const QList<QGraphicsItem*> all = items();
