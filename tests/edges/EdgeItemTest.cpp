@@ -30,6 +30,12 @@ bool routeTouches(const Route& route, const QRectF& entityRect)
     return countRectHits(route, {insetRect(entityRect)}) > 0;
 }
 
+// An edge whose route can be marked as dragged by hand, as a segment drag does.
+struct HandRoutedEdge : EdgeItem {
+    using EdgeItem::EdgeItem;
+    void markManual() { m_manualRoute = true; }
+};
+
 } // namespace
 
 class EdgeItemTest : public QObject {
@@ -390,6 +396,45 @@ private slots:
         pair.edge->refreshRoute();
         QCOMPARE(pair.edge->route(), pair.edge->computeRoute());
         QCOMPARE(pair.edge->route().last(), pair.edge->toSlot()->anchorScenePos());
+    }
+
+    // After a hand-dragged route, a move that lines the slots up with nothing between them gives the
+    // straight line and keeps the manual flag; with an entity in between the edge is routed afresh and
+    // loses it.
+    void handRouteAfterAMove()
+    {
+        QGraphicsScene scene;
+        EntityItem* a = addEntity(scene, "a", {0, 0});
+        EntityItem* b = addEntity(scene, "b", {500, 0});
+        std::unique_ptr<HandRoutedEdge> edge(new HandRoutedEdge(a, b, false));
+        scene.addItem(edge.get());
+        edge->updatePath();
+        const QPointF f = edge->fromSlot()->anchorScenePos();
+        QPointF t = edge->toSlot()->anchorScenePos();
+        QCOMPARE(f.y(), t.y());
+
+        const Route dragged{
+            f, {f.x() + 40, f.y()}, {f.x() + 40, f.y() + 90}, {t.x() - 40, f.y() + 90}, {t.x() - 40, t.y()},
+            t};
+        edge->setRoutePoints(dragged);
+        edge->markManual();
+        EdgeItem::setUpdatesSuspended(true);
+        b->moveBy(30, 0);
+        EdgeItem::setUpdatesSuspended(false);
+        t = edge->toSlot()->anchorScenePos();
+        edge->updateAfterMove();
+        QCOMPARE(edge->route(), (Route{f, t}));
+        QVERIFY(edge->isManualRoute());
+
+        edge->setRoutePoints(dragged);
+        edge->markManual();
+        EntityItem* between = addEntity(scene, "c", {0, 0});
+        between->setPos((f.x() + t.x()) / 2 - between->rect().width() / 2,
+                        f.y() - between->rect().height() / 2);
+        edge->updateAfterMove();
+        QVERIFY(!edge->isManualRoute());
+        QVERIFY(edge->route() != dragged);
+        QCOMPARE(edge->route(), edge->computeRoute());
     }
 
     void computeRouteAvoidsOtherEntities()

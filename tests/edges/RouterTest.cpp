@@ -42,6 +42,15 @@ private slots:
         QTest::newRow("Z down through the middle of the gap")
             << QRectF(0, 0, 100, 60) << QPointF(30, 60) << S::Bottom << QRectF(60, 120, 100, 60)
             << QPointF(110, 120) << S::Top << none << Route{{30, 60}, {30, 90}, {110, 90}, {110, 120}};
+        // A box standing in a 100-unit gap: the Z halfway across it is rejected, the next x (the from
+        // stub's) passes.
+        QTest::newRow("Z beside a box in the gap")
+            << QRectF(0, 0, 100, 100) << QPointF(100, 30) << S::Right << QRectF(200, 0, 100, 100)
+            << QPointF(200, 70) << S::Left << QList<QRectF>{insetRect(QRectF(140, 40, 20, 20))}
+            << Route{{100, 30}, {126, 30}, {126, 70}, {200, 70}};
+        QTest::newRow("Z halfway across the same gap, nothing in it")
+            << QRectF(0, 0, 100, 100) << QPointF(100, 30) << S::Right << QRectF(200, 0, 100, 100)
+            << QPointF(200, 70) << S::Left << none << Route{{100, 30}, {150, 30}, {150, 70}, {200, 70}};
         QTest::newRow("L, horizontal first")
             << QRectF(0, 0, 100, 60) << QPointF(100, 30) << S::Right << QRectF(200, 150, 100, 60)
             << QPointF(250, 150) << S::Top << none << Route{{100, 30}, {250, 30}, {250, 150}};

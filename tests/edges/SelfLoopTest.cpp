@@ -112,10 +112,17 @@ private slots:
 
         edge->resetLoopSlotSides();
         edge->updatePath();
-        const Route expected = simplifyRoute(selfLoopRoute(edge->fromSlot()->anchorScenePos(), S::Left,
-                                                           edge->toSlot()->anchorScenePos(), S::Right,
-                                                           entity->sceneBoundingRect(), 0));
-        QCOMPARE(edge->route(), expected);
+        // The first loop of the box: out 20 from the left slot, over the top 20 above the box, down 20 right
+        // of it into the right slot.
+        const QPointF a = edge->fromSlot()->anchorScenePos();
+        const QPointF b = edge->toSlot()->anchorScenePos();
+        const QRectF r = entity->sceneBoundingRect();
+        QCOMPARE(edge->route(), (Route{a,
+                                       {r.left() - 20, a.y()},
+                                       {r.left() - 20, r.top() - 20},
+                                       {r.right() + 20, r.top() - 20},
+                                       {r.right() + 20, b.y()},
+                                       b}));
 
         delete edge;
         looped.edge = nullptr;

@@ -2,11 +2,15 @@
 
 #include "SingleLineTestSupport.h"
 
+#include "diagram/items/EntityItem.h"
+#include "diagram/items/ThemeManager.h"
+
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -369,6 +373,62 @@ private slots:
         QCOMPARE(grayPixels(), 0);
     }
 
+    void highlightAndEditFrame_data()
+    {
+        QTest::addColumn<bool>("highlighted");
+        QTest::addColumn<bool>("editFrame");
+        QTest::addColumn<bool>("onScreen");
+        QTest::newRow("highlighted") << true << false << true;
+        QTest::newRow("highlighted, export") << true << false << false;
+        QTest::newRow("edit frame") << false << true << true;
+        QTest::newRow("edit frame, export") << false << true << false;
+    }
+
+    void highlightAndEditFrame()
+    {
+        QFETCH(bool, highlighted);
+        QFETCH(bool, editFrame);
+        QFETCH(bool, onScreen);
+        ThemeManager& theme = ThemeManager::instance();
+        const ThemeColors savedColors = theme.colors();
+        const ThemeKind savedKind = theme.kind();
+        theme.setTheme(ThemeKind::Light);
+
+        SingleLineTextItem cell;
+        cell.setFont(QFont(QStringLiteral("JetBrains Mono"), 12));
+        cell.setPlainText(QStringLiteral("        ")); // blanks: nothing but the two marks is drawn
+        cell.highlighted = highlighted;
+        cell.showEditFrame = editFrame;
+        const QRectF bounds = cell.boundingRect();
+        QImage image(bounds.size().toSize() + QSize(2, 2), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.translate(-bounds.topLeft() + QPointF(1, 1));
+            QStyleOptionGraphicsItem option;
+            option.exposedRect = bounds;
+            QWidget widget;
+            cell.paint(&painter, &option, onScreen ? &widget : nullptr);
+        }
+        theme.restoreColors(savedColors, savedKind);
+
+        // #0078d7 at alpha 100 over white is about (155, 202, 239) all over the cell.
+        const QColor centre = image.pixelColor(image.rect().center());
+        const bool centreTinted = qAbs(centre.red() - 155) <= 3 && qAbs(centre.green() - 202) <= 3 &&
+                                  qAbs(centre.blue() - 239) <= 3;
+        QCOMPARE(centreTinted, highlighted);
+        QCOMPARE(centre == QColor(Qt::white), !highlighted);
+        // The frame is the opaque edge-selection colour: pixels far bluer than the tint.
+        int framePixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() - c.red() > 120)
+                    ++framePixels;
+            }
+        QCOMPARE(framePixels > 0, editFrame && onScreen);
+    }
+
     void exportDrawsGlyphPaths()
     {
         QGraphicsScene scene;
@@ -467,10 +527,13 @@ private slots:
         QFETCH(int, drags);
         QGraphicsScene scene;
         activate(scene);
-        auto* cell = addCell(scene);
-        cell->setPos(100, 50);
-        cell->setPlainText(QStringLiteral("customer_id"));
-        cell->rowDragEnabled = true;
+        auto* entity = new EntityItem(QStringLiteral("customer"), QSizeF(150, 70));
+        scene.addItem(entity);
+        entity->setPos(100, 50);
+        entity->addAttribute(QStringLiteral("customer_id"), QStringLiteral("INT"), true, false, false, false);
+        SingleLineTextItem* cell = entity->nameCell(0);
+        QVERIFY(cell);
+        QVERIFY(cell->rowDragEnabled);
         if (editing)
             cell->startEditing();
         QSignalSpy spy(cell, &SingleLineTextItem::dragStarted);
@@ -493,15 +556,37 @@ private slots:
         QVERIFY(!cell->hasCursor());
     }
 
-    void rowDragNeedsTheFlag()
+    void rowDragNeedsTheFlagAndAnEntity_data()
     {
+        QTest::addColumn<bool>("inEntity");
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("entity cell without the flag") << true << false;
+        QTest::newRow("flag, but no entity") << false << true;
+    }
+
+    void rowDragNeedsTheFlagAndAnEntity()
+    {
+        QFETCH(bool, inEntity);
+        QFETCH(bool, flag);
         QGraphicsScene scene;
-        auto* cell = addCell(scene, QStringLiteral("customer_id"));
+        SingleLineTextItem* cell = nullptr;
+        if (inEntity) {
+            auto* entity = new EntityItem(QStringLiteral("customer"), QSizeF(150, 70));
+            scene.addItem(entity);
+            entity->addAttribute(QStringLiteral("customer_id"), QStringLiteral("INT"), false, false, false,
+                                 false);
+            cell = entity->nameCell(0);
+        } else {
+            cell = addCell(scene, QStringLiteral("customer_id"));
+        }
+        QVERIFY(cell);
+        cell->rowDragEnabled = flag;
         QSignalSpy spy(cell, &SingleLineTextItem::dragStarted);
         sendMouse(scene, cell, QEvent::GraphicsSceneMousePress, QPointF(2, 2), Qt::LeftButton,
                   Qt::LeftButton);
         sendMouse(scene, cell, QEvent::GraphicsSceneMouseMove, QPointF(40, 2), Qt::NoButton, Qt::LeftButton);
         QCOMPARE(spy.count(), 0);
+        QVERIFY(!cell->hasCursor());
     }
 
     void doubleClickStartsEditing()

@@ -464,11 +464,11 @@ void SingleLineTextItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void SingleLineTextItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    // While editing, a drag selects text instead of moving the row.
-    if (rowDragEnabled && !editing_ && (event->buttons() & Qt::LeftButton)) {
+    // Only rows of an entity move. While editing, a drag selects text instead of moving the row.
+    EntityItem* entity = parentEntity(this);
+    if (rowDragEnabled && entity && !editing_ && (event->buttons() & Qt::LeftButton)) {
         if (dragging_) {
-            if (EntityItem* entity = parentEntity(this))
-                entity->onAttributeDragMoved(mapToItem(entity, event->pos()));
+            entity->onAttributeDragMoved(mapToItem(entity, event->pos()));
             event->accept();
             return;
         }

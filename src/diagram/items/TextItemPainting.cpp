@@ -2,50 +2,20 @@
 
 #include "diagram/items/ThemeManager.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 #include <QStyle>
 #include <QStyleOptionGraphicsItem>
-#include <QTransform>
-
-#include <algorithm>
 
 void paintTextAsPath(QPainter* painter, const QString& text, const QFont& font, const QRectF& rect,
                      const QColor& color)
 {
     if (!painter || text.isEmpty() || !(rect.width() > 0) || !(rect.height() > 0))
         return;
-    bool synthBold = false;
-    bool synthItalic = false;
-    const QFont renderFont = resolveRenderFont(font, &synthBold, &synthItalic);
-    const QFontMetricsF fm(renderFont);
-    const QPointF baseline(0, fm.ascent());
-
-    QPainterPath path;
-    path.addText(baseline, renderFont, text);
-    if (synthItalic) {
-        QTransform shear;
-        shear.translate(baseline.x(), baseline.y());
-        shear.shear(-0.3, 0);
-        shear.translate(-baseline.x(), -baseline.y());
-        path = shear.map(path);
-    }
-    const QRectF bounds = path.boundingRect();
-    path.translate(rect.left() - bounds.left(), rect.center().y() - bounds.center().y());
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    if (synthBold) {
-        painter->setBrush(color);
-        painter->setPen(
-            QPen(color, std::max(0.05 * fm.height(), 0.55), Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
-        painter->drawPath(path);
-    } else {
-        painter->fillPath(path, color);
-    }
-    painter->restore();
+    GlyphPath glyphs = glyphPathForText(text, font);
+    const QRectF bounds = glyphs.path.boundingRect();
+    glyphs.path.translate(rect.left() - bounds.left(), rect.center().y() - bounds.center().y());
+    drawGlyphPath(painter, glyphs, color);
 }
 
 void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
