@@ -59,6 +59,27 @@ private slots:
         QCOMPARE(view->attributeCount(), 0);
     }
 
+    void edgeDeletedDuringAMoveLeavesNoPendingUpdate()
+    {
+        // An edge deleted while an entity press has the edge batch on (the Delete key during a drag): the
+        // removal of its rows resizes the child, which must not queue the dying edge again.
+        ERScene scene;
+        EntityItem* parent = makeEntity(QStringLiteral("P"), {{"id", "INT", true}}, &scene);
+        EntityItem* child = makeEntity(QStringLiteral("C"), {{"x", "INT"}}, &scene);
+        child->setPos(0, 300);
+        EdgeItem* doomed = connectEntities(scene, parent, child);
+        EdgeItem* kept = connectEntities(scene, child, parent, false);
+        QVERIFY(kept->route().isEmpty());
+
+        EdgeItem::setBatchedUpdates(true);
+        delete doomed;
+        QCOMPARE(rowNames(*child), QStringList{"x"});
+        EdgeItem::setBatchedUpdates(false);
+        QCOMPARE(child->edges(), QList<EdgeItem*>{kept});
+        // The living edge of the resized child was still queued and routed by the flush.
+        QVERIFY(!kept->route().isEmpty());
+    }
+
     void destroyingTheEdgeRemovesExactlyItsRows()
     {
         ERScene scene;

@@ -3,6 +3,7 @@
 
 #include <QGraphicsView>
 #include <QImage>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
@@ -274,10 +275,23 @@ private slots:
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QColor>("border");
         QTest::addColumn<QColor>("fill");
-        QTest::newRow("light") << ThemeKind::Light << false << QColor(Qt::black) << QColor("#fafafa");
-        QTest::newRow("dark") << ThemeKind::Dark << false << QColor("#c0c0c0") << QColor("#262626");
-        QTest::newRow("light selected") << ThemeKind::Light << true << QColor("#0078d7") << QColor("#fafafa");
-        QTest::newRow("dark selected") << ThemeKind::Dark << true << QColor("#50aaff") << QColor("#262626");
+        QTest::addColumn<QString>("colourJson"); // the entity's own colours, read as a stored file has them
+        QTest::newRow("light") << ThemeKind::Light << false << QColor(Qt::black) << QColor("#fafafa")
+                               << QString();
+        QTest::newRow("dark") << ThemeKind::Dark << false << QColor("#c0c0c0") << QColor("#262626")
+                              << QString();
+        QTest::newRow("light selected")
+            << ThemeKind::Light << true << QColor("#0078d7") << QColor("#fafafa") << QString();
+        QTest::newRow("dark selected")
+            << ThemeKind::Dark << true << QColor("#50aaff") << QColor("#262626") << QString();
+        QTest::newRow("own colours") << ThemeKind::Light << false << QColor("#ff0000") << QColor("#ffcc00")
+                                     << "{\"fgLight\": \"#ff0000\", \"bgLight\": \"#ffcc00\"}";
+        // Colours that do not parse paint like unset ones, not as black.
+        QTest::newRow("unreadable light")
+            << ThemeKind::Light << false << QColor(Qt::black) << QColor("#fafafa")
+            << "{\"fgLight\": \"nonsense\", \"bgLight\": \"nonsense\"}";
+        QTest::newRow("unreadable dark") << ThemeKind::Dark << false << QColor("#d2d2d2") << QColor("#262626")
+                                         << "{\"fgDark\": \"nonsense\", \"bgDark\": \"nonsense\"}";
     }
 
     void renderedInEachTheme()
@@ -286,12 +300,16 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(QColor, border);
         QFETCH(QColor, fill);
+        QFETCH(QString, colourJson);
         ThemeGuard guard(kind);
 
         QGraphicsScene scene;
-        EntityItem* entity = makeEntity(QStringLiteral("T"), {{"id", "INT", true}}, &scene);
-        // The border colour of the entity itself, to show that selection overrides it.
-        DualThemeColorScheme scheme = entity->dualColorScheme();
+        EntityItem* entity = makeEntity(QStringLiteral("T"), {}, &scene);
+        QJsonObject json = QJsonDocument::fromJson(colourJson.toUtf8()).object();
+        json.insert(QStringLiteral("attributes"),
+                    QJsonArray{QJsonObject{{"name", "id"}, {"type", "INT"}, {"isPrimaryKey", true}}});
+        entity->fromJson(json);
+        // Selection overrides the entity's own border colour.
         entity->setSelected(selected);
 
         const QRectF box = entity->rect();
@@ -310,7 +328,6 @@ private slots:
         QCOMPARE(image.pixelColor(right - 4, 3 + 8), fill);
         QCOMPARE(image.pixelColor(right - 4, 3 + 34), fill);
         QCOMPARE(image.pixelColor(0, 0), QColor(Qt::magenta));
-        QVERIFY(scheme.light.border.isValid());
     }
 
     void idOfAnEntityWithoutId()

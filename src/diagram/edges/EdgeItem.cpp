@@ -99,6 +99,8 @@ EdgeItem::~EdgeItem()
         m_from->removeEdge(this);
     if (m_to)
         m_to->removeEdge(this);
+    // Removing rows above resizes the entities, which may have queued this edge again.
+    forgetPending(this);
 
     delete m_cardinalityMenu;
     m_cardinalityMenu = nullptr;

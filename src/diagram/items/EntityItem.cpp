@@ -218,6 +218,11 @@ void EntityItem::updateLastRowFlags()
 
 void EntityItem::updateSize()
 {
+    updateSizeSkippingEdge(QString());
+}
+
+void EntityItem::updateSizeSkippingEdge(const QString& skippedEdgeId)
+{
     updateRowVisibility();
 
     // Natural width, no wrapping; a cell already there is left alone so that nothing repaints.
@@ -257,18 +262,18 @@ void EntityItem::updateSize()
 
     if (qFuzzyCompare(width, rect_.width()) && qFuzzyCompare(height, rect_.height())) {
         layoutRows();
-        snapSlotsAndUpdateEdges();
+        snapSlotsAndUpdateEdges(skippedEdgeId);
         return;
     }
 
     prepareGeometryChange();
     rect_ = QRectF(0, 0, width, height);
     layoutRows();
-    snapSlotsAndUpdateEdges();
+    snapSlotsAndUpdateEdges(skippedEdgeId);
     update();
 }
 
-void EntityItem::snapSlotsAndUpdateEdges()
+void EntityItem::snapSlotsAndUpdateEdges(const QString& skippedEdgeId)
 {
     if (EdgeItem::updatesSuspended())
         return;
@@ -276,7 +281,7 @@ void EntityItem::snapSlotsAndUpdateEdges()
         if (slot)
             slot->snapToSide();
     }
-    updateEdges();
+    requestEdgeUpdates(skippedEdgeId);
 }
 
 void EntityItem::layoutRows()

@@ -181,7 +181,11 @@ private:
     void commitTypeCell(int row);
     QStringList rowNamesExcept(int skip) const;
     QColor currentTextColor() const;
-    void snapSlotsAndUpdateEdges();
+    // updateSize, leaving out the edges with that id (an edge being destroyed must not be queued again).
+    void updateSizeSkippingEdge(const QString& skippedEdgeId);
+    void snapSlotsAndUpdateEdges(const QString& skippedEdgeId);
+    // updateEdges without the edges of that id (none left out for an empty id).
+    void requestEdgeUpdates(const QString& skippedEdgeId);
 
     QStringList hiddenColumns_;
     QRectF rect_;

@@ -84,7 +84,9 @@ void EntityItem::removeForeignKeysOfEdge(const QString& edgeId)
         takeRowAt(doomed.at(k));
     if (!doomed.isEmpty()) {
         updateLastRowFlags();
-        updateSize();
+        // The caller is that edge's destructor, which has already left the update batch: the resize must
+        // not queue it again, or the batch would later route a deleted edge.
+        updateSizeSkippingEdge(edgeId);
         update();
     }
 }

@@ -137,8 +137,9 @@ void EntityItem::fromJson(const QJsonObject& json)
     refreshTextColors();
 
     qDebug() << "EntityItem::fromJson clearing" << attributes_.size() << "attributes";
-    // The object replaces every row; a table emptied here gets no default key row in between.
-    while (!attributes_.isEmpty())
+    // The object replaces every row; a table emptied here gets no default key row in between. One pass per
+    // row, last to first, so that a row that cannot be taken out never keeps the reader spinning.
+    for (int remaining = attributes_.size(); remaining > 0 && !attributes_.isEmpty(); --remaining)
         removeAttributeNamed(attributes_.last().name, false);
 
     if (json.contains(QStringLiteral("attributes"))) {

@@ -91,12 +91,17 @@ void EntityItem::removeEdge(EdgeItem* edge)
 
 void EntityItem::updateEdges()
 {
+    requestEdgeUpdates(QString());
+}
+
+void EntityItem::requestEdgeUpdates(const QString& skippedEdgeId)
+{
     if (EdgeItem::updatesSuspended())
         return;
     // A deferred update may run an edge's route at once; iterate over a copy.
     const QList<EdgeItem*> edges = edges_;
     for (EdgeItem* edge : edges) {
-        if (edge)
+        if (edge && (skippedEdgeId.isEmpty() || edge->id() != skippedEdgeId))
             EdgeItem::requestDeferredUpdate(edge);
     }
 }
