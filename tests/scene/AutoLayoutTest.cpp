@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "LayoutSceneFixtures.h"
+
 #include "AutoLayoutTestScenes.h"
 
 #include "diagram/items/GroupItem.h"
@@ -17,24 +19,9 @@ using namespace autolayouttest;
 using Sizes = QList<QSizeF>;
 using Points = QList<QPointF>;
 
+using namespace layoutfixture;
+
 namespace {
-
-EntityItem* addEntity(QGraphicsScene& scene, const QString& id, QPointF pos)
-{
-    auto* entity = new EntityItem(id, QSizeF(150, 70));
-    entity->setId(id);
-    entity->setPos(pos);
-    scene.addItem(entity);
-    return entity;
-}
-
-EdgeItem* addEdge(QGraphicsScene& scene, EntityItem* from, EntityItem* to)
-{
-    auto* edge = new EdgeItem(from, to, false);
-    scene.addItem(edge);
-    edge->updatePath();
-    return edge;
-}
 
 QList<PackedComponent> componentsOfSizes(const Sizes& sizes)
 {

@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "LayoutSceneFixtures.h"
+
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
@@ -12,44 +14,7 @@
 using S = SlotSide;
 using Route = QList<QPointF>;
 
-namespace {
-
-EntityItem* addEntity(QGraphicsScene& scene, const QString& id, QPointF pos)
-{
-    auto* entity = new EntityItem(id, QSizeF(150, 70));
-    entity->setId(id);
-    entity->setPos(pos);
-    scene.addItem(entity);
-    return entity;
-}
-
-// An entity with `rows` columns: tall when it has many.
-EntityItem* addTallEntity(QGraphicsScene& scene, const QString& id, int rows)
-{
-    EntityItem* entity = addEntity(scene, id, QPointF());
-    for (int i = 0; i < rows; ++i)
-        entity->addAttribute(QStringLiteral("c%1").arg(i), QStringLiteral("INTEGER"), false, false, false,
-                             false);
-    return entity;
-}
-
-EdgeItem* addEdge(QGraphicsScene& scene, EntityItem* from, EntityItem* to)
-{
-    auto* edge = new EdgeItem(from, to, false);
-    scene.addItem(edge);
-    edge->updatePath();
-    return edge;
-}
-
-void setSides(EdgeItem* edge, SlotSide from, SlotSide to)
-{
-    edge->fromSlot()->side = from;
-    edge->fromSlot()->snapToSide();
-    edge->toSlot()->side = to;
-    edge->toSlot()->snapToSide();
-}
-
-} // namespace
+using namespace layoutfixture;
 
 // The edge operations that the automatic layout's tidy-up uses, on real entities in a scene.
 class LayoutEdgeOpsTest : public QObject {
@@ -80,7 +45,8 @@ private slots:
         ERScene scene;
         EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
         const QRectF ra = a->sceneBoundingRect();
-        EntityItem* wall = addTallEntity(scene, QStringLiteral("wall"), 6);
+        EntityItem* wall = addEntity(scene, QStringLiteral("wall"), QPointF());
+        addRows(wall, 6);
         wall->setPos(ra.right() + 10, ra.top() - 40);
         QVERIFY(wall->sceneBoundingRect().bottom() > ra.bottom());
         EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(ra.right() + 400, ra.bottom() + 250));

@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "LayoutSceneFixtures.h"
+
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
@@ -16,27 +18,9 @@ using Route = QList<QPointF>;
 using RouteList = QList<Route>;
 using Targets = QList<double>;
 
+using namespace layoutfixture;
+
 namespace {
-
-EntityItem* addEntity(QGraphicsScene& scene, const QString& id, QPointF pos)
-{
-    auto* entity = new EntityItem(id, QSizeF(150, 70));
-    entity->setId(id);
-    entity->setPos(pos);
-    scene.addItem(entity);
-    return entity;
-}
-
-EdgeItem* addEdge(QGraphicsScene& scene, EntityItem* from, EntityItem* to, SlotSide fromSide, SlotSide toSide)
-{
-    auto* edge = new EdgeItem(from, to, false);
-    scene.addItem(edge);
-    edge->fromSlot()->side = fromSide;
-    edge->fromSlot()->snapToSide();
-    edge->toSlot()->side = toSide;
-    edge->toSlot()->snapToSide();
-    return edge;
-}
 
 // The spreading range of a side running along y: 0.12 of its length inside each end, 4 to 12.
 QPair<double, double> rangeAlongY(const EntityItem* entity)
@@ -104,7 +88,8 @@ private slots:
         ERScene scene;
         EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
         for (int i = 0; i < 6; ++i)
-            a->addAttribute(QStringLiteral("c%1").arg(i), QStringLiteral("INTEGER"), false, false, false, false);
+            a->addAttribute(QStringLiteral("c%1").arg(i), QStringLiteral("INTEGER"), false, false, false,
+                            false);
         EntityItem* nearer = addEntity(scene, QStringLiteral("nearer"), QPointF(-400, 0));
         EntityItem* farther = addEntity(scene, QStringLiteral("farther"), QPointF(-800, 0));
         QCOMPARE(nearer->sceneBoundingRect().center().y(), farther->sceneBoundingRect().center().y());
@@ -234,6 +219,47 @@ private slots:
         QCOMPARE(segments[1].segmentIndex, 3);
         QVERIFY(!segments[1].horizontal);
         QCOMPARE(segments[1].line, QLineF(100, 20.2, 100, 50));
+    }
+
+    // Nudging pushes one segment into a third box: that edge keeps its route from before, the other edge
+    // takes its nudged one.
+    void nudgedRouteThroughAnEntityIsUndone()
+    {
+        ERScene scene;
+        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(600, 0));
+        EntityItem* c = addEntity(scene, QStringLiteral("c"), QPointF(0, 400));
+        EntityItem* d = addEntity(scene, QStringLiteral("d"), QPointF(600, 400));
+        const QList<EdgeItem*> edges{addEdge(scene, a, b, S::Right, S::Left),
+                                     addEdge(scene, c, d, S::Right, S::Left)};
+        const double y = edges[0]->fromSlot()->anchorScenePos().y() + 150;
+        auto detour = [](const EdgeItem* edge, double channel, double stub) {
+            const QPointF f = edge->fromSlot()->anchorScenePos();
+            const QPointF t = edge->toSlot()->anchorScenePos();
+            return Route{f,
+                         {f.x() + stub, f.y()},
+                         {f.x() + stub, channel},
+                         {t.x() - stub, channel},
+                         {t.x() - stub, t.y()},
+                         t};
+        };
+        const RouteList unchanged{detour(edges[0], y, 50), detour(edges[1], y + 10, 60)};
+        // Its border, as the hit test sees it, lies 1.5 below the lower segment.
+        EntityItem* e = addEntity(scene, QStringLiteral("e"), QPointF());
+        e->setPos(350 - e->boundingRect().center().x(), y + 8.5 - e->boundingRect().top());
+        for (int i = 0; i < 2; ++i) {
+            edges[i]->applyRoute(unchanged[i]);
+            QCOMPARE(edges[i]->route(), unchanged[i]);
+            QVERIFY(!edges[i]->crossesOtherEntities());
+        }
+
+        RouteList nudged = unchanged;
+        nudgeParallelSegments(nudged);
+        QCOMPARE(nudged[0][2].y(), y - 2);
+        QCOMPARE(nudged[1][2].y(), y + 12);
+        applyNudgedRoutes(edges, nudged, unchanged);
+        QCOMPARE(edges[0]->route(), nudged[0]);
+        QCOMPARE(edges[1]->route(), unchanged[1]);
     }
 
     // The update pass serves pending events after every eighth edge: twice for 20 edges.

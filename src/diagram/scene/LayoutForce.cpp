@@ -48,16 +48,7 @@ QList<int> startOrder(const QList<QList<int>>& adjacency, int root)
 {
     const int n = int(adjacency.size());
     QList<bool> seen(n, false);
-    QList<int> order{root};
-    seen[root] = true;
-    for (int qi = 0; qi < order.size(); ++qi) {
-        for (int v : adjacency[order[qi]]) {
-            if (!seen[v]) {
-                seen[v] = true;
-                order.append(v);
-            }
-        }
-    }
+    QList<int> order = breadthFirstOrder(adjacency, root, seen);
     for (int i = 0; i < n; ++i) {
         if (!seen[i])
             order.append(i);

@@ -204,3 +204,18 @@ void compactAxis(QList<LayoutNode>& nodes, bool horizontal)
             k.centre.setY(c);
     }
 }
+
+QList<int> breadthFirstOrder(const QList<QList<int>>& adjacency, int root, QList<bool>& seen)
+{
+    QList<int> order{root};
+    seen[root] = true;
+    for (int head = 0; head < order.size(); ++head) {
+        for (int next : adjacency[order[head]]) {
+            if (!seen[next]) {
+                seen[next] = true;
+                order.append(next);
+            }
+        }
+    }
+    return order;
+}

@@ -15,6 +15,10 @@ void normalizeAdjacency(QList<QList<int>>& adjacency, QList<LayoutNode>& nodes);
 // Adjacency lists of the nodes built from the pairs (invalid pairs and self-pairs skipped), normalized.
 QList<QList<int>> adjacencyFromPairs(const QList<QPair<int, int>>& pairs, QList<LayoutNode>& nodes);
 
+// The nodes that root reaches and `seen` does not mark yet, breadth-first with neighbours in list order,
+// root first; marks them in `seen`.
+QList<int> breadthFirstOrder(const QList<QList<int>>& adjacency, int root, QList<bool>& seen);
+
 // Indices sorted by degree, largest first, equal degrees by index ascending.
 void sortByDegreeDescending(QList<int>& indices, const QList<LayoutNode>& nodes);
 

@@ -8,7 +8,6 @@
 #include "diagram/scene/LayoutSessionGuard.h"
 #include "diagram/scene/LayoutTidy.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QHash>
@@ -20,11 +19,6 @@ namespace {
 
 constexpr double kComponentGap = 150.0;
 constexpr double kSceneMargin = 120.0;
-
-void processPendingEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 // Adds the nanoseconds since the last call to one of the phase counters.
 class PhaseClock {
@@ -49,19 +43,8 @@ QList<QList<int>> connectedComponents(const QList<QList<int>>& adjacency)
     QList<bool> assigned(n, false);
     QList<QList<int>> components;
     for (int i = 0; i < n; ++i) {
-        if (assigned[i])
-            continue;
-        QList<int> members{i};
-        assigned[i] = true;
-        for (int head = 0; head < members.size(); ++head) {
-            for (int next : adjacency[members[head]]) {
-                if (!assigned[next]) {
-                    assigned[next] = true;
-                    members.append(next);
-                }
-            }
-        }
-        components.append(members);
+        if (!assigned[i])
+            components.append(breadthFirstOrder(adjacency, i, assigned));
     }
     return components;
 }
@@ -139,6 +122,8 @@ void packComponents(QList<PackedComponent>& components)
 
 void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
 {
+    if (!scene)
+        return;
     LayoutSessionGuard guard(scene);
     PhaseClock clock(timings);
 
@@ -197,7 +182,7 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
         node.centre += shift;
     clock.charge(&AutoLayoutTimings::componentNs);
 
-    processPendingEvents();
+    serveLayoutEvents();
     EdgeItem::setBatchedUpdates(true);
     EdgeItem::setSkipFullUpdateOnFlush(true);
     // The moves queue no edge refresh: one that the batch timer ran inside the tidy-up, or after it,
@@ -212,7 +197,7 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     tidyEdgesAfterLayout(edges, entities);
     clock.charge(&AutoLayoutTimings::tidyNs);
 
-    processPendingEvents();
+    serveLayoutEvents();
     EdgeItem::setBatchedUpdates(false);
     clock.charge(&AutoLayoutTimings::flushNs);
 

@@ -16,11 +16,6 @@ namespace {
 constexpr double kSlotSpacing = 16.0;
 constexpr double kSegmentSpacing = 14.0;
 
-void processPendingEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 // The entities of some edges, each once, in the order they were first met.
 class EntityCollection {
 public:
@@ -149,6 +144,11 @@ bool rangesOverlap(double a1, double a2, double b1, double b2)
 
 } // namespace
 
+void serveLayoutEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity)
 {
     const EntityItem* other = nullptr;
@@ -256,12 +256,22 @@ void nudgeParallelSegments(QList<QList<QPointF>>& routes, int passes)
     }
 }
 
+void applyNudgedRoutes(const QList<EdgeItem*>& edges, const QList<QList<QPointF>>& nudged,
+                       const QList<QList<QPointF>>& unchanged)
+{
+    for (int i = 0; i < edges.size(); ++i) {
+        edges[i]->applyRoute(nudged[i]);
+        if (edges[i]->crossesOtherEntities())
+            edges[i]->applyRoute(unchanged[i]);
+    }
+}
+
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
 {
     // No entity moves from here on.
     const LayoutObstacleCache obstacles(entities.isEmpty() ? nullptr : entities.first()->scene());
 
-    // Sides first, then the sideSlots of every entity spread along them.
+    // Sides first, then the slots of every entity spread along them.
     for (EdgeItem* edge : edges)
         edge->chooseBestSides();
     for (EntityItem* entity : entities)
@@ -272,7 +282,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
     for (int i = 0; i < edges.size(); ++i) {
         edges[i]->updatePath();
         if ((i + 1) % 8 == 0)
-            processPendingEvents();
+            serveLayoutEvents();
     }
 
     // Edges running through other entities try other sides.
@@ -298,11 +308,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         routes.append(edge->route());
     const QList<QList<QPointF>> unchanged = routes;
     nudgeParallelSegments(routes);
-    for (int i = 0; i < edges.size(); ++i) {
-        edges[i]->applyRoute(routes[i]);
-        if (edges[i]->crossesOtherEntities())
-            edges[i]->applyRoute(unchanged[i]);
-    }
+    applyNudgedRoutes(edges, routes, unchanged);
 
     // Every edge weighs its route against the other side pairs; then every route is recomputed.
     EntityCollection retried;

@@ -17,6 +17,9 @@ struct InnerSegment {
     bool horizontal = false;
 };
 
+// Lets queued events and timers run in the middle of a layout; user input waits.
+void serveLayoutEvents();
+
 // Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, nudges
 // close parallel segments apart, retries side pairs and recomputes every route. Sorts `edges` in place.
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
@@ -36,6 +39,11 @@ QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double h
 
 // The horizontal and vertical inner segments (neither first nor last, at least 0.5 long) of the routes.
 QList<InnerSegment> collectInnerSegments(const QList<QList<QPointF>>& routes);
+
+// Gives every edge its nudged route, or its route from before the nudging when the nudged one runs
+// through an entity other than its own two. The lists run parallel to `edges`.
+void applyNudgedRoutes(const QList<EdgeItem*>& edges, const QList<QList<QPointF>>& nudged,
+                       const QList<QList<QPointF>>& unchanged);
 
 // Pushes apart parallel inner segments of different routes that run closer than 14 to each other.
 void nudgeParallelSegments(QList<QList<QPointF>>& routes, int passes = 4);
