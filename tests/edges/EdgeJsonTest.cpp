@@ -126,7 +126,7 @@ private slots:
         QVERIFY(t.edge->id() != second->id());
     }
 
-    void cardinalityIsReadOrDefaultsToMany_data()
+    void cardinalityIsReadOrReplaced_data()
     {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<int>("expected");
@@ -135,21 +135,26 @@ private slots:
         QTest::newRow("many") << QJsonValue(1) << 1;
         QTest::newRow("zero or one") << QJsonValue(2) << 2;
         QTest::newRow("zero or many") << QJsonValue(3) << 3;
+        QTest::newRow("whole 3.0") << QJsonValue(3.0) << 3;
+        // Whole numbers without a symbol become Many, so that no end is drawn bare.
         QTest::newRow("above range") << QJsonValue(9) << 1;
         QTest::newRow("negative") << QJsonValue(-1) << 1;
-        QTest::newRow("fraction") << QJsonValue(2.5) << 1;
-        QTest::newRow("text") << QJsonValue(QStringLiteral("2")) << 1;
-        QTest::newRow("huge") << QJsonValue(1e300) << 1;
+        // Anything that is not a whole number reads as 0 (One).
+        QTest::newRow("fraction") << QJsonValue(2.5) << 0;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("2")) << 0;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0;
+        QTest::newRow("beyond int") << QJsonValue(1e300) << 0;
     }
 
-    void cardinalityIsReadOrDefaultsToMany()
+    void cardinalityIsReadOrReplaced()
     {
         QFETCH(QJsonValue, value);
         QFETCH(int, expected);
 
         TwoTables t;
-        t.edge->setStartCard(0);
-        t.edge->setEndCard(0);
+        // A value no row expects, so that every row shows the key was read.
+        t.edge->setStartCard(7);
+        t.edge->setEndCard(7);
         t.edge->fromJson(QJsonObject{{"startCard", value}, {"endCard", value}}, {});
         QCOMPARE(t.edge->startCard(), expected);
         QCOMPARE(t.edge->endCard(), expected);

@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(edges.at(0).toObject().value("kind").toString(), QStringLiteral("entity-view-edge"));
     }
 
-    void duplicateEntityIdsAttachEdgesToOneOfThem()
+    void duplicateEntityIdsAttachEdgesToTheLaterOne()
     {
         const QJsonObject doc{
             {"entities", QJsonArray{QJsonObject{{"id", "x"}, {"title", "first"}},
@@ -264,7 +264,7 @@ private slots:
         scene.loadFromJson(doc);
         const QList<EdgeItem*> edges = itemsOfType<EdgeItem>(scene);
         QCOMPARE(edges.size(), 1);
-        QVERIFY(edges.at(0)->fromEntity()->id() == QLatin1String("x"));
+        QCOMPARE(edges.at(0)->fromEntity()->title(), QStringLiteral("second"));
         QCOMPARE(edges.at(0)->id().size(), 36);
     }
 

@@ -18,14 +18,15 @@ bool isKnownSide(int side)
     return side >= static_cast<int>(SlotSide::Left) && side <= static_cast<int>(SlotSide::Bottom);
 }
 
-// A cardinality read from a file; anything but a whole number 0 to 3 becomes Many, the cardinality of a
-// new edge, so that every end draws a known symbol.
+// A cardinality read from a file: a value that is not a whole number reads as 0 (One), as it always has;
+// a whole number outside the four becomes Many, the cardinality of a new edge, so that every end draws a
+// known symbol.
 int cardinalityFromJson(const QJsonValue& value)
 {
-    const double number = value.toDouble(-1.0);
-    if (!value.isDouble() || std::floor(number) != number || number < 0.0 || number > 3.0)
+    const int card = value.toInt(0);
+    if (card < static_cast<int>(Cardinality::One) || card > static_cast<int>(Cardinality::ZeroOrMany))
         return static_cast<int>(Cardinality::Many);
-    return static_cast<int>(number);
+    return card;
 }
 
 QJsonObject slotToJson(const SlotItem* slot)

@@ -119,7 +119,10 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         addItem(entity);
         entity->fromJson(object);
         emit entityAdded(entity);
-        guarded.insert(entity->id(), entity);
+        // Of two entities with one id, edges attach to the later one in the document, which this backward
+        // pass reads first.
+        if (!guarded.contains(entity->id()))
+            guarded.insert(entity->id(), entity);
         events.serveWhenDue();
     });
 
