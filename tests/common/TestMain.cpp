@@ -35,6 +35,13 @@ int main(int argc, char** argv)
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(name)))
             continue;
         std::unique_ptr<QObject> test(factory());
+        // moc can silently skip a class (it has mis-read raw string literals): its test functions would
+        // then never run and the class would pass, so a class without its own meta-object fails.
+        if (qstrcmp(test->metaObject()->className(), name) != 0) {
+            qCritical("%s has no meta-object of its own: was its .moc file generated?", name);
+            ++failures;
+            continue;
+        }
         failures += QTest::qExec(test.get(), args);
     }
     return failures == 0 ? 0 : 1;
