@@ -14,6 +14,9 @@ namespace {
 
 using Route = QList<QPointF>;
 
+// Qt's own value for "no particular order" in item queries.
+const auto UnsortedItems = static_cast<Qt::SortOrder>(-1);
+
 // Everything a candidate is judged by: the two ends, their stubs and what lies around them.
 struct RouteContext {
     QRectF fromRect;
@@ -59,7 +62,8 @@ struct RouteContext {
     bool connects(const Route& r) const { return endsAreSound(r) && hitsOf(r) == 0; }
 };
 
-// A candidate that passed the scored test.
+// A candidate that passed the shape test. Its hits are counted afterwards, and only while the
+// candidate can still win: testing every segment against every obstacle is the router's main cost.
 struct Measured {
     Route route;
     int hits = 0;
@@ -67,12 +71,11 @@ struct Measured {
     double length = 0.0;
 };
 
-bool measure(const RouteContext& ctx, const Route& candidate, Measured* out)
+bool measureShape(const RouteContext& ctx, const Route& candidate, Measured* out)
 {
     Route r = simplifyRoute(candidate);
     if (r.size() < 2 || !isAxisParallelRoute(r) || !ctx.endsAreSound(r))
         return false;
-    out->hits = ctx.hitsOf(r);
     out->bends = bendCount(r);
     out->length = routeLength(r);
     out->route = std::move(r);
@@ -99,6 +102,9 @@ struct BestRoute {
         }
         return false;
     }
+
+    // Whether a candidate scoring at least `floor` could still replace the kept route.
+    bool mayTake(double floor) const { return score - floor > 0.01; }
 };
 
 Route channel(double x, QPointF a, QPointF b)
@@ -278,8 +284,12 @@ Route bestForSides(const RouteContext& ctx)
     BestRoute best;
     for (const Route& middle : fallbackMiddles(ctx)) {
         Measured m;
-        if (!measure(ctx, ctx.assemble(middle), &m) || m.bends > 3)
+        if (!measureShape(ctx, ctx.assemble(middle), &m) || m.bends > 3)
             continue;
+        // Hits and the detour penalty only add to this part of the score.
+        if (!best.mayTake(m.bends * 8000.0 + m.length))
+            continue;
+        m.hits = ctx.hitsOf(m.route);
         double score = m.hits * 1000000.0 + m.bends * 8000.0 + m.length;
         if (m.hits == 0)
             score += detourPenalty(ctx, m.route);
@@ -296,6 +306,12 @@ double routerScore(const RouteContext& ctx, const Measured& m)
     if (m.hits > 0)
         return 1e12 + 1000000.0 * m.hits + m.length;
     return m.length + 8000.0 * m.bends + detourPenalty(ctx, m.route);
+}
+
+// The least that routerScore can give for the candidate's bends and length, whatever its hits.
+double routerScoreFloor(const Measured& m)
+{
+    return m.bends > 3 ? 1e15 : m.length + 8000.0 * m.bends;
 }
 
 } // namespace
@@ -349,8 +365,9 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
     BestRoute best;
     for (const Route& candidate : phaseOne) {
         Measured m;
-        if (!measure(ctx, candidate, &m))
+        if (!measureShape(ctx, candidate, &m) || !best.mayTake(routerScoreFloor(m)))
             continue;
+        m.hits = ctx.hitsOf(m.route);
         const Measured kept = m;
         if (best.offer(std::move(m.route), routerScore(ctx, kept)) && kept.hits == 0 && kept.bends <= 1 &&
             kept.length <= goodEnough)
@@ -379,8 +396,9 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
                                 channel(rightFirst ? left : right, fs, ts)};
     for (const Route& middle : phaseTwo) {
         Measured m;
-        if (!measure(ctx, ctx.assemble(middle), &m))
+        if (!measureShape(ctx, ctx.assemble(middle), &m) || !best.mayTake(routerScoreFloor(m)))
             continue;
+        m.hits = ctx.hitsOf(m.route);
         const double score = routerScore(ctx, m);
         best.offer(std::move(m.route), score);
     }
@@ -409,8 +427,8 @@ QList<QPointF> EdgeItem::computeRoute() const
                                    std::min({boxes.top(), fromPort.y(), toPort.y()}) - 100),
                            QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + 100,
                                    std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + 100));
-        const QList<QGraphicsItem*> items =
-            s->items(reach, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder);
+        // The obstacles' order does not matter to the router, so the stacking-order sort is skipped.
+        const QList<QGraphicsItem*> items = s->items(reach, Qt::IntersectsItemBoundingRect, UnsortedItems);
         for (QGraphicsItem* item : items) {
             if (item->type() == EntityItem::Type && item != m_from && item != m_to)
                 obstacles.append(insetRect(item->sceneBoundingRect()));

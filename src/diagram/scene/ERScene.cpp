@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int GlowIntervalMs = 40;
+// Qt's own value for "no particular order" in item queries; skips sorting by stacking order.
+const auto UnsortedItems = static_cast<Qt::SortOrder>(-1);
 constexpr double TwoPi = 2.0 * M_PI;
 
 // Entities, edges, text items and groups glow when selected; slots, cells and editors do not.
@@ -255,7 +257,12 @@ void ERScene::drawBackground(QPainter* painter, const QRectF& rect)
 
 void ERScene::growSceneRect()
 {
-    const QRectF r = itemsBoundingRect();
+    // The union that itemsBoundingRect() forms, without its sort of every item by stacking order: this
+    // runs on each changed() signal, also between the edges of a layout, and the union ignores order.
+    QRectF r;
+    const QList<QGraphicsItem*> all = items(UnsortedItems);
+    for (const QGraphicsItem* item : all)
+        r |= item->sceneBoundingRect();
     if (r.width() <= 0.0 || r.height() <= 0.0)
         return;
     const QRectF g = r.adjusted(-300, -300, 300, 300);
