@@ -340,6 +340,80 @@ private slots:
         QVERIFY(cell.boundingRect().height() > beforeFont.height());
     }
 
+    // A cell whose rectangle is cached gets one change; its rectangle must then equal that of a cell built
+    // in the final state from scratch.
+    void boundingRectFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("change");
+        QTest::newRow("font wider, empty cell") << QString() << 0;
+        QTest::newRow("font wider, text") << QStringLiteral("id") << 0;
+        QTest::newRow("default font of the document") << QString() << 1;
+        QTest::newRow("placeholder assigned") << QString() << 2;
+        QTest::newRow("placeholder edited in place") << QString() << 3;
+        QTest::newRow("text typed through a document cursor") << QStringLiteral("id") << 4;
+        QTest::newRow("text emptied through the document") << QStringLiteral("customer_identifier") << 5;
+        QTest::newRow("text width") << QStringLiteral("id") << 6;
+    }
+
+    void boundingRectFollowsEveryChange()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, change);
+        QFont wide = QFont(QStringLiteral("JetBrains Mono"));
+        wide.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+        auto setUp = [&text](SingleLineTextItem& cell) {
+            cell.placeholderText = QStringLiteral("column_name");
+            cell.setFont(QFont(QStringLiteral("JetBrains Mono")));
+            if (!text.isEmpty())
+                cell.setPlainText(text);
+        };
+        auto apply = [&](SingleLineTextItem& cell) {
+            switch (change) {
+            case 0:
+                cell.setFont(wide);
+                break;
+            case 1:
+                cell.document()->setDefaultFont(wide);
+                break;
+            case 2:
+                cell.placeholderText = QStringLiteral("a_much_longer_placeholder");
+                break;
+            case 3:
+                cell.placeholderText.append(QStringLiteral("_with_a_long_tail"));
+                break;
+            case 4: {
+                QTextCursor cursor(cell.document());
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(QStringLiteral("_of_the_customer"));
+                break;
+            }
+            case 5:
+                cell.document()->clear();
+                break;
+            case 6:
+                cell.setTextWidth(300);
+                break;
+            }
+        };
+
+        QGraphicsScene scene;
+        auto* cell = addCell(scene);
+        setUp(*cell);
+        const QRectF before = cell->boundingRect();
+        QCOMPARE(cell->boundingRect(), before);
+        apply(*cell);
+        const QRectF after = cell->boundingRect();
+
+        SingleLineTextItem fresh;
+        setUp(fresh);
+        apply(fresh);
+        QCOMPARE(after, fresh.boundingRect());
+        QVERIFY(after != before);
+        // The scene indexes the item by its new rectangle.
+        QVERIFY(scene.items(cell->mapToScene(after).boundingRect()).contains(cell));
+    }
+
     void placeholderShownOnlyWhileIdle()
     {
         QGraphicsScene scene;

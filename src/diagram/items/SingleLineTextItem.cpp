@@ -4,6 +4,7 @@
 #include "diagram/items/ThemeManager.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QCompleter>
 #include <QCursor>
 #include <QFocusEvent>
@@ -185,6 +186,9 @@ SingleLineTextItem::SingleLineTextItem(QGraphicsItem* parent) : QGraphicsTextIte
     setupSingleLine();
     contentsConnection_ = connect(document(), &QTextDocument::contentsChanged, this,
                                   &SingleLineTextItem::onContentsChanged, Qt::DirectConnection);
+    layoutChangeConnection_ = connect(document(), &QTextDocument::documentLayoutChanged, this,
+                                      &SingleLineTextItem::connectDocumentLayout, Qt::DirectConnection);
+    connectDocumentLayout();
 }
 
 SingleLineTextItem::~SingleLineTextItem()
@@ -203,27 +207,43 @@ SingleLineTextItem::~SingleLineTextItem()
     // Dropping the interaction takes the focus away; nobody hears of that from a half-destroyed item.
     const QSignalBlocker blocker(this);
     setTextInteractionFlags(Qt::NoTextInteraction);
-    if (contentsConnection_)
-        disconnect(contentsConnection_);
+    for (QMetaObject::Connection* connection :
+         {&contentsConnection_, &layoutChangeConnection_, &layoutConnection_, &layoutSizeConnection_}) {
+        if (*connection)
+            disconnect(*connection);
+    }
 }
 
 QRectF SingleLineTextItem::boundingRect() const
 {
-    const QRectF baseRect = QGraphicsTextItem::boundingRect();
-    if (cachedRectValid_ && baseRect == cachedBaseRect_ && font() == cachedFont_ &&
-        placeholderText == cachedPlaceholder_)
+    // Called for every scene query; the cache is dropped wherever its inputs change, so a hit costs
+    // no font or text copies.
+    if (cachedRectValid_ && (!cachedFromPlaceholder_ || placeholderMatchesCache()))
         return cachedRect_;
+    const QRectF baseRect = QGraphicsTextItem::boundingRect();
     const QFontMetricsF fm(font());
     // An empty cell shows its placeholder, which must lie inside the rectangle to be painted at all.
     const QString text = toPlainText();
-    const QString& measured = text.isEmpty() ? placeholderText : text;
+    cachedFromPlaceholder_ = text.isEmpty();
+    const QString& measured = cachedFromPlaceholder_ ? placeholderText : text;
     const QRectF textRect(-2, -2, fm.horizontalAdvance(measured) + 4, fm.height() + 4);
     cachedRect_ = textRect.united(baseRect.adjusted(-2, -2, 2, 2));
-    cachedBaseRect_ = baseRect;
-    cachedFont_ = font();
-    cachedPlaceholder_ = placeholderText;
+    cachedPlaceholder_ = cachedFromPlaceholder_ ? placeholderText : QString();
     cachedRectValid_ = true;
     return cachedRect_;
+}
+
+bool SingleLineTextItem::placeholderMatchesCache() const
+{
+    // The cached copy shares the string's data, so an untouched placeholder has the same characters
+    // at the same address; any assignment or edit gives it other data.
+    if (placeholderText.constData() == cachedPlaceholder_.constData() &&
+        placeholderText.size() == cachedPlaceholder_.size())
+        return true;
+    if (placeholderText != cachedPlaceholder_)
+        return false;
+    cachedPlaceholder_ = placeholderText;
+    return true;
 }
 
 void SingleLineTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -638,6 +658,20 @@ bool SingleLineTextItem::leaveEditing(bool report)
     }
     invalidateBoundingRect();
     return true;
+}
+
+void SingleLineTextItem::connectDocumentLayout()
+{
+    if (layoutConnection_)
+        disconnect(layoutConnection_);
+    if (layoutSizeConnection_)
+        disconnect(layoutSizeConnection_);
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    layoutConnection_ = connect(layout, &QAbstractTextDocumentLayout::update, this,
+                                &SingleLineTextItem::invalidateBoundingRect, Qt::DirectConnection);
+    layoutSizeConnection_ = connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                                    &SingleLineTextItem::invalidateBoundingRect, Qt::DirectConnection);
+    invalidateBoundingRect();
 }
 
 void SingleLineTextItem::invalidateBoundingRect()

@@ -120,6 +120,10 @@ private:
     // The focus-out part of ending an edit; false when a receiver of editingFinished deleted this item.
     bool leaveEditing(bool report);
     void invalidateBoundingRect();
+    // Follows the document's layout: every relayout (text, formats, default font, text width) drops the
+    // cached rectangle after the base item has taken the new document size.
+    void connectDocumentLayout();
+    bool placeholderMatchesCache() const;
     bool isPopupVisible() const;
     bool hasCompletionRows() const;
     void hidePopup();
@@ -129,10 +133,13 @@ private:
 
     mutable QRectF cachedRect_;
     mutable bool cachedRectValid_ = false;
-    mutable QRectF cachedBaseRect_;
-    mutable QFont cachedFont_;
+    // The placeholder is a plain member its owner assigns, so a rectangle measured from it keeps a copy.
+    mutable bool cachedFromPlaceholder_ = false;
     mutable QString cachedPlaceholder_;
     QMetaObject::Connection contentsConnection_;
+    QMetaObject::Connection layoutConnection_;
+    QMetaObject::Connection layoutSizeConnection_;
+    QMetaObject::Connection layoutChangeConnection_;
     bool editing_ = false;
     bool tabGuard_ = false;
     bool backtabGuard_ = false;
