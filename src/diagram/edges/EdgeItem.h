@@ -151,6 +151,11 @@ QPainterPath cardinalitySymbolPath(int card, double size);
 QList<QPointF> selfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& rect,
                              int index);
 
+// The router's obstacles: the inset scene rectangles of the scene's entities other than the two ends, all
+// of them or those whose boxes meet `region`; none without a scene. Their order is unspecified.
+QList<QRectF> entityObstacleRects(const QGraphicsScene* scene, const QGraphicsItem* fromEnd,
+                                  const QGraphicsItem* toEnd, const QRectF* region);
+
 // The right-angled route between two entities' slots; `obstacles` are the other entities' rectangles,
 // already inset. Never empty.
 QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,

@@ -409,6 +409,23 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
     return ctx.assemble(band(top, fs, ts));
 }
 
+QList<QRectF> entityObstacleRects(const QGraphicsScene* scene, const QGraphicsItem* fromEnd,
+                                  const QGraphicsItem* toEnd, const QRectF* region)
+{
+    QList<QRectF> obstacles;
+    if (!scene)
+        return obstacles;
+    // The obstacles' order does not matter to the router, so the stacking-order sort is skipped.
+    const QList<QGraphicsItem*> items = region
+                                            ? scene->items(*region, Qt::IntersectsItemBoundingRect, UnsortedItems)
+                                            : scene->items(UnsortedItems);
+    for (const QGraphicsItem* item : items) {
+        if (item->type() == EntityItem::Type && item != fromEnd && item != toEnd)
+            obstacles.append(insetRect(item->sceneBoundingRect()));
+    }
+    return obstacles;
+}
+
 QList<QPointF> EdgeItem::computeRoute() const
 {
     if (!m_from || !m_to || !m_fromSlot || !m_toSlot)
@@ -420,19 +437,11 @@ QList<QPointF> EdgeItem::computeRoute() const
 
     // Every candidate stays within 36 + 26 of the two boxes and their ports, and an entity further off
     // than 72 moves no detour channel, so entities beyond a 100-unit margin cannot change the route.
-    QList<QRectF> obstacles;
-    if (QGraphicsScene* s = scene()) {
-        const QRectF boxes = fromRect.united(toRect);
-        const QRectF reach(QPointF(std::min({boxes.left(), fromPort.x(), toPort.x()}) - 100,
-                                   std::min({boxes.top(), fromPort.y(), toPort.y()}) - 100),
-                           QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + 100,
-                                   std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + 100));
-        // The obstacles' order does not matter to the router, so the stacking-order sort is skipped.
-        const QList<QGraphicsItem*> items = s->items(reach, Qt::IntersectsItemBoundingRect, UnsortedItems);
-        for (QGraphicsItem* item : items) {
-            if (item->type() == EntityItem::Type && item != m_from && item != m_to)
-                obstacles.append(insetRect(item->sceneBoundingRect()));
-        }
-    }
+    const QRectF boxes = fromRect.united(toRect);
+    const QRectF reach(QPointF(std::min({boxes.left(), fromPort.x(), toPort.x()}) - 100,
+                               std::min({boxes.top(), fromPort.y(), toPort.y()}) - 100),
+                       QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + 100,
+                               std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + 100));
+    const QList<QRectF> obstacles = entityObstacleRects(scene(), m_from, m_to, &reach);
     return routeBetweenRects(fromRect, toRect, fromPort, m_fromSlot->side, toPort, m_toSlot->side, obstacles);
 }

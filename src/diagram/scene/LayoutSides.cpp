@@ -18,19 +18,11 @@ constexpr double kHitWeight = 1000000.0;
 QList<QRectF> entityObstacles(QGraphicsScene* scene, const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
                               const QRectF* region)
 {
-    QList<QRectF> obstacles;
     if (!scene)
-        return obstacles;
+        return {};
     if (const LayoutObstacleCache* cache = LayoutObstacleCache::active(scene))
         return cache->obstacles(fromEnd, toEnd, region);
-    // A region query goes through the scene's index instead of sorting every item of the scene.
-    const QList<QGraphicsItem*> items =
-        region ? scene->items(*region, Qt::IntersectsItemBoundingRect) : scene->items(Qt::DescendingOrder);
-    for (const QGraphicsItem* item : items) {
-        if (item->type() == EntityItem::Type && item != fromEnd && item != toEnd)
-            obstacles.append(insetRect(item->sceneBoundingRect()));
-    }
-    return obstacles;
+    return entityObstacleRects(scene, fromEnd, toEnd, region);
 }
 
 QRectF routeSearchArea(const QRectF& fromRect, const QRectF& toRect)
