@@ -8,7 +8,12 @@ packages=(
   libqt6svg6 qt6-qpa-plugins
   zlib1g-dev libgl-dev libxkbcommon-dev
   fonts-jetbrains-mono
-  xvfb xauth
+  xvfb xauth ccache
+  clang-14 libclang-rt-14-dev
+  libtesseract-dev tesseract-ocr-eng fonts-dejavu-core fonts-liberation2
+  python3-psycopg2 python-is-python3 postgresql
+  poppler-utils
+  fonts-lato fonts-noto-core fonts-hack
 )
 
 missing=()
