@@ -7,7 +7,7 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(resources);
     QApplication::setOrganizationName(QStringLiteral("Brisvane"));
     QApplication::setApplicationName(QStringLiteral("tessvar"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1.353"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSVAR_VERSION));
 
     // The main window is not built yet; say so instead of opening an empty window.
     QTextStream(stdout) << "tessvar " << QApplication::applicationVersion()

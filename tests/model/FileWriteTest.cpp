@@ -1,0 +1,79 @@
+#include "TestRegistry.h"
+
+#include "model/FileWrite.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// Lowers the file-size limit for one scope (as a full disk would) and ignores SIGXFSZ so that the
+// write fails with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+class FileWriteTest : public QObject {
+    Q_OBJECT
+private slots:
+    void writesWholeFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.json"));
+        const QByteArray bytes(3 * (1 << 20) + 17, 'x');
+        QString error;
+        QVERIFY(writeFileWhole(path, bytes, &error));
+        QVERIFY(error.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+
+    void shortWriteKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.json"));
+        QVERIFY(writeFileWhole(path, QByteArray("old contents"), nullptr));
+        QString error;
+        {
+            const FileSizeLimit limit(4096);
+            QVERIFY(!writeFileWhole(path, QByteArray(64 * 1024, 'n'), &error));
+        }
+        QVERIFY(!error.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old contents"));
+    }
+
+    void unopenableTargetFails()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFileWhole(dir.filePath(QStringLiteral("plain")), "x", nullptr));
+        QString error;
+        QVERIFY(!writeFileWhole(dir.filePath(QStringLiteral("plain/inside.json")), "x", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!writeFileWhole(dir.filePath(QStringLiteral("plain/inside.json")), "x", nullptr));
+    }
+};
+
+TESSVAR_TEST(FileWriteTest)
+#include "FileWriteTest.moc"
