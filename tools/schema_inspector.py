@@ -111,7 +111,7 @@ def read_csv_table(path):
 def inspect_csv(args):
     folder = args.get("csv_dir", "")
     if not folder or not os.path.isdir(folder):
-        raise InspectionError("The CSV directory does not exist: %s" % folder)
+        raise InspectionError('The CSV directory "%s" does not exist.' % folder)
     files = sorted(f for f in os.listdir(folder)
                    if f.lower().endswith(".csv") and os.path.isfile(os.path.join(folder, f)))
     if not files:

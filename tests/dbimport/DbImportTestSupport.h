@@ -1,13 +1,70 @@
 #pragma once
 
+#include "dbimport/SchemaImporter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 
 namespace dbimport_test {
+
+// Debian's interpreter first: the one the database drivers are installed for.
+inline QString python()
+{
+    const QString debian = QStringLiteral("/usr/bin/python3");
+    if (QFileInfo(debian).isExecutable())
+        return debian;
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+// The inspection script as the build placed it beside the program (tools/ of the build tree).
+inline QString inspectorScript()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/schema_inspector.py");
+}
+
+struct InspectorRun {
+    QStringList progress;
+    QStringList failures;
+    bool finished = false;
+    QJsonObject erJson;
+    QJsonObject schema;
+};
+
+// Runs the script through the importer to its end (at most a minute).
+inline InspectorRun runInspector(const QString& interpreter, const QStringList& arguments,
+                                 const QString& password = QString())
+{
+    InspectorRun run;
+    SchemaImporter importer;
+    QEventLoop loop;
+    QObject::connect(&importer, &SchemaImporter::progressMessage, &loop,
+                     [&run](const QString& text) { run.progress.append(text); });
+    QObject::connect(&importer, &SchemaImporter::failed, &loop, [&](const QString& message) {
+        run.failures.append(message);
+        loop.quit();
+    });
+    QObject::connect(&importer, &SchemaImporter::finished, &loop, [&](const QJsonObject& erJson, const QJsonObject& schema) {
+        run.finished = true;
+        run.erJson = erJson;
+        run.schema = schema;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    importer.start(interpreter, inspectorScript(), arguments, password);
+    if (run.failures.isEmpty() && !run.finished)
+        loop.exec();
+    return run;
+}
 
 // JSON written with single quotes for readability in test tables.
 inline QJsonObject json(const char* text)

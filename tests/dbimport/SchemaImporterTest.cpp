@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "DbImportTestSupport.h"
 #include "PostgresTestServer.h"
 #include "dbimport/SchemaImporter.h"
 
@@ -42,17 +43,11 @@ public:
     QJsonObject lastSchema;
 };
 
-QString python()
-{
-    const QString debian = QStringLiteral("/usr/bin/python3");
-    if (QFileInfo(debian).isExecutable())
-        return debian;
-    return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
 const char* const OneTable = "print('{\"meta\":{\"dialect\":\"csv\"},\"tables\":[{\"name\":\"t\"}]}')";
 
 } // namespace
+
+using dbimport_test::python;
 
 class SchemaImporterTest : public QObject {
     Q_OBJECT
