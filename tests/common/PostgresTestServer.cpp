@@ -80,11 +80,13 @@ QString PostgresTestServer::binDirectory()
 {
     const auto complete = [](const QString& dir) {
         return !dir.isEmpty() && QFileInfo(dir + QStringLiteral("/initdb")).isExecutable()
-            && QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable();
+            && QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable()
+            && QFileInfo(dir + QStringLiteral("/psql")).isExecutable();
     };
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("initdb"));
     if (!onPath.isEmpty()) {
-        const QString dir = QFileInfo(onPath).absolutePath();
+        // A link on PATH (Debian keeps the tools in a versioned folder) leads to the folder of them all.
+        const QString dir = QFileInfo(QFileInfo(onPath).canonicalFilePath()).absolutePath();
         if (complete(dir))
             return dir;
     }

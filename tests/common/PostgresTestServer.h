@@ -23,8 +23,8 @@ public:
     PostgresTestServer(const PostgresTestServer&) = delete;
     PostgresTestServer& operator=(const PostgresTestServer&) = delete;
 
-    // The folder of initdb, pg_ctl and psql (from PATH, else `pg_config --bindir`, else Debian's
-    // PostgreSQL 15 folder); empty when they are not installed (Debian package "postgresql").
+    // The folder of initdb, pg_ctl and psql (from PATH, links followed, else `pg_config --bindir`, else
+    // Debian's PostgreSQL 15 folder); empty when they are not installed (Debian package "postgresql").
     static QString binDirectory();
     // An interpreter that imports psycopg2 (Debian's /usr/bin/python3 first); empty when none does
     // (Debian package "python3-psycopg2").
