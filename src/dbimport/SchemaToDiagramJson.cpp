@@ -93,23 +93,19 @@ QJsonObject schemaToDiagramJson(const QJsonObject& schema)
     const int gridColumns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
     const QSet<QString> noColumns;
 
+    QJsonObject rowTemplate;
+    rowTemplate.insert(QLatin1String("isForeignKey"), false);
+    rowTemplate.insert(QLatin1String("isPrimaryKey"), false);
+    rowTemplate.insert(QLatin1String("isUniqueKey"), false);
+    rowTemplate.insert(QLatin1String("name"), QString());
+    rowTemplate.insert(QLatin1String("type"), QString());
+    QJsonObject foreignRowTemplate = rowTemplate;
+    foreignRowTemplate.insert(QLatin1String("fkEdgeId"), QString());
+    foreignRowTemplate.insert(QLatin1String("isForeignKey"), true);
+
     QJsonArray entities;
     int index = 0;
     for (const auto& [name, id] : tableIds) {
-        QJsonObject entity;
-        entity.insert(QLatin1String("id"), id);
-        entity.insert(QLatin1String("title"), name);
-        entity.insert(QLatin1String("x"), double((index % gridColumns) * 320 + 60));
-        entity.insert(QLatin1String("y"), double((index / gridColumns) * 260 + 60));
-        setColour(entity, "bgLight", "#F7F7F7");
-        setColour(entity, "bgDark", "#2B2F36");
-        setColour(entity, "fgLight", "#2E2E2E");
-        setColour(entity, "fgDark", "#C7CED9");
-        setColour(entity, "hdrLight", "#F7F7F7");
-        setColour(entity, "hdrDark", "#2B2F36");
-        setColour(entity, "txtLight", "#111111");
-        setColour(entity, "txtDark", "#F8FAFC");
-
         const auto primary = primaryColumns.constFind(name);
         const QSet<QString>& primarySet = primary == primaryColumns.cend() ? noColumns : *primary;
         const auto unique = uniqueColumns.constFind(name);
@@ -119,18 +115,34 @@ QJsonObject schemaToDiagramJson(const QJsonObject& schema)
         for (const QJsonValue& value : tableColumns.value(name)) {
             const QJsonObject column = value.toObject();
             const QString columnName = column.value(QLatin1String("name")).toString();
-            QJsonObject row;
-            row.insert(QLatin1String("name"), columnName);
-            row.insert(QLatin1String("type"), column.value(QLatin1String("type")).toString());
-            row.insert(QLatin1String("isPrimaryKey"), primarySet.contains(columnName));
-            row.insert(QLatin1String("isUniqueKey"), uniqueSet.contains(columnName));
             const auto foreign = foreignColumns.find({name, columnName});
-            row.insert(QLatin1String("isForeignKey"), foreign != foreignColumns.end());
-            if (foreign != foreignColumns.end())
-                row.insert(QLatin1String("fkEdgeId"), foreign->second);
+            const bool isForeign = foreign != foreignColumns.end();
+            // A copy of a row with every key in place takes new values without growing: far fewer
+            // allocations than inserting the keys one by one, which large schemas feel.
+            QJsonObject row = isForeign ? foreignRowTemplate : rowTemplate;
+            if (isForeign)
+                row[QLatin1String("fkEdgeId")] = foreign->second;
+            row[QLatin1String("isPrimaryKey")] = primarySet.contains(columnName);
+            row[QLatin1String("isUniqueKey")] = uniqueSet.contains(columnName);
+            row[QLatin1String("name")] = columnName;
+            row[QLatin1String("type")] = column.value(QLatin1String("type")).toString();
             rows.append(row);
         }
+
+        QJsonObject entity;
         entity.insert(QLatin1String("attributes"), rows);
+        setColour(entity, "bgDark", "#2B2F36");
+        setColour(entity, "bgLight", "#F7F7F7");
+        setColour(entity, "fgDark", "#C7CED9");
+        setColour(entity, "fgLight", "#2E2E2E");
+        setColour(entity, "hdrDark", "#2B2F36");
+        setColour(entity, "hdrLight", "#F7F7F7");
+        entity.insert(QLatin1String("id"), id);
+        entity.insert(QLatin1String("title"), name);
+        setColour(entity, "txtDark", "#F8FAFC");
+        setColour(entity, "txtLight", "#111111");
+        entity.insert(QLatin1String("x"), double((index % gridColumns) * 320 + 60));
+        entity.insert(QLatin1String("y"), double((index / gridColumns) * 260 + 60));
         entities.append(entity);
         ++index;
     }
