@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 
@@ -99,14 +100,14 @@ void SchemaImporterTest::run_data()
         << QStringLiteral("/nonexistent/python3") << QString::fromUtf8(OneTable)
         << QStringList{"failed:Failed to start Python. Check that the Python executable path is correct."};
     row("progress then finish",
-        "sys.stderr.write('Reading tables\\n'); sys.stderr.flush(); time.sleep(0.2)\n"
+        "sys.stderr.write('Reading tables\\n'); sys.stderr.flush(); time.sleep(0.5)\n"
         "print('{\"tables\":[{\"name\":\"a\"},{\"name\":\"b\"}]}')",
         {"progress:Reading tables", "finished:2"});
     row("blank chunk empties the progress",
-        "sys.stderr.write('  \\n\\n'); sys.stderr.flush(); time.sleep(0.2)\n" + QByteArray(OneTable),
+        "sys.stderr.write('  \\n\\n'); sys.stderr.flush(); time.sleep(0.5)\n" + QByteArray(OneTable),
         {"progress:", "finished:1"});
     row("exit 2 with its reason",
-        "sys.stderr.write('No tables found in schema \"x\".\\n'); sys.stderr.flush(); time.sleep(0.2); sys.exit(2)",
+        "sys.stderr.write('No tables found in schema \"x\".\\n'); sys.stderr.flush(); time.sleep(0.5); sys.exit(2)",
         {"progress:No tables found in schema \"x\".",
          "failed:Python exited with code 2.\nNo tables found in schema \"x\"."});
     row("exit code without a reason", "sys.exit(5)", {"failed:Python exited with code 5.\n"});

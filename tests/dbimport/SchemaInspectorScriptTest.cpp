@@ -14,8 +14,9 @@ using dbimport_test::inspectorScript;
 using dbimport_test::python;
 using dbimport_test::runInspector;
 
-// The inspection script's CSV source and its failures, run through the importer as the editor runs it.
-class SchemaInspectorCsvTest : public QObject {
+// The inspection script run through the importer as the editor runs it: the CSV source, the Oracle
+// catalogue reading against a stand-in driver (no server here), argument and driver failures.
+class SchemaInspectorScriptTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -24,9 +25,33 @@ private slots:
     void failures();
     void missingDriver_data();
     void missingDriver();
+    void oracleCatalogue();
+    void oracleFailure();
 };
 
-void SchemaInspectorCsvTest::initTestCase()
+namespace {
+
+// Runs with the stand-in oracledb module first on Python's path.
+dbimport_test::InspectorRun runOracle(const QString& password)
+{
+    const QByteArray previous = qgetenv("PYTHONPATH");
+    qputenv("PYTHONPATH", QFile::encodeName(QStringLiteral(QT_TESTCASE_SOURCEDIR "/dbimport/fake-oracledb")));
+    // No __pycache__ in the source tree.
+    qputenv("PYTHONDONTWRITEBYTECODE", "1");
+    auto run = runInspector(python(), {"--dialect", "oracle", "--host", "ora.example", "--port", "1521", "--user",
+                                       "scott", "--schema", "scott", "--dsn", "ora.example:1521/XEPDB1"},
+                            password);
+    qunsetenv("PYTHONDONTWRITEBYTECODE");
+    if (previous.isEmpty())
+        qunsetenv("PYTHONPATH");
+    else
+        qputenv("PYTHONPATH", previous);
+    return run;
+}
+
+} // namespace
+
+void SchemaInspectorScriptTest::initTestCase()
 {
     if (python().isEmpty())
         TESSVAR_SKIP_OR_FAIL_MISSING("python3 not found (Debian package python3)");
@@ -37,7 +62,7 @@ void SchemaInspectorCsvTest::initTestCase()
     QCOMPARE(built.readAll(), source.readAll());
 }
 
-void SchemaInspectorCsvTest::fixtureFolder()
+void SchemaInspectorScriptTest::fixtureFolder()
 {
     const QString folder = QStringLiteral(QT_TESTCASE_SOURCEDIR "/dbimport/csv");
     QVERIFY(QFileInfo(folder).isDir());
@@ -53,7 +78,7 @@ void SchemaInspectorCsvTest::fixtureFolder()
     QVERIFY(run.progress.join('\n').contains(QLatin1String("customers.csv")));
 }
 
-void SchemaInspectorCsvTest::failures_data()
+void SchemaInspectorScriptTest::failures_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected");
@@ -72,7 +97,7 @@ void SchemaInspectorCsvTest::failures_data()
                                           << "Python exited with code 1.\nMissing value for --csv-dir";
 }
 
-void SchemaInspectorCsvTest::failures()
+void SchemaInspectorScriptTest::failures()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
@@ -89,7 +114,7 @@ void SchemaInspectorCsvTest::failures()
 
 // A driver that cannot be imported: one line naming the module and its Debian package. A stand-in
 // module that fails to import takes the driver's place whether or not it is installed.
-void SchemaInspectorCsvTest::missingDriver_data()
+void SchemaInspectorScriptTest::missingDriver_data()
 {
     QTest::addColumn<QString>("dialect");
     QTest::addColumn<QString>("module");
@@ -98,7 +123,7 @@ void SchemaInspectorCsvTest::missingDriver_data()
     QTest::newRow("oracle") << "oracle" << "oracledb" << "python3-oracledb";
 }
 
-void SchemaInspectorCsvTest::missingDriver()
+void SchemaInspectorScriptTest::missingDriver()
 {
     QFETCH(QString, dialect);
     QFETCH(QString, module);
@@ -123,5 +148,34 @@ void SchemaInspectorCsvTest::missingDriver()
                              .arg(module, package)});
 }
 
-TESSVAR_TEST(SchemaInspectorCsvTest)
-#include "SchemaInspectorCsvTest.moc"
+// The owner typed in lower case is found in upper case, as Oracle stores unquoted names; sizes make the
+// type texts; a key into another owner names it.
+void SchemaInspectorScriptTest::oracleCatalogue()
+{
+    const auto run = runOracle(QStringLiteral(" tiger "));
+    QCOMPARE(run.failures, QStringList());
+    QVERIFY(run.finished);
+    QCOMPARE(run.schema.value("meta").toObject().value("dialect").toString(), QStringLiteral("oracle"));
+    QJsonArray refTables;
+    for (const QJsonValue& c : run.schema.value("constraints").toArray())
+        if (c.toObject().contains("ref_table"))
+            refTables.append(c.toObject().value("ref_table"));
+    QCOMPARE(refTables, (QJsonArray{"DEPT", "EMP", "HR.REGIONS"}));
+    QCOMPARE(describeDiagram(run.erJson),
+             QStringLiteral("DEPT(DEPTNO:NUMBER(2) P, DNAME:VARCHAR2(14)) "
+                            "EMP(EMPNO:NUMBER(4) P, ENAME:VARCHAR2(10) U, SAL:NUMBER(7,2), HIREDATE:DATE, "
+                            "MGR:NUMBER(4) F#1, DEPTNO:NUMBER(2) UF#0, REGION_ID:NUMBER F#?, BADGE:RAW(16)) | "
+                            "DEPT>EMP EMP>EMP"));
+}
+
+void SchemaInspectorScriptTest::oracleFailure()
+{
+    const auto run = runOracle(QStringLiteral("scott's wrong secret"));
+    QVERIFY(!run.finished);
+    QCOMPARE(run.failures.size(), 1);
+    QCOMPARE(run.failures.first().section('\n', -1),
+             QStringLiteral("Could not connect to Oracle: ORA-01017: invalid username/password; logon denied"));
+}
+
+TESSVAR_TEST(SchemaInspectorScriptTest)
+#include "SchemaInspectorScriptTest.moc"
