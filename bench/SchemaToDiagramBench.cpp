@@ -19,27 +19,34 @@ QJsonObject largeSchema()
         const QString name = QStringLiteral("table_%1").arg(t, 4, 10, QLatin1Char('0'));
         QJsonArray columns;
         for (int c = 0; c < ColumnsPerTable; ++c)
-            columns.append(QJsonObject{{"name", c == 0 ? QStringLiteral("id") : QStringLiteral("column_%1").arg(c)},
-                                       {"type", c == 0 ? QStringLiteral("integer") : QStringLiteral("text")},
-                                       {"nullable", c != 0}});
+            columns.append(
+                QJsonObject{{"name", c == 0 ? QStringLiteral("id") : QStringLiteral("column_%1").arg(c)},
+                            {"type", c == 0 ? QStringLiteral("integer") : QStringLiteral("text")},
+                            {"nullable", c != 0}});
         tables.append(QJsonObject{{"name", name}, {"columns", columns}});
-        constraints.append(QJsonObject{{"type", "PRIMARY KEY"}, {"name", name + "_pkey"}, {"table", name},
+        constraints.append(QJsonObject{{"type", "PRIMARY KEY"},
+                                       {"name", name + "_pkey"},
+                                       {"table", name},
                                        {"columns", QJsonArray{"id"}}});
-        constraints.append(QJsonObject{{"type", "UNIQUE"}, {"name", name + "_key"}, {"table", name},
+        constraints.append(QJsonObject{{"type", "UNIQUE"},
+                                       {"name", name + "_key"},
+                                       {"table", name},
                                        {"columns", QJsonArray{"column_1"}}});
     }
     for (int f = 0; f < ForeignKeys; ++f) {
         const int child = f % Tables;
         const int parent = (f * 7 + 13) % Tables;
         const QString table = QStringLiteral("table_%1").arg(child, 4, 10, QLatin1Char('0'));
-        constraints.append(QJsonObject{{"type", "FOREIGN KEY"},
-                                       {"name", QStringLiteral("fk_%1_%2").arg(f / Tables).arg(f % 500)}, // names shared by tables
-                                       {"table", table},
-                                       {"columns", QJsonArray{QStringLiteral("column_%1").arg(2 + f / Tables)}},
-                                       {"ref_table", QStringLiteral("table_%1").arg(parent, 4, 10, QLatin1Char('0'))},
-                                       {"ref_columns", QJsonArray{"id"}}});
+        constraints.append(QJsonObject{
+            {"type", "FOREIGN KEY"},
+            {"name", QStringLiteral("fk_%1_%2").arg(f / Tables).arg(f % 500)}, // names shared by tables
+            {"table", table},
+            {"columns", QJsonArray{QStringLiteral("column_%1").arg(2 + f / Tables)}},
+            {"ref_table", QStringLiteral("table_%1").arg(parent, 4, 10, QLatin1Char('0'))},
+            {"ref_columns", QJsonArray{"id"}}});
     }
-    return QJsonObject{{"meta", QJsonObject{{"dialect", "postgresql"}}}, {"tables", tables}, {"constraints", constraints}};
+    return QJsonObject{
+        {"meta", QJsonObject{{"dialect", "postgresql"}}}, {"tables", tables}, {"constraints", constraints}};
 }
 
 } // namespace
@@ -55,7 +62,8 @@ void SchemaToDiagramBench::convertLargeSchema()
 {
     const QJsonObject schema = largeSchema();
     QJsonObject diagram;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         diagram = schemaToDiagramJson(schema);
     }
     QCOMPARE(diagram.value("entities").toArray().size(), 2000);

@@ -34,8 +34,7 @@ QHBoxLayout* fieldWithButton(QLineEdit* edit, QPushButton* button)
 
 } // namespace
 
-DbImportDialog::DbImportDialog(QWidget* parent)
-    : QDialog(parent)
+DbImportDialog::DbImportDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Import Schema from Database"));
     setMinimumWidth(480);
@@ -52,8 +51,8 @@ void DbImportDialog::buildUi()
     auto* pythonGroup = new QGroupBox(QStringLiteral("Python environment"), this);
     auto* pythonForm = new QFormLayout(pythonGroup);
     m_pythonEdit = new QLineEdit(QStringLiteral("python"), pythonGroup);
-    m_scriptEdit = new QLineEdit(QCoreApplication::applicationDirPath() + QStringLiteral("/tools/schema_inspector.py"),
-                                 pythonGroup);
+    m_scriptEdit = new QLineEdit(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tools/schema_inspector.py"), pythonGroup);
     pythonForm->addRow(QStringLiteral("Python executable:"),
                        fieldWithButton(m_pythonEdit, browseButton("browsePython", pythonGroup)));
     pythonForm->addRow(QStringLiteral("Script (schema_inspector.py):"),
@@ -134,12 +133,18 @@ QStringList DbImportDialog::scriptArguments() const
 {
     const QString dialect = m_dialectCombo->currentData().toString();
     if (dialect == QLatin1String("csv"))
-        return {QStringLiteral("--dialect"), dialect, QStringLiteral("--csv-dir"), m_csvDirEdit->text().trimmed()};
-    return {QStringLiteral("--dialect"), dialect,
-            QStringLiteral("--host"), m_hostEdit->text().trimmed(),
-            QStringLiteral("--port"), QString::number(m_portSpin->value()),
-            QStringLiteral("--user"), m_userEdit->text().trimmed(),
-            QStringLiteral("--schema"), m_schemaEdit->text().trimmed(),
+        return {QStringLiteral("--dialect"), dialect, QStringLiteral("--csv-dir"),
+                m_csvDirEdit->text().trimmed()};
+    return {QStringLiteral("--dialect"),
+            dialect,
+            QStringLiteral("--host"),
+            m_hostEdit->text().trimmed(),
+            QStringLiteral("--port"),
+            QString::number(m_portSpin->value()),
+            QStringLiteral("--user"),
+            m_userEdit->text().trimmed(),
+            QStringLiteral("--schema"),
+            m_schemaEdit->text().trimmed(),
             dialect == QLatin1String("postgresql") ? QStringLiteral("--dbname") : QStringLiteral("--dsn"),
             m_dbEdit->text().trimmed()};
 }
@@ -182,7 +187,8 @@ void DbImportDialog::browseScript()
 
 void DbImportDialog::browseCsvDir()
 {
-    const QString path = askExistingDirectory(this, QStringLiteral("Select CSV directory"), m_csvDirEdit->text());
+    const QString path =
+        askExistingDirectory(this, QStringLiteral("Select CSV directory"), m_csvDirEdit->text());
     if (!path.isEmpty())
         m_csvDirEdit->setText(path);
 }

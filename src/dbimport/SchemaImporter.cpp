@@ -23,10 +23,7 @@ QString decodeTail(const QByteArray& tail)
 
 } // namespace
 
-SchemaImporter::SchemaImporter(QObject* parent)
-    : QObject(parent)
-{
-}
+SchemaImporter::SchemaImporter(QObject* parent) : QObject(parent) {}
 
 SchemaImporter::~SchemaImporter()
 {
@@ -124,7 +121,8 @@ void SchemaImporter::onProcessFinished(int exitCode, QProcess::ExitStatus status
     if (exitCode != 0) {
         // The whole run's last standard-error text: what the script printed as its reason has usually
         // been read as progress already.
-        emit failed(QStringLiteral("Python exited with code %1.\n%2").arg(exitCode).arg(decodeTail(m_stderrTail).trimmed()));
+        const QString reason = decodeTail(m_stderrTail).trimmed();
+        emit failed(QStringLiteral("Python exited with code %1.\n%2").arg(exitCode).arg(reason));
         return;
     }
     const QByteArray output = process->readAllStandardOutput();

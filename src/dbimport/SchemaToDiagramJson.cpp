@@ -43,7 +43,8 @@ void setColour(QJsonObject& entity, const char* key, const char* colour)
 
 QJsonObject schemaToDiagramJson(const QJsonObject& schema)
 {
-    const QString dialect = schema.value(QLatin1String("meta")).toObject().value(QLatin1String("dialect")).toString();
+    const QString dialect =
+        schema.value(QLatin1String("meta")).toObject().value(QLatin1String("dialect")).toString();
     const QJsonArray tables = schema.value(QLatin1String("tables")).toArray();
     const QJsonArray constraints = schema.value(QLatin1String("constraints")).toArray();
 

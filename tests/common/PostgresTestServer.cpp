@@ -35,8 +35,8 @@ int freeLocalPort()
     address.sin_port = 0;
     socklen_t length = sizeof(address);
     int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
@@ -79,9 +79,9 @@ PostgresTestServer::~PostgresTestServer()
 QString PostgresTestServer::binDirectory()
 {
     const auto complete = [](const QString& dir) {
-        return !dir.isEmpty() && QFileInfo(dir + QStringLiteral("/initdb")).isExecutable()
-            && QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable()
-            && QFileInfo(dir + QStringLiteral("/psql")).isExecutable();
+        return !dir.isEmpty() && QFileInfo(dir + QStringLiteral("/initdb")).isExecutable() &&
+               QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable() &&
+               QFileInfo(dir + QStringLiteral("/psql")).isExecutable();
     };
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("initdb"));
     if (!onPath.isEmpty()) {
@@ -92,8 +92,8 @@ QString PostgresTestServer::binDirectory()
     }
     QString configured;
     if (runProcess(QStringLiteral("pg_config"), {QStringLiteral("--bindir")}, QByteArray(),
-                   QProcessEnvironment::systemEnvironment(), &configured, 10000)
-        && complete(configured))
+                   QProcessEnvironment::systemEnvironment(), &configured, 10000) &&
+        complete(configured))
         return configured;
     const QString debian = QStringLiteral("/usr/lib/postgresql/15/bin");
     return complete(debian) ? debian : QString();
@@ -108,9 +108,9 @@ QString PostgresTestServer::pythonWithPsycopg2()
             candidates.append(found);
     }
     for (const QString& python : candidates) {
-        if (QFileInfo(python).isExecutable()
-            && runProcess(python, {QStringLiteral("-c"), QStringLiteral("import psycopg2")}, QByteArray(),
-                          QProcessEnvironment::systemEnvironment(), nullptr, 20000))
+        if (QFileInfo(python).isExecutable() &&
+            runProcess(python, {QStringLiteral("-c"), QStringLiteral("import psycopg2")}, QByteArray(),
+                       QProcessEnvironment::systemEnvironment(), nullptr, 20000))
             return python;
     }
     return QString();
@@ -128,10 +128,11 @@ bool PostgresTestServer::runTool(const QString& tool, const QStringList& argumen
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     if (isRoot()) {
-        return runProcess(QStringLiteral("runuser"),
-                          QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program}
-                              + arguments,
-                          QByteArray(), environment, output, timeoutMs);
+        return runProcess(
+            QStringLiteral("runuser"),
+            QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
+                arguments,
+            QByteArray(), environment, output, timeoutMs);
     }
     return runProcess(program, arguments, QByteArray(), environment, output, timeoutMs);
 }
@@ -168,8 +169,10 @@ bool PostgresTestServer::startOnce(QString* error)
     if (isRoot()) {
         // The server's user must own its directory.
         const passwd* postgres = ::getpwnam("postgres");
-        if (!postgres || ::chown(QFile::encodeName(root).constData(), postgres->pw_uid, postgres->pw_gid) != 0) {
-            *error = QStringLiteral("Running as root, but the \"postgres\" user is missing or cannot own ") + root;
+        if (!postgres ||
+            ::chown(QFile::encodeName(root).constData(), postgres->pw_uid, postgres->pw_gid) != 0) {
+            *error =
+                QStringLiteral("Running as root, but the \"postgres\" user is missing or cannot own ") + root;
             return false;
         }
     }
@@ -186,9 +189,10 @@ bool PostgresTestServer::startOnce(QString* error)
     const QString data = root + QStringLiteral("/data");
     QString output;
     if (!runTool(QStringLiteral("initdb"),
-                 {QStringLiteral("-D"), data, QStringLiteral("-U"), user(), QStringLiteral("--pwfile=") + passwordFile,
-                  QStringLiteral("--auth=scram-sha-256"), QStringLiteral("--encoding=UTF8"),
-                  QStringLiteral("--no-instructions"), QStringLiteral("--no-sync")},
+                 {QStringLiteral("-D"), data, QStringLiteral("-U"), user(),
+                  QStringLiteral("--pwfile=") + passwordFile, QStringLiteral("--auth=scram-sha-256"),
+                  QStringLiteral("--encoding=UTF8"), QStringLiteral("--no-instructions"),
+                  QStringLiteral("--no-sync")},
                  &output, ToolTimeoutMs)) {
         *error = QStringLiteral("initdb failed: ") + output;
         return false;

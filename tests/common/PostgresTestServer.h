@@ -60,9 +60,9 @@ private:
 
 // A test that needs a missing package skips, naming it; with CI=true it fails instead, so that a
 // package lost from the CI image is noticed.
-#define TESSVAR_SKIP_OR_FAIL_MISSING(message)                                                      \
-    do {                                                                                           \
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                   \
-            QFAIL(message);                                                                        \
-        QSKIP(message);                                                                            \
+#define TESSVAR_SKIP_OR_FAIL_MISSING(message)                                                                \
+    do {                                                                                                     \
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                             \
+            QFAIL(message);                                                                                  \
+        QSKIP(message);                                                                                      \
     } while (false)

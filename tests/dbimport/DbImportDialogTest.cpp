@@ -19,17 +19,20 @@ namespace {
 struct DialogWidgets {
     explicit DialogWidgets(DbImportDialog& dialog)
     {
-        const QList<QLineEdit*> edits = dialog.findChildren<QLineEdit*>(QString(), Qt::FindChildrenRecursively);
+        const QList<QLineEdit*> edits =
+            dialog.findChildren<QLineEdit*>(QString(), Qt::FindChildrenRecursively);
         // The spin box and the combo own line edits of their own; keep the dialog's fields only.
         for (QLineEdit* edit : edits)
-            if (!qobject_cast<QSpinBox*>(edit->parentWidget()) && !qobject_cast<QComboBox*>(edit->parentWidget()))
+            if (!qobject_cast<QSpinBox*>(edit->parentWidget()) &&
+                !qobject_cast<QComboBox*>(edit->parentWidget()))
                 fields.append(edit);
         combo = dialog.findChild<QComboBox*>();
         port = dialog.findChild<QSpinBox*>();
         for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
             groups.insert(group->title(), group);
         for (QLabel* label : dialog.findChildren<QLabel*>())
-            if (label->text() == QLatin1String("Database name:") || label->text().startsWith(QLatin1String("DSN")))
+            if (label->text() == QLatin1String("Database name:") ||
+                label->text().startsWith(QLatin1String("DSN")))
                 dbLabel = label;
         buttons = dialog.findChild<QDialogButtonBox*>();
     }
@@ -82,10 +85,12 @@ void DbImportDialogTest::initialState()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Import Schema from Database"));
     QCOMPARE(dialog.minimumWidth(), 480);
     QCOMPARE(w.python()->text(), QStringLiteral("python"));
-    QCOMPARE(w.script()->text(), QCoreApplication::applicationDirPath() + QStringLiteral("/tools/schema_inspector.py"));
+    QCOMPARE(w.script()->text(),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/tools/schema_inspector.py"));
     QCOMPARE(w.combo->count(), 3);
     QCOMPARE(w.combo->currentText(), QStringLiteral("PostgreSQL"));
-    const QStringList ids{w.combo->itemData(0).toString(), w.combo->itemData(1).toString(), w.combo->itemData(2).toString()};
+    const QStringList ids{w.combo->itemData(0).toString(), w.combo->itemData(1).toString(),
+                          w.combo->itemData(2).toString()};
     QCOMPARE(ids, (QStringList{"postgresql", "oracle", "csv"}));
     QCOMPARE(w.combo->itemText(1), QStringLiteral("Oracle"));
     QCOMPARE(w.combo->itemText(2), QStringLiteral("CSV files"));
@@ -115,19 +120,18 @@ void DbImportDialogTest::arguments_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("postgresql, blanks trimmed but not in the password")
         << 0 << QStringList{" db.example ", " shop ", " alice ", " s3cret ", " sales ", "/ignored"}
-        << QStringList{"--dialect", "postgresql", "--host", "db.example", "--port", "5432", "--user", "alice",
-                       "--schema", "sales", "--dbname", "shop"};
+        << QStringList{"--dialect", "postgresql", "--host",   "db.example", "--port",   "5432",
+                       "--user",    "alice",      "--schema", "sales",      "--dbname", "shop"};
     QTest::newRow("oracle ends with the dsn")
         << 1 << QStringList{"ora", "ora:1521/XE", "scott", "tiger", "SCOTT", ""}
-        << QStringList{"--dialect", "oracle", "--host", "ora", "--port", "1521", "--user", "scott",
-                       "--schema", "SCOTT", "--dsn", "ora:1521/XE"};
+        << QStringList{"--dialect", "oracle", "--host",   "ora",   "--port", "1521",
+                       "--user",    "scott",  "--schema", "SCOTT", "--dsn",  "ora:1521/XE"};
     QTest::newRow("empty fields stay as empty values")
         << 0 << QStringList{"", "", "", "", "", ""}
-        << QStringList{"--dialect", "postgresql", "--host", "", "--port", "5432", "--user", "", "--schema", "",
-                       "--dbname", ""};
-    QTest::newRow("csv gives only the folder")
-        << 2 << QStringList{"h", "d", "u", "p", "s", "  /data/csv  "}
-        << QStringList{"--dialect", "csv", "--csv-dir", "/data/csv"};
+        << QStringList{"--dialect", "postgresql", "--host",   "", "--port",   "5432",
+                       "--user",    "",           "--schema", "", "--dbname", ""};
+    QTest::newRow("csv gives only the folder") << 2 << QStringList{"h", "d", "u", "p", "s", "  /data/csv  "}
+                                               << QStringList{"--dialect", "csv", "--csv-dir", "/data/csv"};
 }
 
 void DbImportDialogTest::arguments()
@@ -209,16 +213,23 @@ void DbImportDialogTest::browse_data()
     QTest::addColumn<QString>("expected");
     const int open = int(FileDialogKind::OpenFile);
     const int folder = int(FileDialogKind::ExistingDirectory);
-    QTest::newRow("python chosen") << "browsePython" << 0 << "/usr/bin/python3" << open << "Select Python executable"
-                                   << "Executables (*.exe);;All files (*)" << "/usr/bin/python3";
+    QTest::newRow("python chosen") << "browsePython" << 0 << "/usr/bin/python3" << open
+                                   << "Select Python executable"
+                                   << "Executables (*.exe);;All files (*)"
+                                   << "/usr/bin/python3";
     QTest::newRow("python cancelled") << "browsePython" << 0 << "" << open << "Select Python executable"
-                                      << "Executables (*.exe);;All files (*)" << "python";
+                                      << "Executables (*.exe);;All files (*)"
+                                      << "python";
     QTest::newRow("script chosen") << "browseScript" << 1 << "/x/schema_inspector.py" << open
-                                   << "Select schema_inspector.py" << "Python scripts (*.py);;All files (*)"
+                                   << "Select schema_inspector.py"
+                                   << "Python scripts (*.py);;All files (*)"
                                    << "/x/schema_inspector.py";
-    QTest::newRow("csv folder chosen") << "browseCsv" << 7 << "/data" << folder << "Select CSV directory" << ""
+    QTest::newRow("csv folder chosen") << "browseCsv" << 7 << "/data" << folder << "Select CSV directory"
+                                       << ""
                                        << "/data";
-    QTest::newRow("csv folder cancelled") << "browseCsv" << 7 << "" << folder << "Select CSV directory" << "" << "";
+    QTest::newRow("csv folder cancelled") << "browseCsv" << 7 << "" << folder << "Select CSV directory"
+                                          << ""
+                                          << "";
 }
 
 void DbImportDialogTest::browse()

@@ -10,8 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QString>
 #include <QStandardPaths>
+#include <QString>
 #include <QStringList>
 #include <QTimer>
 
@@ -53,12 +53,13 @@ inline InspectorRun runInspector(const QString& interpreter, const QStringList& 
         run.failures.append(message);
         loop.quit();
     });
-    QObject::connect(&importer, &SchemaImporter::finished, &loop, [&](const QJsonObject& erJson, const QJsonObject& schema) {
-        run.finished = true;
-        run.erJson = erJson;
-        run.schema = schema;
-        loop.quit();
-    });
+    QObject::connect(&importer, &SchemaImporter::finished, &loop,
+                     [&](const QJsonObject& erJson, const QJsonObject& schema) {
+                         run.finished = true;
+                         run.erJson = erJson;
+                         run.schema = schema;
+                         loop.quit();
+                     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     importer.start(interpreter, inspectorScript(), arguments, password);
     if (run.failures.isEmpty() && !run.finished)
@@ -88,15 +89,17 @@ inline QString describeDiagram(const QJsonObject& diagram)
     for (int i = 0; i < edges.size(); ++i) {
         const QJsonObject edge = edges.at(i).toObject();
         edgeIndex.insert(edge.value(QLatin1String("id")).toString(), i);
-        edgeTexts.append(titles.value(edge.value(QLatin1String("from")).toString(), QStringLiteral("??")) + '>'
-                         + titles.value(edge.value(QLatin1String("to")).toString(), QStringLiteral("??")));
+        edgeTexts.append(titles.value(edge.value(QLatin1String("from")).toString(), QStringLiteral("??")) +
+                         '>' +
+                         titles.value(edge.value(QLatin1String("to")).toString(), QStringLiteral("??")));
     }
     QStringList entityTexts;
     for (const QJsonValue& e : entities) {
         QStringList rows;
         for (const QJsonValue& r : e.toObject().value(QLatin1String("attributes")).toArray()) {
             const QJsonObject row = r.toObject();
-            QString text = row.value(QLatin1String("name")).toString() + ':' + row.value(QLatin1String("type")).toString();
+            QString text = row.value(QLatin1String("name")).toString() + ':' +
+                           row.value(QLatin1String("type")).toString();
             QString flags;
             if (row.value(QLatin1String("isPrimaryKey")).toBool())
                 flags += 'P';
@@ -104,8 +107,8 @@ inline QString describeDiagram(const QJsonObject& diagram)
                 flags += 'U';
             if (row.value(QLatin1String("isForeignKey")).toBool()) {
                 const QString id = row.value(QLatin1String("fkEdgeId")).toString();
-                flags += QStringLiteral("F#")
-                    + (edgeIndex.contains(id) ? QString::number(edgeIndex.value(id)) : QStringLiteral("?"));
+                flags += QStringLiteral("F#") + (edgeIndex.contains(id) ? QString::number(edgeIndex.value(id))
+                                                                        : QStringLiteral("?"));
             } else if (row.contains(QLatin1String("fkEdgeId"))) {
                 flags += QStringLiteral("!fkEdgeId");
             }
@@ -113,8 +116,8 @@ inline QString describeDiagram(const QJsonObject& diagram)
                 text += ' ' + flags;
             rows.append(text);
         }
-        entityTexts.append(e.toObject().value(QLatin1String("title")).toString() + '(' + rows.join(QStringLiteral(", "))
-                           + ')');
+        entityTexts.append(e.toObject().value(QLatin1String("title")).toString() + '(' +
+                           rows.join(QStringLiteral(", ")) + ')');
     }
     return entityTexts.join(' ') + QStringLiteral(" | ") + edgeTexts.join(' ');
 }
@@ -125,13 +128,16 @@ inline QString foreignKeyRowMismatch(const QJsonObject& diagram)
 {
     QHash<QString, QString> edgeTo;
     for (const QJsonValue& e : diagram.value(QLatin1String("edges")).toArray())
-        edgeTo.insert(e.toObject().value(QLatin1String("id")).toString(), e.toObject().value(QLatin1String("to")).toString());
+        edgeTo.insert(e.toObject().value(QLatin1String("id")).toString(),
+                      e.toObject().value(QLatin1String("to")).toString());
     for (const QJsonValue& e : diagram.value(QLatin1String("entities")).toArray()) {
         const QJsonObject entity = e.toObject();
         for (const QJsonValue& r : entity.value(QLatin1String("attributes")).toArray()) {
             const QString id = r.toObject().value(QLatin1String("fkEdgeId")).toString();
-            if (!id.isEmpty() && edgeTo.contains(id) && edgeTo.value(id) != entity.value(QLatin1String("id")).toString())
-                return entity.value(QLatin1String("title")).toString() + '.' + r.toObject().value(QLatin1String("name")).toString();
+            if (!id.isEmpty() && edgeTo.contains(id) &&
+                edgeTo.value(id) != entity.value(QLatin1String("id")).toString())
+                return entity.value(QLatin1String("title")).toString() + '.' +
+                       r.toObject().value(QLatin1String("name")).toString();
         }
     }
     return QString();

@@ -28,10 +28,12 @@ public:
                 [this](const QString& text) { events.append(QStringLiteral("progress:") + text); });
         connect(importer, &SchemaImporter::failed, this,
                 [this](const QString& message) { events.append(QStringLiteral("failed:") + message); });
-        connect(importer, &SchemaImporter::finished, this, [this](const QJsonObject& erJson, const QJsonObject& schema) {
-            events.append(QStringLiteral("finished:%1").arg(erJson.value("entities").toArray().size()));
-            lastSchema = schema;
-        });
+        connect(importer, &SchemaImporter::finished, this,
+                [this](const QJsonObject& erJson, const QJsonObject& schema) {
+                    events.append(
+                        QStringLiteral("finished:%1").arg(erJson.value("entities").toArray().size()));
+                    lastSchema = schema;
+                });
     }
     bool ended() const
     {
@@ -107,7 +109,8 @@ void SchemaImporterTest::run_data()
         "sys.stderr.write('  \\n\\n'); sys.stderr.flush(); time.sleep(0.5)\n" + QByteArray(OneTable),
         {"progress:", "finished:1"});
     row("exit 2 with its reason",
-        "sys.stderr.write('No tables found in schema \"x\".\\n'); sys.stderr.flush(); time.sleep(0.5); sys.exit(2)",
+        "sys.stderr.write('No tables found in schema \"x\".\\n'); sys.stderr.flush(); time.sleep(0.5); "
+        "sys.exit(2)",
         {"progress:No tables found in schema \"x\".",
          "failed:Python exited with code 2.\nNo tables found in schema \"x\"."});
     row("exit code without a reason", "sys.exit(5)", {"failed:Python exited with code 5.\n"});
@@ -142,7 +145,8 @@ void SchemaImporterTest::failedExitKeepsTheLastStderr()
     SignalLog log(&importer);
     importer.start(python(),
                    writeScript("for i in range(40):\n"
-                               "    sys.stderr.write('line %02d ' % i + 'x' * 200 + '\\n'); sys.stderr.flush(); time.sleep(0.005)\n"
+                               "    sys.stderr.write('line %02d ' % i + 'x' * 200 + '\\n'); "
+                               "sys.stderr.flush(); time.sleep(0.005)\n"
                                "sys.stderr.write('caf\\u00e9 failed: the reason\\n'); sys.exit(3)"),
                    {});
     QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 20000);
@@ -177,7 +181,8 @@ void SchemaImporterTest::stopWhileRunning()
 {
     SchemaImporter importer;
     SignalLog log(&importer);
-    importer.start(python(), writeScript("sys.stderr.write('ready\\n'); sys.stderr.flush(); time.sleep(60)"), {});
+    importer.start(python(), writeScript("sys.stderr.write('ready\\n'); sys.stderr.flush(); time.sleep(60)"),
+                   {});
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{"progress:ready"}, 20000);
     QElapsedTimer clock;
     clock.start();
@@ -202,7 +207,8 @@ void SchemaImporterTest::stopAgainFromFailedHandler()
         ++failures;
         importer->stop();
     });
-    importer->start(python(), writeScript("sys.stderr.write('ready\\n'); sys.stderr.flush(); time.sleep(60)"), {});
+    importer->start(python(), writeScript("sys.stderr.write('ready\\n'); sys.stderr.flush(); time.sleep(60)"),
+                    {});
     QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 1, 20000);
     QPointer<QProcess> process = importer->findChild<QProcess*>();
     QVERIFY(process);
@@ -218,8 +224,9 @@ void SchemaImporterTest::destructionKillsTheScript()
 {
     auto* importer = new SchemaImporter;
     SignalLog log(importer);
-    importer->start(python(),
-                    writeScript("sys.stderr.write('%d\\n' % os.getpid()); sys.stderr.flush(); time.sleep(60)"), {});
+    importer->start(
+        python(), writeScript("sys.stderr.write('%d\\n' % os.getpid()); sys.stderr.flush(); time.sleep(60)"),
+        {});
     QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 1, 20000);
     bool ok = false;
     const pid_t pid = log.events.first().mid(int(qstrlen("progress:"))).toInt(&ok);
@@ -234,7 +241,8 @@ void SchemaImporterTest::restartStopsTheEarlierRun()
 {
     SchemaImporter importer;
     SignalLog log(&importer);
-    importer.start(python(), writeScript("sys.stderr.write('first\\n'); sys.stderr.flush(); time.sleep(60)"), {});
+    importer.start(python(), writeScript("sys.stderr.write('first\\n'); sys.stderr.flush(); time.sleep(60)"),
+                   {});
     QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 1, 20000);
     importer.start(python(), writeScript(OneTable), {});
     QTRY_VERIFY_WITH_TIMEOUT(log.events.last().startsWith(QLatin1String("finished:")), 20000);
@@ -258,11 +266,12 @@ void SchemaImporterTest::passwordOnlyInEnvironment()
     qputenv("TESSVAR_DB_PASSWORD", "inherited");
     SchemaImporter importer;
     SignalLog log(&importer);
-    importer.start(python(),
-                   writeScript("print(json.dumps({'meta': {'password': os.environ.get('TESSVAR_DB_PASSWORD'),"
-                               " 'argv': sys.argv[1:]}}))"),
-                   {QStringLiteral("--dialect"), QStringLiteral("csv"), QStringLiteral("--csv-dir"), QString()},
-                   password);
+    importer.start(
+        python(),
+        writeScript("print(json.dumps({'meta': {'password': os.environ.get('TESSVAR_DB_PASSWORD'),"
+                    " 'argv': sys.argv[1:]}}))"),
+        {QStringLiteral("--dialect"), QStringLiteral("csv"), QStringLiteral("--csv-dir"), QString()},
+        password);
     qunsetenv("TESSVAR_DB_PASSWORD");
     QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 20000);
     QCOMPARE(log.events, QStringList{"finished:0"});

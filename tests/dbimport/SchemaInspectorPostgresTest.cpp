@@ -59,8 +59,8 @@ QStringList constraintLines(const QJsonObject& schema)
         QStringList columns;
         for (const QJsonValue& column : c.value("columns").toArray())
             columns.append(column.toString());
-        QString line = c.value("type").toString() + ' ' + c.value("table").toString() + ' ' + c.value("name").toString()
-            + " [" + columns.join(',') + ']';
+        QString line = c.value("type").toString() + ' ' + c.value("table").toString() + ' ' +
+                       c.value("name").toString() + " [" + columns.join(',') + ']';
         if (c.contains("ref_table"))
             line += " -> " + c.value("ref_table").toString();
         lines.append(line);
@@ -75,7 +75,8 @@ QStringList tableLines(const QJsonObject& schema)
     for (const QJsonValue& value : schema.value("tables").toArray()) {
         QStringList columns;
         for (const QJsonValue& column : value.toObject().value("columns").toArray())
-            columns.append(column.toObject().value("name").toString() + ':' + column.toObject().value("type").toString());
+            columns.append(column.toObject().value("name").toString() + ':' +
+                           column.toObject().value("type").toString());
         lines.append(value.toObject().value("name").toString() + '(' + columns.join(", ") + ')');
     }
     return lines;
@@ -98,13 +99,13 @@ QString diagramFacts(const QJsonObject& diagram)
                             .arg(int(row.value("isForeignKey").toBool()))
                             .arg(row.value("fkEdgeId").toString()));
         }
-        facts.append("entity " + entity.value("id").toString() + ' ' + entity.value("title").toString() + " ["
-                     + rows.join(", ") + ']');
+        facts.append("entity " + entity.value("id").toString() + ' ' + entity.value("title").toString() +
+                     " [" + rows.join(", ") + ']');
     }
     for (const QJsonValue& value : diagram.value("edges").toArray()) {
         const QJsonObject edge = value.toObject();
-        facts.append("edge " + edge.value("id").toString() + ' ' + edge.value("from").toString() + '>'
-                     + edge.value("to").toString());
+        facts.append("edge " + edge.value("id").toString() + ' ' + edge.value("from").toString() + '>' +
+                     edge.value("to").toString());
     }
     facts.sort();
     return facts.join('\n');
@@ -155,21 +156,25 @@ void SchemaInspectorPostgresTest::cleanupTestCase()
 
 QStringList SchemaInspectorPostgresTest::arguments(const QString& schema) const
 {
-    return {"--dialect", "postgresql", "--host", m_server->host(), "--port", QString::number(m_server->port()),
-            "--user", m_server->user(), "--schema", schema, "--dbname", m_server->database()};
+    return {"--dialect",      "postgresql",     "--host",
+            m_server->host(), "--port",         QString::number(m_server->port()),
+            "--user",         m_server->user(), "--schema",
+            schema,           "--dbname",       m_server->database()};
 }
 
 void SchemaInspectorPostgresTest::schemaJson()
 {
-    QCOMPARE(m_shop.schema.value("meta").toObject().value("dialect").toString(), QStringLiteral("postgresql"));
+    QCOMPARE(m_shop.schema.value("meta").toObject().value("dialect").toString(),
+             QStringLiteral("postgresql"));
     // Base and partitioned tables, not views nor partitions; the server's type texts; dropped columns gone.
     QCOMPARE(tableLines(m_shop.schema),
-             (QStringList{"OrderLine(LineNo:integer, order_no:integer, branch:smallint, qty:integer)",
-                          "customer(id:integer, email:character varying(120), region_code:text, referrer_id:integer)",
-                          "events(id:integer, at:date, note:text, customer_id:integer)",
-                          "invoice(id:bigint, customer_id:integer)",
-                          "orders(order_no:integer, branch:smallint, customer_id:integer, placed:timestamp without "
-                          "time zone, total:numeric(10,2))"}));
+             (QStringList{
+                 "OrderLine(LineNo:integer, order_no:integer, branch:smallint, qty:integer)",
+                 "customer(id:integer, email:character varying(120), region_code:text, referrer_id:integer)",
+                 "events(id:integer, at:date, note:text, customer_id:integer)",
+                 "invoice(id:bigint, customer_id:integer)",
+                 "orders(order_no:integer, branch:smallint, customer_id:integer, placed:timestamp without "
+                 "time zone, total:numeric(10,2))"}));
     // Columns in key order; a key out of the schema names its schema.
     QCOMPARE(constraintLines(m_shop.schema),
              (QStringList{"FOREIGN KEY OrderLine OrderLine_order_fk [branch,order_no] -> orders",
@@ -179,8 +184,7 @@ void SchemaInspectorPostgresTest::schemaJson()
                           "FOREIGN KEY invoice fk_customer [customer_id] -> customer",
                           "FOREIGN KEY orders fk_customer [customer_id] -> customer",
                           "PRIMARY KEY OrderLine OrderLine_pkey [branch,order_no,LineNo]",
-                          "PRIMARY KEY customer customer_pkey [id]",
-                          "PRIMARY KEY invoice invoice_pkey [id]",
+                          "PRIMARY KEY customer customer_pkey [id]", "PRIMARY KEY invoice invoice_pkey [id]",
                           "PRIMARY KEY orders orders_pkey [branch,order_no]",
                           "UNIQUE customer customer_email_key [email]"}));
     QVERIFY(!m_shop.progress.isEmpty());
@@ -191,14 +195,15 @@ void SchemaInspectorPostgresTest::schemaJson()
 void SchemaInspectorPostgresTest::diagram()
 {
     QCOMPARE(describeDiagram(m_shop.erJson),
-             QStringLiteral("OrderLine(LineNo:integer P, order_no:integer PF#0, branch:smallint PF#0, qty:integer) "
-                            "customer(id:integer P, email:character varying(120) U, region_code:text F#?, "
-                            "referrer_id:integer F#1) "
-                            "events(id:integer, at:date, note:text, customer_id:integer F#2) "
-                            "invoice(id:bigint P, customer_id:integer F#3) "
-                            "orders(order_no:integer P, branch:smallint P, customer_id:integer F#4, "
-                            "placed:timestamp without time zone, total:numeric(10,2)) | "
-                            "orders>OrderLine customer>customer customer>events customer>invoice customer>orders"));
+             QStringLiteral(
+                 "OrderLine(LineNo:integer P, order_no:integer PF#0, branch:smallint PF#0, qty:integer) "
+                 "customer(id:integer P, email:character varying(120) U, region_code:text F#?, "
+                 "referrer_id:integer F#1) "
+                 "events(id:integer, at:date, note:text, customer_id:integer F#2) "
+                 "invoice(id:bigint P, customer_id:integer F#3) "
+                 "orders(order_no:integer P, branch:smallint P, customer_id:integer F#4, "
+                 "placed:timestamp without time zone, total:numeric(10,2)) | "
+                 "orders>OrderLine customer>customer customer>events customer>invoice customer>orders"));
     QCOMPARE(m_shop.erJson.value("dialect").toString(), QStringLiteral("postgresql"));
     QCOMPARE(foreignKeyRowMismatch(m_shop.erJson), QString());
 }
@@ -211,7 +216,8 @@ void SchemaInspectorPostgresTest::loadedIntoScene()
     QCOMPARE(scene.edgeCount(), 5);
     EntityItem* line = nullptr;
     for (QGraphicsItem* item : scene.items())
-        if (item->type() == EntityItem::Type && static_cast<EntityItem*>(item)->title() == QLatin1String("OrderLine"))
+        if (item->type() == EntityItem::Type &&
+            static_cast<EntityItem*>(item)->title() == QLatin1String("OrderLine"))
             line = static_cast<EntityItem*>(item);
     QVERIFY(line);
     QCOMPARE(line->attributeCount(), 4);
@@ -230,9 +236,12 @@ void SchemaInspectorPostgresTest::connectionFailures_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("wrong password") << "Wr0ng-Secret-9" << "password authentication failed for user \"tessvar_test\"";
-    QTest::newRow("password trimmed is wrong") << "pa ss'wo\"rd" << "password authentication failed";
-    QTest::newRow("no password") << "" << "no password supplied";
+    QTest::newRow("wrong password") << "Wr0ng-Secret-9"
+                                    << "password authentication failed for user \"tessvar_test\"";
+    QTest::newRow("password trimmed is wrong") << "pa ss'wo\"rd"
+                                               << "password authentication failed";
+    QTest::newRow("no password") << ""
+                                 << "no password supplied";
 }
 
 void SchemaInspectorPostgresTest::connectionFailures()
@@ -272,7 +281,8 @@ void SchemaInspectorPostgresTest::noTables()
     QVERIFY(!run.finished);
     QCOMPARE(run.failures.size(), 1);
     QVERIFY(run.failures.first().startsWith(QLatin1String("Python exited with code 2.\n")));
-    QCOMPARE(run.failures.first().section('\n', -1), QStringLiteral("No tables found in schema \"%1\".").arg(schema));
+    QCOMPARE(run.failures.first().section('\n', -1),
+             QStringLiteral("No tables found in schema \"%1\".").arg(schema));
 }
 
 TESSVAR_TEST(SchemaInspectorPostgresTest)

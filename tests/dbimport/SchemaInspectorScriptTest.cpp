@@ -38,8 +38,9 @@ dbimport_test::InspectorRun runOracle(const QString& password)
     qputenv("PYTHONPATH", QFile::encodeName(QStringLiteral(QT_TESTCASE_SOURCEDIR "/dbimport/fake-oracledb")));
     // No __pycache__ in the source tree.
     qputenv("PYTHONDONTWRITEBYTECODE", "1");
-    auto run = runInspector(python(), {"--dialect", "oracle", "--host", "ora.example", "--port", "1521", "--user",
-                                       "scott", "--schema", "scott", "--dsn", "ora.example:1521/XEPDB1"},
+    auto run = runInspector(python(),
+                            {"--dialect", "oracle", "--host", "ora.example", "--port", "1521", "--user",
+                             "scott", "--schema", "scott", "--dsn", "ora.example:1521/XEPDB1"},
                             password);
     qunsetenv("PYTHONDONTWRITEBYTECODE");
     if (previous.isEmpty())
@@ -73,8 +74,9 @@ void SchemaInspectorScriptTest::fixtureFolder()
     QCOMPARE(run.schema.value("constraints").toArray(), QJsonArray());
     // Only the .csv files directly in the folder, in name order; the byte-order mark is not a name.
     QCOMPARE(describeDiagram(run.erJson),
-             QStringLiteral("UPPER(id:TEXT) customers(id:INTEGER, name:TEXT, balance:REAL, joined:TEXT, empty:TEXT, "
-                            "score:REAL) order lines(line:INTEGER, qty:INTEGER, code:TEXT) | "));
+             QStringLiteral(
+                 "UPPER(id:TEXT) customers(id:INTEGER, name:TEXT, balance:REAL, joined:TEXT, empty:TEXT, "
+                 "score:REAL) order lines(line:INTEGER, qty:INTEGER, code:TEXT) | "));
     QVERIFY(run.progress.join('\n').contains(QLatin1String("customers.csv")));
 }
 
@@ -82,13 +84,16 @@ void SchemaInspectorScriptTest::failures_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty folder") << QStringList{"--dialect", "csv", "--csv-dir", "%empty%"}
-                                  << "Python exited with code 2.\nNo tables found in the CSV directory %empty%.";
-    QTest::newRow("empty folder value") << QStringList{"--dialect", "csv", "--csv-dir", ""}
-                                        << "Python exited with code 1.\nThe CSV directory \"\" does not exist.";
+    QTest::newRow("empty folder")
+        << QStringList{"--dialect", "csv", "--csv-dir", "%empty%"}
+        << "Python exited with code 2.\nNo tables found in the CSV directory %empty%.";
+    QTest::newRow("empty folder value")
+        << QStringList{"--dialect", "csv", "--csv-dir", ""}
+        << "Python exited with code 1.\nThe CSV directory \"\" does not exist.";
     // A value that looks like an option is a value.
-    QTest::newRow("value starting with a dash") << QStringList{"--dialect", "csv", "--csv-dir", "--dialect"}
-                                                << "Python exited with code 1.\nThe CSV directory \"--dialect\" does not exist.";
+    QTest::newRow("value starting with a dash")
+        << QStringList{"--dialect", "csv", "--csv-dir", "--dialect"}
+        << "Python exited with code 1.\nThe CSV directory \"--dialect\" does not exist.";
     QTest::newRow("unknown dialect") << QStringList{"--dialect", "mysql"}
                                      << "Python exited with code 1.\nUnknown dialect: mysql";
     QTest::newRow("unknown option") << QStringList{"--dialect", "csv", "--password", "x"}
@@ -119,8 +124,12 @@ void SchemaInspectorScriptTest::missingDriver_data()
     QTest::addColumn<QString>("dialect");
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("package");
-    QTest::newRow("postgresql") << "postgresql" << "psycopg2" << "python3-psycopg2";
-    QTest::newRow("oracle") << "oracle" << "oracledb" << "python3-oracledb";
+    QTest::newRow("postgresql") << "postgresql"
+                                << "psycopg2"
+                                << "python3-psycopg2";
+    QTest::newRow("oracle") << "oracle"
+                            << "oracledb"
+                            << "python3-oracledb";
 }
 
 void SchemaInspectorScriptTest::missingDriver()
@@ -136,16 +145,19 @@ void SchemaInspectorScriptTest::missingDriver()
     stand.close();
     const QByteArray previous = qgetenv("PYTHONPATH");
     qputenv("PYTHONPATH", QFile::encodeName(shadow.path()));
-    const auto run = runInspector(python(), {"--dialect", dialect, "--host", "127.0.0.1", "--port", "1", "--user", "u",
-                                             "--schema", "s", dialect == "oracle" ? "--dsn" : "--dbname", "d"});
+    const auto run =
+        runInspector(python(), {"--dialect", dialect, "--host", "127.0.0.1", "--port", "1", "--user", "u",
+                                "--schema", "s", dialect == "oracle" ? "--dsn" : "--dbname", "d"});
     if (previous.isEmpty())
         qunsetenv("PYTHONPATH");
     else
         qputenv("PYTHONPATH", previous);
-    QCOMPARE(run.failures,
-             QStringList{QStringLiteral("Python exited with code 1.\nThe Python module %1 is missing: install the Debian "
-                                        "package %2.")
-                             .arg(module, package)});
+    QCOMPARE(
+        run.failures,
+        QStringList{
+            QStringLiteral("Python exited with code 1.\nThe Python module %1 is missing: install the Debian "
+                           "package %2.")
+                .arg(module, package)});
 }
 
 // The owner typed in lower case is found in upper case, as Oracle stores unquoted names; sizes make the
@@ -161,11 +173,12 @@ void SchemaInspectorScriptTest::oracleCatalogue()
         if (c.toObject().contains("ref_table"))
             refTables.append(c.toObject().value("ref_table"));
     QCOMPARE(refTables, (QJsonArray{"DEPT", "EMP", "HR.REGIONS"}));
-    QCOMPARE(describeDiagram(run.erJson),
-             QStringLiteral("DEPT(DEPTNO:NUMBER(2) P, DNAME:VARCHAR2(14)) "
-                            "EMP(EMPNO:NUMBER(4) P, ENAME:VARCHAR2(10) U, SAL:NUMBER(7,2), HIREDATE:DATE, "
-                            "MGR:NUMBER(4) F#1, DEPTNO:NUMBER(2) UF#0, REGION_ID:NUMBER F#?, BADGE:RAW(16)) | "
-                            "DEPT>EMP EMP>EMP"));
+    QCOMPARE(
+        describeDiagram(run.erJson),
+        QStringLiteral("DEPT(DEPTNO:NUMBER(2) P, DNAME:VARCHAR2(14)) "
+                       "EMP(EMPNO:NUMBER(4) P, ENAME:VARCHAR2(10) U, SAL:NUMBER(7,2), HIREDATE:DATE, "
+                       "MGR:NUMBER(4) F#1, DEPTNO:NUMBER(2) UF#0, REGION_ID:NUMBER F#?, BADGE:RAW(16)) | "
+                       "DEPT>EMP EMP>EMP"));
 }
 
 void SchemaInspectorScriptTest::oracleFailure()
@@ -173,8 +186,9 @@ void SchemaInspectorScriptTest::oracleFailure()
     const auto run = runOracle(QStringLiteral("scott's wrong secret"));
     QVERIFY(!run.finished);
     QCOMPARE(run.failures.size(), 1);
-    QCOMPARE(run.failures.first().section('\n', -1),
-             QStringLiteral("Could not connect to Oracle: ORA-01017: invalid username/password; logon denied"));
+    QCOMPARE(
+        run.failures.first().section('\n', -1),
+        QStringLiteral("Could not connect to Oracle: ORA-01017: invalid username/password; logon denied"));
 }
 
 TESSVAR_TEST(SchemaInspectorScriptTest)

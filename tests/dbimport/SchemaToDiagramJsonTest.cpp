@@ -35,34 +35,42 @@ void SchemaToDiagramJsonTest::convert_data()
     const auto row = [](const char* name, const char* schema, const char* expected) {
         QTest::newRow(name) << json(schema) << QString::fromUtf8(expected);
     };
-    row("order by code unit, no case folding", "{'tables':[{'name':'B'},{'name':'a'},{'name':'A'}]}", "A() B() a() | ");
+    row("order by code unit, no case folding", "{'tables':[{'name':'B'},{'name':'a'},{'name':'A'}]}",
+        "A() B() a() | ");
     row("prefix sorts first", "{'tables':[{'name':'ab'},{'name':'a'}]}", "a() ab() | ");
     row("same name twice keeps the later columns",
-        "{'tables':[{'name':'T','columns':[{'name':'x','type':'int'}]},{'name':'T','columns':[{'name':'y','type':'text'}]}]}",
+        "{'tables':[{'name':'T','columns':[{'name':'x','type':'int'}]},{'name':'T','columns':[{'name':'y','"
+        "type':'text'}]}]}",
         "T(y:text) | ");
     row("nameless and non-object tables are one entity",
         "{'tables':[{'columns':[{'name':'x','type':'int'}]},5,{'name':''}]}", "() | ");
-    row("non-object column gives an empty row", "{'tables':[{'name':'T','columns':[7,{'name':'x'}]}]}", "T(:, x:) | ");
+    row("non-object column gives an empty row", "{'tables':[{'name':'T','columns':[7,{'name':'x'}]}]}",
+        "T(:, x:) | ");
     row("table without columns", "{'tables':[{'name':'T'}]}", "T() | ");
     row("primary and unique flags",
         "{'tables':[{'name':'T','columns':[{'name':'id','type':'int'},{'name':'code','type':'text'}]}],"
-        "'constraints':[{'type':'PRIMARY KEY','table':'T','columns':['id']},{'type':'UNIQUE','table':'T','columns':['code']}]}",
+        "'constraints':[{'type':'PRIMARY "
+        "KEY','table':'T','columns':['id']},{'type':'UNIQUE','table':'T','columns':['code']}]}",
         "T(id:int P, code:text U) | ");
     row("constraint type in any case",
-        "{'tables':[{'name':'T','columns':[{'name':'id'},{'name':'p'}]},{'name':'P','columns':[{'name':'id'}]}],"
+        "{'tables':[{'name':'T','columns':[{'name':'id'},{'name':'p'}]},{'name':'P','columns':[{'name':'id'}]"
+        "}],"
         "'constraints':[{'type':'primary key','table':'T','columns':['id']},"
         "{'type':'Foreign Key','table':'T','columns':['p'],'ref_table':'P','name':'f'}]}",
         "P(id:) T(id: P, p: F#0) | P>T");
     row("abbreviated, underscored or padded types are ignored",
         "{'tables':[{'name':'T','columns':[{'name':'a'},{'name':'b'},{'name':'c'}]}],"
-        "'constraints':[{'type':'PK','table':'T','columns':['a']},{'type':'PRIMARY_KEY','table':'T','columns':['b']},"
+        "'constraints':[{'type':'PK','table':'T','columns':['a']},{'type':'PRIMARY_KEY','table':'T','columns'"
+        ":['b']},"
         "{'type':' PRIMARY KEY','table':'T','columns':['c']}]}",
         "T(a:, b:, c:) | ");
     row("names match case-sensitively",
-        "{'tables':[{'name':'T','columns':[{'name':'id'}]}],'constraints':[{'type':'PRIMARY KEY','table':'T','columns':['ID']}]}",
+        "{'tables':[{'name':'T','columns':[{'name':'id'}]}],'constraints':[{'type':'PRIMARY "
+        "KEY','table':'T','columns':['ID']}]}",
         "T(id:) | ");
     row("names are not trimmed",
-        "{'tables':[{'name':'T','columns':[{'name':'id'}]}],'constraints':[{'type':'PRIMARY KEY','table':'T ','columns':['id']}]}",
+        "{'tables':[{'name':'T','columns':[{'name':'id'}]}],'constraints':[{'type':'PRIMARY KEY','table':'T "
+        "','columns':['id']}]}",
         "T(id:) | ");
     row("primary and foreign key on one column",
         "{'tables':[{'name':'P','columns':[{'name':'id'}]},{'name':'C','columns':[{'name':'id'}]}],"
@@ -85,7 +93,8 @@ void SchemaToDiagramJsonTest::convert_data()
         "C(a: F#0, b: F#0) P() Q() | P>C");
     row("self reference",
         "{'tables':[{'name':'E','columns':[{'name':'id'},{'name':'boss'}]}],"
-        "'constraints':[{'type':'FOREIGN KEY','table':'E','columns':['boss'],'ref_table':'E','name':'boss_fk'}]}",
+        "'constraints':[{'type':'FOREIGN "
+        "KEY','table':'E','columns':['boss'],'ref_table':'E','name':'boss_fk'}]}",
         "E(id:, boss: F#0) | E>E");
     row("referenced table missing",
         "{'tables':[{'name':'C','columns':[{'name':'p'}]}],"
@@ -97,25 +106,32 @@ void SchemaToDiagramJsonTest::convert_data()
         "P(id:) | ");
     row("keys of a missing table change nothing",
         "{'tables':[{'name':'T','columns':[{'name':'id'}]}],"
-        "'constraints':[{'type':'PRIMARY KEY','table':'X','columns':['id']},{'type':'UNIQUE','table':'X','columns':['id']}]}",
+        "'constraints':[{'type':'PRIMARY "
+        "KEY','table':'X','columns':['id']},{'type':'UNIQUE','table':'X','columns':['id']}]}",
         "T(id:) | ");
     row("non-text constraint column counts as the empty name",
-        "{'tables':[{'name':'T','columns':[{'name':''},{'name':'x'}]}],'constraints':[{'type':'UNIQUE','table':'T','columns':[3]}]}",
+        "{'tables':[{'name':'T','columns':[{'name':''},{'name':'x'}]}],'constraints':[{'type':'UNIQUE','"
+        "table':'T','columns':[3]}]}",
         "T(: U, x:) | ");
     // One constraint name on two tables (PostgreSQL allows it): two relationships, each row its own.
     row("same-named keys on two tables",
-        "{'tables':[{'name':'customer','columns':[{'name':'id'}]},{'name':'orders','columns':[{'name':'cid'}]},"
+        "{'tables':[{'name':'customer','columns':[{'name':'id'}]},{'name':'orders','columns':[{'name':'cid'}]"
+        "},"
         "{'name':'invoice','columns':[{'name':'cid'}]}],"
-        "'constraints':[{'type':'FOREIGN KEY','table':'orders','columns':['cid'],'ref_table':'customer','name':'fk_customer'},"
-        "{'type':'FOREIGN KEY','table':'invoice','columns':['cid'],'ref_table':'customer','name':'fk_customer'}]}",
+        "'constraints':[{'type':'FOREIGN "
+        "KEY','table':'orders','columns':['cid'],'ref_table':'customer','name':'fk_customer'},"
+        "{'type':'FOREIGN "
+        "KEY','table':'invoice','columns':['cid'],'ref_table':'customer','name':'fk_customer'}]}",
         "customer(id:) invoice(cid: F#0) orders(cid: F#1) | customer>invoice customer>orders");
     row("unnamed keys on two tables",
-        "{'tables':[{'name':'P'},{'name':'A','columns':[{'name':'p'}]},{'name':'B','columns':[{'name':'p'}]}],"
+        "{'tables':[{'name':'P'},{'name':'A','columns':[{'name':'p'}]},{'name':'B','columns':[{'name':'p'}]}]"
+        ","
         "'constraints':[{'type':'FOREIGN KEY','table':'B','columns':['p'],'ref_table':'P'},"
         "{'type':'FOREIGN KEY','table':'A','columns':['p'],'ref_table':'P'}]}",
         "A(p: F#0) B(p: F#1) P() | P>A P>B");
     row("edges in order of name, then table",
-        "{'tables':[{'name':'P'},{'name':'A','columns':[{'name':'p'}]},{'name':'B','columns':[{'name':'p'},{'name':'q'}]}],"
+        "{'tables':[{'name':'P'},{'name':'A','columns':[{'name':'p'}]},{'name':'B','columns':[{'name':'p'},{'"
+        "name':'q'}]}],"
         "'constraints':[{'type':'FOREIGN KEY','table':'B','columns':['p'],'ref_table':'P','name':'z'},"
         "{'type':'FOREIGN KEY','table':'B','columns':['q'],'ref_table':'A','name':'k'},"
         "{'type':'FOREIGN KEY','table':'A','columns':['p'],'ref_table':'P','name':'k'}]}",
@@ -144,14 +160,14 @@ void SchemaToDiagramJsonTest::emptySchema()
 
 void SchemaToDiagramJsonTest::entityObject()
 {
-    const QJsonObject diagram = schemaToDiagramJson(
-        json("{'meta':{'dialect':'postgresql'},'tables':[{'name':'P','columns':[{'name':'id','type':'integer'}]},"
-             "{'name':'C','columns':[{'name':'p','type':'integer','nullable':true}]}],"
-             "'constraints':[{'type':'FOREIGN KEY','table':'C','columns':['p'],'ref_table':'P','name':'k'}]}"));
+    const QJsonObject diagram = schemaToDiagramJson(json(
+        "{'meta':{'dialect':'postgresql'},'tables':[{'name':'P','columns':[{'name':'id','type':'integer'}]},"
+        "{'name':'C','columns':[{'name':'p','type':'integer','nullable':true}]}],"
+        "'constraints':[{'type':'FOREIGN KEY','table':'C','columns':['p'],'ref_table':'P','name':'k'}]}"));
     QCOMPARE(diagram.value("dialect").toString(), QStringLiteral("postgresql"));
     const QJsonObject child = diagram.value("entities").toArray().at(0).toObject();
-    const QStringList keys{"attributes", "bgDark", "bgLight", "fgDark", "fgLight", "hdrDark", "hdrLight",
-                           "id", "title", "txtDark", "txtLight", "x", "y"};
+    const QStringList keys{"attributes", "bgDark", "bgLight", "fgDark",   "fgLight", "hdrDark", "hdrLight",
+                           "id",         "title",  "txtDark", "txtLight", "x",       "y"};
     QCOMPARE(child.keys(), keys);
     QCOMPARE(child.value("bgLight").toString(), QStringLiteral("#F7F7F7"));
     QCOMPARE(child.value("bgDark").toString(), QStringLiteral("#2B2F36"));
@@ -161,13 +177,15 @@ void SchemaToDiagramJsonTest::entityObject()
     QCOMPARE(child.value("hdrDark").toString(), QStringLiteral("#2B2F36"));
     QCOMPARE(child.value("txtLight").toString(), QStringLiteral("#111111"));
     QCOMPARE(child.value("txtDark").toString(), QStringLiteral("#F8FAFC"));
-    const QRegularExpression uuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    const QRegularExpression uuid(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     QVERIFY(uuid.match(child.value("id").toString()).hasMatch());
 
     const QJsonObject row = child.value("attributes").toArray().at(0).toObject();
     const QStringList rowKeys{"fkEdgeId", "isForeignKey", "isPrimaryKey", "isUniqueKey", "name", "type"};
     QCOMPARE(row.keys(), rowKeys);
-    const QJsonObject parentRow = diagram.value("entities").toArray().at(1).toObject().value("attributes").toArray().at(0).toObject();
+    const QJsonObject parentRow =
+        diagram.value("entities").toArray().at(1).toObject().value("attributes").toArray().at(0).toObject();
     QVERIFY(!parentRow.contains("fkEdgeId"));
 
     const QJsonObject edge = diagram.value("edges").toArray().at(0).toObject();
@@ -210,8 +228,9 @@ void SchemaToDiagramJsonTest::gridPositions()
 
 void SchemaToDiagramJsonTest::freshIdsEveryCall()
 {
-    const QJsonObject schema = json("{'tables':[{'name':'P'},{'name':'C','columns':[{'name':'p'}]}],"
-                                    "'constraints':[{'type':'FOREIGN KEY','table':'C','columns':['p'],'ref_table':'P','name':'k'}]}");
+    const QJsonObject schema = json(
+        "{'tables':[{'name':'P'},{'name':'C','columns':[{'name':'p'}]}],"
+        "'constraints':[{'type':'FOREIGN KEY','table':'C','columns':['p'],'ref_table':'P','name':'k'}]}");
     const QJsonObject first = schemaToDiagramJson(schema);
     const QJsonObject second = schemaToDiagramJson(schema);
     QSet<QString> ids;
@@ -230,10 +249,13 @@ void SchemaToDiagramJsonTest::sameNamedKeysLoadIntoScene()
 {
     const QJsonObject diagram = schemaToDiagramJson(
         json("{'tables':[{'name':'customer','columns':[{'name':'id','type':'int'}]},"
-             "{'name':'orders','columns':[{'name':'cid','type':'int'}]},{'name':'invoice','columns':[{'name':'cid','type':'int'}]}],"
+             "{'name':'orders','columns':[{'name':'cid','type':'int'}]},{'name':'invoice','columns':[{'name':"
+             "'cid','type':'int'}]}],"
              "'constraints':[{'type':'PRIMARY KEY','table':'customer','columns':['id']},"
-             "{'type':'FOREIGN KEY','table':'orders','columns':['cid'],'ref_table':'customer','name':'fk_customer'},"
-             "{'type':'FOREIGN KEY','table':'invoice','columns':['cid'],'ref_table':'customer','name':'fk_customer'}]}"));
+             "{'type':'FOREIGN "
+             "KEY','table':'orders','columns':['cid'],'ref_table':'customer','name':'fk_customer'},"
+             "{'type':'FOREIGN "
+             "KEY','table':'invoice','columns':['cid'],'ref_table':'customer','name':'fk_customer'}]}"));
     ERScene scene;
     QVERIFY(scene.loadFromJson(diagram));
     QCOMPARE(scene.tableCount(), 3);
