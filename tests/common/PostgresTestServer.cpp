@@ -160,7 +160,10 @@ bool PostgresTestServer::start(QString* error)
 
 bool PostgresTestServer::startOnce(QString* error)
 {
-    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessvar-pg-XXXXXX"));
+    // As root the "postgres" user must reach the folder: /tmp is open to all, a private TMPDIR may not be.
+    const QString base =
+        isRoot() && QFileInfo(QStringLiteral("/tmp")).isDir() ? QStringLiteral("/tmp") : QDir::tempPath();
+    m_dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/tessvar-pg-XXXXXX"));
     if (!m_dir->isValid()) {
         *error = QStringLiteral("Could not make a temporary directory: ") + m_dir->errorString();
         return false;
