@@ -122,7 +122,8 @@ private slots:
     {
         int asked = 0;
         answerFileDialogs(QString(), &asked);
-        m_window->saveDiagram();
+        // Through the form's action: its slot is connected by name.
+        m_window->form()->action_Save->trigger();
         QCOMPARE(asked, 1);
         QVERIFY(idle());
         QVERIFY(currentFile().isEmpty());
@@ -136,7 +137,7 @@ private slots:
         QTRY_VERIFY(idle());
         QCOMPARE(currentFile(), path("first.json"));
         answerFileDialogs(path("second.json"));
-        m_window->saveDiagramAs();
+        m_window->form()->action_Save_As->trigger();
         QTRY_VERIFY(idle());
         QCOMPARE(currentFile(), path("second.json"));
         QCOMPARE(m_window->fileNameLabel()->text(), QStringLiteral("second.json"));
@@ -178,7 +179,7 @@ private slots:
     {
         QVERIFY(writeAll(path("p.json"), projectBytes(QStringLiteral("MySQL"))));
         answerFileDialogs(path("p.json"));
-        m_window->loadDiagram();
+        m_window->form()->action_Open->trigger();
         QTRY_VERIFY(idle());
         QCOMPARE(m_window->project()->name(), QStringLiteral("Shop"));
         QCOMPARE(m_window->currentModel()->name(), QStringLiteral("Alpha"));
@@ -285,7 +286,7 @@ private slots:
         QTRY_VERIFY(idle());
         QCOMPARE(currentFile(), path("pending.json"));
         // Once the save is done, New starts an empty project with no current file.
-        MainWindowTestAccess::newProject(*m_window);
+        m_window->form()->action_New->trigger();
         QVERIFY(m_window->project() != project);
         QVERIFY(currentFile().isEmpty());
         QCOMPARE(m_window->scene()->tableCount(), 0);

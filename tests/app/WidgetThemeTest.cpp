@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/WidgetTheme.h"
 #include "diagram/items/ThemeManager.h"
+#include "diagram/scene/ERView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +52,23 @@ private slots:
         m_window.reset();
         m_window = std::make_unique<MainWindow>();
         QVERIFY(ThemeManager::instance().kind() != first);
+    }
+
+    void toggleActionAndShortcutSwitchTheKind()
+    {
+        ThemeManager& tm = ThemeManager::instance();
+        const ThemeKind start = tm.kind();
+        m_window->form()->actionToggle_Theme->trigger();
+        QVERIFY(tm.kind() != start);
+        QAction* shortcut = nullptr;
+        for (QAction* a : m_window->form()->view->actions()) {
+            if (a->shortcut() == QKeySequence(QStringLiteral("Ctrl+T")))
+                shortcut = a;
+        }
+        QVERIFY(shortcut);
+        shortcut->trigger();
+        QCOMPARE(tm.kind(), start);
+        QCOMPARE(qApp->styleSheet(), sheet(start == ThemeKind::Dark ? "app-dark.qss" : "app-light.qss"));
     }
 
     void toggleAppliesSheetsAndPalettes()
