@@ -1,16 +1,21 @@
+#include "app/AppStartup.h"
+#include "app/MainWindow.h"
+
 #include <QApplication>
-#include <QTextStream>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Also registered when the program loads; a second registration changes nothing.
     Q_INIT_RESOURCE(resources);
-    QApplication::setOrganizationName(QStringLiteral("Brisvane"));
-    QApplication::setApplicationName(QStringLiteral("tessvar"));
-    QApplication::setApplicationVersion(QStringLiteral(TESSVAR_VERSION));
+    prepareApplication();
 
-    // The main window is not built yet; say so instead of opening an empty window.
-    QTextStream(stdout) << "tessvar " << QApplication::applicationVersion()
-                        << ": the main window is not built yet.\n";
-    return 0;
+    // The window goes before the application object; arguments are left to QApplication alone.
+    int result = 0;
+    {
+        MainWindow window;
+        window.show();
+        result = QApplication::exec();
+    }
+    return result;
 }

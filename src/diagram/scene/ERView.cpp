@@ -161,6 +161,15 @@ void ERView::fitAll()
     emit zoomChanged(m_zoom);
 }
 
+void ERView::fitRect(const QRectF& rect)
+{
+    if (!(rect.width() > 0.0) || !(rect.height() > 0.0))
+        return;
+    fitInView(rect, Qt::KeepAspectRatio);
+    m_zoom = transform().m11();
+    emit zoomChanged(m_zoom);
+}
+
 void ERView::wheelEvent(QWheelEvent* event)
 {
     const QPoint delta = event->angleDelta();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QGraphicsView>
 #include <QPointF>
+#include <QRectF>
 
 class QGraphicsScene;
 
@@ -48,6 +49,9 @@ public slots:
     void zoomOut();
     void resetZoom();
     void fitAll();
+    // Fits `rect` keeping its aspect ratio and, like fitAll, takes the zoom factor from the fitted
+    // transform (not clamped) and emits zoomChanged. Nothing for a rectangle without area.
+    void fitRect(const QRectF& rect);
     void setZoom(double z);
 
 protected:

@@ -1,0 +1,165 @@
+// Construction, destruction and the modal seam of the main window.
+#include "app/MainWindow.h"
+
+#include "app/BusySpinnerWidget.h"
+#include "details/TableDetailsController.h"
+#include "diagram/scene/ERScene.h"
+#include "diagram/scene/ERView.h"
+#include "ui_MainWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGraphicsPathItem>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QToolBar>
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    // Step 2: the form; its named slots connect here.
+    ui = new Ui::MainWindow;
+    ui->setupUi(this);
+
+    // Step 3: the busy overlay.
+    m_spinner = new BusySpinnerWidget(this);
+
+    // Step 4: the explorer's models and tree settings.
+    initializeTreeModel();
+
+    // Step 5 (the view's clicks and Escape) connects the tool-mode handlers, which come with them.
+
+    // Step 6.
+    ui->view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+
+    // Step 7: the theme shortcut lives on the view but works anywhere in the window.
+    auto* themeShortcut = new QAction(ui->view);
+    themeShortcut->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    ui->view->addAction(themeShortcut);
+    connect(themeShortcut, &QAction::triggered, this, &MainWindow::onToggleThemeShortcut);
+
+    // Steps 8 to 10: the one scene, without a Qt parent. Its style-dialog requests and the
+    // entityAdded/edgeAdded registration are connected by the style commands and the explorer work.
+    m_scene = new ERScene;
+    ui->view->setScene(m_scene);
+
+    // Step 11 (explorer drops, mouse moves) comes with the explorer and the tool modes.
+
+    // Step 12: zoom actions.
+    auto* zoomInAction = new QAction(this);
+    auto* zoomOutAction = new QAction(this);
+    m_resetZoomAction = new QAction(this);
+    m_fitAllAction = new QAction(this);
+    zoomInAction->setShortcut(QKeySequence::ZoomIn);
+    zoomOutAction->setShortcut(QKeySequence::ZoomOut);
+    m_resetZoomAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
+    m_fitAllAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+9")));
+    m_fitAllAction->setIcon(QIcon(QStringLiteral(":/images/resources/images/fit_screen.png")));
+    m_fitAllAction->setText(QStringLiteral("Fit all"));
+    m_fitAllAction->setToolTip(QStringLiteral("Fit all (Ctrl+9)"));
+    m_resetZoomAction->setText(QStringLiteral("1:1"));
+    m_resetZoomAction->setToolTip(QStringLiteral("Reset zoom (Ctrl+0)"));
+    const QList<QAction*> zoomActions{zoomInAction, zoomOutAction, m_resetZoomAction, m_fitAllAction};
+    for (QAction* a : zoomActions) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    for (QAction* a : zoomActions)
+        ui->view->addAction(a);
+    connect(zoomInAction, &QAction::triggered, ui->view, &ERView::zoomIn);
+    connect(zoomOutAction, &QAction::triggered, ui->view, &ERView::zoomOut);
+    connect(m_resetZoomAction, &QAction::triggered, ui->view, &ERView::resetZoom);
+    connect(m_fitAllAction, &QAction::triggered, ui->view, &ERView::fitAll);
+
+    // Step 13.
+    connect(ui->view, &ERView::zoomChanged, this, &MainWindow::sliderSetZoom);
+
+    // Steps 14 to 16 (scene selection, F2, Ctrl+Return, Delete and Backspace) connect handlers of the
+    // explorer and of the tool modes, which come with them.
+
+    // Step 17.
+    ui->dockWidget->show();
+    ui->actionShow_Properties->setChecked(true);
+
+    // Step 18: icon-only tool bar, theme toggle pushed to the right end.
+    if (QToolBar* toolBar = ui->toolBar) {
+        toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        if (QAction* toggle = ui->actionToggle_Theme) {
+            auto* spacer = new QWidget(toolBar);
+            spacer->setObjectName(QStringLiteral("toolBarThemeSpacer"));
+            spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            spacer->setMinimumWidth(0);
+            QAction* before = toggle;
+            const QList<QAction*> actions = toolBar->actions();
+            const qsizetype at = actions.indexOf(toggle);
+            if (at > 0 && actions.at(at - 1)->isSeparator())
+                before = actions.at(at - 1);
+            toolBar->insertWidget(before, spacer);
+        }
+    }
+
+    // Steps 19 to 23.
+    setupDiagramToolButtons();
+    cacheActionIcons();
+    ThemeManager& tm = ThemeManager::instance();
+    tm.setTheme(tm.kind() == ThemeKind::Dark ? ThemeKind::Light : ThemeKind::Dark);
+    adjustThemeColors(tm);
+    setupStatusBar();
+    applyThemedToolButtonIcons(tm.kind());
+
+    // Step 24: the properties panel. Its five signals reach explorer handlers, connected there.
+    m_details = new TableDetailsController(ui, this);
+    m_details->setEntityResolver([this](const QString& id) { return resolveEntityById(id); });
+
+    // Steps 25 to 28.
+    connect(m_dialectCombo, &QComboBox::currentTextChanged, this, &MainWindow::onDialectChanged);
+    if (m_scene)
+        m_scene->setDialect(m_dialectCombo->currentText());
+    createEmptyProject();
+    rebuildProjectTree();
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_rubberBand) {
+        if (m_scene)
+            m_scene->removeItem(m_rubberBand);
+        delete m_rubberBand;
+        m_rubberBand = nullptr;
+    }
+    delete ui;
+    ui = nullptr;
+    // The icon caches forget dying actions and buttons; they die after these members, so stop that.
+    for (auto it = m_actionIconsPlain.cbegin(); it != m_actionIconsPlain.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    for (auto it = m_toolButtonIconsPlain.cbegin(); it != m_toolButtonIconsPlain.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    // The overlay first: it waits for a running worker before anything else of the window goes.
+    delete m_spinner;
+    m_spinner = nullptr;
+    // The scene has no Qt parent; the view (a child widget) is destroyed by the base class after this
+    // body, so detach it first and then delete the scene.
+    if (QGraphicsView* view = findChild<ERView*>(QStringLiteral("view")))
+        view->setScene(nullptr);
+    delete m_scene;
+    m_scene = nullptr;
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+}
+
+int MainWindow::runModal(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+void MainWindow::showFailure(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    // The text may quote a file name or a system message: never interpret it as markup.
+    box.setTextFormat(Qt::PlainText);
+    runModal(box);
+}
