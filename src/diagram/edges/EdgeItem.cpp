@@ -106,6 +106,16 @@ EdgeItem::~EdgeItem()
     m_cardinalityMenu = nullptr;
 }
 
+void EdgeItem::forgetSlotsOf(const EntityItem* entity)
+{
+    if (!entity)
+        return;
+    if (m_from.data() == entity)
+        m_fromSlot = nullptr;
+    if (m_to.data() == entity)
+        m_toSlot = nullptr;
+}
+
 void EdgeItem::updatePen()
 {
     const ThemeColors& colors = ThemeManager::instance().colors();

@@ -77,6 +77,9 @@ public:
     void recomputeRoute();
     bool crossesOtherEntities() const;
 
+    // Called by a dying entity: the slots of that end die with it, so the edge lets go of them.
+    void forgetSlotsOf(const EntityItem* entity);
+
     // The straight dashed line shown while one of the slots is dragged.
     void showSlotDragPreview();
 

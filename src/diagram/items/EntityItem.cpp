@@ -67,6 +67,12 @@ EntityItem::EntityItem(const QString& title, const QSizeF& size)
 
 EntityItem::~EntityItem()
 {
+    // An edge may outlive its entity (a flow that deletes entities should delete their edges first);
+    // the slots die with this box, so no edge may keep pointing at them.
+    for (EdgeItem* edge : std::as_const(edges_)) {
+        if (edge)
+            edge->forgetSlotsOf(this);
+    }
     // The cells outlive this part of the object while the graphics base deletes its children; nothing
     // they emit may reach the entity any more.
     if (titleText_)

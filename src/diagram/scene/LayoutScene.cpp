@@ -133,8 +133,12 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     for (QGraphicsItem* item : items) {
         if (item->type() == EntityItem::Type)
             entities.append(static_cast<EntityItem*>(item));
-        else if (item->type() == EdgeItem::Type)
-            edges.append(static_cast<EdgeItem*>(item));
+        else if (item->type() == EdgeItem::Type) {
+            // An edge whose entity is gone has lost that end's slot: there is nothing to route.
+            auto* edge = static_cast<EdgeItem*>(item);
+            if (edge->fromEntity() && edge->toEntity())
+                edges.append(edge);
+        }
     }
     if (entities.size() < 2) {
         guard.restore();
