@@ -42,6 +42,12 @@ Points packedCorners(const Sizes& sizes)
     return corners;
 }
 
+// Equal within the routes' tolerance of 0.5 in each coordinate.
+bool samePoint(QPointF a, QPointF b)
+{
+    return std::abs(a.x() - b.x()) < 0.5 && std::abs(a.y() - b.y()) < 0.5;
+}
+
 bool viewIsLive(const QGraphicsView& view)
 {
     return view.updatesEnabled() && view.isInteractive() &&
@@ -208,6 +214,31 @@ private slots:
         QCOMPARE(loop->toSlot()->side, SlotSide::Right);
         QCOMPARE(loop->route().first(), loop->fromSlot()->anchorScenePos());
         QVERIFY(!EdgeItem::batchedUpdates());
+    }
+
+    // The tidy-up re-spreads the slots of entities whose edges changed sides; a self-relationship of
+    // such an entity must follow its slots although the tidy-up routes only edges between two entities.
+    void selfLoopEndsAtItsSlotsAfterLayout()
+    {
+        QGraphicsScene scene;
+        EntityItem* hub = addEntity(scene, "hub", QPointF(300, 200));
+        EdgeItem* loop = addEdge(scene, hub, hub);
+        const QList<QPointF> others{{700, 300}, {1100, 400}, {900, 400}, {1000, 600}, {500, 0}};
+        QList<EdgeItem*> edges{loop};
+        for (int i = 0; i < others.size(); ++i)
+            edges.append(addEdge(scene, hub, addEntity(scene, QStringLiteral("t%1").arg(i), others[i])));
+        autoLayoutScene(&scene);
+        for (EdgeItem* edge : edges) {
+            QVERIFY(edge->route().size() >= 2);
+            QVERIFY2(samePoint(edge->route().first(), edge->fromSlot()->anchorScenePos()),
+                     qPrintable(QStringLiteral("%1 starts at (%2, %3), its slot is at (%4, %5)")
+                                    .arg(edge->toEntity()->id())
+                                    .arg(edge->route().first().x())
+                                    .arg(edge->route().first().y())
+                                    .arg(edge->fromSlot()->anchorScenePos().x())
+                                    .arg(edge->fromSlot()->anchorScenePos().y())));
+            QVERIFY(samePoint(edge->route().last(), edge->toSlot()->anchorScenePos()));
+        }
     }
 
     // The same generated diagram laid out twice gives the same picture; no boxes overlap, and no route

@@ -115,16 +115,20 @@ private slots:
     void generatedDiagramsHaveNoOverlaps_data()
     {
         QTest::addColumn<int>("count");
-        QTest::newRow("100") << 100;
-        QTest::newRow("300") << 300;
-        QTest::newRow("600") << 600;
+        QTest::addColumn<uint>("seed");
+        QTest::newRow("100") << 100 << 7u;
+        for (uint seed = 1; seed <= 5; ++seed) {
+            QTest::addRow("300, seed %u", seed) << 300 << seed;
+            QTest::addRow("600, seed %u", seed) << 600 << seed;
+        }
     }
 
     void generatedDiagramsHaveNoOverlaps()
     {
         QFETCH(int, count);
+        QFETCH(uint, seed);
         QList<layouttest::Component> components =
-            layouttest::splitComponents(layouttest::generateGraph(count));
+            layouttest::splitComponents(layouttest::generateGraph(count, seed));
         QVERIFY(components.size() > 4);
         layouttest::layoutAll(components);
         for (const auto& component : components)

@@ -199,6 +199,12 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     clock.charge(&AutoLayoutTimings::componentNs);
 
     tidyEdgesAfterLayout(edges, entities);
+    // The refresh that the batch would give every edge of a moved entity, for the edges that the tidy-up
+    // does not route to the end itself: a self-relationship must follow slots re-spread after its route.
+    for (EdgeItem* edge : std::as_const(edges)) {
+        if (edge->fromEntity() == edge->toEntity())
+            edge->refreshRoute();
+    }
     clock.charge(&AutoLayoutTimings::tidyNs);
 
     serveLayoutEvents();
