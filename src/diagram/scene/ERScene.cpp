@@ -237,20 +237,45 @@ void ERScene::releaseSelectionQuietly()
 
 void ERScene::drawBackground(QPainter* painter, const QRectF& rect)
 {
+    // A fit of a far-flung or absurd diagram exposes rectangles whose 20-unit grid would take millions
+    // of lines, or whose coordinates are not finite at all.
+    const bool finite = std::isfinite(rect.left()) && std::isfinite(rect.top()) &&
+                        std::isfinite(rect.right()) && std::isfinite(rect.bottom());
+    if (!finite)
+        return;
     const ThemeColors& colors = ThemeManager::instance().colors();
     painter->fillRect(rect, m_useCustomBackground ? m_customBackgroundColor : colors.background);
     if (!m_showGrid)
         return;
 
-    constexpr double Step = 20.0;
+    // The grid stays a few thousand lines: coarser steps of 100, 500 and 2500 where 20 would be more,
+    // none beyond.
+    constexpr double MaxLines = 4000.0;
+    double step = 20.0;
+    auto lineCount = [&rect](double s) { return rect.width() / s + rect.height() / s + 2.0; };
+    while (lineCount(step) > MaxLines && step < 2500.0)
+        step *= 5.0;
+    if (lineCount(step) > MaxLines)
+        return;
+
+    const double left = std::floor(rect.left() / step) * step;
+    const double top = std::floor(rect.top() / step) * step;
+    // Counted, not accumulated, and bounded: far from the origin x + step may not advance at all.
+    auto bounded = [MaxLines](double count) { return static_cast<int>(std::clamp(count, 0.0, MaxLines)); };
+    const int columns = bounded(std::ceil((rect.right() - left) / step));
+    const int rows = bounded(std::ceil((rect.bottom() - top) / step));
     QVector<QLineF> lines;
-    const double left = std::floor(rect.left() / Step) * Step;
-    const double top = std::floor(rect.top() / Step) * Step;
-    lines.reserve(static_cast<int>((rect.right() - left) / Step + (rect.bottom() - top) / Step) + 2);
-    for (double x = left; x < rect.right(); x += Step)
-        lines.append(QLineF(x, rect.top(), x, rect.bottom()));
-    for (double y = top; y < rect.bottom(); y += Step)
-        lines.append(QLineF(rect.left(), y, rect.right(), y));
+    lines.reserve(columns + rows);
+    for (int i = 0; i < columns; ++i) {
+        const double x = left + i * step;
+        if (x < rect.right())
+            lines.append(QLineF(x, rect.top(), x, rect.bottom()));
+    }
+    for (int i = 0; i < rows; ++i) {
+        const double y = top + i * step;
+        if (y < rect.bottom())
+            lines.append(QLineF(rect.left(), y, rect.right(), y));
+    }
     painter->setPen(QPen(colors.grid));
     painter->drawLines(lines);
 }
