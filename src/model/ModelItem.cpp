@@ -121,6 +121,16 @@ QList<DiagramItem*> ModelItem::diagrams() const
     return sortedByName(diagrams_);
 }
 
+DiagramItem* ModelItem::renewDiagramId(const QString& id)
+{
+    DiagramItem* diagram = diagrams_.take(id);
+    if (!diagram)
+        return nullptr;
+    diagram->setId(newObjectId());
+    diagrams_.insert(diagram->id(), diagram);
+    return diagram;
+}
+
 MappingItem* ModelItem::addMapping()
 {
     auto* mapping = new MappingItem(this);

@@ -53,6 +53,8 @@ public:
     DiagramItem* addDiagram();
     void removeDiagram(const QString& id);
     QList<DiagramItem*> diagrams() const;
+    // Stores the diagram under `id` under a new id instead; null when there is none under `id`.
+    DiagramItem* renewDiagramId(const QString& id);
 
     MappingItem* addMapping();
     void removeMapping(const QString& id);

@@ -7,6 +7,10 @@
 #include "model/ModelItem.h"
 #include "model/ModelJson.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 constexpr QLatin1String kProjectType("vorta-project");
 } // namespace
@@ -109,10 +113,15 @@ QJsonObject ProjectItem::toDocument() const
     root.insert(QStringLiteral("type"), kProjectType);
     root.insert(QStringLiteral("data"), toJson());
 
-    // Models in name order rather than hash order, so that saving twice gives the same file.
+    // Models in name order rather than hash order, so that saving twice gives the same file. An id is
+    // written once: a second entry under it would overwrite the first on reading.
     QJsonArray diagrams;
+    QSet<QString> written;
     for (const ModelItem* model : models()) {
         for (const DiagramItem* diagram : model->diagrams()) {
+            if (written.contains(diagram->id()))
+                continue;
+            written.insert(diagram->id());
             QJsonObject entry = diagram->sceneData();
             entry.insert(QStringLiteral("id"), diagram->id());
             diagrams.append(entry);
@@ -128,13 +137,46 @@ bool ProjectItem::isProjectDocument(const QJsonObject& root)
            root.contains(QStringLiteral("data"));
 }
 
+QHash<QString, QList<DiagramItem*>> ProjectItem::makeDiagramIdsUnique(const QJsonObject& data)
+{
+    // Models in the order the file lists them; a model whose id repeats was replaced by the later one.
+    QList<ModelItem*> inFileOrder;
+    const QJsonArray array = data.value(QStringLiteral("models")).toArray();
+    for (const QJsonValue& element : array) {
+        ModelItem* model = models_.value(element.toObject().value(QStringLiteral("id")).toString());
+        if (model && !inFileOrder.contains(model))
+            inFileOrder.append(model);
+    }
+    for (ModelItem* model : models()) {
+        if (!inFileOrder.contains(model))
+            inFileOrder.append(model);
+    }
+
+    // A diagram id that an earlier model already lists gets a new one in the later model; the holders of
+    // each id as the file named it are kept in that order for the "diagrams" entries.
+    QHash<QString, QList<DiagramItem*>> holders;
+    for (ModelItem* model : std::as_const(inFileOrder)) {
+        const QList<DiagramItem*> diagrams = model->diagrams();
+        for (DiagramItem* diagram : diagrams) {
+            const QString id = diagram->id();
+            if (holders.contains(id))
+                model->renewDiagramId(id);
+            holders[id].append(diagram);
+        }
+    }
+    return holders;
+}
+
 bool ProjectItem::loadDocument(const QJsonObject& root)
 {
     if (!isProjectDocument(root))
         return false;
 
-    fromJson(root.value(QStringLiteral("data")).toObject());
+    const QJsonObject data = root.value(QStringLiteral("data")).toObject();
+    fromJson(data);
+    const QHash<QString, QList<DiagramItem*>> holders = makeDiagramIdsUnique(data);
 
+    QHash<QString, int> entriesSeen;
     const QJsonArray entries = root.value(QStringLiteral("diagrams")).toArray();
     for (const QJsonValue& value : entries) {
         QJsonObject entry = value.toObject();
@@ -142,7 +184,12 @@ bool ProjectItem::loadDocument(const QJsonObject& root)
         if (id.isEmpty())
             continue;
 
-        DiagramItem* diagram = findDiagram(id);
+        // The n-th entry of an id goes to the n-th diagram that listed it; further entries replace the
+        // last one's, as a repeated entry does for a single diagram.
+        const QList<DiagramItem*> listed = holders.value(id);
+        const int seen = entriesSeen.value(id, 0);
+        entriesSeen.insert(id, seen + 1);
+        DiagramItem* diagram = listed.isEmpty() ? nullptr : listed.at(std::min<int>(seen, listed.size() - 1));
         if (!diagram) {
             // A diagram no model lists goes into the first model in name order.
             const QList<ModelItem*> sorted = models();

@@ -43,6 +43,9 @@ public:
     static bool isProjectDocument(const QJsonObject& root);
 
 private:
+    // After reading the project object: every diagram id once, the holders of each id as read.
+    QHash<QString, QList<DiagramItem*>> makeDiagramIdsUnique(const QJsonObject& data);
+
     QString id_;
     QString name_;
     QHash<QString, ModelItem*> models_;
