@@ -7,8 +7,12 @@
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/LayoutScene.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -88,6 +92,90 @@ private slots:
         QVERIFY(qAbs(bc->route().last().y() - bc->toSlot()->anchorScenePos().y()) < 0.5);
         delete ab;
         QCOMPARE(entityWithId(scene, "b")->edges().size(), 1);
+    }
+
+    void layoutOfAbsurdPositionsKeepsThemApart_data()
+    {
+        QTest::addColumn<QList<QPointF>>("positions");
+        QTest::newRow("around 1e200") << QList<QPointF>{{1e200, 0}, {1e200, 300}, {0, 1e200}, {300, 0}};
+        QTest::newRow("plus and minus 1e308")
+            << QList<QPointF>{{1e308, 1e308}, {-1e308, -1e308}, {1e308, -1e308}, {-1e308, 1e308}};
+    }
+
+    // The recentring shift must not swamp the layout's offsets nor turn positions infinite.
+    void layoutOfAbsurdPositionsKeepsThemApart()
+    {
+        QFETCH(QList<QPointF>, positions);
+        ERScene scene;
+        QList<EntityItem*> entities;
+        for (int i = 0; i < positions.size(); ++i) {
+            auto* entity = new EntityItem(QStringLiteral("t%1").arg(i), QSizeF(150, 70));
+            entity->setId(QStringLiteral("t%1").arg(i));
+            scene.addItem(entity);
+            entity->setPos(positions[i]);
+            entities.append(entity);
+        }
+        for (int i = 1; i < entities.size(); ++i)
+            scene.createEdge(entities[0], entities[i], false);
+        autoLayoutScene(&scene);
+
+        QList<QRectF> boxes;
+        for (EntityItem* entity : entities) {
+            QVERIFY(std::isfinite(entity->pos().x()) && std::isfinite(entity->pos().y()));
+            QVERIFY(std::abs(entity->pos().x()) <= 2e7 && std::abs(entity->pos().y()) <= 2e7);
+            boxes.append(entity->sceneBoundingRect());
+        }
+        for (int i = 0; i < boxes.size(); ++i) {
+            for (int j = i + 1; j < boxes.size(); ++j)
+                QVERIFY2(!boxes[i].intersects(boxes[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        }
+        const QJsonObject written = scene.toJson();
+        for (const QJsonValue& entity : written.value("entities").toArray())
+            QVERIFY(entity.toObject().value("x").isDouble() && entity.toObject().value("y").isDouble());
+    }
+
+    void fileCoordinatesAreClamped_data()
+    {
+        QTest::addColumn<QJsonValue>("x");
+        QTest::addColumn<double>("expected");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("ordinary") << QJsonValue(120.5) << 120.5;
+        QTest::newRow("1e308") << QJsonValue(1e308) << 1e7;
+        QTest::newRow("-1e200") << QJsonValue(-1e200) << -1e7;
+        QTest::newRow("infinite") << QJsonValue(inf) << 0.0;
+        QTest::newRow("not a number") << QJsonValue(std::numeric_limits<double>::quiet_NaN()) << 0.0;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("12")) << 0.0;
+    }
+
+    // Every coordinate of the diagram JSON: entity, text and group positions, slot positions, route points.
+    void fileCoordinatesAreClamped()
+    {
+        QFETCH(QJsonValue, x);
+        QFETCH(double, expected);
+        const QJsonObject point{{"x", x}, {"y", 40}};
+        const QJsonObject diagram{
+            {"entities", QJsonArray{QJsonObject{{"id", "a"}, {"x", x}, {"y", 0}},
+                                    QJsonObject{{"id", "b"}, {"x", 400}, {"y", 0}}}},
+            {"edges", QJsonArray{QJsonObject{{"id", "ab"}, {"from", "a"}, {"to", "b"},
+                                             {"points", QJsonArray{point, point, point, point}}}}},
+            {"annotations",
+             QJsonArray{QJsonObject{{"kind", "text-item"}, {"id", "t"}, {"text", "note"}, {"x", x}, {"y", 0}},
+                        QJsonObject{{"kind", "group-item"}, {"id", "g"}, {"title", "G"}, {"x", x}, {"y", 0},
+                                    {"width", x}}}}};
+        ERScene scene;
+        QVERIFY(scene.loadFromJson(diagram));
+        QCOMPARE(entityWithId(scene, "a")->pos().x(), expected);
+        const QJsonObject written = scene.toJson();
+        const QJsonArray annotations = written.value("annotations").toArray();
+        QCOMPARE(annotations.size(), 2);
+        for (const QJsonValue& annotation : annotations) {
+            QCOMPARE(annotation.toObject().value("x").toDouble(), expected);
+            QVERIFY(annotation.toObject().value("width").toDouble() <= 1e7);
+        }
+        for (const QJsonValue& p : written.value("edges").toArray().at(0).toObject().value("points").toArray()) {
+            QVERIFY(std::isfinite(p.toObject().value("x").toDouble()));
+            QVERIFY(std::abs(p.toObject().value("x").toDouble()) <= 1e7 + 1000);
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/SlotItem.h"
 
 #include <QJsonArray>
@@ -80,8 +81,8 @@ void readSlotJson(SlotItem* slot, const QJsonObject& json)
             slot->side = static_cast<SlotSide>(side);
     }
     if (json.contains(QStringLiteral("x")) && json.contains(QStringLiteral("y")))
-        slot->setPos(json.value(QStringLiteral("x")).toDouble(0.0),
-                     json.value(QStringLiteral("y")).toDouble(0.0));
+        slot->setPos(sceneCoordinateFromJson(json.value(QStringLiteral("x")), 0.0),
+                     sceneCoordinateFromJson(json.value(QStringLiteral("y")), 0.0));
     slot->snapToSide();
 }
 
@@ -139,8 +140,8 @@ void EdgeItem::fromJson(const QJsonObject& json, const QHash<QString, EntityItem
         const QJsonArray array = json.value(QStringLiteral("points")).toArray();
         for (const QJsonValue& value : array) {
             const QJsonObject p = value.toObject();
-            points.append(QPointF(p.value(QStringLiteral("x")).toDouble(0.0),
-                                  p.value(QStringLiteral("y")).toDouble(0.0)));
+            points.append(QPointF(sceneCoordinateFromJson(p.value(QStringLiteral("x")), 0.0),
+                                  sceneCoordinateFromJson(p.value(QStringLiteral("y")), 0.0)));
         }
         if (points.size() > 1)
             adoptLoadedRoute(points);

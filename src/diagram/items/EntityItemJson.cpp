@@ -1,6 +1,7 @@
 // The entity object of the diagram JSON.
 #include "diagram/items/EntityItem.h"
 
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/SingleLineTextItem.h"
 
 #include <QDebug>
@@ -114,8 +115,8 @@ void EntityItem::fromJson(const QJsonObject& json)
     perspective_ = perspectiveFromJson(json.value(QStringLiteral("perspective")));
 
     if (json.contains(QStringLiteral("x")) && json.contains(QStringLiteral("y"))) {
-        const qreal x = json.value(QStringLiteral("x")).toDouble();
-        const qreal y = json.value(QStringLiteral("y")).toDouble();
+        const qreal x = sceneCoordinateFromJson(json.value(QStringLiteral("x")), 0.0);
+        const qreal y = sceneCoordinateFromJson(json.value(QStringLiteral("y")), 0.0);
         setPos(x, y);
         qDebug() << "EntityItem::fromJson position set to:" << x << y;
     }

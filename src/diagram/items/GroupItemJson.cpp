@@ -1,5 +1,6 @@
 #include "diagram/items/GroupItem.h"
 
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/TextItem.h"
 #include "dialogs/GroupItemStyle.h"
 
@@ -48,8 +49,8 @@ void GroupItem::fromJson(const QJsonObject& json)
     if (id.isString())
         id_ = id.toString();
 
-    setPos(json.value(QStringLiteral("x")).toDouble(pos().x()),
-           json.value(QStringLiteral("y")).toDouble(pos().y()));
+    setPos(sceneCoordinateFromJson(json.value(QStringLiteral("x")), pos().x()),
+           sceneCoordinateFromJson(json.value(QStringLiteral("y")), pos().y()));
     title_ = json.value(QStringLiteral("title")).toString(title_);
 
     // The new keys win as soon as one of the four that old writers never set is present.
@@ -69,8 +70,8 @@ void GroupItem::fromJson(const QJsonObject& json)
         readLegacyPair(json, QStringLiteral("textColor"), &textColorLight_, &textColorDark_);
     }
 
-    const double width = json.value(QStringLiteral("width")).toDouble(size_.width());
-    const double height = json.value(QStringLiteral("height")).toDouble(size_.height());
+    const double width = sceneCoordinateFromJson(json.value(QStringLiteral("width")), size_.width());
+    const double height = sceneCoordinateFromJson(json.value(QStringLiteral("height")), size_.height());
     prepareGeometryChange();
     size_ = QSizeF(std::max(MinimumWidth, width), std::max(MinimumHeight, height));
 

@@ -1,5 +1,6 @@
 #include "diagram/items/TextItem.h"
 
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/ThemeManager.h"
 
 #include <QJsonValue>
@@ -11,6 +12,7 @@ namespace {
 
 // Larger sizes only come from damaged files; they would make glyph rendering crawl or overflow.
 constexpr double MaxFontPointSize = 1000;
+constexpr double MinFontPointSize = 1;
 
 } // namespace
 
@@ -53,13 +55,16 @@ void TextItem::fromJson(const QJsonObject& json)
     if (id.isString())
         id_ = id.toString();
 
-    setPos(json.value(QStringLiteral("x")).toDouble(pos().x()),
-           json.value(QStringLiteral("y")).toDouble(pos().y()));
+    setPos(sceneCoordinateFromJson(json.value(QStringLiteral("x")), pos().x()),
+           sceneCoordinateFromJson(json.value(QStringLiteral("y")), pos().y()));
     text_ = json.value(QStringLiteral("text")).toString(text_);
 
     const QString family = json.value(QStringLiteral("fontFamily")).toString(font_.family());
     const QJsonValue sizeValue = json.value(QStringLiteral("fontSize"));
-    const double pointSize = std::min(sizeValue.toDouble(font_.pointSizeF()), MaxFontPointSize);
+    double pointSize = std::min(sizeValue.toDouble(font_.pointSizeF()), MaxFontPointSize);
+    // A positive size below one point draws nothing legible and would be written back as it came.
+    if (pointSize > 0 && pointSize < MinFontPointSize)
+        pointSize = MinFontPointSize;
     // A whole size first (QFont falls back to 12 below 1), then the exact one when it is usable.
     QFont font(family, static_cast<int>(std::round(std::max(pointSize, -1.0))));
     font.setWeight(json.value(QStringLiteral("bold")).toBool(false) ? QFont::Bold : QFont::Normal);
@@ -83,8 +88,8 @@ void TextItem::fromJson(const QJsonObject& json)
         }
     }
 
-    const double width = json.value(QStringLiteral("width")).toDouble(0);
-    const double height = json.value(QStringLiteral("height")).toDouble(0);
+    const double width = sceneCoordinateFromJson(json.value(QStringLiteral("width")), 0);
+    const double height = sceneCoordinateFromJson(json.value(QStringLiteral("height")), 0);
     prepareGeometryChange();
     size_ = (width > 0 && height > 0) ? QSizeF(width, height) : naturalSize();
 

@@ -2,6 +2,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/scene/LayoutForce.h"
 #include "diagram/scene/LayoutNode.h"
 #include "diagram/scene/LayoutPasses.h"
@@ -146,14 +147,17 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     }
 
     const QRectF before = scene->itemsBoundingRect();
-    const QPointF referenceCentre = before.width() > 0 && before.height() > 0 ? before.center() : QPointF();
+    // An absurd or non-finite centre would swamp the layout's offsets: the picture is centred within the
+    // sane range of coordinates instead.
+    const QPointF referenceCentre =
+        before.width() > 0 && before.height() > 0 ? saneScenePoint(before.center()) : QPointF();
 
     QList<LayoutNode> nodes;
     QHash<const EntityItem*, int> nodeOf;
     for (EntityItem* entity : entities) {
         LayoutNode node;
         node.entity = entity;
-        node.centre = entity->sceneBoundingRect().center();
+        node.centre = saneScenePoint(entity->sceneBoundingRect().center());
         const QRectF box = entity->boundingRect();
         node.size = QSizeF(std::max(40.0, box.width()), std::max(30.0, box.height()));
         nodeOf.insert(entity, int(nodes.size()));
