@@ -143,6 +143,33 @@ private slots:
         QVERIFY(!entity->hasCursor());
     }
 
+    void rowRemovedDuringDrag_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QStringList>("order");
+        // The model removes a row above the dragged one; the drop still moves the dragged row.
+        QTest::newRow("row above") << 0 << QStringList{"c", "b", "d"};
+        QTest::newRow("row below") << 3 << QStringList{"c", "a", "b"};
+        // The dragged row itself goes: nothing moves.
+        QTest::newRow("dragged row") << 2 << QStringList{"a", "b", "d"};
+    }
+
+    void rowRemovedDuringDrag()
+    {
+        QFETCH(int, removed);
+        QFETCH(QStringList, order);
+        ERScene scene;
+        EntityItem* entity = makeEntity(QStringLiteral("T"),
+                                        {{"a", "INT"}, {"b", "INT"}, {"c", "INT"}, {"d", "INT"}}, &scene);
+        SingleLineTextItem* cell = entity->nameCell(2);
+        entity->onAttributeDragStarted(cell, cell->scenePos());
+        entity->onAttributeDragMoved(QPointF(20, 20));
+        entity->removeAttributeAt(removed);
+        entity->finishAttributeDrag();
+        QCOMPARE(rowNames(*entity), order);
+        QVERIFY(!entity->isAttributeDragActive());
+    }
+
     void rowDragThroughTheMouse()
     {
         ERScene scene;

@@ -261,8 +261,10 @@ void EntityItem::finishAttributeDrag()
 {
     if (!dragActive_)
         return;
-    const int from = draggedRow_;
-    const int to = dropIndex_;
+    // Rows may have come and gone since the drag started: the dragged row is found again from its cell
+    // (gone with its row: nothing moves), the drop place from the last pointer position.
+    const int from = draggedCell_ ? rowOfCell(draggedCell_) : -1;
+    const int to = attributeDropIndexAt(dragPos_);
     const int count = attributes_.size();
     if (from >= 0 && from < count && to != from && to != from + 1) {
         const int target = std::clamp(from < to ? to - 1 : to, 0, count - 1);

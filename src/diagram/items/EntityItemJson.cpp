@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QPointer>
 
 namespace {
 
@@ -170,9 +171,12 @@ void EntityItem::fromJson(const QJsonObject& json)
 
             // One row per element, also when an earlier element has the same name: rows may share a
             // name, and merging them would drop a row and its column link.
-            const int index =
+            const int appended =
                 appendRow(rightTrimmed(name), type, primaryKey, uniqueKey, foreignKey, inherited);
+            // A handler of the signal may add or remove rows: the new row is found again by its cell.
+            const QPointer<SingleLineTextItem> cell = nameCell(appended);
             emit structureChanged();
+            const int index = cell ? rowOfCell(cell) : -1;
             if (index < 0 || index >= attributes_.size())
                 continue;
 
