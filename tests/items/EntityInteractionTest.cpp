@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
@@ -168,6 +169,31 @@ private slots:
         entity->finishAttributeDrag();
         QCOMPARE(rowNames(*entity), order);
         QVERIFY(!entity->isAttributeDragActive());
+    }
+
+    // The view that parents the edit dialog is deleted while the dialog runs: the dialog goes with it,
+    // once, and the entity carries on.
+    void viewDeletedWhileEditDialogRuns()
+    {
+        ERScene scene;
+        EntityItem* entity = makeEntity(QStringLiteral("T"), {{"a", "INT"}}, &scene);
+        auto* view = new QGraphicsView(&scene);
+        view->show();
+        bool deleted = false;
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [&deleted, view, poll]() {
+            if (!QApplication::activeModalWidget()) {
+                QTimer::singleShot(5, *poll);
+                return;
+            }
+            deleted = true;
+            delete view;
+        };
+        QTimer::singleShot(0, *poll);
+        entity->openEditDialog();
+        QVERIFY(deleted);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(entity->title(), QStringLiteral("T"));
     }
 
     void rowDragThroughTheMouse()

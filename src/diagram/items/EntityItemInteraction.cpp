@@ -12,6 +12,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -198,8 +199,11 @@ void EntityItem::openEditDialog()
     QWidget* parent = nullptr;
     if (scene() && !scene()->views().isEmpty())
         parent = scene()->views().first();
-    EntityEditDialog dialog(title_, parent);
-    dialog.exec();
+    // Held by a guard: the parent view may go away, and take the dialog with it, while the dialog runs its
+    // own event loop.
+    QPointer<EntityEditDialog> dialog = new EntityEditDialog(title_, parent);
+    dialog->exec();
+    delete dialog.data();
 }
 
 void EntityItem::onAttributeDragStarted(SingleLineTextItem* item, QPointF scenePos)
