@@ -44,6 +44,15 @@ const char* const kThreeInALine =
     "{\"entities\":[{\"id\":\"a\"},{\"id\":\"b\",\"x\":400},{\"id\":\"c\",\"x\":0,\"y\":300}],"
     "\"edges\":[{\"id\":\"ab\",\"from\":\"a\",\"to\":\"b\"},{\"id\":\"bc\",\"from\":\"b\",\"to\":\"c\"}]}";
 
+int rowNamed(const EntityItem* entity, const QString& name)
+{
+    for (int i = 0; i < entity->attributeCount(); ++i) {
+        if (entity->attributeName(i) == name)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 // Hostile sequences on a whole scene: items deleted under edges that still point at them.
@@ -176,6 +185,56 @@ private slots:
             QVERIFY(std::isfinite(p.toObject().value("x").toDouble()));
             QVERIFY(std::abs(p.toObject().value("x").toDouble()) <= 1e7 + 1000);
         }
+    }
+
+    void repeatedEdgeIdIsRenewed_data()
+    {
+        QTest::addColumn<QString>("secondChild");
+        QTest::newRow("shared child") << QStringLiteral("c");
+        QTest::newRow("other child") << QStringLiteral("d");
+    }
+
+    // Two edges that share an id in the file: the later one gets a new id and its foreign-key rows follow
+    // it, so removing one relationship leaves the other whole.
+    void repeatedEdgeIdIsRenewed()
+    {
+        QFETCH(QString, secondChild);
+        auto row = [](const char* name, bool key, const char* edge) {
+            QJsonObject object{{"name", name}, {"type", "INT"}, {"isPrimaryKey", key}};
+            if (edge)
+                object.insert("fkEdgeId", edge), object.insert("isForeignKey", true);
+            return object;
+        };
+        QJsonArray cRows{row("c_id", true, nullptr), row("a_id", false, "r")};
+        QJsonArray dRows{row("d_id", true, nullptr)};
+        (secondChild == "c" ? cRows : dRows).append(row("b_id", false, "r"));
+        const QJsonObject diagram{
+            {"entities", QJsonArray{QJsonObject{{"id", "a"}, {"attributes", QJsonArray{row("a_id", true, nullptr)}}},
+                                    QJsonObject{{"id", "b"}, {"x", 300}, {"attributes", QJsonArray{row("b_id", true, nullptr)}}},
+                                    QJsonObject{{"id", "c"}, {"y", 300}, {"attributes", cRows}},
+                                    QJsonObject{{"id", "d"}, {"x", 300}, {"y", 300}, {"attributes", dRows}}}},
+            {"edges", QJsonArray{QJsonObject{{"id", "r"}, {"from", "a"}, {"to", "c"}},
+                                 QJsonObject{{"id", "r"}, {"from", "b"}, {"to", secondChild}}}}};
+        ERScene scene;
+        QVERIFY(scene.loadFromJson(diagram));
+        EdgeItem* first = edgeBetween(scene, "a", "c");
+        EdgeItem* second = edgeBetween(scene, "b", secondChild);
+        QVERIFY(first && second);
+        QCOMPARE(first->id(), QStringLiteral("r"));
+        QVERIFY(second->id() != QStringLiteral("r") && !second->id().isEmpty());
+
+        EntityItem* child = entityWithId(scene, secondChild);
+        const int bRow = rowNamed(child, "b_id");
+        QVERIFY(bRow >= 0);
+        QCOMPARE(child->attributeFkEdgeId(bRow), second->id());
+        EntityItem* c = entityWithId(scene, "c");
+        QCOMPARE(c->attributeFkEdgeId(rowNamed(c, "a_id")), QStringLiteral("r"));
+
+        // The user removes the first relationship: the second one and its row stay.
+        c->deleteEdgesById(QStringLiteral("r"));
+        QCOMPARE(scene.edgeCount(), 1);
+        QCOMPARE(edgeBetween(scene, "b", secondChild), second);
+        QCOMPARE(child->attributeFkEdgeId(rowNamed(child, "b_id")), second->id());
     }
 };
 
