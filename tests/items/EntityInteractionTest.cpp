@@ -46,6 +46,8 @@ void answerMenu(const QString& choice, MenuSnapshot* snapshot)
         } else {
             menu->close();
         }
+        // The function holds itself; let go of it once it no longer runs.
+        QTimer::singleShot(0, [poll]() { *poll = nullptr; });
     };
     QTimer::singleShot(0, *poll);
 }
@@ -188,6 +190,7 @@ private slots:
             }
             deleted = true;
             delete view;
+            QTimer::singleShot(0, [poll]() { *poll = nullptr; });
         };
         QTimer::singleShot(0, *poll);
         entity->openEditDialog();

@@ -79,6 +79,9 @@ ERScene::ERScene(QObject* parent) : QGraphicsScene(parent)
 // destroyed: take the items down in the safe order first.
 ERScene::~ERScene()
 {
+    // Items that clearing only takes out of the scene (none of the four diagram kinds) would have no owner
+    // once the scene is gone: here they stay in, and the base class deletes them.
+    m_destroying = true;
     clearScene();
 }
 
@@ -200,7 +203,7 @@ void ERScene::clearScene()
             qWarning() << "clearScene: remaining items after cleanup:" << remaining.size();
             for (QGraphicsItem* item : remaining) {
                 // Children leave with their top-level item.
-                if (!item->parentItem() && item->scene() == this)
+                if (!item->parentItem() && item->scene() == this && !m_destroying)
                     removeItem(item);
             }
         }

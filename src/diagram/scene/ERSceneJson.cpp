@@ -134,11 +134,11 @@ bool ERScene::loadFromJson(const QJsonObject& json)
 {
     // The event loop runs inside a load; a second load from there would pull the entities from under the
     // first one.
-    if (loading_) {
+    if (m_loading) {
         qWarning() << "loadFromJson: a diagram is already being loaded";
         return false;
     }
-    loading_ = true;
+    m_loading = true;
     qDebug() << "loadFromJson: starting";
     EdgeItem::setUpdatesSuspended(true);
     clearScene();
@@ -236,6 +236,6 @@ bool ERScene::loadFromJson(const QJsonObject& json)
 
     qDebug() << "loadFromJson: completed successfully";
     EdgeItem::setUpdatesSuspended(false);
-    loading_ = false;
+    m_loading = false;
     return true;
 }
