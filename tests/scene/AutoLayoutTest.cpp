@@ -11,6 +11,7 @@
 
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QHashSeed>
 #include <QTimer>
 #include <QtTest>
 
@@ -241,16 +242,20 @@ private slots:
         }
     }
 
-    // The same generated diagram laid out twice gives the same picture; no boxes overlap, and no route
-    // crosses an entity where the re-routing could avoid it.
+    // The same generated diagram laid out twice, under two hash seeds, gives the same picture (no order of
+    // a hash may leak into it); no boxes overlap, and no route crosses an entity where the re-routing
+    // could avoid it.
     void generatedDiagramIsReproducible()
     {
         const QJsonObject diagram = generatedDiagram(300);
+        QHashSeed::setDeterministicGlobalSeed();
         ERScene first;
         loadQuietly(first, diagram);
         autoLayoutScene(&first);
         const Snapshot once = snapshot(first);
 
+        QHashSeed::resetRandomGlobalSeed();
+        QVERIFY(size_t(QHashSeed::globalSeed()) != 0);
         ERScene second;
         loadQuietly(second, diagram);
         autoLayoutScene(&second);

@@ -3,6 +3,7 @@
 #include "LayoutTestGraphs.h"
 #include "diagram/scene/LayoutForce.h"
 
+#include <QHashSeed>
 #include <QtTest>
 
 #include <cmath>
@@ -166,10 +167,14 @@ private slots:
 
     void sameDiagramGivesSamePositions()
     {
+        // Under two hash seeds: no order of a hash may leak into the positions.
         const layouttest::Graph graph = layouttest::generateGraph(300);
         QList<layouttest::Component> first = layouttest::splitComponents(graph);
         QList<layouttest::Component> second = layouttest::splitComponents(graph);
+        QHashSeed::setDeterministicGlobalSeed();
         layouttest::layoutAll(first);
+        QHashSeed::resetRandomGlobalSeed();
+        QVERIFY(size_t(QHashSeed::globalSeed()) != 0);
         layouttest::layoutAll(second);
         QCOMPARE(first.size(), second.size());
         for (int c = 0; c < first.size(); ++c) {

@@ -16,6 +16,7 @@
 #include <QString>
 
 class QMenu;
+class QTimer;
 
 // One relationship line of the diagram: a right-angled route between the slots of two entities, or a
 // loop from an entity back to itself. The QObject base only receives the theme connection and hosts the
@@ -91,6 +92,8 @@ public:
     static void setSkipFullUpdateOnFlush(bool skip);
     static void requestDeferredUpdate(EdgeItem* edge);
     static void flushPendingRefreshes();
+    // The batch's single-shot timer; null before the first batched request. Tests drive it through this.
+    static const QTimer* batchTimer();
     static void flushPendingUpdates();
 
     // Edge JSON and interaction on the canvas (EdgeItemJson.cpp, EdgeItemInteraction.cpp).
