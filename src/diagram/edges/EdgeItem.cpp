@@ -3,13 +3,13 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/items/ThemeManager.h"
+#include "model/ModelJson.h"
 
 #include <QGraphicsScene>
 #include <QMenu>
 #include <QPainterPathStroker>
 #include <QPen>
 #include <QTimer>
-#include <QUuid>
 
 #include <cmath>
 
@@ -29,7 +29,7 @@ double effectivePenWidth(const QPen& pen)
 
 EdgeItem::EdgeItem(EntityItem* from, EntityItem* to, bool createFKs) : m_from(from), m_to(to)
 {
-    m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_id = newObjectId();
     setZValue(-1);
     setFlag(QGraphicsItem::ItemIsSelectable, true);
     setAcceptHoverEvents(true);

@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
-#include <QUuid>
 #include <QtDebug>
 
 #include <cmath>
@@ -118,12 +117,10 @@ void EdgeItem::fromJson(const QJsonObject& json, const QHash<QString, EntityItem
     Q_UNUSED(entities)
 
     // An edge without a usable id would share it with every other such edge, and with the foreign-key
-    // rows of all of them: it keeps a fresh UUID instead.
+    // rows of all of them: it keeps the fresh id of its construction instead.
     const QString id = json.value(QStringLiteral("id")).toString();
     if (!id.isEmpty())
         m_id = id;
-    else if (m_id.isEmpty())
-        m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     if (json.contains(QStringLiteral("startCard")))
         m_startCard = cardinalityFromJson(json.value(QStringLiteral("startCard")));

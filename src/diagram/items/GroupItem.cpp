@@ -4,6 +4,7 @@
 #include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
 #include "dialogs/GroupItemStyle.h"
+#include "model/ModelJson.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -15,7 +16,6 @@
 #include <QPen>
 #include <QStyle>
 #include <QStyleOptionGraphicsItem>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -31,7 +31,7 @@ const QColor& themeColor(const QColor& light, const QColor& dark)
 } // namespace
 
 GroupItem::GroupItem(const QString& title, const QSizeF& size, QGraphicsItem* parent)
-    : QGraphicsObject(parent), id_(QUuid::createUuid().toString(QUuid::WithoutBraces)), title_(title),
+    : QGraphicsObject(parent), id_(newObjectId()), title_(title),
       font_(QStringLiteral("JetBrains Mono"), 10, QFont::Bold), size_(size)
 {
     const GroupItemStyle style = defaultGroupItemStyle();

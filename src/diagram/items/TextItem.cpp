@@ -3,6 +3,7 @@
 #include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
 #include "dialogs/TextItemStyle.h"
+#include "model/ModelJson.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -12,7 +13,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPainterPath>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ ERScene* execColorsAndFontsMenu(QGraphicsObject* item, const QPoint& screenPos)
 }
 
 TextItem::TextItem(const QString& text, QGraphicsItem* parent)
-    : QGraphicsObject(parent), id_(QUuid::createUuid().toString(QUuid::WithoutBraces)), text_(text)
+    : QGraphicsObject(parent), id_(newObjectId()), text_(text)
 {
     const TextItemStyle style = defaultTextItemStyle();
     font_ = style.font;

@@ -6,6 +6,7 @@
 #include "diagram/items/SlotItem.h"
 #include "diagram/items/TextItem.h"
 #include "diagram/items/ThemeManager.h"
+#include "diagram/items/UnsortedItems.h"
 
 #include <QAbstractItemView>
 #include <QGraphicsDropShadowEffect>
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr int GlowIntervalMs = 40;
-// Qt's own value for "no particular order" in item queries; skips sorting by stacking order.
-const auto UnsortedItems = static_cast<Qt::SortOrder>(-1);
 constexpr double TwoPi = 2.0 * M_PI;
 
 // Entities, edges, text items and groups glow when selected; slots, cells and editors do not.

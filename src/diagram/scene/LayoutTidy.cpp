@@ -1,9 +1,9 @@
 #include "diagram/scene/LayoutTidy.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/scene/LayoutObstacleCache.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "diagram/scene/LayoutObstacleCache.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
