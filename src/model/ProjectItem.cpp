@@ -16,13 +16,13 @@ constexpr QLatin1String kProjectType("vorta-project");
 } // namespace
 
 ProjectItem::ProjectItem(QObject* parent)
-    : QObject(parent), id_(newObjectId()), name_(QStringLiteral("Untitled Project"))
+    : QObject(parent), m_id(newObjectId()), m_name(QStringLiteral("Untitled Project"))
 {
 }
 
 ModelItem* ProjectItem::model(const QString& id) const
 {
-    return models_.value(id);
+    return m_models.value(id);
 }
 
 // The by-name and diagram searches walk the models in sorted order, so that which of two
@@ -47,63 +47,63 @@ DiagramItem* ProjectItem::findDiagram(const QString& id) const
 
 QList<ModelItem*> ProjectItem::models() const
 {
-    return sortedByName(models_);
+    return sortedByName(m_models);
 }
 
 QList<MappingItem*> ProjectItem::mappings() const
 {
-    return sortedByName(mappings_);
+    return sortedByName(m_mappings);
 }
 
 ModelItem* ProjectItem::addModel()
 {
     auto* model = new ModelItem(this);
-    insertReplacing(models_, model);
+    insertReplacing(m_models, model);
     return model;
 }
 
 MappingItem* ProjectItem::addMapping()
 {
     auto* mapping = new MappingItem(this);
-    insertReplacing(mappings_, mapping);
+    insertReplacing(m_mappings, mapping);
     return mapping;
 }
 
 void ProjectItem::removeModel(const QString& id)
 {
-    removeItemFrom(models_, id);
+    removeItemFrom(m_models, id);
 }
 
 void ProjectItem::removeMapping(const QString& id)
 {
-    removeItemFrom(mappings_, id);
+    removeItemFrom(m_mappings, id);
 }
 
 QJsonObject ProjectItem::toJson() const
 {
     QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("models"), sortedItemsToJsonArray(models_));
-    obj.insert(QStringLiteral("mappings"), sortedItemsToJsonArray(mappings_));
-    obj.insert(QStringLiteral("documents"), sortedItemsToJsonArray(documents_));
+    obj.insert(QStringLiteral("id"), m_id);
+    obj.insert(QStringLiteral("name"), m_name);
+    obj.insert(QStringLiteral("models"), sortedItemsToJsonArray(m_models));
+    obj.insert(QStringLiteral("mappings"), sortedItemsToJsonArray(m_mappings));
+    obj.insert(QStringLiteral("documents"), sortedItemsToJsonArray(m_documents));
     return obj;
 }
 
 void ProjectItem::fromJson(const QJsonObject& obj)
 {
-    deleteAllIn(models_);
-    deleteAllIn(mappings_);
-    deleteAllIn(documents_);
+    deleteAllIn(m_models);
+    deleteAllIn(m_mappings);
+    deleteAllIn(m_documents);
 
-    readJsonId(obj, id_);
+    readJsonId(obj, m_id);
     const QJsonValue name = obj.value(QStringLiteral("name"));
     if (name.isString())
-        name_ = name.toString();
+        m_name = name.toString();
 
-    readItemsInto(models_, this, obj, QStringLiteral("models"));
-    readItemsInto(mappings_, this, obj, QStringLiteral("mappings"));
-    readItemsInto(documents_, this, obj, QStringLiteral("documents"));
+    readItemsInto(m_models, this, obj, QStringLiteral("models"));
+    readItemsInto(m_mappings, this, obj, QStringLiteral("mappings"));
+    readItemsInto(m_documents, this, obj, QStringLiteral("documents"));
 }
 
 QJsonObject ProjectItem::toDocument() const
@@ -143,7 +143,7 @@ QHash<QString, QList<DiagramItem*>> ProjectItem::makeDiagramIdsUnique(const QJso
     QList<ModelItem*> inFileOrder;
     const QJsonArray array = data.value(QStringLiteral("models")).toArray();
     for (const QJsonValue& element : array) {
-        ModelItem* model = models_.value(element.toObject().value(QStringLiteral("id")).toString());
+        ModelItem* model = m_models.value(element.toObject().value(QStringLiteral("id")).toString());
         if (model && !inFileOrder.contains(model))
             inFileOrder.append(model);
     }

@@ -142,12 +142,12 @@ QRectF EdgeItem::boundingRect() const
 {
     // The path item's own rectangle (its pen's stroke), not the wider hit shape of this class.
     const double w = effectivePenWidth(pen());
-    if (boundsPath_ != path() || boundsPenWidth_ != pen().widthF()) {
-        boundsPath_ = path();
-        boundsPenWidth_ = pen().widthF();
-        boundsStroke_ = QGraphicsPathItem::shape().controlPointRect();
+    if (m_boundsPath != path() || m_boundsPenWidth != pen().widthF()) {
+        m_boundsPath = path();
+        m_boundsPenWidth = pen().widthF();
+        m_boundsStroke = QGraphicsPathItem::shape().controlPointRect();
     }
-    QRectF r = boundsStroke_;
+    QRectF r = m_boundsStroke;
     // A horizontal or vertical line would otherwise have a box only as thick as its pen.
     if (std::abs(r.height() - w) < 0.01)
         r.adjust(0.0, -2.5, 0.0, 2.5);

@@ -141,9 +141,9 @@ private:
     void applySelectionHighlight(bool selected);
 
     // The stroke rectangle of the last path and pen width seen by boundingRect.
-    mutable QPainterPath boundsPath_;
-    mutable double boundsPenWidth_ = -1.0;
-    mutable QRectF boundsStroke_;
+    mutable QPainterPath m_boundsPath;
+    mutable double m_boundsPenWidth = -1.0;
+    mutable QRectF m_boundsStroke;
     // Drops the edge from the pending batch sets, so a destroyed edge is never flushed.
     static void forgetPending(EdgeItem* edge);
 };

@@ -43,22 +43,22 @@ template <typename Pred> int countItems(const QGraphicsScene& scene, Pred pred)
 class QuietScene {
 public:
     explicit QuietScene(QGraphicsScene* scene)
-        : scene_(scene), wasBlocked_(scene->blockSignals(true)), index_(scene->itemIndexMethod())
+        : m_scene(scene), m_wasBlocked(scene->blockSignals(true)), m_index(scene->itemIndexMethod())
     {
-        scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
+        m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     }
     ~QuietScene()
     {
-        scene_->setItemIndexMethod(index_);
-        scene_->blockSignals(wasBlocked_);
+        m_scene->setItemIndexMethod(m_index);
+        m_scene->blockSignals(m_wasBlocked);
     }
     QuietScene(const QuietScene&) = delete;
     QuietScene& operator=(const QuietScene&) = delete;
 
 private:
-    QGraphicsScene* scene_;
-    bool wasBlocked_;
-    QGraphicsScene::ItemIndexMethod index_;
+    QGraphicsScene* m_scene;
+    bool m_wasBlocked;
+    QGraphicsScene::ItemIndexMethod m_index;
 };
 
 } // namespace

@@ -23,23 +23,23 @@ namespace {
 // more than a third of the load.
 class LoadEventService {
 public:
-    LoadEventService() { clock_.start(); }
+    LoadEventService() { m_clock.start(); }
 
     void serveWhenDue()
     {
-        if (clock_.elapsed() < pauseMs_)
+        if (m_clock.elapsed() < m_pauseMs)
             return;
         QElapsedTimer service;
         service.start();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        pauseMs_ = std::max<qint64>(MinimumPauseMs, 2 * service.elapsed());
-        clock_.restart();
+        m_pauseMs = std::max<qint64>(MinimumPauseMs, 2 * service.elapsed());
+        m_clock.restart();
     }
 
 private:
     static constexpr qint64 MinimumPauseMs = 25;
-    QElapsedTimer clock_;
-    qint64 pauseMs_ = MinimumPauseMs;
+    QElapsedTimer m_clock;
+    qint64 m_pauseMs = MinimumPauseMs;
 };
 
 // The writer lists items topmost first; reading each array from its end adds the bottom item first, so

@@ -24,17 +24,17 @@ constexpr double kSceneMargin = 120.0;
 // Adds the nanoseconds since the last call to one of the phase counters.
 class PhaseClock {
 public:
-    explicit PhaseClock(AutoLayoutTimings* timings) : timings_(timings) { clock_.start(); }
+    explicit PhaseClock(AutoLayoutTimings* timings) : m_timings(timings) { m_clock.start(); }
     void charge(qint64 AutoLayoutTimings::*phase)
     {
-        if (timings_)
-            timings_->*phase += clock_.nsecsElapsed();
-        clock_.restart();
+        if (m_timings)
+            m_timings->*phase += m_clock.nsecsElapsed();
+        m_clock.restart();
     }
 
 private:
-    AutoLayoutTimings* timings_;
-    QElapsedTimer clock_;
+    AutoLayoutTimings* m_timings;
+    QElapsedTimer m_clock;
 };
 
 // Connected components in order of their first node; members in breadth-first order.
