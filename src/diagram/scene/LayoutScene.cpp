@@ -132,9 +132,9 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     QList<EdgeItem*> edges;
     const QList<QGraphicsItem*> items = scene->items(Qt::DescendingOrder);
     for (QGraphicsItem* item : items) {
-        if (item->type() == EntityItem::Type)
+        if (item->type() == EntityItem::Type) {
             entities.append(static_cast<EntityItem*>(item));
-        else if (item->type() == EdgeItem::Type) {
+        } else if (item->type() == EdgeItem::Type) {
             // An edge whose entity is gone has lost that end's slot: there is nothing to route.
             auto* edge = static_cast<EdgeItem*>(item);
             if (edge->fromEntity() && edge->toEntity())
