@@ -10,16 +10,16 @@
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
 
-ModelItem::ModelItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
+ModelItem::ModelItem(QObject* parent) : QObject(parent), m_id(newObjectId()) {}
 
 TableItem* ModelItem::table(const QString& id) const
 {
-    return tables_.value(id);
+    return m_tables.value(id);
 }
 
 TableItem* ModelItem::ensureTable(const QString& id)
 {
-    return ensureItemIn(tables_, this, id);
+    return ensureItemIn(m_tables, this, id);
 }
 
 TableItem* ModelItem::addTable()
@@ -29,22 +29,22 @@ TableItem* ModelItem::addTable()
 
 void ModelItem::removeTable(const QString& id)
 {
-    removeItemFrom(tables_, id);
+    removeItemFrom(m_tables, id);
 }
 
 QList<TableItem*> ModelItem::tables() const
 {
-    return sortedByName(tables_);
+    return sortedByName(m_tables);
 }
 
 ViewItem* ModelItem::view(const QString& id) const
 {
-    return views_.value(id);
+    return m_views.value(id);
 }
 
 ViewItem* ModelItem::ensureView(const QString& id)
 {
-    return ensureItemIn(views_, this, id);
+    return ensureItemIn(m_views, this, id);
 }
 
 ViewItem* ModelItem::addView()
@@ -54,22 +54,22 @@ ViewItem* ModelItem::addView()
 
 void ModelItem::removeView(const QString& id)
 {
-    removeItemFrom(views_, id);
+    removeItemFrom(m_views, id);
 }
 
 QList<ViewItem*> ModelItem::views() const
 {
-    return sortedByName(views_);
+    return sortedByName(m_views);
 }
 
 RelationshipItem* ModelItem::relationship(const QString& id) const
 {
-    return relationships_.value(id);
+    return m_relationships.value(id);
 }
 
 RelationshipItem* ModelItem::ensureRelationship(const QString& id)
 {
-    return ensureItemIn(relationships_, this, id);
+    return ensureItemIn(m_relationships, this, id);
 }
 
 RelationshipItem* ModelItem::addRelationship()
@@ -79,30 +79,30 @@ RelationshipItem* ModelItem::addRelationship()
 
 void ModelItem::removeRelationship(const QString& id)
 {
-    removeItemFrom(relationships_, id);
+    removeItemFrom(m_relationships, id);
 }
 
 QList<RelationshipItem*> ModelItem::relationships() const
 {
-    return sortedByName(relationships_);
+    return sortedByName(m_relationships);
 }
 
 QList<SequenceItem*> ModelItem::sequences() const
 {
-    return sortedByName(sequences_);
+    return sortedByName(m_sequences);
 }
 
 DiagramItem* ModelItem::diagram(const QString& id) const
 {
-    return diagrams_.value(id);
+    return m_diagrams.value(id);
 }
 
 DiagramItem* ModelItem::ensureDiagram(const QString& id)
 {
-    if (DiagramItem* existing = diagrams_.value(id))
+    if (DiagramItem* existing = m_diagrams.value(id))
         return existing;
-    DiagramItem* diagram = ensureItemIn(diagrams_, this, id);
-    diagram->setModelId(id_);
+    DiagramItem* diagram = ensureItemIn(m_diagrams, this, id);
+    diagram->setModelId(m_id);
     return diagram;
 }
 
@@ -113,70 +113,80 @@ DiagramItem* ModelItem::addDiagram()
 
 void ModelItem::removeDiagram(const QString& id)
 {
-    removeItemFrom(diagrams_, id);
+    removeItemFrom(m_diagrams, id);
 }
 
 QList<DiagramItem*> ModelItem::diagrams() const
 {
-    return sortedByName(diagrams_);
+    return sortedByName(m_diagrams);
+}
+
+DiagramItem* ModelItem::renewDiagramId(const QString& id)
+{
+    DiagramItem* diagram = m_diagrams.take(id);
+    if (!diagram)
+        return nullptr;
+    diagram->setId(newObjectId());
+    m_diagrams.insert(diagram->id(), diagram);
+    return diagram;
 }
 
 MappingItem* ModelItem::addMapping()
 {
     auto* mapping = new MappingItem(this);
-    insertReplacing(mappings_, mapping);
+    insertReplacing(m_mappings, mapping);
     return mapping;
 }
 
 void ModelItem::removeMapping(const QString& id)
 {
-    removeItemFrom(mappings_, id);
+    removeItemFrom(m_mappings, id);
 }
 
 QList<MappingItem*> ModelItem::mappings() const
 {
-    return sortedByName(mappings_);
+    return sortedByName(m_mappings);
 }
 
 QList<DocumentItem*> ModelItem::documents() const
 {
-    return sortedByName(documents_);
+    return sortedByName(m_documents);
 }
 
 QJsonObject ModelItem::toJson() const
 {
     QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("dialect"), dialect_);
-    obj.insert(QStringLiteral("description"), description_);
-    obj.insert(QStringLiteral("tables"), sortedItemsToJsonArray(tables_));
-    obj.insert(QStringLiteral("views"), sortedItemsToJsonArray(views_));
-    obj.insert(QStringLiteral("relationships"), sortedItemsToJsonArray(relationships_));
-    obj.insert(QStringLiteral("sequences"), sortedItemsToJsonArray(sequences_));
-    obj.insert(QStringLiteral("diagrams"), sortedItemsToJsonArray(diagrams_));
-    obj.insert(QStringLiteral("mappings"), sortedItemsToJsonArray(mappings_));
-    obj.insert(QStringLiteral("documents"), sortedItemsToJsonArray(documents_));
+    obj.insert(QStringLiteral("id"), m_id);
+    obj.insert(QStringLiteral("name"), m_name);
+    obj.insert(QStringLiteral("dialect"), m_dialect);
+    obj.insert(QStringLiteral("description"), m_description);
+    obj.insert(QStringLiteral("tables"), sortedItemsToJsonArray(m_tables));
+    obj.insert(QStringLiteral("views"), sortedItemsToJsonArray(m_views));
+    obj.insert(QStringLiteral("relationships"), sortedItemsToJsonArray(m_relationships));
+    obj.insert(QStringLiteral("sequences"), sortedItemsToJsonArray(m_sequences));
+    obj.insert(QStringLiteral("diagrams"), sortedItemsToJsonArray(m_diagrams));
+    obj.insert(QStringLiteral("mappings"), sortedItemsToJsonArray(m_mappings));
+    obj.insert(QStringLiteral("documents"), sortedItemsToJsonArray(m_documents));
     return obj;
 }
 
 void ModelItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    name_ = jsonString(obj, QStringLiteral("name"));
-    dialect_ = jsonString(obj, QStringLiteral("dialect"));
-    description_ = jsonString(obj, QStringLiteral("description"));
+    readJsonId(obj, m_id);
+    m_name = jsonString(obj, QStringLiteral("name"));
+    m_dialect = jsonString(obj, QStringLiteral("dialect"));
+    m_description = jsonString(obj, QStringLiteral("description"));
 
-    readItemsInto(tables_, this, obj, QStringLiteral("tables"));
-    readItemsInto(views_, this, obj, QStringLiteral("views"));
-    readItemsInto(relationships_, this, obj, QStringLiteral("relationships"));
-    readItemsInto(sequences_, this, obj, QStringLiteral("sequences"));
-    readItemsInto(diagrams_, this, obj, QStringLiteral("diagrams"));
-    readItemsInto(mappings_, this, obj, QStringLiteral("mappings"));
-    readItemsInto(documents_, this, obj, QStringLiteral("documents"));
+    readItemsInto(m_tables, this, obj, QStringLiteral("tables"));
+    readItemsInto(m_views, this, obj, QStringLiteral("views"));
+    readItemsInto(m_relationships, this, obj, QStringLiteral("relationships"));
+    readItemsInto(m_sequences, this, obj, QStringLiteral("sequences"));
+    readItemsInto(m_diagrams, this, obj, QStringLiteral("diagrams"));
+    readItemsInto(m_mappings, this, obj, QStringLiteral("mappings"));
+    readItemsInto(m_documents, this, obj, QStringLiteral("documents"));
 
-    for (DiagramItem* diagram : std::as_const(diagrams_)) {
+    for (DiagramItem* diagram : std::as_const(m_diagrams)) {
         if (diagram->modelId().isEmpty())
-            diagram->setModelId(id_);
+            diagram->setModelId(m_id);
     }
 }

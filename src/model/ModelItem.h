@@ -21,12 +21,12 @@ class ModelItem : public QObject {
 public:
     explicit ModelItem(QObject* parent = nullptr);
 
-    QString id() const { return id_; }
-    QString name() const { return name_; }
-    void setName(const QString& name) { name_ = name; }
+    QString id() const { return m_id; }
+    QString name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
     // Stored as given; the dialect catalogue canonicalises it where it is looked up.
-    QString dialect() const { return dialect_; }
-    void setDialect(const QString& dialect) { dialect_ = dialect; }
+    QString dialect() const { return m_dialect; }
+    void setDialect(const QString& dialect) { m_dialect = dialect; }
 
     TableItem* table(const QString& id) const;
     TableItem* ensureTable(const QString& id);
@@ -53,6 +53,8 @@ public:
     DiagramItem* addDiagram();
     void removeDiagram(const QString& id);
     QList<DiagramItem*> diagrams() const;
+    // Stores the diagram under `id` under a new id instead; null when there is none under `id`.
+    DiagramItem* renewDiagramId(const QString& id);
 
     MappingItem* addMapping();
     void removeMapping(const QString& id);
@@ -64,15 +66,15 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
-    QString id_;
-    QString name_;
-    QString dialect_;
-    QString description_;
-    QHash<QString, TableItem*> tables_;
-    QHash<QString, ViewItem*> views_;
-    QHash<QString, RelationshipItem*> relationships_;
-    QHash<QString, SequenceItem*> sequences_;
-    QHash<QString, DiagramItem*> diagrams_;
-    QHash<QString, MappingItem*> mappings_;
-    QHash<QString, DocumentItem*> documents_;
+    QString m_id;
+    QString m_name;
+    QString m_dialect;
+    QString m_description;
+    QHash<QString, TableItem*> m_tables;
+    QHash<QString, ViewItem*> m_views;
+    QHash<QString, RelationshipItem*> m_relationships;
+    QHash<QString, SequenceItem*> m_sequences;
+    QHash<QString, DiagramItem*> m_diagrams;
+    QHash<QString, MappingItem*> m_mappings;
+    QHash<QString, DocumentItem*> m_documents;
 };

@@ -7,18 +7,22 @@
 #include "model/ModelItem.h"
 #include "model/ModelJson.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 constexpr QLatin1String kProjectType("vorta-project");
 } // namespace
 
 ProjectItem::ProjectItem(QObject* parent)
-    : QObject(parent), id_(newObjectId()), name_(QStringLiteral("Untitled Project"))
+    : QObject(parent), m_id(newObjectId()), m_name(QStringLiteral("Untitled Project"))
 {
 }
 
 ModelItem* ProjectItem::model(const QString& id) const
 {
-    return models_.value(id);
+    return m_models.value(id);
 }
 
 // The by-name and diagram searches walk the models in sorted order, so that which of two
@@ -43,63 +47,63 @@ DiagramItem* ProjectItem::findDiagram(const QString& id) const
 
 QList<ModelItem*> ProjectItem::models() const
 {
-    return sortedByName(models_);
+    return sortedByName(m_models);
 }
 
 QList<MappingItem*> ProjectItem::mappings() const
 {
-    return sortedByName(mappings_);
+    return sortedByName(m_mappings);
 }
 
 ModelItem* ProjectItem::addModel()
 {
     auto* model = new ModelItem(this);
-    insertReplacing(models_, model);
+    insertReplacing(m_models, model);
     return model;
 }
 
 MappingItem* ProjectItem::addMapping()
 {
     auto* mapping = new MappingItem(this);
-    insertReplacing(mappings_, mapping);
+    insertReplacing(m_mappings, mapping);
     return mapping;
 }
 
 void ProjectItem::removeModel(const QString& id)
 {
-    removeItemFrom(models_, id);
+    removeItemFrom(m_models, id);
 }
 
 void ProjectItem::removeMapping(const QString& id)
 {
-    removeItemFrom(mappings_, id);
+    removeItemFrom(m_mappings, id);
 }
 
 QJsonObject ProjectItem::toJson() const
 {
     QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("models"), sortedItemsToJsonArray(models_));
-    obj.insert(QStringLiteral("mappings"), sortedItemsToJsonArray(mappings_));
-    obj.insert(QStringLiteral("documents"), sortedItemsToJsonArray(documents_));
+    obj.insert(QStringLiteral("id"), m_id);
+    obj.insert(QStringLiteral("name"), m_name);
+    obj.insert(QStringLiteral("models"), sortedItemsToJsonArray(m_models));
+    obj.insert(QStringLiteral("mappings"), sortedItemsToJsonArray(m_mappings));
+    obj.insert(QStringLiteral("documents"), sortedItemsToJsonArray(m_documents));
     return obj;
 }
 
 void ProjectItem::fromJson(const QJsonObject& obj)
 {
-    deleteAllIn(models_);
-    deleteAllIn(mappings_);
-    deleteAllIn(documents_);
+    deleteAllIn(m_models);
+    deleteAllIn(m_mappings);
+    deleteAllIn(m_documents);
 
-    readJsonId(obj, id_);
+    readJsonId(obj, m_id);
     const QJsonValue name = obj.value(QStringLiteral("name"));
     if (name.isString())
-        name_ = name.toString();
+        m_name = name.toString();
 
-    readItemsInto(models_, this, obj, QStringLiteral("models"));
-    readItemsInto(mappings_, this, obj, QStringLiteral("mappings"));
-    readItemsInto(documents_, this, obj, QStringLiteral("documents"));
+    readItemsInto(m_models, this, obj, QStringLiteral("models"));
+    readItemsInto(m_mappings, this, obj, QStringLiteral("mappings"));
+    readItemsInto(m_documents, this, obj, QStringLiteral("documents"));
 }
 
 QJsonObject ProjectItem::toDocument() const
@@ -109,10 +113,15 @@ QJsonObject ProjectItem::toDocument() const
     root.insert(QStringLiteral("type"), kProjectType);
     root.insert(QStringLiteral("data"), toJson());
 
-    // Models in name order rather than hash order, so that saving twice gives the same file.
+    // Models in name order rather than hash order, so that saving twice gives the same file. An id is
+    // written once: a second entry under it would overwrite the first on reading.
     QJsonArray diagrams;
+    QSet<QString> written;
     for (const ModelItem* model : models()) {
         for (const DiagramItem* diagram : model->diagrams()) {
+            if (written.contains(diagram->id()))
+                continue;
+            written.insert(diagram->id());
             QJsonObject entry = diagram->sceneData();
             entry.insert(QStringLiteral("id"), diagram->id());
             diagrams.append(entry);
@@ -128,13 +137,46 @@ bool ProjectItem::isProjectDocument(const QJsonObject& root)
            root.contains(QStringLiteral("data"));
 }
 
+QHash<QString, QList<DiagramItem*>> ProjectItem::makeDiagramIdsUnique(const QJsonObject& data)
+{
+    // Models in the order the file lists them; a model whose id repeats was replaced by the later one.
+    QList<ModelItem*> inFileOrder;
+    const QJsonArray array = data.value(QStringLiteral("models")).toArray();
+    for (const QJsonValue& element : array) {
+        ModelItem* model = m_models.value(element.toObject().value(QStringLiteral("id")).toString());
+        if (model && !inFileOrder.contains(model))
+            inFileOrder.append(model);
+    }
+    for (ModelItem* model : models()) {
+        if (!inFileOrder.contains(model))
+            inFileOrder.append(model);
+    }
+
+    // A diagram id that an earlier model already lists gets a new one in the later model; the holders of
+    // each id as the file named it are kept in that order for the "diagrams" entries.
+    QHash<QString, QList<DiagramItem*>> holders;
+    for (ModelItem* model : std::as_const(inFileOrder)) {
+        const QList<DiagramItem*> diagrams = model->diagrams();
+        for (DiagramItem* diagram : diagrams) {
+            const QString id = diagram->id();
+            if (holders.contains(id))
+                model->renewDiagramId(id);
+            holders[id].append(diagram);
+        }
+    }
+    return holders;
+}
+
 bool ProjectItem::loadDocument(const QJsonObject& root)
 {
     if (!isProjectDocument(root))
         return false;
 
-    fromJson(root.value(QStringLiteral("data")).toObject());
+    const QJsonObject data = root.value(QStringLiteral("data")).toObject();
+    fromJson(data);
+    const QHash<QString, QList<DiagramItem*>> holders = makeDiagramIdsUnique(data);
 
+    QHash<QString, int> entriesSeen;
     const QJsonArray entries = root.value(QStringLiteral("diagrams")).toArray();
     for (const QJsonValue& value : entries) {
         QJsonObject entry = value.toObject();
@@ -142,7 +184,12 @@ bool ProjectItem::loadDocument(const QJsonObject& root)
         if (id.isEmpty())
             continue;
 
-        DiagramItem* diagram = findDiagram(id);
+        // The n-th entry of an id goes to the n-th diagram that listed it; further entries replace the
+        // last one's, as a repeated entry does for a single diagram.
+        const QList<DiagramItem*> listed = holders.value(id);
+        const int seen = entriesSeen.value(id, 0);
+        entriesSeen.insert(id, seen + 1);
+        DiagramItem* diagram = listed.isEmpty() ? nullptr : listed.at(std::min<int>(seen, listed.size() - 1));
         if (!diagram) {
             // A diagram no model lists goes into the first model in name order.
             const QList<ModelItem*> sorted = models();

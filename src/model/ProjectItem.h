@@ -18,9 +18,9 @@ class ProjectItem : public QObject {
 public:
     explicit ProjectItem(QObject* parent = nullptr);
 
-    QString id() const { return id_; }
-    QString name() const { return name_; }
-    void setName(const QString& name) { name_ = name; }
+    QString id() const { return m_id; }
+    QString name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
 
     ModelItem* model(const QString& id) const;
     ModelItem* modelByName(const QString& name) const;
@@ -43,9 +43,12 @@ public:
     static bool isProjectDocument(const QJsonObject& root);
 
 private:
-    QString id_;
-    QString name_;
-    QHash<QString, ModelItem*> models_;
-    QHash<QString, MappingItem*> mappings_;
-    QHash<QString, DocumentItem*> documents_;
+    // After reading the project object: every diagram id once, the holders of each id as read.
+    QHash<QString, QList<DiagramItem*>> makeDiagramIdsUnique(const QJsonObject& data);
+
+    QString m_id;
+    QString m_name;
+    QHash<QString, ModelItem*> m_models;
+    QHash<QString, MappingItem*> m_mappings;
+    QHash<QString, DocumentItem*> m_documents;
 };

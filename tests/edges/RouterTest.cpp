@@ -82,7 +82,7 @@ private slots:
 
     // Crossing an entity is only chosen when every clean candidate needs more than three bends: a box
     // right between two aligned slots leaves the straight line in place.
-    void crossingBeatsFourBends()
+    void crossingStaysWhenEveryCleanRouteNeedsFourBends()
     {
         const QList<QRectF> others{insetRect(QRectF(150, 20, 100, 60))};
         const Route r = routeBetweenRects(QRectF(0, 0, 100, 100), QRectF(300, 0, 100, 100), QPointF(100, 50),

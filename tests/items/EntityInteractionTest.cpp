@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
@@ -45,6 +46,8 @@ void answerMenu(const QString& choice, MenuSnapshot* snapshot)
         } else {
             menu->close();
         }
+        // The function holds itself; let go of it once it no longer runs.
+        QTimer::singleShot(0, [poll]() { *poll = nullptr; });
     };
     QTimer::singleShot(0, *poll);
 }
@@ -141,6 +144,59 @@ private slots:
         }
         QVERIFY(entity->nameCell(2)->isLastRow);
         QVERIFY(!entity->hasCursor());
+    }
+
+    void rowRemovedDuringDrag_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QStringList>("order");
+        // The model removes a row above the dragged one; the drop still moves the dragged row.
+        QTest::newRow("row above") << 0 << QStringList{"c", "b", "d"};
+        QTest::newRow("row below") << 3 << QStringList{"c", "a", "b"};
+        // The dragged row itself goes: nothing moves.
+        QTest::newRow("dragged row") << 2 << QStringList{"a", "b", "d"};
+    }
+
+    void rowRemovedDuringDrag()
+    {
+        QFETCH(int, removed);
+        QFETCH(QStringList, order);
+        ERScene scene;
+        EntityItem* entity = makeEntity(QStringLiteral("T"),
+                                        {{"a", "INT"}, {"b", "INT"}, {"c", "INT"}, {"d", "INT"}}, &scene);
+        SingleLineTextItem* cell = entity->nameCell(2);
+        entity->onAttributeDragStarted(cell, cell->scenePos());
+        entity->onAttributeDragMoved(QPointF(20, 20));
+        entity->removeAttributeAt(removed);
+        entity->finishAttributeDrag();
+        QCOMPARE(rowNames(*entity), order);
+        QVERIFY(!entity->isAttributeDragActive());
+    }
+
+    // The view that parents the edit dialog is deleted while the dialog runs: the dialog goes with it,
+    // once, and the entity carries on.
+    void viewDeletedWhileEditDialogRuns()
+    {
+        ERScene scene;
+        EntityItem* entity = makeEntity(QStringLiteral("T"), {{"a", "INT"}}, &scene);
+        auto* view = new QGraphicsView(&scene);
+        view->show();
+        bool deleted = false;
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [&deleted, view, poll]() {
+            if (!QApplication::activeModalWidget()) {
+                QTimer::singleShot(5, *poll);
+                return;
+            }
+            deleted = true;
+            delete view;
+            QTimer::singleShot(0, [poll]() { *poll = nullptr; });
+        };
+        QTimer::singleShot(0, *poll);
+        entity->openEditDialog();
+        QVERIFY(deleted);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(entity->title(), QStringLiteral("T"));
     }
 
     void rowDragThroughTheMouse()

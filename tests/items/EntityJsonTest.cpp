@@ -229,6 +229,28 @@ private slots:
         QCOMPARE(QJsonDocument(again->toJson()).toJson(), QJsonDocument(entity->toJson()).toJson());
     }
 
+    // A handler of structureChanged that removes a row while the reader appends: every later row keeps
+    // its own column link.
+    void rowRemovedWhileReadingKeepsColumnLinks()
+    {
+        EntityItem entity(QStringLiteral("T"), QSizeF(150, 70));
+        bool removed = false;
+        QObject::connect(&entity, &EntityItem::structureChanged, &entity, [&]() {
+            if (!removed && entity.attributeCount() == 2) {
+                removed = true;
+                entity.removeAttributeAt(0);
+            }
+        });
+        entity.fromJson(parse("{'attributes': [{'name': 'a', 'type': 'INT', 'columnId': 'c1'},"
+                              "{'name': 'b', 'type': 'INT', 'columnId': 'c2', 'fkEdgeId': 'e2'},"
+                              "{'name': 'c', 'type': 'INT', 'columnId': 'c3'}]}"));
+        QVERIFY(removed);
+        QCOMPARE(rowNames(entity), (QStringList{"b", "c"}));
+        QCOMPARE(entity.attributeColumnId(0), QStringLiteral("c2"));
+        QCOMPARE(entity.attributeFkEdgeId(0), QStringLiteral("e2"));
+        QCOMPARE(entity.attributeColumnId(1), QStringLiteral("c3"));
+    }
+
     void trailingBlankNameIsTrimmedWithItsColumn()
     {
         auto entity =

@@ -209,6 +209,10 @@ private slots:
             << 9.0 << QByteArray("{'fontSize':-3}") << 12.0 << false << false << false;
         QTest::newRow("absurd size is capped")
             << 12.0 << QByteArray("{'fontSize':1e12}") << 1000.0 << false << false << false;
+        QTest::newRow("vanishing size is raised to one point")
+            << 12.0 << QByteArray("{'fontSize':1e-300}") << 1.0 << false << false << false;
+        QTest::newRow("half a point is raised to one point")
+            << 12.0 << QByteArray("{'fontSize':0.5}") << 1.0 << false << false << false;
         QTest::newRow("bold, italic, underline")
             << 12.0 << QByteArray("{'bold':true,'italic':true,'underline':true}") << 12.0 << true << true
             << true;
@@ -237,6 +241,7 @@ private slots:
         QCOMPARE(item.font().weight() > QFont::Medium, bold);
         QCOMPARE(item.font().style() != QFont::StyleNormal, italic);
         QCOMPARE(item.font().underline(), underline);
+        QCOMPARE(item.toJson().value("fontSize").toDouble(), pointSize);
     }
 
     void readingSize_data()

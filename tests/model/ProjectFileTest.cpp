@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -438,6 +439,52 @@ private slots:
         diagram->setSceneData(jsonObject(R"j({"id":"stale","entities":[]})j"));
         QCOMPARE(project.toDocument().value("diagrams").toArray().at(0).toObject().value("id").toString(),
                  diagram->id());
+    }
+
+    // Two models that list one diagram id (a copied model, a hand merge): every diagram keeps its
+    // content through reading, saving and reading again, and no id is written twice.
+    void sharedDiagramIdLosesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("entries");
+        // As the old saver wrote such a project: one full entry and one empty one, in either order.
+        QTest::newRow("full entry first") << QByteArray(R"j([{"id":"d","entities":[{"id":"e"}]},{"id":"d"}])j");
+        QTest::newRow("empty entry first") << QByteArray(R"j([{"id":"d"},{"id":"d","entities":[{"id":"e"}]}])j");
+        QTest::newRow("one entry") << QByteArray(R"j([{"id":"d","entities":[{"id":"e"}]}])j");
+    }
+
+    void sharedDiagramIdLosesNothing()
+    {
+        QFETCH(QByteArray, entries);
+        const QByteArray models = R"j({"models":[{"id":"m1","name":"A","diagrams":[{"id":"d","name":"One"}]},
+            {"id":"m2","name":"B","diagrams":[{"id":"d","name":"Two"}]}]})j";
+        ProjectItem project;
+        QVERIFY(project.loadDocument(projectDocument(models, entries)));
+
+        auto check = [](const ProjectItem& p) {
+            QSet<QString> ids;
+            int full = 0;
+            for (const ModelItem* model : p.models()) {
+                QCOMPARE(model->diagrams().size(), 1);
+                const DiagramItem* diagram = model->diagrams().first();
+                ids.insert(diagram->id());
+                QCOMPARE(p.findDiagram(diagram->id()), diagram);
+                if (diagram->sceneData().value("entities").toArray().size() == 1)
+                    ++full;
+            }
+            QCOMPARE(ids.size(), 2);
+            QCOMPARE(full, 1);
+        };
+        check(project);
+
+        const QJsonObject saved = project.toDocument();
+        QSet<QString> written;
+        for (const QJsonValue& entry : saved.value("diagrams").toArray())
+            written.insert(entry.toObject().value("id").toString());
+        QCOMPARE(written.size(), saved.value("diagrams").toArray().size());
+
+        ProjectItem reopened;
+        QVERIFY(reopened.loadDocument(saved));
+        check(reopened);
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QHashSeed>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,6 +41,12 @@ Points packedCorners(const Sizes& sizes)
     for (const PackedComponent& c : components)
         corners[c.members.first()] = c.bounds.topLeft() + c.offset;
     return corners;
+}
+
+// Equal within the routes' tolerance of 0.5 in each coordinate.
+bool samePoint(QPointF a, QPointF b)
+{
+    return std::abs(a.x() - b.x()) < 0.5 && std::abs(a.y() - b.y()) < 0.5;
 }
 
 bool viewIsLive(const QGraphicsView& view)
@@ -210,16 +217,45 @@ private slots:
         QVERIFY(!EdgeItem::batchedUpdates());
     }
 
-    // The same generated diagram laid out twice gives the same picture; no boxes overlap, and no route
-    // crosses an entity where the re-routing could avoid it.
+    // The tidy-up re-spreads the slots of entities whose edges changed sides; a self-relationship of
+    // such an entity must follow its slots although the tidy-up routes only edges between two entities.
+    void selfLoopEndsAtItsSlotsAfterLayout()
+    {
+        QGraphicsScene scene;
+        EntityItem* hub = addEntity(scene, "hub", QPointF(300, 200));
+        EdgeItem* loop = addEdge(scene, hub, hub);
+        const QList<QPointF> others{{700, 300}, {1100, 400}, {900, 400}, {1000, 600}, {500, 0}};
+        QList<EdgeItem*> edges{loop};
+        for (int i = 0; i < others.size(); ++i)
+            edges.append(addEdge(scene, hub, addEntity(scene, QStringLiteral("t%1").arg(i), others[i])));
+        autoLayoutScene(&scene);
+        for (EdgeItem* edge : edges) {
+            QVERIFY(edge->route().size() >= 2);
+            QVERIFY2(samePoint(edge->route().first(), edge->fromSlot()->anchorScenePos()),
+                     qPrintable(QStringLiteral("%1 starts at (%2, %3), its slot is at (%4, %5)")
+                                    .arg(edge->toEntity()->id())
+                                    .arg(edge->route().first().x())
+                                    .arg(edge->route().first().y())
+                                    .arg(edge->fromSlot()->anchorScenePos().x())
+                                    .arg(edge->fromSlot()->anchorScenePos().y())));
+            QVERIFY(samePoint(edge->route().last(), edge->toSlot()->anchorScenePos()));
+        }
+    }
+
+    // The same generated diagram laid out twice, under two hash seeds, gives the same picture (no order of
+    // a hash may leak into it); no boxes overlap, and no route crosses an entity where the re-routing
+    // could avoid it.
     void generatedDiagramIsReproducible()
     {
         const QJsonObject diagram = generatedDiagram(300);
+        QHashSeed::setDeterministicGlobalSeed();
         ERScene first;
         loadQuietly(first, diagram);
         autoLayoutScene(&first);
         const Snapshot once = snapshot(first);
 
+        QHashSeed::resetRandomGlobalSeed();
+        QVERIFY(size_t(QHashSeed::globalSeed()) != 0);
         ERScene second;
         loadQuietly(second, diagram);
         autoLayoutScene(&second);

@@ -6,10 +6,10 @@
 #include "LayoutTestGraphs.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
-#include "diagram/scene/LayoutSides.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -3,6 +3,7 @@
 #include "LayoutTestGraphs.h"
 #include "diagram/scene/LayoutForce.h"
 
+#include <QHashSeed>
 #include <QtTest>
 
 #include <cmath>
@@ -115,16 +116,20 @@ private slots:
     void generatedDiagramsHaveNoOverlaps_data()
     {
         QTest::addColumn<int>("count");
-        QTest::newRow("100") << 100;
-        QTest::newRow("300") << 300;
-        QTest::newRow("600") << 600;
+        QTest::addColumn<uint>("seed");
+        QTest::newRow("100") << 100 << 7u;
+        for (uint seed = 1; seed <= 5; ++seed) {
+            QTest::addRow("300, seed %u", seed) << 300 << seed;
+            QTest::addRow("600, seed %u", seed) << 600 << seed;
+        }
     }
 
     void generatedDiagramsHaveNoOverlaps()
     {
         QFETCH(int, count);
+        QFETCH(uint, seed);
         QList<layouttest::Component> components =
-            layouttest::splitComponents(layouttest::generateGraph(count));
+            layouttest::splitComponents(layouttest::generateGraph(count, seed));
         QVERIFY(components.size() > 4);
         layouttest::layoutAll(components);
         for (const auto& component : components)
@@ -162,10 +167,14 @@ private slots:
 
     void sameDiagramGivesSamePositions()
     {
+        // Under two hash seeds: no order of a hash may leak into the positions.
         const layouttest::Graph graph = layouttest::generateGraph(300);
         QList<layouttest::Component> first = layouttest::splitComponents(graph);
         QList<layouttest::Component> second = layouttest::splitComponents(graph);
+        QHashSeed::setDeterministicGlobalSeed();
         layouttest::layoutAll(first);
+        QHashSeed::resetRandomGlobalSeed();
+        QVERIFY(size_t(QHashSeed::globalSeed()) != 0);
         layouttest::layoutAll(second);
         QCOMPARE(first.size(), second.size());
         for (int c = 0; c < first.size(); ++c) {

@@ -155,18 +155,60 @@ private slots:
 
     void facingClustersBetweenHubsDoNotOverlap()
     {
-        // Each hub has a 300-wide leaf on either side. The two leaves between the hubs would lie on top
-        // of each other 380 apart; the row widens so that they keep the final pass's gap of 52.
+        // Each hub has a 300-wide leaf on either side. The two leaves between the hubs start on top of
+        // each other in the row of 380; the closing overlap passes push them and the hubs apart.
         QList<LayoutNode> nodes{box(140, 60), box(140, 60), box(300, 60),
                                 box(300, 60), box(300, 60), box(300, 60)};
         const PairList pairs{{0, 1}, {0, 2}, {0, 3}, {1, 4}, {1, 5}};
         const auto adjacency = adjacencyFromPairs(pairs, nodes);
         layoutAroundHubs(nodes, adjacency, pairs, {0, 1});
         QCOMPARE(layouttest::countOverlaps(nodes), 0);
-        QVERIFY2(near(nodes[0].centre, QPointF(-504, 0)), qPrintable(describe(nodes)));
-        QVERIFY2(near(nodes[1].centre, QPointF(504, 0)), qPrintable(describe(nodes)));
-        QVERIFY2(near(nodes[3].centre, QPointF(-176, 0)), qPrintable(describe(nodes)));
-        QVERIFY2(near(nodes[4].centre, QPointF(176, 0)), qPrintable(describe(nodes)));
+        const QList<QPointF> expected{QPointF(-301.3, 0), QPointF(301.3, 0),  QPointF(-588, 0),
+                                      QPointF(26.7, -51.5), QPointF(-26.7, 51.5), QPointF(588, 0)};
+        QVERIFY2(layouttest::centresAre(nodes, expected), qPrintable(describe(nodes)));
+    }
+
+    void hubRowKeepsTheFixedGap_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<PairList>("pairs");
+        QTest::addColumn<QList<int>>("hubs");
+        QTest::addColumn<QList<double>>("hubX");
+        // False where the closing passes move the hubs: the row then must not be wider than the fixed gap.
+        QTest::addColumn<bool>("exact");
+
+        QTest::newRow("degrees 3 and 2 with a shared leaf")
+            << 6 << PairList{{0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 5}} << QList<int>{0, 1}
+            << QList<double>{-260, 260} << true;
+        QTest::newRow("chain of five between two hubs")
+            << 9 << PairList{{0, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 1}, {0, 7}, {1, 8}}
+            << QList<int>{0, 1} << QList<double>{-260, 260} << false;
+        // Hub 1 has the largest degree and leads the row: 1, 0, 2.
+        QTest::newRow("twelve boxes, three hubs")
+            << 12
+            << PairList{{0, 3}, {0, 4}, {0, 5}, {1, 6}, {1, 7}, {1, 8}, {2, 9}, {2, 10}, {2, 11}, {0, 1}, {1, 2}}
+            << QList<int>{0, 1, 2} << QList<double>{0, -520, 520} << true;
+    }
+
+    // Where the row of 380 lays the component out without overlaps, the hubs keep it.
+    void hubRowKeepsTheFixedGap()
+    {
+        QFETCH(int, count);
+        QFETCH(PairList, pairs);
+        QFETCH(QList<int>, hubs);
+        QFETCH(QList<double>, hubX);
+        QFETCH(bool, exact);
+        QList<LayoutNode> nodes(count, box(140, 60));
+        const auto adjacency = adjacencyFromPairs(pairs, nodes);
+        layoutAroundHubs(nodes, adjacency, pairs, hubs);
+        QCOMPARE(layouttest::countOverlaps(nodes), 0);
+        if (!exact) {
+            const double width = std::abs(nodes[hubs.last()].centre.x() - nodes[hubs.first()].centre.x());
+            QVERIFY2(width <= std::abs(hubX.last() - hubX.first()) + 0.5, qPrintable(describe(nodes)));
+            return;
+        }
+        for (int i = 0; i < hubs.size(); ++i)
+            QVERIFY2(near(nodes[hubs[i]].centre, QPointF(hubX[i], 0)), qPrintable(describe(nodes)));
     }
 };
 

@@ -3,13 +3,13 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/items/ThemeManager.h"
+#include "model/ModelJson.h"
 
 #include <QGraphicsScene>
 #include <QMenu>
 #include <QPainterPathStroker>
 #include <QPen>
 #include <QTimer>
-#include <QUuid>
 
 #include <cmath>
 
@@ -29,7 +29,7 @@ double effectivePenWidth(const QPen& pen)
 
 EdgeItem::EdgeItem(EntityItem* from, EntityItem* to, bool createFKs) : m_from(from), m_to(to)
 {
-    m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_id = newObjectId();
     setZValue(-1);
     setFlag(QGraphicsItem::ItemIsSelectable, true);
     setAcceptHoverEvents(true);
@@ -106,6 +106,16 @@ EdgeItem::~EdgeItem()
     m_cardinalityMenu = nullptr;
 }
 
+void EdgeItem::forgetSlotsOf(const EntityItem* entity)
+{
+    if (!entity)
+        return;
+    if (m_from.data() == entity)
+        m_fromSlot = nullptr;
+    if (m_to.data() == entity)
+        m_toSlot = nullptr;
+}
+
 void EdgeItem::updatePen()
 {
     const ThemeColors& colors = ThemeManager::instance().colors();
@@ -132,12 +142,12 @@ QRectF EdgeItem::boundingRect() const
 {
     // The path item's own rectangle (its pen's stroke), not the wider hit shape of this class.
     const double w = effectivePenWidth(pen());
-    if (boundsPath_ != path() || boundsPenWidth_ != pen().widthF()) {
-        boundsPath_ = path();
-        boundsPenWidth_ = pen().widthF();
-        boundsStroke_ = QGraphicsPathItem::shape().controlPointRect();
+    if (m_boundsPath != path() || m_boundsPenWidth != pen().widthF()) {
+        m_boundsPath = path();
+        m_boundsPenWidth = pen().widthF();
+        m_boundsStroke = QGraphicsPathItem::shape().controlPointRect();
     }
-    QRectF r = boundsStroke_;
+    QRectF r = m_boundsStroke;
     // A horizontal or vertical line would otherwise have a box only as thick as its pen.
     if (std::abs(r.height() - w) < 0.01)
         r.adjust(0.0, -2.5, 0.0, 2.5);

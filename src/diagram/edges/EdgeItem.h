@@ -16,6 +16,7 @@
 #include <QString>
 
 class QMenu;
+class QTimer;
 
 // One relationship line of the diagram: a right-angled route between the slots of two entities, or a
 // loop from an entity back to itself. The QObject base only receives the theme connection and hosts the
@@ -77,6 +78,9 @@ public:
     void recomputeRoute();
     bool crossesOtherEntities() const;
 
+    // Called by a dying entity: the slots of that end die with it, so the edge lets go of them.
+    void forgetSlotsOf(const EntityItem* entity);
+
     // The straight dashed line shown while one of the slots is dragged.
     void showSlotDragPreview();
 
@@ -88,6 +92,8 @@ public:
     static void setSkipFullUpdateOnFlush(bool skip);
     static void requestDeferredUpdate(EdgeItem* edge);
     static void flushPendingRefreshes();
+    // The batch's single-shot timer; null before the first batched request. Tests drive it through this.
+    static const QTimer* batchTimer();
     static void flushPendingUpdates();
 
     // Edge JSON and interaction on the canvas (EdgeItemJson.cpp, EdgeItemInteraction.cpp).
@@ -135,9 +141,9 @@ private:
     void applySelectionHighlight(bool selected);
 
     // The stroke rectangle of the last path and pen width seen by boundingRect.
-    mutable QPainterPath boundsPath_;
-    mutable double boundsPenWidth_ = -1.0;
-    mutable QRectF boundsStroke_;
+    mutable QPainterPath m_boundsPath;
+    mutable double m_boundsPenWidth = -1.0;
+    mutable QRectF m_boundsStroke;
     // Drops the edge from the pending batch sets, so a destroyed edge is never flushed.
     static void forgetPending(EdgeItem* edge);
 };

@@ -77,6 +77,11 @@ void EdgeItem::requestDeferredUpdate(EdgeItem* edge)
         s_batchTimer->start(33);
 }
 
+const QTimer* EdgeItem::batchTimer()
+{
+    return s_batchTimer;
+}
+
 void EdgeItem::flushPendingRefreshes()
 {
     flushSet(s_pendingRefreshes, [](EdgeItem* edge) { edge->refreshRoute(); });

@@ -2,11 +2,11 @@
 
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/SlotItem.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
-#include <QUuid>
 #include <QtDebug>
 
 #include <cmath>
@@ -80,8 +80,8 @@ void readSlotJson(SlotItem* slot, const QJsonObject& json)
             slot->side = static_cast<SlotSide>(side);
     }
     if (json.contains(QStringLiteral("x")) && json.contains(QStringLiteral("y")))
-        slot->setPos(json.value(QStringLiteral("x")).toDouble(0.0),
-                     json.value(QStringLiteral("y")).toDouble(0.0));
+        slot->setPos(sceneCoordinateFromJson(json.value(QStringLiteral("x")), 0.0),
+                     sceneCoordinateFromJson(json.value(QStringLiteral("y")), 0.0));
     slot->snapToSide();
 }
 
@@ -117,12 +117,10 @@ void EdgeItem::fromJson(const QJsonObject& json, const QHash<QString, EntityItem
     Q_UNUSED(entities)
 
     // An edge without a usable id would share it with every other such edge, and with the foreign-key
-    // rows of all of them: it keeps a fresh UUID instead.
+    // rows of all of them: it keeps the fresh id of its construction instead.
     const QString id = json.value(QStringLiteral("id")).toString();
     if (!id.isEmpty())
         m_id = id;
-    else if (m_id.isEmpty())
-        m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     if (json.contains(QStringLiteral("startCard")))
         m_startCard = cardinalityFromJson(json.value(QStringLiteral("startCard")));
@@ -139,8 +137,8 @@ void EdgeItem::fromJson(const QJsonObject& json, const QHash<QString, EntityItem
         const QJsonArray array = json.value(QStringLiteral("points")).toArray();
         for (const QJsonValue& value : array) {
             const QJsonObject p = value.toObject();
-            points.append(QPointF(p.value(QStringLiteral("x")).toDouble(0.0),
-                                  p.value(QStringLiteral("y")).toDouble(0.0)));
+            points.append(QPointF(sceneCoordinateFromJson(p.value(QStringLiteral("x")), 0.0),
+                                  sceneCoordinateFromJson(p.value(QStringLiteral("y")), 0.0)));
         }
         if (points.size() > 1)
             adoptLoadedRoute(points);

@@ -1,6 +1,6 @@
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/RouteGeometry.h"
-#include "diagram/scene/LayoutSides.h"
 
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"

@@ -18,11 +18,6 @@ QPointF sceneCentre(const EntityItem* entity)
     return entity->sceneBoundingRect().center();
 }
 
-bool near(QPointF a, QPointF b)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y()) <= 0.5;
-}
-
 // r along each axis in which the segment moves, signed like the movement.
 QPointF cornerOffset(QPointF from, QPointF to, double r)
 {

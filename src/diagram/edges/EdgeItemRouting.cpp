@@ -3,6 +3,7 @@
 
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
+#include "diagram/items/UnsortedItems.h"
 
 #include <QGraphicsScene>
 
@@ -13,9 +14,6 @@
 namespace {
 
 using Route = QList<QPointF>;
-
-// Qt's own value for "no particular order" in item queries.
-const auto UnsortedItems = static_cast<Qt::SortOrder>(-1);
 
 // Everything a candidate is judged by: the two ends, their stubs and what lies around them.
 struct RouteContext {

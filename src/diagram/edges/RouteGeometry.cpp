@@ -11,11 +11,6 @@ namespace {
 // Two coordinates closer than this count as one.
 constexpr double kSame = 0.5;
 
-bool near(double a, double b)
-{
-    return std::abs(a - b) <= kSame;
-}
-
 double distance(QPointF a, QPointF b)
 {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
@@ -93,6 +88,16 @@ bool leavesAlongNormal(SlotSide side, QPointF a, QPointF b)
 }
 
 } // namespace
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= kSame;
+}
+
+bool near(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y()) <= kSame;
+}
 
 QPointF sideDirection(SlotSide side)
 {

@@ -9,6 +9,10 @@
 // Building blocks of right-angled routes. A route is a list of corner points in scene coordinates,
 // from the from end to the to end; segment i joins points i and i + 1. All functions are pure.
 
+// Two coordinates count as one within 0.5; two points within a distance of 0.5.
+bool near(double a, double b);
+bool near(QPointF a, QPointF b);
+
 // Unit vector out of a side; (1, 0) for a value outside the four sides.
 QPointF sideDirection(SlotSide side);
 

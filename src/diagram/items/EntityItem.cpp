@@ -30,7 +30,7 @@ bool entity_detail::isUnsetColor(const QColor& color)
 }
 
 EntityItem::EntityItem(const QString& title, const QSizeF& size)
-    : QGraphicsObject(nullptr), rect_(QPointF(0, 0), size), title_(title)
+    : QGraphicsObject(nullptr), m_rect(QPointF(0, 0), size), m_title(title)
 {
     setFlag(QGraphicsItem::ItemIsMovable, true);
     setFlag(QGraphicsItem::ItemIsSelectable, true);
@@ -38,27 +38,27 @@ EntityItem::EntityItem(const QString& title, const QSizeF& size)
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
 
-    bgLight_ = QColor(Qt::transparent);
-    fgLight_ = QColor(Qt::black);
-    bgDark_ = QColor(Qt::transparent);
-    fgDark_ = QColor(Qt::lightGray);
-    hdrLight_ = QColor(Qt::transparent);
-    hdrDark_ = QColor(Qt::transparent);
-    txtLight_ = QColor(Qt::transparent);
-    txtDark_ = QColor(Qt::transparent);
+    m_bgLight = QColor(Qt::transparent);
+    m_fgLight = QColor(Qt::black);
+    m_bgDark = QColor(Qt::transparent);
+    m_fgDark = QColor(Qt::lightGray);
+    m_hdrLight = QColor(Qt::transparent);
+    m_hdrDark = QColor(Qt::transparent);
+    m_txtLight = QColor(Qt::transparent);
+    m_txtDark = QColor(Qt::transparent);
 
-    titleText_ = new SingleLineTextItem(this);
-    titleText_->setPlainText(title);
+    m_titleText = new SingleLineTextItem(this);
+    m_titleText->setPlainText(title);
     QFont titleFont(fontFamily(), kCellPointSize);
     titleFont.setWeight(QFont::Bold);
-    titleText_->setFont(titleFont);
-    titleText_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    titleText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    titleText_->setDefaultTextColor(ThemeManager::instance().colors().text);
-    titleText_->setFlag(QGraphicsItem::ItemIsFocusable, true);
+    m_titleText->setFont(titleFont);
+    m_titleText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_titleText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_titleText->setDefaultTextColor(ThemeManager::instance().colors().text);
+    m_titleText->setFlag(QGraphicsItem::ItemIsFocusable, true);
 
     connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &EntityItem::refreshColors);
-    connect(titleText_, &SingleLineTextItem::editingFinished, this, &EntityItem::finishTitleEditing);
+    connect(m_titleText, &SingleLineTextItem::editingFinished, this, &EntityItem::finishTitleEditing);
 
     layoutRows();
     updateSize();
@@ -67,15 +67,21 @@ EntityItem::EntityItem(const QString& title, const QSizeF& size)
 
 EntityItem::~EntityItem()
 {
+    // An edge may outlive its entity (a flow that deletes entities should delete their edges first);
+    // the slots die with this box, so no edge may keep pointing at them.
+    for (EdgeItem* edge : std::as_const(m_edges)) {
+        if (edge)
+            edge->forgetSlotsOf(this);
+    }
     // The cells outlive this part of the object while the graphics base deletes its children; nothing
     // they emit may reach the entity any more.
-    if (titleText_)
-        disconnect(titleText_, nullptr, this, nullptr);
-    for (const auto& cell : std::as_const(nameCells_)) {
+    if (m_titleText)
+        disconnect(m_titleText, nullptr, this, nullptr);
+    for (const auto& cell : std::as_const(m_nameCells)) {
         if (cell)
             disconnect(cell, nullptr, this, nullptr);
     }
-    for (const auto& cell : std::as_const(typeCells_)) {
+    for (const auto& cell : std::as_const(m_typeCells)) {
         if (cell)
             disconnect(cell, nullptr, this, nullptr);
     }
@@ -83,64 +89,64 @@ EntityItem::~EntityItem()
 
 QString EntityItem::id() const
 {
-    if (!id_.isEmpty())
-        return id_;
+    if (!m_id.isEmpty())
+        return m_id;
     return QString::number(reinterpret_cast<quintptr>(this));
 }
 
 SingleLineTextItem* EntityItem::nameCell(int index) const
 {
-    return index >= 0 && index < nameCells_.size() ? nameCells_.at(index).data() : nullptr;
+    return index >= 0 && index < m_nameCells.size() ? m_nameCells.at(index).data() : nullptr;
 }
 
 SingleLineTextItem* EntityItem::typeCell(int index) const
 {
-    return index >= 0 && index < typeCells_.size() ? typeCells_.at(index).data() : nullptr;
+    return index >= 0 && index < m_typeCells.size() ? m_typeCells.at(index).data() : nullptr;
 }
 
 QRectF EntityItem::boundingRect() const
 {
-    return rect_.adjusted(-kBoundingMargin, -kBoundingMargin, kBoundingMargin, kBoundingMargin);
+    return m_rect.adjusted(-kBoundingMargin, -kBoundingMargin, kBoundingMargin, kBoundingMargin);
 }
 
 // ---- row accessors ----
 
 QString EntityItem::attributeName(int index) const
 {
-    return index >= 0 && index < attributes_.size() ? attributes_.at(index).name : QString();
+    return index >= 0 && index < m_attributes.size() ? m_attributes.at(index).name : QString();
 }
 
 QString EntityItem::attributeType(int index) const
 {
-    return index >= 0 && index < attributes_.size() ? attributes_.at(index).type : QString();
+    return index >= 0 && index < m_attributes.size() ? m_attributes.at(index).type : QString();
 }
 
 bool EntityItem::isAttributePrimaryKey(int index) const
 {
-    return index >= 0 && index < attributes_.size() && attributes_.at(index).isPrimaryKey;
+    return index >= 0 && index < m_attributes.size() && m_attributes.at(index).isPrimaryKey;
 }
 
 bool EntityItem::isAttributeUniqueKey(int index) const
 {
-    return index >= 0 && index < attributes_.size() && attributes_.at(index).isUniqueKey;
+    return index >= 0 && index < m_attributes.size() && m_attributes.at(index).isUniqueKey;
 }
 
 QString EntityItem::attributeFkEdgeId(int index) const
 {
-    return index >= 0 && index < attributes_.size() ? attributes_.at(index).fkEdgeId : QString();
+    return index >= 0 && index < m_attributes.size() ? m_attributes.at(index).fkEdgeId : QString();
 }
 
 QString EntityItem::attributeColumnId(int index) const
 {
-    return index >= 0 && index < attributes_.size() ? attributes_.at(index).columnId : QString();
+    return index >= 0 && index < m_attributes.size() ? m_attributes.at(index).columnId : QString();
 }
 
 bool EntityItem::isAttributeVisible(int index) const
 {
-    if (index < 0 || index >= attributes_.size())
+    if (index < 0 || index >= m_attributes.size())
         return false;
-    const EntityAttribute& row = attributes_.at(index);
-    switch (perspective_) {
+    const EntityAttribute& row = m_attributes.at(index);
+    switch (m_perspective) {
     case EntityPerspective::NamePrimaryForeign:
         return row.isPrimaryKey || row.isForeignKey;
     case EntityPerspective::NamePrimary:
@@ -155,7 +161,7 @@ bool EntityItem::isAttributeVisible(int index) const
 int EntityItem::visibleAttributeCount() const
 {
     int count = 0;
-    for (int i = 0; i < attributes_.size(); ++i) {
+    for (int i = 0; i < m_attributes.size(); ++i) {
         if (isAttributeVisible(i))
             ++count;
     }
@@ -173,23 +179,23 @@ int EntityItem::rowOfCell(const SingleLineTextItem* cell, bool typeCellsFirst) c
         }
         return -1;
     };
-    const int first = indexIn(typeCellsFirst ? typeCells_ : nameCells_);
-    return first >= 0 ? first : indexIn(typeCellsFirst ? nameCells_ : typeCells_);
+    const int first = indexIn(typeCellsFirst ? m_typeCells : m_nameCells);
+    return first >= 0 ? first : indexIn(typeCellsFirst ? m_nameCells : m_typeCells);
 }
 
 int EntityItem::attributeIndexOfCell(const SingleLineTextItem* cell) const
 {
     const int row = rowOfCell(cell);
-    return row < attributes_.size() ? row : -1;
+    return row < m_attributes.size() ? row : -1;
 }
 
 // ---- layout ----
 
 void EntityItem::updateRowVisibility()
 {
-    const int cellCount = std::max(nameCells_.size(), typeCells_.size());
+    const int cellCount = std::max(m_nameCells.size(), m_typeCells.size());
     for (int i = 0; i < cellCount; ++i) {
-        const bool shown = i < attributes_.size() && isAttributeVisible(i);
+        const bool shown = i < m_attributes.size() && isAttributeVisible(i);
         if (SingleLineTextItem* cell = nameCell(i))
             cell->setVisible(shown);
         if (SingleLineTextItem* cell = typeCell(i))
@@ -201,14 +207,14 @@ void EntityItem::updateRowVisibility()
 void EntityItem::updateLastRowFlags()
 {
     int last = -1;
-    const int limit = std::min<int>(nameCells_.size(), attributes_.size());
+    const int limit = std::min<int>(m_nameCells.size(), m_attributes.size());
     for (int i = limit - 1; i >= 0; --i) {
         if (isAttributeVisible(i)) {
             last = i;
             break;
         }
     }
-    for (int i = 0; i < nameCells_.size(); ++i) {
+    for (int i = 0; i < m_nameCells.size(); ++i) {
         if (SingleLineTextItem* cell = nameCell(i))
             cell->isLastRow = (i == last);
         if (SingleLineTextItem* cell = typeCell(i))
@@ -230,16 +236,16 @@ void EntityItem::updateSizeSkippingEdge(const QString& skippedEdgeId)
         if (cell && cell->textWidth() != -1)
             cell->setTextWidth(-1);
     };
-    for (const auto& cell : std::as_const(nameCells_))
+    for (const auto& cell : std::as_const(m_nameCells))
         unwrap(cell);
-    for (const auto& cell : std::as_const(typeCells_))
+    for (const auto& cell : std::as_const(m_typeCells))
         unwrap(cell);
-    unwrap(titleText_);
+    unwrap(m_titleText);
 
     const int shown = visibleAttributeCount();
     qreal maxName = 0.0;
     qreal maxType = 0.0;
-    const int cellRows = std::min(nameCells_.size(), typeCells_.size());
+    const int cellRows = std::min(m_nameCells.size(), m_typeCells.size());
     for (int i = 0; i < cellRows; ++i) {
         if (!isAttributeVisible(i))
             continue;
@@ -248,7 +254,7 @@ void EntityItem::updateSizeSkippingEdge(const QString& skippedEdgeId)
         if (SingleLineTextItem* cell = typeCell(i))
             maxType = std::max(maxType, cell->naturalWidth());
     }
-    const qreal titleWidth = titleText_ ? titleText_->boundingRect().width() : 0.0;
+    const qreal titleWidth = m_titleText ? m_titleText->boundingRect().width() : 0.0;
 
     qreal width = 0.0;
     qreal height = 0.0;
@@ -260,14 +266,14 @@ void EntityItem::updateSizeSkippingEdge(const QString& skippedEdgeId)
         height = 40.0;
     }
 
-    if (qFuzzyCompare(width, rect_.width()) && qFuzzyCompare(height, rect_.height())) {
+    if (qFuzzyCompare(width, m_rect.width()) && qFuzzyCompare(height, m_rect.height())) {
         layoutRows();
         snapSlotsAndUpdateEdges(skippedEdgeId);
         return;
     }
 
     prepareGeometryChange();
-    rect_ = QRectF(0, 0, width, height);
+    m_rect = QRectF(0, 0, width, height);
     layoutRows();
     snapSlotsAndUpdateEdges(skippedEdgeId);
     update();
@@ -277,7 +283,7 @@ void EntityItem::snapSlotsAndUpdateEdges(const QString& skippedEdgeId)
 {
     if (EdgeItem::updatesSuspended())
         return;
-    for (SlotItem* slot : std::as_const(slotPool_)) {
+    for (SlotItem* slot : std::as_const(m_slotPool)) {
         if (slot)
             slot->snapToSide();
     }
@@ -288,8 +294,8 @@ void EntityItem::layoutRows()
 {
     updateRowVisibility();
 
-    const int cellRows = std::min(nameCells_.size(), typeCells_.size());
-    qreal needed = titleText_ ? titleText_->boundingRect().width() : 0.0;
+    const int cellRows = std::min(m_nameCells.size(), m_typeCells.size());
+    qreal needed = m_titleText ? m_titleText->boundingRect().width() : 0.0;
     if (cellRows > 0) {
         qreal maxName = 0.0;
         qreal maxType = 0.0;
@@ -305,19 +311,19 @@ void EntityItem::layoutRows()
             needed = std::max(needed, maxName + 12.0 + maxType);
     }
 
-    if (rect_.width() < needed + 20.0) {
+    if (m_rect.width() < needed + 20.0) {
         prepareGeometryChange();
-        rect_.setWidth(needed + 20.0);
+        m_rect.setWidth(needed + 20.0);
     }
-    const qreal width = rect_.width();
+    const qreal width = m_rect.width();
     const qreal right = width - kTextInset;
 
-    if (titleText_) {
-        const QFontMetricsF metrics(titleText_->font());
+    if (m_titleText) {
+        const QFontMetricsF metrics(m_titleText->font());
         const qreal x =
-            std::max(kTextInset, (width - metrics.horizontalAdvance(titleText_->toPlainText())) / 2.0);
+            std::max(kTextInset, (width - metrics.horizontalAdvance(m_titleText->toPlainText())) / 2.0);
         const qreal y = std::max(2.0, (kHeaderHeight - metrics.height()) / 2.0);
-        titleText_->setPos(x, y);
+        m_titleText->setPos(x, y);
     }
 
     qreal y = kFirstRowY;
@@ -345,7 +351,7 @@ void EntityItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
     if (option && (option->state & QStyle::State_Selected)) {
         border = colors.selection;
     } else {
-        border = dark ? fgDark_ : fgLight_;
+        border = dark ? m_fgDark : m_fgLight;
         // A colour that failed to parse is no colour at all: draw the theme's border instead.
         if (!border.isValid())
             border = colors.itemBorder;
@@ -353,31 +359,31 @@ void EntityItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
     QPen pen(border, 2.0, Qt::SolidLine);
     painter->setPen(pen);
 
-    QColor fill = dark ? bgDark_ : bgLight_;
+    QColor fill = dark ? m_bgDark : m_bgLight;
     if (isUnsetColor(fill))
         fill = colors.itemFill;
     painter->setBrush(fill);
 
-    const qreal radius = kind_ == EntityKind::EntityView ? 12.0 : 6.0;
-    painter->drawRoundedRect(rect_, radius, radius, Qt::AbsoluteSize);
-    painter->drawLine(QPointF(rect_.x(), rect_.y() + kHeaderHeight),
-                      QPointF(rect_.x() + rect_.width(), rect_.y() + kHeaderHeight));
+    const qreal radius = m_kind == EntityKind::EntityView ? 12.0 : 6.0;
+    painter->drawRoundedRect(m_rect, radius, radius, Qt::AbsoluteSize);
+    painter->drawLine(QPointF(m_rect.x(), m_rect.y() + kHeaderHeight),
+                      QPointF(m_rect.x() + m_rect.width(), m_rect.y() + kHeaderHeight));
 
-    if (dragActive_ && dropIndex_ >= 0) {
+    if (m_dragActive && m_dropIndex >= 0) {
         painter->save();
         int before = 0;
-        for (int i = 0; i < dropIndex_ && i < attributes_.size(); ++i) {
+        for (int i = 0; i < m_dropIndex && i < m_attributes.size(); ++i) {
             if (isAttributeVisible(i))
                 ++before;
         }
         const qreal y = kFirstRowY + kRowPitch * before;
         QPen indicator(colors.selection, 2.0, Qt::SolidLine, Qt::RoundCap);
         painter->setPen(indicator);
-        painter->drawLine(QPointF(kTextInset, y), QPointF(rect_.width() - kTextInset, y));
+        painter->drawLine(QPointF(kTextInset, y), QPointF(m_rect.width() - kTextInset, y));
         painter->setPen(Qt::NoPen);
         painter->setBrush(colors.selection);
         painter->drawEllipse(QPointF(kTextInset, y), 3.5, 3.5);
-        painter->drawEllipse(QPointF(rect_.width() - kTextInset, y), 3.5, 3.5);
+        painter->drawEllipse(QPointF(m_rect.width() - kTextInset, y), 3.5, 3.5);
         painter->restore();
     }
 }
@@ -393,11 +399,11 @@ EntityColorScheme EntityItem::effectiveColorScheme(ThemeKind kind) const
     };
 
     EntityColorScheme scheme;
-    scheme.background = orTheme(dark ? bgDark_ : bgLight_, theme.itemFill);
-    scheme.header = orTheme(dark ? hdrDark_ : hdrLight_, theme.itemHeader);
-    const QColor border = dark ? fgDark_ : fgLight_;
+    scheme.background = orTheme(dark ? m_bgDark : m_bgLight, theme.itemFill);
+    scheme.header = orTheme(dark ? m_hdrDark : m_hdrLight, theme.itemHeader);
+    const QColor border = dark ? m_fgDark : m_fgLight;
     scheme.border = border.isValid() ? border : theme.itemBorder;
-    scheme.text = orTheme(dark ? txtDark_ : txtLight_, theme.text);
+    scheme.text = orTheme(dark ? m_txtDark : m_txtLight, theme.text);
     return scheme;
 }
 
@@ -411,14 +417,14 @@ DualThemeColorScheme EntityItem::dualColorScheme() const
 
 void EntityItem::setColorScheme(const DualThemeColorScheme& scheme)
 {
-    bgLight_ = scheme.light.background;
-    hdrLight_ = scheme.light.header;
-    fgLight_ = scheme.light.border;
-    txtLight_ = scheme.light.text;
-    bgDark_ = scheme.dark.background;
-    hdrDark_ = scheme.dark.header;
-    fgDark_ = scheme.dark.border;
-    txtDark_ = scheme.dark.text;
+    m_bgLight = scheme.light.background;
+    m_hdrLight = scheme.light.header;
+    m_fgLight = scheme.light.border;
+    m_txtLight = scheme.light.text;
+    m_bgDark = scheme.dark.background;
+    m_hdrDark = scheme.dark.header;
+    m_fgDark = scheme.dark.border;
+    m_txtDark = scheme.dark.text;
     refreshTextColors();
     update();
 }
@@ -426,7 +432,7 @@ void EntityItem::setColorScheme(const DualThemeColorScheme& scheme)
 QColor EntityItem::currentTextColor() const
 {
     const bool dark = ThemeManager::instance().kind() == ThemeKind::Dark;
-    const QColor own = dark ? txtDark_ : txtLight_;
+    const QColor own = dark ? m_txtDark : m_txtLight;
     return isUnsetColor(own) ? ThemeManager::instance().colors().text : own;
 }
 
@@ -444,10 +450,10 @@ void EntityItem::refreshTextColors()
         if (changed && !cell->isEditing())
             cell->setPlainText(cell->toPlainText());
     };
-    recolour(titleText_);
-    for (const auto& cell : std::as_const(nameCells_))
+    recolour(m_titleText);
+    for (const auto& cell : std::as_const(m_nameCells))
         recolour(cell);
-    for (const auto& cell : std::as_const(typeCells_))
+    for (const auto& cell : std::as_const(m_typeCells))
         recolour(cell);
     update();
 }
@@ -462,12 +468,12 @@ void EntityItem::refreshColors()
 
 void EntityItem::setKind(EntityKind kind)
 {
-    if (kind == kind_)
+    if (kind == m_kind)
         return;
-    kind_ = kind;
-    if (kind_ == EntityKind::EntityView) {
-        for (int i = 0; i < attributes_.size(); ++i) {
-            EntityAttribute& row = attributes_[i];
+    m_kind = kind;
+    if (m_kind == EntityKind::EntityView) {
+        for (int i = 0; i < m_attributes.size(); ++i) {
+            EntityAttribute& row = m_attributes[i];
             row.isPrimaryKey = false;
             row.isUniqueKey = false;
             row.isForeignKey = false;
@@ -480,9 +486,9 @@ void EntityItem::setKind(EntityKind kind)
 
 void EntityItem::setAttributeKeyFlags(int index, bool primaryKey, bool uniqueKey)
 {
-    if (kind_ == EntityKind::EntityView || index < 0 || index >= attributes_.size())
+    if (m_kind == EntityKind::EntityView || index < 0 || index >= m_attributes.size())
         return;
-    EntityAttribute& row = attributes_[index];
+    EntityAttribute& row = m_attributes[index];
     if (row.isPrimaryKey == primaryKey && row.isUniqueKey == uniqueKey)
         return;
     row.isPrimaryKey = primaryKey;
@@ -493,10 +499,10 @@ void EntityItem::setAttributeKeyFlags(int index, bool primaryKey, bool uniqueKey
 
 void EntityItem::styleAttributeRow(int index)
 {
-    if (index < 0 || index >= attributes_.size())
+    if (index < 0 || index >= m_attributes.size())
         return;
-    const EntityAttribute& row = attributes_.at(index);
-    const bool italicOnly = row.inherited && kind_ == EntityKind::EntityView;
+    const EntityAttribute& row = m_attributes.at(index);
+    const bool italicOnly = row.inherited && m_kind == EntityKind::EntityView;
 
     auto restyle = [&](SingleLineTextItem* cell) {
         if (!cell)
@@ -520,7 +526,7 @@ void EntityItem::styleAttributeRow(int index)
     restyle(nameItem);
     restyle(typeItem);
     if (nameItem)
-        nameItem->setUnderlined(row.isPrimaryKey && kind_ == EntityKind::Table);
+        nameItem->setUnderlined(row.isPrimaryKey && m_kind == EntityKind::Table);
     if (typeItem)
         typeItem->setUnderlined(false);
     update();
@@ -542,9 +548,9 @@ void EntityItem::setEditedRow(SingleLineTextItem* cell)
                 static_cast<EntityItem*>(item)->clearEditedRow();
         }
     }
-    if (row != editedRow_) {
+    if (row != m_editedRow) {
         clearEditedRow();
-        editedRow_ = row;
+        m_editedRow = row;
     }
     for (SingleLineTextItem* frameCell : {nameCell(row), typeCell(row)}) {
         if (frameCell) {
@@ -556,10 +562,10 @@ void EntityItem::setEditedRow(SingleLineTextItem* cell)
 
 void EntityItem::clearEditedRow()
 {
-    if (editedRow_ < 0)
+    if (m_editedRow < 0)
         return;
-    const int old = editedRow_;
-    editedRow_ = -1;
+    const int old = m_editedRow;
+    m_editedRow = -1;
     for (SingleLineTextItem* frameCell : {nameCell(old), typeCell(old)}) {
         if (frameCell) {
             frameCell->showEditFrame = false;
@@ -580,7 +586,7 @@ void EntityItem::cellFocusChanged(SingleLineTextItem* cell, bool focused)
         if (!guarded)
             return;
         const int row = rowOfCell(guarded);
-        if (row < 0 || row != editedRow_)
+        if (row < 0 || row != m_editedRow)
             return;
         SingleLineTextItem* nameItem = nameCell(row);
         SingleLineTextItem* typeItem = typeCell(row);
@@ -592,18 +598,17 @@ void EntityItem::cellFocusChanged(SingleLineTextItem* cell, bool focused)
 
 void EntityItem::resetAttributeDrag()
 {
-    for (const auto& cell : std::as_const(nameCells_)) {
+    for (const auto& cell : std::as_const(m_nameCells)) {
         if (cell)
             cell->setOpacity(1.0);
     }
-    for (const auto& cell : std::as_const(typeCells_)) {
+    for (const auto& cell : std::as_const(m_typeCells)) {
         if (cell)
             cell->setOpacity(1.0);
     }
-    dragActive_ = false;
-    draggedRow_ = -1;
-    draggedCell_ = nullptr;
-    dropIndex_ = -1;
+    m_dragActive = false;
+    m_draggedCell = nullptr;
+    m_dropIndex = -1;
     unsetCursor();
     update();
 }

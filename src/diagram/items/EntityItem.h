@@ -33,19 +33,19 @@ public:
 
     // Identity and plain state
     QString id() const;
-    void setId(const QString& id) { id_ = id; }
-    const QString& title() const { return title_; }
-    EntityKind kind() const { return kind_; }
-    EntityPerspective perspective() const { return perspective_; }
-    int attributeCount() const { return attributes_.size(); }
-    const QStringList& hiddenColumns() const { return hiddenColumns_; }
-    QRectF rect() const { return rect_; }
-    int editedRow() const { return editedRow_; }
-    const QList<EdgeItem*>& edges() const { return edges_; }
-    const QList<SlotItem*>& slotPool() const { return slotPool_; }
+    void setId(const QString& id) { m_id = id; }
+    const QString& title() const { return m_title; }
+    EntityKind kind() const { return m_kind; }
+    EntityPerspective perspective() const { return m_perspective; }
+    int attributeCount() const { return m_attributes.size(); }
+    const QStringList& hiddenColumns() const { return m_hiddenColumns; }
+    QRectF rect() const { return m_rect; }
+    int editedRow() const { return m_editedRow; }
+    const QList<EdgeItem*>& edges() const { return m_edges; }
+    const QList<SlotItem*>& slotPool() const { return m_slotPool; }
 
     // The cells; null for an index out of range.
-    SingleLineTextItem* titleCell() const { return titleText_; }
+    SingleLineTextItem* titleCell() const { return m_titleText; }
     SingleLineTextItem* nameCell(int index) const;
     SingleLineTextItem* typeCell(int index) const;
 
@@ -128,8 +128,8 @@ public:
     void openEditDialog();
     int attributeDropIndexAt(const QPointF& localPos) const;
     void moveAttribute(int from, int to);
-    bool isAttributeDragActive() const { return dragActive_; }
-    int attributeDropIndex() const { return dropIndex_; }
+    bool isAttributeDragActive() const { return m_dragActive; }
+    int attributeDropIndex() const { return m_dropIndex; }
 
     // The entity object of the diagram JSON
     QJsonObject toJson() const;
@@ -187,33 +187,32 @@ private:
     // updateEdges without the edges of that id (none left out for an empty id).
     void requestEdgeUpdates(const QString& skippedEdgeId);
 
-    QStringList hiddenColumns_;
-    QRectF rect_;
-    QString title_;
-    EntityKind kind_ = EntityKind::Table;
-    EntityPerspective perspective_ = EntityPerspective::Full;
-    QList<EdgeItem*> edges_;
-    QList<EntityAttribute> attributes_;
-    SingleLineTextItem* titleText_ = nullptr;
+    QStringList m_hiddenColumns;
+    QRectF m_rect;
+    QString m_title;
+    EntityKind m_kind = EntityKind::Table;
+    EntityPerspective m_perspective = EntityPerspective::Full;
+    QList<EdgeItem*> m_edges;
+    QList<EntityAttribute> m_attributes;
+    SingleLineTextItem* m_titleText = nullptr;
     // Guarded: an edge's clean-up may delete cells while a removal still holds the list.
-    QList<QPointer<SingleLineTextItem>> nameCells_;
-    QList<QPointer<SingleLineTextItem>> typeCells_;
-    QColor bgLight_;
-    QColor fgLight_;
-    QColor bgDark_;
-    QColor fgDark_;
-    QColor hdrLight_;
-    QColor hdrDark_;
-    QColor txtLight_;
-    QColor txtDark_;
-    QList<SlotItem*> slotPool_;
-    int editedRow_ = -1;
-    QString id_;
-    bool dragActive_ = false;
-    int draggedRow_ = -1;
-    SingleLineTextItem* draggedCell_ = nullptr;
-    QPointF dragPos_;
-    int dropIndex_ = -1;
+    QList<QPointer<SingleLineTextItem>> m_nameCells;
+    QList<QPointer<SingleLineTextItem>> m_typeCells;
+    QColor m_bgLight;
+    QColor m_fgLight;
+    QColor m_bgDark;
+    QColor m_fgDark;
+    QColor m_hdrLight;
+    QColor m_hdrDark;
+    QColor m_txtLight;
+    QColor m_txtDark;
+    QList<SlotItem*> m_slotPool;
+    int m_editedRow = -1;
+    QString m_id;
+    bool m_dragActive = false;
+    SingleLineTextItem* m_draggedCell = nullptr;
+    QPointF m_dragPos;
+    int m_dropIndex = -1;
 };
 
 // True when no character is printable, non-white-space and not a format character.

@@ -41,22 +41,22 @@ SingleLineTextItem* EntityItem::createRowCell(const QString& text, bool typeCell
 
 void EntityItem::takeRowAt(int index)
 {
-    if (index < 0 || index >= attributes_.size())
+    if (index < 0 || index >= m_attributes.size())
         return;
-    if (index == editedRow_)
+    if (index == m_editedRow)
         clearEditedRow();
-    else if (index < editedRow_)
-        --editedRow_;
+    else if (index < m_editedRow)
+        --m_editedRow;
 
-    attributes_.removeAt(index);
-    for (QList<QPointer<SingleLineTextItem>>* cells : {&nameCells_, &typeCells_}) {
+    m_attributes.removeAt(index);
+    for (QList<QPointer<SingleLineTextItem>>* cells : {&m_nameCells, &m_typeCells}) {
         if (index >= cells->size())
             continue;
         SingleLineTextItem* cell = cells->takeAt(index).data();
         if (!cell)
             continue;
-        if (cell == draggedCell_)
-            draggedCell_ = nullptr;
+        if (cell == m_draggedCell)
+            m_draggedCell = nullptr;
         // The cell may be the very one whose signal is being handled further up the stack: cut it off
         // and hide it now, free it once control is back in the event loop.
         disconnect(cell, nullptr, this, nullptr);
@@ -70,8 +70,8 @@ void EntityItem::addAttribute(const QString& name, const QString& type, bool pri
 {
     const QString trimmed = rightTrimmed(name);
 
-    for (int i = 0; i < attributes_.size(); ++i) {
-        EntityAttribute& row = attributes_[i];
+    for (int i = 0; i < m_attributes.size(); ++i) {
+        EntityAttribute& row = m_attributes[i];
         if (row.name != trimmed)
             continue;
         row.type = type;
@@ -107,13 +107,13 @@ int EntityItem::appendRow(const QString& name, const QString& type, bool primary
     row.isPrimaryKey = primaryKey;
     row.isUniqueKey = uniqueKey;
     row.isForeignKey = foreignKey;
-    row.inherited = kind_ == EntityKind::EntityView && inherited;
-    attributes_.append(row);
+    row.inherited = m_kind == EntityKind::EntityView && inherited;
+    m_attributes.append(row);
 
-    nameCells_.append(createRowCell(name, false));
-    typeCells_.append(createRowCell(type, true));
+    m_nameCells.append(createRowCell(name, false));
+    m_typeCells.append(createRowCell(type, true));
 
-    const int index = attributes_.size() - 1;
+    const int index = m_attributes.size() - 1;
     updateLastRowFlags();
     styleAttributeRow(index);
     refreshTextColors();
@@ -127,7 +127,7 @@ void EntityItem::commitTypeCell(int row)
     SingleLineTextItem* cell = typeCell(row);
     const QString text = cell ? cell->toPlainText() : QString();
     const QString type = isBlank(text) ? referencedAttributeType(row) : text;
-    attributes_[row].type = type;
+    m_attributes[row].type = type;
     if (cell && cell->toPlainText() != type)
         cell->setPlainText(type);
 }
@@ -135,9 +135,9 @@ void EntityItem::commitTypeCell(int row)
 QStringList EntityItem::rowNamesExcept(int skip) const
 {
     QStringList names;
-    for (int i = 0; i < attributes_.size(); ++i) {
+    for (int i = 0; i < m_attributes.size(); ++i) {
         if (i != skip)
-            names.append(attributes_.at(i).name);
+            names.append(m_attributes.at(i).name);
     }
     return names;
 }
@@ -152,9 +152,9 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
 
     int row = -1;
     bool nameEdit = false;
-    for (int i = 0; item && i < nameCells_.size(); ++i) {
-        if (nameCells_.at(i).data() == item) {
-            if (i < attributes_.size()) {
+    for (int i = 0; item && i < m_nameCells.size(); ++i) {
+        if (m_nameCells.at(i).data() == item) {
+            if (i < m_attributes.size()) {
                 row = i;
                 nameEdit = true;
             }
@@ -162,9 +162,9 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
         }
     }
     if (row < 0) {
-        for (int i = 0; item && i < typeCells_.size(); ++i) {
-            if (typeCells_.at(i).data() == item) {
-                if (i < attributes_.size())
+        for (int i = 0; item && i < m_typeCells.size(); ++i) {
+            if (m_typeCells.at(i).data() == item) {
+                if (i < m_attributes.size())
                     row = i;
                 break;
             }
@@ -172,8 +172,8 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
     }
 
     if (row >= 0) {
-        const QString oldName = attributes_.at(row).name;
-        const QString oldType = attributes_.at(row).type;
+        const QString oldName = m_attributes.at(row).name;
+        const QString oldType = m_attributes.at(row).type;
 
         if (!nameEdit) {
             commitTypeCell(row);
@@ -184,15 +184,15 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
             if (!isBlank(raw)) {
                 newName = rightTrimmed(raw);
             } else {
-                const int count = attributes_.size();
+                const int count = m_attributes.size();
                 int keys = 0;
-                for (const EntityAttribute& a : std::as_const(attributes_)) {
+                for (const EntityAttribute& a : std::as_const(m_attributes)) {
                     if (a.isPrimaryKey)
                         ++keys;
                 }
                 const QStringList others = rowNamesExcept(row);
-                if (kind_ == EntityKind::Table && (count == 1 || attributes_.at(row).isPrimaryKey)) {
-                    QString base = title_ + QStringLiteral("_id");
+                if (m_kind == EntityKind::Table && (count == 1 || m_attributes.at(row).isPrimaryKey)) {
+                    QString base = m_title + QStringLiteral("_id");
                     if (count != 1 && keys > 1)
                         base += QStringLiteral("_") + QString::number(row + 1);
                     newName = base;
@@ -200,9 +200,9 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
                         newName = base + QStringLiteral("_") + QString::number(n);
                     if (count == 1) {
                         soleRow = true;
-                        attributes_[row].isPrimaryKey = true;
+                        m_attributes[row].isPrimaryKey = true;
                         const QString keyType = defaultIntegerTypeForScene(scene());
-                        attributes_[row].type = keyType;
+                        m_attributes[row].type = keyType;
                         if (SingleLineTextItem* cell = typeCell(row))
                             cell->setPlainText(keyType);
                     }
@@ -210,7 +210,7 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
                     newName = uniqueName(QStringLiteral("column_"), count + 1, others);
                 }
             }
-            attributes_[row].name = newName;
+            m_attributes[row].name = newName;
             if (item->toPlainText() != newName)
                 item->setPlainText(newName);
             if (!soleRow)
@@ -218,10 +218,10 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
         }
 
         styleAttributeRow(row);
-        if (attributes_.at(row).isPrimaryKey)
+        if (m_attributes.at(row).isPrimaryKey)
             propagateKeyType(row);
-        if (row < attributes_.size()) {
-            const EntityAttribute& changed = attributes_.at(row);
+        if (row < m_attributes.size()) {
+            const EntityAttribute& changed = m_attributes.at(row);
             if (changed.name != oldName || changed.type != oldType)
                 emit attributeEdited(row, oldName, changed.name, changed.type);
         }
@@ -234,7 +234,7 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
 
     if (viaBacktab) {
         const int typeRow = rowOfCell(finished, true);
-        if (typeRow < 0 || typeRow >= attributes_.size())
+        if (typeRow < 0 || typeRow >= m_attributes.size())
             return;
         if (typeCell(typeRow) == finished) {
             if (isAttributeVisible(typeRow))
@@ -251,14 +251,14 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
     }
 
     const int tabRow = rowOfCell(finished, false);
-    if (tabRow < 0 || tabRow >= attributes_.size())
+    if (tabRow < 0 || tabRow >= m_attributes.size())
         return;
     if (nameCell(tabRow) == finished) {
         if (isAttributeVisible(tabRow))
             startEditingCell(typeCell(tabRow));
         return;
     }
-    for (int i = tabRow + 1; i < attributes_.size(); ++i) {
+    for (int i = tabRow + 1; i < m_attributes.size(); ++i) {
         if (isAttributeVisible(i)) {
             startEditingCell(nameCell(i));
             return;
@@ -276,15 +276,15 @@ void EntityItem::startEditingCell(SingleLineTextItem* cell)
 void EntityItem::onNewAttributeRequested()
 {
     qDebug() << "onNewAttributeRequested called";
-    if (perspective_ != EntityPerspective::Full) {
-        perspective_ = EntityPerspective::Full;
+    if (m_perspective != EntityPerspective::Full) {
+        m_perspective = EntityPerspective::Full;
         updateSize();
         update();
     }
-    const QString name = uniqueName(QStringLiteral("column_"), attributes_.size() + 1, rowNamesExcept(-1));
+    const QString name = uniqueName(QStringLiteral("column_"), m_attributes.size() + 1, rowNamesExcept(-1));
     addAttribute(name, QStringLiteral("undefined"), false, false, false, false);
-    if (!nameCells_.isEmpty())
-        startEditingCell(nameCells_.last());
+    if (!m_nameCells.isEmpty())
+        startEditingCell(m_nameCells.last());
 }
 
 void EntityItem::requestNewAttribute()
@@ -294,22 +294,22 @@ void EntityItem::requestNewAttribute()
 
 void EntityItem::editLastVisibleAttribute()
 {
-    if (nameCells_.isEmpty()) {
+    if (m_nameCells.isEmpty()) {
         onNewAttributeRequested();
         return;
     }
-    for (int i = nameCells_.size() - 1; i >= 0; --i) {
+    for (int i = m_nameCells.size() - 1; i >= 0; --i) {
         if (isAttributeVisible(i)) {
             startEditingCell(nameCell(i));
             return;
         }
     }
-    if (perspective_ != EntityPerspective::Full) {
-        perspective_ = EntityPerspective::Full;
+    if (m_perspective != EntityPerspective::Full) {
+        m_perspective = EntityPerspective::Full;
         updateSize();
         update();
     }
-    startEditingCell(nameCells_.last());
+    startEditingCell(m_nameCells.last());
 }
 
 void EntityItem::removeAttribute(const QString& name)
@@ -320,8 +320,8 @@ void EntityItem::removeAttribute(const QString& name)
 void EntityItem::removeAttributeNamed(const QString& name, bool refillEmptyTable)
 {
     int index = -1;
-    for (int i = 0; i < attributes_.size(); ++i) {
-        if (attributes_.at(i).name == name) {
+    for (int i = 0; i < m_attributes.size(); ++i) {
+        if (m_attributes.at(i).name == name) {
             index = i;
             break;
         }
@@ -329,7 +329,7 @@ void EntityItem::removeAttributeNamed(const QString& name, bool refillEmptyTable
     if (index < 0)
         return;
 
-    const EntityAttribute row = attributes_.at(index);
+    const EntityAttribute row = m_attributes.at(index);
     // Deleting edges below can take this very row (and its cells) through the edge's own clean-up, so
     // the row is found again by its cell, never by a pointer that may dangle or by its name.
     const QPointer<SingleLineTextItem> rowCell = nameCell(index);
@@ -342,7 +342,7 @@ void EntityItem::removeAttributeNamed(const QString& name, bool refillEmptyTable
     }
     if (row.isPrimaryKey) {
         QList<EdgeItem*> outgoing;
-        for (EdgeItem* edge : std::as_const(edges_)) {
+        for (EdgeItem* edge : std::as_const(m_edges)) {
             // A self-relationship is listed twice; it must be deleted once.
             if (edge && edge->fromEntity() == this && !outgoing.contains(edge))
                 outgoing.append(edge);
@@ -368,15 +368,15 @@ void EntityItem::removeAttributeNamed(const QString& name, bool refillEmptyTable
 
 void EntityItem::addDefaultKeyRowIfEmpty()
 {
-    if (kind_ == EntityKind::Table && attributes_.isEmpty())
-        addAttribute(title_ + QStringLiteral("_id"), defaultIntegerTypeForScene(scene()), true, false, false,
+    if (m_kind == EntityKind::Table && m_attributes.isEmpty())
+        addAttribute(m_title + QStringLiteral("_id"), defaultIntegerTypeForScene(scene()), true, false, false,
                      false);
 }
 
 bool EntityItem::removeAttributeForCell(const SingleLineTextItem* cell)
 {
     const int row = rowOfCell(cell);
-    if (row < 0 || row >= attributes_.size())
+    if (row < 0 || row >= m_attributes.size())
         return false;
     takeRowAt(row);
     addDefaultKeyRowIfEmpty();
@@ -388,14 +388,14 @@ bool EntityItem::removeAttributeForCell(const SingleLineTextItem* cell)
 
 void EntityItem::setTitle(const QString& title)
 {
-    const bool changed = title != title_;
-    title_ = title;
-    if (titleText_) {
-        titleText_->setPlainText(title);
+    const bool changed = title != m_title;
+    m_title = title;
+    if (m_titleText) {
+        m_titleText->setPlainText(title);
         QFont font(fontFamily(), kCellPointSize);
         font.setWeight(QFont::Bold);
-        titleText_->setFont(font);
-        titleText_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        m_titleText->setFont(font);
+        m_titleText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     }
     updateSize();
     update();
@@ -405,9 +405,9 @@ void EntityItem::setTitle(const QString& title)
 
 void EntityItem::finishTitleEditing()
 {
-    QString text = titleText_ ? titleText_->toPlainText() : QString();
+    QString text = m_titleText ? m_titleText->toPlainText() : QString();
     if (isBlank(text))
-        text = uniqueEntityName(this, scene(), kind_ == EntityKind::EntityView);
+        text = uniqueEntityName(this, scene(), m_kind == EntityKind::EntityView);
     setTitle(text);
 }
 

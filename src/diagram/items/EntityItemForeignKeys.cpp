@@ -7,7 +7,7 @@
 QList<QPair<QString, QString>> EntityItem::primaryKeyAttributes() const
 {
     QList<QPair<QString, QString>> keys;
-    for (const EntityAttribute& row : attributes_) {
+    for (const EntityAttribute& row : m_attributes) {
         if (row.isPrimaryKey)
             keys.append(qMakePair(row.name, row.type));
     }
@@ -17,44 +17,44 @@ QList<QPair<QString, QString>> EntityItem::primaryKeyAttributes() const
 void EntityItem::addForeignKeyAttribute(const QString& name, const QString& type, const QString& fkEdgeId,
                                         const QString& suffix)
 {
-    if (kind_ == EntityKind::EntityView)
+    if (m_kind == EntityKind::EntityView)
         return;
     const QString base = suffix.isEmpty() ? name : name + suffix;
     const QString unique = uniqueAttributeName(base);
     addAttribute(unique, type, false, false, true, false);
     // Listeners of structureChanged see the row before its edge id is set.
-    if (!attributes_.isEmpty())
-        attributes_.last().fkEdgeId = fkEdgeId;
+    if (!m_attributes.isEmpty())
+        m_attributes.last().fkEdgeId = fkEdgeId;
 }
 
 void EntityItem::inheritAttributesFrom(EntityItem* source, const QString& edgeId)
 {
-    if (kind_ != EntityKind::EntityView || !source || source == this)
+    if (m_kind != EntityKind::EntityView || !source || source == this)
         return;
     if (!edgeId.isEmpty()) {
-        for (const EntityAttribute& row : std::as_const(attributes_)) {
+        for (const EntityAttribute& row : std::as_const(m_attributes)) {
             if (row.fkEdgeId == edgeId)
                 return;
         }
     }
     const int sourceCount = source->attributeCount();
-    for (int i = 0; i < sourceCount && i < source->attributes_.size(); ++i) {
-        const EntityAttribute copy = source->attributes_.at(i);
+    for (int i = 0; i < sourceCount && i < source->m_attributes.size(); ++i) {
+        const EntityAttribute copy = source->m_attributes.at(i);
         if (copy.name.isEmpty())
             continue;
         const QString name = uniqueAttributeName(copy.name);
         addAttribute(name, copy.type, copy.isPrimaryKey, copy.isUniqueKey, copy.isForeignKey, true);
-        if (!edgeId.isEmpty() && !attributes_.isEmpty())
-            attributes_.last().fkEdgeId = edgeId;
+        if (!edgeId.isEmpty() && !m_attributes.isEmpty())
+            m_attributes.last().fkEdgeId = edgeId;
     }
 }
 
 void EntityItem::setAttributeFkEdgeId(int index, const QString& fkEdgeId)
 {
-    if (kind_ == EntityKind::EntityView || index < 0 || index >= attributes_.size())
+    if (m_kind == EntityKind::EntityView || index < 0 || index >= m_attributes.size())
         return;
     const bool foreign = !fkEdgeId.isEmpty();
-    EntityAttribute& row = attributes_[index];
+    EntityAttribute& row = m_attributes[index];
     if (row.isForeignKey == foreign && row.fkEdgeId == fkEdgeId)
         return;
     row.isForeignKey = foreign;
@@ -74,8 +74,8 @@ void EntityItem::linkAttributeToEdge(int index, const QString& fkEdgeId)
 void EntityItem::removeForeignKeysOfEdge(const QString& edgeId)
 {
     QList<int> doomed;
-    for (int i = 0; i < attributes_.size(); ++i) {
-        const EntityAttribute& row = attributes_.at(i);
+    for (int i = 0; i < m_attributes.size(); ++i) {
+        const EntityAttribute& row = m_attributes.at(i);
         if (row.isForeignKey && row.fkEdgeId == edgeId)
             doomed.append(i);
     }
@@ -97,8 +97,8 @@ QList<int> EntityItem::rowsOfEdge(EdgeItem* edge) const
     if (!edge)
         return rows;
     if (!edge->id().isEmpty()) {
-        for (int i = 0; i < attributes_.size(); ++i) {
-            const EntityAttribute& row = attributes_.at(i);
+        for (int i = 0; i < m_attributes.size(); ++i) {
+            const EntityAttribute& row = m_attributes.at(i);
             if (row.fkEdgeId == edge->id() && (row.isForeignKey || row.inherited))
                 rows.append(i);
         }
@@ -111,8 +111,8 @@ QList<int> EntityItem::rowsOfEdge(EdgeItem* edge) const
     const auto keys = from->primaryKeyAttributes();
     if (keys.isEmpty())
         return rows;
-    for (int i = 0; i < attributes_.size(); ++i) {
-        const EntityAttribute& row = attributes_.at(i);
+    for (int i = 0; i < m_attributes.size(); ++i) {
+        const EntityAttribute& row = m_attributes.at(i);
         if (!row.isForeignKey)
             continue;
         for (const auto& key : keys) {
@@ -140,15 +140,15 @@ void EntityItem::highlightFkRows(EdgeItem* edge, bool on)
 
 QString EntityItem::referencedKeyType(int index) const
 {
-    if (index < 0 || index >= attributes_.size() || !attributes_.at(index).isForeignKey)
+    if (index < 0 || index >= m_attributes.size() || !m_attributes.at(index).isForeignKey)
         return QString();
-    const EntityAttribute& row = attributes_.at(index);
+    const EntityAttribute& row = m_attributes.at(index);
 
     EdgeItem* found = nullptr;
     if (!row.fkEdgeId.isEmpty()) {
-        if (edges_.isEmpty())
+        if (m_edges.isEmpty())
             return QString();
-        for (EdgeItem* edge : edges_) {
+        for (EdgeItem* edge : m_edges) {
             if (edge && edge->toEntity() == this && edge->id() == row.fkEdgeId) {
                 found = edge;
                 break;
@@ -156,7 +156,7 @@ QString EntityItem::referencedKeyType(int index) const
         }
     }
     if (!found) {
-        for (EdgeItem* edge : edges_) {
+        for (EdgeItem* edge : m_edges) {
             if (edge && edge->toEntity() == this && rowsOfEdge(edge).contains(index)) {
                 found = edge;
                 break;
@@ -177,8 +177,8 @@ QString EntityItem::referencedKeyType(int index) const
     int position = -1;
     if (!row.fkEdgeId.isEmpty()) {
         int seen = 0;
-        for (int i = 0; i < attributes_.size(); ++i) {
-            const EntityAttribute& other = attributes_.at(i);
+        for (int i = 0; i < m_attributes.size(); ++i) {
+            const EntityAttribute& other = m_attributes.at(i);
             if (!other.isForeignKey || other.fkEdgeId != row.fkEdgeId)
                 continue;
             if (i == index) {
@@ -200,9 +200,9 @@ QString EntityItem::referencedKeyType(int index) const
 
 QString EntityItem::referencedAttributeType(int index) const
 {
-    if (index < 0 || index >= attributes_.size())
+    if (index < 0 || index >= m_attributes.size())
         return QStringLiteral("undefined");
-    const EntityAttribute& row = attributes_.at(index);
+    const EntityAttribute& row = m_attributes.at(index);
     if (row.isForeignKey) {
         const QString referenced = referencedKeyType(index);
         if (!referenced.isEmpty())
@@ -215,21 +215,21 @@ QString EntityItem::referencedAttributeType(int index) const
 
 void EntityItem::propagateKeyType(int index)
 {
-    if (index < 0 || index >= attributes_.size() || !attributes_.at(index).isPrimaryKey)
+    if (index < 0 || index >= m_attributes.size() || !m_attributes.at(index).isPrimaryKey)
         return;
-    const QString type = attributes_.at(index).type;
-    const QString name = attributes_.at(index).name;
+    const QString type = m_attributes.at(index).type;
+    const QString name = m_attributes.at(index).name;
     int position = 0;
     for (int i = 0; i < index; ++i) {
-        if (attributes_.at(i).isPrimaryKey)
+        if (m_attributes.at(i).isPrimaryKey)
             ++position;
     }
 
     // setAttributeType runs listeners and further propagation: walk a snapshot and skip edges that have
     // gone meanwhile.
-    const QList<EdgeItem*> snapshot = edges_;
+    const QList<EdgeItem*> snapshot = m_edges;
     for (EdgeItem* edge : snapshot) {
-        if (!edge || !edges_.contains(edge) || edge->fromEntity() != this)
+        if (!edge || !m_edges.contains(edge) || edge->fromEntity() != this)
             continue;
         EntityItem* target = edge->toEntity();
         if (!target)

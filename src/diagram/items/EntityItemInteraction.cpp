@@ -12,6 +12,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ bool isRealEdge(const EdgeItem* edge)
 
 void EntityItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (dragActive_) {
+    if (m_dragActive) {
         event->accept();
         return;
     }
@@ -51,19 +52,19 @@ void EntityItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 
 void EntityItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!dragActive_) {
+    if (!m_dragActive) {
         QGraphicsObject::mouseMoveEvent(event);
         return;
     }
-    dragPos_ = event->pos();
-    dropIndex_ = attributeDropIndexAt(dragPos_);
+    m_dragPos = event->pos();
+    m_dropIndex = attributeDropIndexAt(m_dragPos);
     update();
     event->accept();
 }
 
 void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (dragActive_) {
+    if (m_dragActive) {
         finishAttributeDrag();
         event->accept();
         return;
@@ -103,15 +104,15 @@ QVariant EntityItem::itemChange(GraphicsItemChange change, const QVariant& value
 {
     const bool moved = change == ItemPositionHasChanged || (change == ItemSceneHasChanged && scene());
     if (moved && !EdgeItem::updatesSuspended()) {
-        for (SlotItem* slot : std::as_const(slotPool_)) {
+        for (SlotItem* slot : std::as_const(m_slotPool)) {
             if (slot)
                 slot->clampIntoParent();
         }
-        for (SlotItem* slot : std::as_const(slotPool_)) {
+        for (SlotItem* slot : std::as_const(m_slotPool)) {
             if (slot)
                 slot->snapToSide();
         }
-        const QList<EdgeItem*> edges = edges_;
+        const QList<EdgeItem*> edges = m_edges;
         for (EdgeItem* edge : edges) {
             if (edge)
                 EdgeItem::requestDeferredUpdate(edge);
@@ -185,7 +186,7 @@ void EntityItem::showContextMenu(const QPoint& screenPos, Qt::KeyboardModifiers 
         const auto perspective = static_cast<EntityPerspective>(chosen->data().toInt());
         for (const QPointer<EntityItem>& target : std::as_const(targets)) {
             if (target && target->perspective() != perspective) {
-                target->perspective_ = perspective;
+                target->m_perspective = perspective;
                 target->updateSize();
                 target->update();
             }
@@ -198,8 +199,11 @@ void EntityItem::openEditDialog()
     QWidget* parent = nullptr;
     if (scene() && !scene()->views().isEmpty())
         parent = scene()->views().first();
-    EntityEditDialog dialog(title_, parent);
-    dialog.exec();
+    // Held by a guard: the parent view may go away, and take the dialog with it, while the dialog runs its
+    // own event loop.
+    QPointer<EntityEditDialog> dialog = new EntityEditDialog(m_title, parent);
+    dialog->exec();
+    delete dialog.data();
 }
 
 void EntityItem::onAttributeDragStarted(SingleLineTextItem* item, QPointF scenePos)
@@ -208,11 +212,10 @@ void EntityItem::onAttributeDragStarted(SingleLineTextItem* item, QPointF sceneP
     if (row < 0)
         return;
     qDebug() << "Drag started for attribute at index:" << row;
-    dragActive_ = true;
-    draggedCell_ = item;
-    draggedRow_ = row;
-    dragPos_ = mapFromScene(scenePos);
-    dropIndex_ = attributeDropIndexAt(dragPos_);
+    m_dragActive = true;
+    m_draggedCell = item;
+    m_dragPos = mapFromScene(scenePos);
+    m_dropIndex = attributeDropIndexAt(m_dragPos);
     for (SingleLineTextItem* cell : {nameCell(row), typeCell(row)}) {
         if (cell)
             cell->setOpacity(0.35);
@@ -223,24 +226,24 @@ void EntityItem::onAttributeDragStarted(SingleLineTextItem* item, QPointF sceneP
 
 void EntityItem::onAttributeDragMoved(QPointF localPos)
 {
-    if (!dragActive_)
+    if (!m_dragActive)
         return;
-    dragPos_ = localPos;
-    dropIndex_ = attributeDropIndexAt(localPos);
+    m_dragPos = localPos;
+    m_dropIndex = attributeDropIndexAt(localPos);
     update();
 }
 
 int EntityItem::attributeDropIndexAt(const QPointF& localPos) const
 {
-    if (attributes_.isEmpty())
+    if (m_attributes.isEmpty())
         return 0;
     QList<int> visible;
-    for (int i = 0; i < attributes_.size(); ++i) {
+    for (int i = 0; i < m_attributes.size(); ++i) {
         if (isAttributeVisible(i))
             visible.append(i);
     }
     const int n = visible.size();
-    const int count = attributes_.size();
+    const int count = m_attributes.size();
     if (n == 0)
         return count;
 
@@ -259,11 +262,13 @@ int EntityItem::attributeDropIndexAt(const QPointF& localPos) const
 
 void EntityItem::finishAttributeDrag()
 {
-    if (!dragActive_)
+    if (!m_dragActive)
         return;
-    const int from = draggedRow_;
-    const int to = dropIndex_;
-    const int count = attributes_.size();
+    // Rows may have come and gone since the drag started: the dragged row is found again from its cell
+    // (gone with its row: nothing moves), the drop place from the last pointer position.
+    const int from = m_draggedCell ? rowOfCell(m_draggedCell) : -1;
+    const int to = attributeDropIndexAt(m_dragPos);
+    const int count = m_attributes.size();
     if (from >= 0 && from < count && to != from && to != from + 1) {
         const int target = std::clamp(from < to ? to - 1 : to, 0, count - 1);
         qDebug() << "Moving attribute from" << from << "to" << target;
@@ -274,22 +279,22 @@ void EntityItem::finishAttributeDrag()
 
 void EntityItem::moveAttribute(int from, int to)
 {
-    const int count = attributes_.size();
+    const int count = m_attributes.size();
     if (from < 0 || to < 0 || from >= count || to >= count || from == to)
         return;
 
-    attributes_.move(from, to);
-    if (from < nameCells_.size() && to < nameCells_.size())
-        nameCells_.move(from, to);
-    if (from < typeCells_.size() && to < typeCells_.size())
-        typeCells_.move(from, to);
+    m_attributes.move(from, to);
+    if (from < m_nameCells.size() && to < m_nameCells.size())
+        m_nameCells.move(from, to);
+    if (from < m_typeCells.size() && to < m_typeCells.size())
+        m_typeCells.move(from, to);
 
-    if (editedRow_ == from)
-        editedRow_ = to;
-    else if (editedRow_ > from && editedRow_ <= to)
-        --editedRow_;
-    else if (editedRow_ < from && editedRow_ >= to)
-        ++editedRow_;
+    if (m_editedRow == from)
+        m_editedRow = to;
+    else if (m_editedRow > from && m_editedRow <= to)
+        --m_editedRow;
+    else if (m_editedRow < from && m_editedRow >= to)
+        ++m_editedRow;
 
     updateLastRowFlags();
     styleAttributeRow(to);

@@ -1,10 +1,12 @@
 // The entity object of the diagram JSON.
 #include "diagram/items/EntityItem.h"
 
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/SingleLineTextItem.h"
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QPointer>
 
 namespace {
 
@@ -55,7 +57,7 @@ void writeColor(QJsonObject& json, const char* key, const QColor& color, const Q
 QJsonObject EntityItem::toJson() const
 {
     qDebug() << "EntityItem::toJson() called, this:" << static_cast<const void*>(this);
-    qDebug() << "EntityItem::toJson() checking titleText_:" << static_cast<const void*>(titleText_);
+    qDebug() << "EntityItem::toJson() checking titleText_:" << static_cast<const void*>(m_titleText);
 
     QJsonObject json;
     const QString entityId = id();
@@ -65,23 +67,23 @@ QJsonObject EntityItem::toJson() const
     json.insert(QStringLiteral("x"), pos().x());
     json.insert(QStringLiteral("y"), pos().y());
 
-    json.insert(QStringLiteral("title"), title_);
-    if (kind_ == EntityKind::EntityView)
+    json.insert(QStringLiteral("title"), m_title);
+    if (m_kind == EntityKind::EntityView)
         json.insert(QStringLiteral("kind"), QStringLiteral("entity-view"));
-    json.insert(QStringLiteral("perspective"), perspectiveText(perspective_));
+    json.insert(QStringLiteral("perspective"), perspectiveText(m_perspective));
 
     const QColor transparent(Qt::transparent);
-    writeColor(json, "bgLight", bgLight_, transparent);
-    writeColor(json, "bgDark", bgDark_, transparent);
-    writeColor(json, "fgLight", fgLight_, QColor(Qt::black));
-    writeColor(json, "fgDark", fgDark_, QColor(Qt::lightGray));
-    writeColor(json, "hdrLight", hdrLight_, transparent);
-    writeColor(json, "hdrDark", hdrDark_, transparent);
-    writeColor(json, "txtLight", txtLight_, transparent);
-    writeColor(json, "txtDark", txtDark_, transparent);
+    writeColor(json, "bgLight", m_bgLight, transparent);
+    writeColor(json, "bgDark", m_bgDark, transparent);
+    writeColor(json, "fgLight", m_fgLight, QColor(Qt::black));
+    writeColor(json, "fgDark", m_fgDark, QColor(Qt::lightGray));
+    writeColor(json, "hdrLight", m_hdrLight, transparent);
+    writeColor(json, "hdrDark", m_hdrDark, transparent);
+    writeColor(json, "txtLight", m_txtLight, transparent);
+    writeColor(json, "txtDark", m_txtDark, transparent);
 
     QJsonArray rows;
-    for (const EntityAttribute& row : attributes_) {
+    for (const EntityAttribute& row : m_attributes) {
         QJsonObject object;
         object.insert(QStringLiteral("name"), row.name);
         object.insert(QStringLiteral("type"), row.type);
@@ -97,8 +99,8 @@ QJsonObject EntityItem::toJson() const
         rows.append(object);
     }
     json.insert(QStringLiteral("attributes"), rows);
-    if (!hiddenColumns_.isEmpty())
-        json.insert(QStringLiteral("hiddenColumns"), QJsonArray::fromStringList(hiddenColumns_));
+    if (!m_hiddenColumns.isEmpty())
+        json.insert(QStringLiteral("hiddenColumns"), QJsonArray::fromStringList(m_hiddenColumns));
 
     qDebug() << "EntityItem::toJson() completed for id:" << entityId;
     return json;
@@ -108,14 +110,14 @@ void EntityItem::fromJson(const QJsonObject& json)
 {
     qDebug() << "EntityItem::fromJson called, this:" << static_cast<const void*>(this);
 
-    kind_ = json.value(QStringLiteral("kind")).toString() == QLatin1String("entity-view")
+    m_kind = json.value(QStringLiteral("kind")).toString() == QLatin1String("entity-view")
                 ? EntityKind::EntityView
                 : EntityKind::Table;
-    perspective_ = perspectiveFromJson(json.value(QStringLiteral("perspective")));
+    m_perspective = perspectiveFromJson(json.value(QStringLiteral("perspective")));
 
     if (json.contains(QStringLiteral("x")) && json.contains(QStringLiteral("y"))) {
-        const qreal x = json.value(QStringLiteral("x")).toDouble();
-        const qreal y = json.value(QStringLiteral("y")).toDouble();
+        const qreal x = sceneCoordinateFromJson(json.value(QStringLiteral("x")), 0.0);
+        const qreal y = sceneCoordinateFromJson(json.value(QStringLiteral("y")), 0.0);
         setPos(x, y);
         qDebug() << "EntityItem::fromJson position set to:" << x << y;
     }
@@ -126,9 +128,9 @@ void EntityItem::fromJson(const QJsonObject& json)
     const struct {
         const char* key;
         QColor* member;
-    } colors[] = {{"bgLight", &bgLight_},   {"bgDark", &bgDark_},     {"fgLight", &fgLight_},
-                  {"fgDark", &fgDark_},     {"hdrLight", &hdrLight_}, {"hdrDark", &hdrDark_},
-                  {"txtLight", &txtLight_}, {"txtDark", &txtDark_}};
+    } colors[] = {{"bgLight", &m_bgLight},   {"bgDark", &m_bgDark},     {"fgLight", &m_fgLight},
+                  {"fgDark", &m_fgDark},     {"hdrLight", &m_hdrLight}, {"hdrDark", &m_hdrDark},
+                  {"txtLight", &m_txtLight}, {"txtDark", &m_txtDark}};
     for (const auto& color : colors) {
         const QString key = QLatin1String(color.key);
         if (json.contains(key))
@@ -136,11 +138,11 @@ void EntityItem::fromJson(const QJsonObject& json)
     }
     refreshTextColors();
 
-    qDebug() << "EntityItem::fromJson clearing" << attributes_.size() << "attributes";
+    qDebug() << "EntityItem::fromJson clearing" << m_attributes.size() << "attributes";
     // The object replaces every row; a table emptied here gets no default key row in between. One pass per
     // row, last to first, so that a row that cannot be taken out never keeps the reader spinning.
-    for (int remaining = attributes_.size(); remaining > 0 && !attributes_.isEmpty(); --remaining)
-        removeAttributeNamed(attributes_.last().name, false);
+    for (int remaining = m_attributes.size(); remaining > 0 && !m_attributes.isEmpty(); --remaining)
+        removeAttributeNamed(m_attributes.last().name, false);
 
     if (json.contains(QStringLiteral("attributes"))) {
         const QJsonArray rows = json.value(QStringLiteral("attributes")).toArray();
@@ -169,26 +171,29 @@ void EntityItem::fromJson(const QJsonObject& json)
 
             // One row per element, also when an earlier element has the same name: rows may share a
             // name, and merging them would drop a row and its column link.
-            const int index =
+            const int appended =
                 appendRow(rightTrimmed(name), type, primaryKey, uniqueKey, foreignKey, inherited);
+            // A handler of the signal may add or remove rows: the new row is found again by its cell.
+            const QPointer<SingleLineTextItem> cell = nameCell(appended);
             emit structureChanged();
-            if (index < 0 || index >= attributes_.size())
+            const int index = cell ? rowOfCell(cell) : -1;
+            if (index < 0 || index >= m_attributes.size())
                 continue;
 
             const QJsonValue columnId = object.value(QStringLiteral("columnId"));
             if (columnId.isString() && !columnId.toString().isEmpty())
-                attributes_[index].columnId = columnId.toString();
+                m_attributes[index].columnId = columnId.toString();
             if (object.contains(QStringLiteral("fkEdgeId")))
-                attributes_[index].fkEdgeId = object.value(QStringLiteral("fkEdgeId")).toString();
+                m_attributes[index].fkEdgeId = object.value(QStringLiteral("fkEdgeId")).toString();
         }
     }
 
-    hiddenColumns_.clear();
+    m_hiddenColumns.clear();
     const QJsonArray hidden = json.value(QStringLiteral("hiddenColumns")).toArray();
     for (const QJsonValue& value : hidden) {
         const QString columnId = value.toString();
-        if (!columnId.isEmpty() && !hiddenColumns_.contains(columnId))
-            hiddenColumns_.append(columnId);
+        if (!columnId.isEmpty() && !m_hiddenColumns.contains(columnId))
+            m_hiddenColumns.append(columnId);
     }
 
     qDebug() << "EntityItem::fromJson completed";

@@ -6,28 +6,28 @@
 void EntityItem::updateAttribute(int index, const QString& columnId, const QString& name, const QString& type,
                                  bool primaryKey, bool uniqueKey, bool foreignKey)
 {
-    if (index < 0 || index >= attributes_.size())
+    if (index < 0 || index >= m_attributes.size())
         return;
 
     if (!columnId.isEmpty())
-        attributes_[index].columnId = columnId;
+        m_attributes[index].columnId = columnId;
 
     QString newName = name.trimmed();
-    if (!newName.isEmpty() && newName != attributes_.at(index).name) {
+    if (!newName.isEmpty() && newName != m_attributes.at(index).name) {
         if (rowNamesExcept(index).contains(newName))
             newName = uniqueAttributeName(newName);
-        attributes_[index].name = newName;
+        m_attributes[index].name = newName;
         if (SingleLineTextItem* cell = nameCell(index))
             cell->setPlainText(newName);
     }
 
-    if (type != attributes_.at(index).type) {
-        attributes_[index].type = type;
+    if (type != m_attributes.at(index).type) {
+        m_attributes[index].type = type;
         if (SingleLineTextItem* cell = typeCell(index))
             cell->setPlainText(type);
     }
 
-    EntityAttribute& row = attributes_[index];
+    EntityAttribute& row = m_attributes[index];
     if (!foreignKey)
         foreignKey = !row.fkEdgeId.isEmpty();
     if (primaryKey != row.isPrimaryKey || uniqueKey != row.isUniqueKey || foreignKey != row.isForeignKey) {
@@ -43,40 +43,40 @@ void EntityItem::updateAttribute(int index, const QString& columnId, const QStri
 
 void EntityItem::renameAttribute(int index, const QString& name)
 {
-    if (index < 0 || index >= attributes_.size())
+    if (index < 0 || index >= m_attributes.size())
         return;
     QString newName = rightTrimmed(name);
-    if (newName.isEmpty() || newName == attributes_.at(index).name)
+    if (newName.isEmpty() || newName == m_attributes.at(index).name)
         return;
     if (rowNamesExcept(index).contains(newName))
         newName = uniqueAttributeName(newName);
 
-    const QString oldName = attributes_.at(index).name;
-    attributes_[index].name = newName;
+    const QString oldName = m_attributes.at(index).name;
+    m_attributes[index].name = newName;
     if (SingleLineTextItem* cell = nameCell(index))
         cell->setPlainText(newName);
 
     updateSize();
     update();
-    emit attributeEdited(index, oldName, newName, attributes_.at(index).type);
+    emit attributeEdited(index, oldName, newName, m_attributes.at(index).type);
 }
 
 void EntityItem::setAttributeType(int index, const QString& type)
 {
-    if (index < 0 || index >= attributes_.size())
+    if (index < 0 || index >= m_attributes.size())
         return;
     SingleLineTextItem* cell = typeCell(index);
     // Stopping here when nothing would change is what ends key-type propagation around a cycle.
-    if (attributes_.at(index).type == type && cell && cell->toPlainText() == type)
+    if (m_attributes.at(index).type == type && cell && cell->toPlainText() == type)
         return;
 
-    attributes_[index].type = type;
+    m_attributes[index].type = type;
     if (cell)
         cell->setPlainText(type);
     styleAttributeRow(index);
     updateSize();
 
-    const QString name = attributes_.at(index).name;
+    const QString name = m_attributes.at(index).name;
     emit attributeEdited(index, name, name, type);
 
     if (isAttributePrimaryKey(index) && attributeType(index) == type)
@@ -85,7 +85,7 @@ void EntityItem::setAttributeType(int index, const QString& type)
 
 void EntityItem::removeAttributeAt(int index)
 {
-    if (index < 0 || index >= attributes_.size())
+    if (index < 0 || index >= m_attributes.size())
         return;
     takeRowAt(index);
     updateLastRowFlags();
@@ -96,13 +96,13 @@ void EntityItem::removeAttributeAt(int index)
 
 void EntityItem::setAttributeColumnId(int index, const QString& columnId)
 {
-    if (index < 0 || index >= attributes_.size())
+    if (index < 0 || index >= m_attributes.size())
         return;
-    attributes_[index].columnId = columnId;
+    m_attributes[index].columnId = columnId;
 }
 
 void EntityItem::addHiddenColumn(const QString& columnId)
 {
-    if (!columnId.isEmpty() && !hiddenColumns_.contains(columnId))
-        hiddenColumns_.append(columnId);
+    if (!columnId.isEmpty() && !m_hiddenColumns.contains(columnId))
+        m_hiddenColumns.append(columnId);
 }

@@ -20,7 +20,7 @@ SlotItem* firstFree(const QList<SlotItem*>& pool)
 
 SlotItem* EntityItem::acquireSlotToward(const QPointF& scenePoint)
 {
-    const QRectF box = mapRectToScene(rect_);
+    const QRectF box = mapRectToScene(m_rect);
     const QPointF centre = box.center();
     const qreal dx = scenePoint.x() - centre.x();
     const qreal dy = scenePoint.y() - centre.y();
@@ -35,10 +35,10 @@ SlotItem* EntityItem::acquireSlotToward(const QPointF& scenePoint)
         anchor = QPointF(centre.x(), dy > 0 ? box.bottom() : box.top());
     }
 
-    SlotItem* slot = firstFree(slotPool_);
+    SlotItem* slot = firstFree(m_slotPool);
     if (!slot) {
         slot = new SlotItem(this);
-        slotPool_.append(slot);
+        m_slotPool.append(slot);
     }
     slot->setPos(mapFromScene(anchor));
     slot->side = side;
@@ -48,22 +48,22 @@ SlotItem* EntityItem::acquireSlotToward(const QPointF& scenePoint)
 
 SlotItem* EntityItem::acquireSlot()
 {
-    if (SlotItem* slot = firstFree(slotPool_))
+    if (SlotItem* slot = firstFree(m_slotPool))
         return slot;
-    const int n = slotPool_.size();
+    const int n = m_slotPool.size();
     auto* slot = new SlotItem(this);
     slot->setPos(8, 38 + 20 * n);
     slot->clampIntoParent();
-    slotPool_.append(slot);
+    m_slotPool.append(slot);
     return slot;
 }
 
 SlotItem* EntityItem::acquireSlotAt(SlotSide side, const QPointF& localPos)
 {
-    SlotItem* slot = firstFree(slotPool_);
+    SlotItem* slot = firstFree(m_slotPool);
     if (!slot) {
         slot = new SlotItem(this);
-        slotPool_.append(slot);
+        m_slotPool.append(slot);
     }
     slot->side = side;
     slot->setPos(localPos);
@@ -73,7 +73,7 @@ SlotItem* EntityItem::acquireSlotAt(SlotSide side, const QPointF& localPos)
 
 void EntityItem::releaseSlot(SlotItem* slot)
 {
-    if (!slot || !slotPool_.contains(slot))
+    if (!slot || !m_slotPool.contains(slot))
         return;
     slot->edge = nullptr;
     slot->setShown(false);
@@ -81,12 +81,12 @@ void EntityItem::releaseSlot(SlotItem* slot)
 
 void EntityItem::addEdge(EdgeItem* edge)
 {
-    edges_.append(edge);
+    m_edges.append(edge);
 }
 
 void EntityItem::removeEdge(EdgeItem* edge)
 {
-    edges_.removeAll(edge);
+    m_edges.removeAll(edge);
 }
 
 void EntityItem::updateEdges()
@@ -99,7 +99,7 @@ void EntityItem::requestEdgeUpdates(const QString& skippedEdgeId)
     if (EdgeItem::updatesSuspended())
         return;
     // A deferred update may run an edge's route at once; iterate over a copy.
-    const QList<EdgeItem*> edges = edges_;
+    const QList<EdgeItem*> edges = m_edges;
     for (EdgeItem* edge : edges) {
         if (edge && (skippedEdgeId.isEmpty() || edge->id() != skippedEdgeId))
             EdgeItem::requestDeferredUpdate(edge);
@@ -111,7 +111,7 @@ void EntityItem::deleteEdgesById(const QString& edgeId)
     if (edgeId.isEmpty())
         return;
     QList<EdgeItem*> doomed;
-    for (EdgeItem* edge : std::as_const(edges_)) {
+    for (EdgeItem* edge : std::as_const(m_edges)) {
         if (edge && edge->id() == edgeId && edge->toEntity() == this && !doomed.contains(edge))
             doomed.append(edge);
     }
@@ -122,7 +122,7 @@ void EntityItem::deleteEdgesById(const QString& edgeId)
 void EntityItem::deleteEdgesMatchingRow(const QString& name, const QString& type)
 {
     QList<EdgeItem*> doomed;
-    for (EdgeItem* edge : std::as_const(edges_)) {
+    for (EdgeItem* edge : std::as_const(m_edges)) {
         if (!edge || edge->toEntity() != this || doomed.contains(edge) || !edge->fromEntity())
             continue;
         const auto keys = edge->fromEntity()->primaryKeyAttributes();

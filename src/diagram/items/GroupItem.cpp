@@ -4,6 +4,7 @@
 #include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
 #include "dialogs/GroupItemStyle.h"
+#include "model/ModelJson.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -15,7 +16,6 @@
 #include <QPen>
 #include <QStyle>
 #include <QStyleOptionGraphicsItem>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -31,22 +31,22 @@ const QColor& themeColor(const QColor& light, const QColor& dark)
 } // namespace
 
 GroupItem::GroupItem(const QString& title, const QSizeF& size, QGraphicsItem* parent)
-    : QGraphicsObject(parent), id_(QUuid::createUuid().toString(QUuid::WithoutBraces)), title_(title),
-      font_(QStringLiteral("JetBrains Mono"), 10, QFont::Bold), size_(size)
+    : QGraphicsObject(parent), m_id(newObjectId()), m_title(title),
+      m_font(QStringLiteral("JetBrains Mono"), 10, QFont::Bold), m_size(size)
 {
     const GroupItemStyle style = defaultGroupItemStyle();
-    fillLight_ = style.fillLight;
-    fillDark_ = style.fillDark;
-    borderLight_ = style.borderLight;
-    borderDark_ = style.borderDark;
-    textColorLight_ = style.textColorLight;
-    textColorDark_ = style.textColorDark;
+    m_fillLight = style.fillLight;
+    m_fillDark = style.fillDark;
+    m_borderLight = style.borderLight;
+    m_borderDark = style.borderDark;
+    m_textColorLight = style.textColorLight;
+    m_textColorDark = style.textColorDark;
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
     setZValue(-1000);
     QObject::connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
-        if (titleEditor_)
-            titleEditor_->setDefaultTextColor(effectiveTextColor());
+        if (m_titleEditor)
+            m_titleEditor->setDefaultTextColor(effectiveTextColor());
         update();
     });
 }
@@ -58,7 +58,7 @@ GroupItem::~GroupItem()
 
 QColor GroupItem::effectiveFillColor() const
 {
-    const QColor& stored = themeColor(fillLight_, fillDark_);
+    const QColor& stored = themeColor(m_fillLight, m_fillDark);
     if (stored.isValid())
         return stored;
     QColor fill = ThemeManager::instance().colors().itemFill;
@@ -68,13 +68,13 @@ QColor GroupItem::effectiveFillColor() const
 
 QColor GroupItem::effectiveBorderColor() const
 {
-    const QColor& stored = themeColor(borderLight_, borderDark_);
+    const QColor& stored = themeColor(m_borderLight, m_borderDark);
     return stored.isValid() ? stored : ThemeManager::instance().colors().itemBorder;
 }
 
 QColor GroupItem::effectiveTextColor() const
 {
-    const QColor& stored = themeColor(textColorLight_, textColorDark_);
+    const QColor& stored = themeColor(m_textColorLight, m_textColorDark);
     return stored.isValid() ? stored : ThemeManager::instance().colors().text;
 }
 
@@ -85,14 +85,14 @@ void GroupItem::setColors(const QColor& fillLight, const QColor& borderLight, co
         if (value.isValid())
             member = value;
     };
-    store(fillLight_, fillLight);
-    store(borderLight_, borderLight);
-    store(textColorLight_, textColorLight);
-    store(fillDark_, fillDark);
-    store(borderDark_, borderDark);
-    store(textColorDark_, textColorDark);
-    if (titleEditor_)
-        titleEditor_->setDefaultTextColor(effectiveTextColor());
+    store(m_fillLight, fillLight);
+    store(m_borderLight, borderLight);
+    store(m_textColorLight, textColorLight);
+    store(m_fillDark, fillDark);
+    store(m_borderDark, borderDark);
+    store(m_textColorDark, textColorDark);
+    if (m_titleEditor)
+        m_titleEditor->setDefaultTextColor(effectiveTextColor());
     update();
 }
 
@@ -100,33 +100,33 @@ void GroupItem::setGeometry(const QRectF& rect)
 {
     prepareGeometryChange();
     setPos(rect.topLeft());
-    size_ = QSizeF(std::max(rect.width(), MinimumWidth), std::max(rect.height(), MinimumHeight));
+    m_size = QSizeF(std::max(rect.width(), MinimumWidth), std::max(rect.height(), MinimumHeight));
     update();
 }
 
 QRectF GroupItem::titleRect() const
 {
-    const QFontMetricsF fm(font_);
-    const QString measured = title_.isEmpty() ? QStringLiteral("Group") : title_;
+    const QFontMetricsF fm(m_font);
+    const QString measured = m_title.isEmpty() ? QStringLiteral("Group") : m_title;
     return QRectF(8, 4, std::max(fm.horizontalAdvance(measured) + 8, 40.0), std::max(fm.height() + 2, 16.0));
 }
 
 void GroupItem::startTitleEditing()
 {
     QGraphicsScene* diagram = scene();
-    if (titleEditor_ || !diagram)
+    if (m_titleEditor || !diagram)
         return;
     // A top-level item of its own, above the entities that the frame lies behind.
     auto* editor = new SingleLineTextItem(nullptr);
     editor->rowDragEnabled = false;
     editor->setFlag(ItemIsSelectable, false);
     editor->setZValue(1000);
-    editor->setPlainText(title_);
-    editor->setFont(font_);
+    editor->setPlainText(m_title);
+    editor->setFont(m_font);
     editor->setDefaultTextColor(effectiveTextColor());
     editor->setPos(mapToScene(titleRect().topLeft()));
     diagram->addItem(editor);
-    titleEditor_ = editor;
+    m_titleEditor = editor;
     QObject::connect(editor, &SingleLineTextItem::editingFinished, this, [this] { finishTitleEditing(); });
     editor->startEditing();
     update();
@@ -134,18 +134,18 @@ void GroupItem::startTitleEditing()
 
 void GroupItem::finishTitleEditing()
 {
-    if (!titleEditor_)
+    if (!m_titleEditor)
         return;
-    const QString typed = titleEditor_->toPlainText();
+    const QString typed = m_titleEditor->toPlainText();
     closeTitleEditor();
-    title_ = typed.trimmed().isEmpty() ? QStringLiteral("Group") : typed;
+    m_title = typed.trimmed().isEmpty() ? QStringLiteral("Group") : typed;
     update();
 }
 
 void GroupItem::closeTitleEditor()
 {
-    SingleLineTextItem* editor = titleEditor_.data();
-    titleEditor_.clear();
+    SingleLineTextItem* editor = m_titleEditor.data();
+    m_titleEditor.clear();
     if (!editor)
         return;
     QObject::disconnect(editor, nullptr, this, nullptr);
@@ -156,7 +156,7 @@ void GroupItem::closeTitleEditor()
 
 QRectF GroupItem::boundingRect() const
 {
-    return QRectF(-6, -6, size_.width() + 12, size_.height() + 12);
+    return QRectF(-6, -6, m_size.width() + 12, m_size.height() + 12);
 }
 
 QPainterPath GroupItem::shape() const
@@ -184,15 +184,15 @@ void GroupItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     painter->drawRoundedRect(frame(), CornerRadius, CornerRadius);
     painter->restore();
 
-    if (!titleEditor_ && !title_.isEmpty()) {
+    if (!m_titleEditor && !m_title.isEmpty()) {
         if (onScreen) {
             painter->save();
-            painter->setFont(font_);
+            painter->setFont(m_font);
             painter->setPen(effectiveTextColor());
-            painter->drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, title_);
+            painter->drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, m_title);
             painter->restore();
         } else {
-            paintTextAsPath(painter, title_, font_, titleRect(), effectiveTextColor());
+            paintTextAsPath(painter, m_title, m_font, titleRect(), effectiveTextColor());
         }
     }
 
@@ -220,14 +220,14 @@ void GroupItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 
 void GroupItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (beginResizeDrag(this, frame(), event, &resize_))
+    if (beginResizeDrag(this, frame(), event, &m_resize))
         return;
     QGraphicsObject::mousePressEvent(event);
 }
 
 void GroupItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (resize_.isActive()) {
+    if (m_resize.isActive()) {
         applyResize(event);
         return;
     }
@@ -236,14 +236,14 @@ void GroupItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void GroupItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (endResizeDrag(this, event, &resize_))
+    if (endResizeDrag(this, event, &m_resize))
         return;
     QGraphicsObject::mouseReleaseEvent(event);
 }
 
 void GroupItem::applyResize(QGraphicsSceneMouseEvent* event)
 {
-    setGeometry(resizeDragRect(resize_, event, QSizeF(MinimumWidth, MinimumHeight)));
+    setGeometry(resizeDragRect(m_resize, event, QSizeF(MinimumWidth, MinimumHeight)));
     event->accept();
 }
 

@@ -24,18 +24,18 @@ public:
     GroupItem(const QString& title, const QSizeF& size, QGraphicsItem* parent = nullptr);
     ~GroupItem() override;
 
-    const QString& id() const { return id_; }
-    const QString& title() const { return title_; }
-    QFont font() const { return font_; }
-    QSizeF size() const { return size_; }
+    const QString& id() const { return m_id; }
+    const QString& title() const { return m_title; }
+    QFont font() const { return m_font; }
+    QSizeF size() const { return m_size; }
 
     // Stored colours in the order of GroupItemStyle; invalid means unset.
-    QColor fillLight() const { return fillLight_; }
-    QColor borderLight() const { return borderLight_; }
-    QColor textColorLight() const { return textColorLight_; }
-    QColor fillDark() const { return fillDark_; }
-    QColor borderDark() const { return borderDark_; }
-    QColor textColorDark() const { return textColorDark_; }
+    QColor fillLight() const { return m_fillLight; }
+    QColor borderLight() const { return m_borderLight; }
+    QColor textColorLight() const { return m_textColorLight; }
+    QColor fillDark() const { return m_fillDark; }
+    QColor borderDark() const { return m_borderDark; }
+    QColor textColorDark() const { return m_textColorDark; }
 
     // Colours of the current theme, falling back to the theme's own when unset.
     QColor effectiveFillColor() const;
@@ -52,8 +52,8 @@ public:
     QRectF titleRect() const;
 
     // The title editor is a separate scene item, alive only while the title is edited.
-    SingleLineTextItem* titleEditor() const { return titleEditor_.data(); }
-    bool isEditingTitle() const { return !titleEditor_.isNull(); }
+    SingleLineTextItem* titleEditor() const { return m_titleEditor.data(); }
+    bool isEditingTitle() const { return !m_titleEditor.isNull(); }
     void startTitleEditing();
     void finishTitleEditing();
 
@@ -78,19 +78,19 @@ protected:
     void applyResize(QGraphicsSceneMouseEvent* event);
 
 private:
-    QRectF frame() const { return QRectF(QPointF(0, 0), size_); }
+    QRectF frame() const { return QRectF(QPointF(0, 0), m_size); }
     void closeTitleEditor();
 
-    QString id_;
-    QString title_;
-    QFont font_;
-    QColor fillLight_;
-    QColor fillDark_;
-    QColor borderLight_;
-    QColor borderDark_;
-    QColor textColorLight_;
-    QColor textColorDark_;
-    QSizeF size_;
-    ResizeDrag resize_;
-    QPointer<SingleLineTextItem> titleEditor_;
+    QString m_id;
+    QString m_title;
+    QFont m_font;
+    QColor m_fillLight;
+    QColor m_fillDark;
+    QColor m_borderLight;
+    QColor m_borderDark;
+    QColor m_textColorLight;
+    QColor m_textColorDark;
+    QSizeF m_size;
+    ResizeDrag m_resize;
+    QPointer<SingleLineTextItem> m_titleEditor;
 };

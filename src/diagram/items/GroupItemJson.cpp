@@ -1,5 +1,6 @@
 #include "diagram/items/GroupItem.h"
 
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/TextItem.h"
 #include "dialogs/GroupItemStyle.h"
 
@@ -27,18 +28,18 @@ QJsonObject GroupItem::toJson() const
     const GroupItemStyle defaults = defaultGroupItemStyle();
     QJsonObject json;
     json.insert(QStringLiteral("kind"), QStringLiteral("group-item"));
-    json.insert(QStringLiteral("id"), id_);
+    json.insert(QStringLiteral("id"), m_id);
     json.insert(QStringLiteral("x"), pos().x());
     json.insert(QStringLiteral("y"), pos().y());
-    json.insert(QStringLiteral("width"), size_.width());
-    json.insert(QStringLiteral("height"), size_.height());
-    json.insert(QStringLiteral("title"), title_);
-    json.insert(QStringLiteral("fillLight"), colorToJson(fillLight_, defaults.fillLight));
-    json.insert(QStringLiteral("borderLight"), colorToJson(borderLight_, defaults.borderLight));
-    json.insert(QStringLiteral("textColorLight"), colorToJson(textColorLight_, defaults.textColorLight));
-    json.insert(QStringLiteral("fillDark"), colorToJson(fillDark_, defaults.fillDark));
-    json.insert(QStringLiteral("borderDark"), colorToJson(borderDark_, defaults.borderDark));
-    json.insert(QStringLiteral("textColorDark"), colorToJson(textColorDark_, defaults.textColorDark));
+    json.insert(QStringLiteral("width"), m_size.width());
+    json.insert(QStringLiteral("height"), m_size.height());
+    json.insert(QStringLiteral("title"), m_title);
+    json.insert(QStringLiteral("fillLight"), colorToJson(m_fillLight, defaults.fillLight));
+    json.insert(QStringLiteral("borderLight"), colorToJson(m_borderLight, defaults.borderLight));
+    json.insert(QStringLiteral("textColorLight"), colorToJson(m_textColorLight, defaults.textColorLight));
+    json.insert(QStringLiteral("fillDark"), colorToJson(m_fillDark, defaults.fillDark));
+    json.insert(QStringLiteral("borderDark"), colorToJson(m_borderDark, defaults.borderDark));
+    json.insert(QStringLiteral("textColorDark"), colorToJson(m_textColorDark, defaults.textColorDark));
     return json;
 }
 
@@ -46,33 +47,33 @@ void GroupItem::fromJson(const QJsonObject& json)
 {
     const QJsonValue id = json.value(QStringLiteral("id"));
     if (id.isString())
-        id_ = id.toString();
+        m_id = id.toString();
 
-    setPos(json.value(QStringLiteral("x")).toDouble(pos().x()),
-           json.value(QStringLiteral("y")).toDouble(pos().y()));
-    title_ = json.value(QStringLiteral("title")).toString(title_);
+    setPos(sceneCoordinateFromJson(json.value(QStringLiteral("x")), pos().x()),
+           sceneCoordinateFromJson(json.value(QStringLiteral("y")), pos().y()));
+    m_title = json.value(QStringLiteral("title")).toString(m_title);
 
     // The new keys win as soon as one of the four that old writers never set is present.
     const bool newKeys =
         json.contains(QStringLiteral("fillLight")) || json.contains(QStringLiteral("fillDark")) ||
         json.contains(QStringLiteral("borderLight")) || json.contains(QStringLiteral("textColorLight"));
     if (newKeys) {
-        fillLight_ = colorFromJson(json.value(QStringLiteral("fillLight")), fillLight_);
-        fillDark_ = colorFromJson(json.value(QStringLiteral("fillDark")), fillDark_);
-        borderLight_ = colorFromJson(json.value(QStringLiteral("borderLight")), borderLight_);
-        borderDark_ = colorFromJson(json.value(QStringLiteral("borderDark")), borderDark_);
-        textColorLight_ = colorFromJson(json.value(QStringLiteral("textColorLight")), textColorLight_);
-        textColorDark_ = colorFromJson(json.value(QStringLiteral("textColorDark")), textColorDark_);
+        m_fillLight = colorFromJson(json.value(QStringLiteral("fillLight")), m_fillLight);
+        m_fillDark = colorFromJson(json.value(QStringLiteral("fillDark")), m_fillDark);
+        m_borderLight = colorFromJson(json.value(QStringLiteral("borderLight")), m_borderLight);
+        m_borderDark = colorFromJson(json.value(QStringLiteral("borderDark")), m_borderDark);
+        m_textColorLight = colorFromJson(json.value(QStringLiteral("textColorLight")), m_textColorLight);
+        m_textColorDark = colorFromJson(json.value(QStringLiteral("textColorDark")), m_textColorDark);
     } else {
-        readLegacyPair(json, QStringLiteral("fill"), &fillLight_, &fillDark_);
-        readLegacyPair(json, QStringLiteral("border"), &borderLight_, &borderDark_);
-        readLegacyPair(json, QStringLiteral("textColor"), &textColorLight_, &textColorDark_);
+        readLegacyPair(json, QStringLiteral("fill"), &m_fillLight, &m_fillDark);
+        readLegacyPair(json, QStringLiteral("border"), &m_borderLight, &m_borderDark);
+        readLegacyPair(json, QStringLiteral("textColor"), &m_textColorLight, &m_textColorDark);
     }
 
-    const double width = json.value(QStringLiteral("width")).toDouble(size_.width());
-    const double height = json.value(QStringLiteral("height")).toDouble(size_.height());
+    const double width = sceneCoordinateFromJson(json.value(QStringLiteral("width")), m_size.width());
+    const double height = sceneCoordinateFromJson(json.value(QStringLiteral("height")), m_size.height());
     prepareGeometryChange();
-    size_ = QSizeF(std::max(MinimumWidth, width), std::max(MinimumHeight, height));
+    m_size = QSizeF(std::max(MinimumWidth, width), std::max(MinimumHeight, height));
 
     setZValue(-1000);
     update();

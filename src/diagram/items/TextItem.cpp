@@ -3,6 +3,7 @@
 #include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
 #include "dialogs/TextItemStyle.h"
+#include "model/ModelJson.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -12,7 +13,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPainterPath>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -32,19 +32,19 @@ ERScene* execColorsAndFontsMenu(QGraphicsObject* item, const QPoint& screenPos)
 }
 
 TextItem::TextItem(const QString& text, QGraphicsItem* parent)
-    : QGraphicsObject(parent), id_(QUuid::createUuid().toString(QUuid::WithoutBraces)), text_(text)
+    : QGraphicsObject(parent), m_id(newObjectId()), m_text(text)
 {
     const TextItemStyle style = defaultTextItemStyle();
-    font_ = style.font;
-    colorLight_ = style.colorLight;
-    colorDark_ = style.colorDark;
+    m_font = style.font;
+    m_colorLight = style.colorLight;
+    m_colorDark = style.colorDark;
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
     setZValue(1000);
-    size_ = naturalSize();
+    m_size = naturalSize();
     QObject::connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
-        if (editor_)
-            editor_->setDefaultTextColor(effectiveColor());
+        if (m_editor)
+            m_editor->setDefaultTextColor(effectiveColor());
         update();
     });
 }
@@ -53,8 +53,8 @@ TextItem::~TextItem()
 {
     // The editor is a child item: the base destructor deletes it right after this. Cut it off first so that
     // the focus loss of its deletion reports nothing back to a half-destroyed item.
-    if (SingleLineTextItem* editor = editor_.data()) {
-        editor_.clear();
+    if (SingleLineTextItem* editor = m_editor.data()) {
+        m_editor.clear();
         QObject::disconnect(editor, nullptr, this, nullptr);
         editor->hide();
     }
@@ -62,68 +62,68 @@ TextItem::~TextItem()
 
 QSizeF TextItem::naturalSize() const
 {
-    const QFontMetricsF fm(font_);
-    const QString measured = text_.isEmpty() ? QStringLiteral("Text") : text_;
+    const QFontMetricsF fm(m_font);
+    const QString measured = m_text.isEmpty() ? QStringLiteral("Text") : m_text;
     return QSizeF(std::max(fm.horizontalAdvance(measured) + 8, 24.0), std::max(fm.height() + 6, 16.0));
 }
 
 QColor TextItem::effectiveColor() const
 {
     const ThemeManager& theme = ThemeManager::instance();
-    const QColor& stored = theme.kind() == ThemeKind::Dark ? colorDark_ : colorLight_;
+    const QColor& stored = theme.kind() == ThemeKind::Dark ? m_colorDark : m_colorLight;
     return stored.isValid() ? stored : theme.colors().text;
 }
 
 void TextItem::growToNaturalSize()
 {
     const QSizeF natural = naturalSize();
-    if (natural.width() > size_.width() || natural.height() > size_.height()) {
+    if (natural.width() > m_size.width() || natural.height() > m_size.height()) {
         prepareGeometryChange();
-        size_ = size_.expandedTo(natural);
+        m_size = m_size.expandedTo(natural);
     }
 }
 
 void TextItem::setText(const QString& text)
 {
-    if (text == text_)
+    if (text == m_text)
         return;
-    text_ = text;
+    m_text = text;
     growToNaturalSize();
     update();
 }
 
 void TextItem::setFont(const QFont& font)
 {
-    font_ = font;
+    m_font = font;
     growToNaturalSize();
-    if (editor_)
-        editor_->setFont(font_);
+    if (m_editor)
+        m_editor->setFont(m_font);
     update();
 }
 
 void TextItem::setColors(const QColor& light, const QColor& dark)
 {
     if (light.isValid())
-        colorLight_ = light;
+        m_colorLight = light;
     if (dark.isValid())
-        colorDark_ = dark;
-    if (editor_)
-        editor_->setDefaultTextColor(effectiveColor());
+        m_colorDark = dark;
+    if (m_editor)
+        m_editor->setDefaultTextColor(effectiveColor());
     update();
 }
 
 void TextItem::startEditing()
 {
-    if (editor_ || !scene())
+    if (m_editor || !scene())
         return;
     auto* editor = new SingleLineTextItem(this);
     editor->rowDragEnabled = false;
     editor->setFlag(ItemIsSelectable, false);
-    editor->setPlainText(text_);
-    editor->setFont(font_);
+    editor->setPlainText(m_text);
+    editor->setFont(m_font);
     editor->setDefaultTextColor(effectiveColor());
     editor->setPos(4, 2);
-    editor_ = editor;
+    m_editor = editor;
     QObject::connect(editor, &SingleLineTextItem::editingFinished, this, [this] { finishEditing(); });
     editor->startEditing();
     update();
@@ -131,13 +131,13 @@ void TextItem::startEditing()
 
 void TextItem::finishEditing()
 {
-    SingleLineTextItem* editor = editor_.data();
+    SingleLineTextItem* editor = m_editor.data();
     if (!editor)
         return;
     const QString typed = editor->toPlainText();
     const QString newText = typed.trimmed().isEmpty() ? QStringLiteral("Text") : typed;
 
-    editor_.clear();
+    m_editor.clear();
     QObject::disconnect(editor, nullptr, this, nullptr);
     editor->hide();
     editor->setParentItem(nullptr);
@@ -150,7 +150,7 @@ void TextItem::finishEditing()
 
 QRectF TextItem::boundingRect() const
 {
-    return QRectF(-6, -6, size_.width() + 12, size_.height() + 12);
+    return QRectF(-6, -6, m_size.width() + 12, m_size.height() + 12);
 }
 
 QPainterPath TextItem::shape() const
@@ -177,14 +177,14 @@ void TextItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 
 void TextItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (beginResizeDrag(this, box(), event, &resize_))
+    if (beginResizeDrag(this, box(), event, &m_resize))
         return;
     QGraphicsObject::mousePressEvent(event);
 }
 
 void TextItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (resize_.isActive()) {
+    if (m_resize.isActive()) {
         applyResize(event);
         return;
     }
@@ -193,7 +193,7 @@ void TextItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void TextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (endResizeDrag(this, event, &resize_))
+    if (endResizeDrag(this, event, &m_resize))
         return;
     QGraphicsObject::mouseReleaseEvent(event);
 }
@@ -202,10 +202,10 @@ void TextItem::applyResize(QGraphicsSceneMouseEvent* event)
 {
     const QSizeF natural = naturalSize();
     const QSizeF minimum(std::max(natural.width(), 16.0), std::max(natural.height(), 12.0));
-    const QRectF rect = resizeDragRect(resize_, event, minimum);
+    const QRectF rect = resizeDragRect(m_resize, event, minimum);
     prepareGeometryChange();
     setPos(rect.topLeft());
-    size_ = rect.size();
+    m_size = rect.size();
     update();
     event->accept();
 }

@@ -39,15 +39,15 @@ public:
     explicit TextItem(const QString& text, QGraphicsItem* parent = nullptr);
     ~TextItem() override;
 
-    const QString& id() const { return id_; }
-    const QString& text() const { return text_; }
-    QFont font() const { return font_; }
-    QColor colorLight() const { return colorLight_; }
-    QColor colorDark() const { return colorDark_; }
-    QSizeF size() const { return size_; }
+    const QString& id() const { return m_id; }
+    const QString& text() const { return m_text; }
+    QFont font() const { return m_font; }
+    QColor colorLight() const { return m_colorLight; }
+    QColor colorDark() const { return m_colorDark; }
+    QSizeF size() const { return m_size; }
     // The in-place editor while editing, null otherwise.
-    SingleLineTextItem* editor() const { return editor_.data(); }
-    bool isEditing() const { return !editor_.isNull(); }
+    SingleLineTextItem* editor() const { return m_editor.data(); }
+    bool isEditing() const { return !m_editor.isNull(); }
 
     // Smallest box for the text on one line; an empty text measures like "Text".
     QSizeF naturalSize() const;
@@ -84,16 +84,16 @@ protected:
     void applyResize(QGraphicsSceneMouseEvent* event);
 
 private:
-    QRectF box() const { return QRectF(QPointF(0, 0), size_); }
+    QRectF box() const { return QRectF(QPointF(0, 0), m_size); }
     void growToNaturalSize();
     void closeEditor();
 
-    QString id_;
-    QString text_;
-    QFont font_;
-    QColor colorLight_;
-    QColor colorDark_;
-    QSizeF size_;
-    ResizeDrag resize_;
-    QPointer<SingleLineTextItem> editor_;
+    QString m_id;
+    QString m_text;
+    QFont m_font;
+    QColor m_colorLight;
+    QColor m_colorDark;
+    QSizeF m_size;
+    ResizeDrag m_resize;
+    QPointer<SingleLineTextItem> m_editor;
 };

@@ -1,5 +1,6 @@
 #include "diagram/items/TextItem.h"
 
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/ThemeManager.h"
 
 #include <QJsonValue>
@@ -11,6 +12,7 @@ namespace {
 
 // Larger sizes only come from damaged files; they would make glyph rendering crawl or overflow.
 constexpr double MaxFontPointSize = 1000;
+constexpr double MinFontPointSize = 1;
 
 } // namespace
 
@@ -31,19 +33,19 @@ QJsonObject TextItem::toJson() const
 {
     QJsonObject json;
     json.insert(QStringLiteral("kind"), QStringLiteral("text-item"));
-    json.insert(QStringLiteral("id"), id_);
+    json.insert(QStringLiteral("id"), m_id);
     json.insert(QStringLiteral("x"), pos().x());
     json.insert(QStringLiteral("y"), pos().y());
-    json.insert(QStringLiteral("width"), size_.width());
-    json.insert(QStringLiteral("height"), size_.height());
-    json.insert(QStringLiteral("text"), text_);
-    json.insert(QStringLiteral("fontFamily"), font_.family());
-    json.insert(QStringLiteral("fontSize"), font_.pointSizeF());
-    json.insert(QStringLiteral("bold"), font_.weight() > QFont::Medium);
-    json.insert(QStringLiteral("italic"), font_.style() != QFont::StyleNormal);
-    json.insert(QStringLiteral("underline"), font_.underline());
-    json.insert(QStringLiteral("colorLight"), colorToJson(colorLight_, ThemeManager::lightColors().text));
-    json.insert(QStringLiteral("colorDark"), colorToJson(colorDark_, ThemeManager::darkColors().text));
+    json.insert(QStringLiteral("width"), m_size.width());
+    json.insert(QStringLiteral("height"), m_size.height());
+    json.insert(QStringLiteral("text"), m_text);
+    json.insert(QStringLiteral("fontFamily"), m_font.family());
+    json.insert(QStringLiteral("fontSize"), m_font.pointSizeF());
+    json.insert(QStringLiteral("bold"), m_font.weight() > QFont::Medium);
+    json.insert(QStringLiteral("italic"), m_font.style() != QFont::StyleNormal);
+    json.insert(QStringLiteral("underline"), m_font.underline());
+    json.insert(QStringLiteral("colorLight"), colorToJson(m_colorLight, ThemeManager::lightColors().text));
+    json.insert(QStringLiteral("colorDark"), colorToJson(m_colorDark, ThemeManager::darkColors().text));
     return json;
 }
 
@@ -51,15 +53,18 @@ void TextItem::fromJson(const QJsonObject& json)
 {
     const QJsonValue id = json.value(QStringLiteral("id"));
     if (id.isString())
-        id_ = id.toString();
+        m_id = id.toString();
 
-    setPos(json.value(QStringLiteral("x")).toDouble(pos().x()),
-           json.value(QStringLiteral("y")).toDouble(pos().y()));
-    text_ = json.value(QStringLiteral("text")).toString(text_);
+    setPos(sceneCoordinateFromJson(json.value(QStringLiteral("x")), pos().x()),
+           sceneCoordinateFromJson(json.value(QStringLiteral("y")), pos().y()));
+    m_text = json.value(QStringLiteral("text")).toString(m_text);
 
-    const QString family = json.value(QStringLiteral("fontFamily")).toString(font_.family());
+    const QString family = json.value(QStringLiteral("fontFamily")).toString(m_font.family());
     const QJsonValue sizeValue = json.value(QStringLiteral("fontSize"));
-    const double pointSize = std::min(sizeValue.toDouble(font_.pointSizeF()), MaxFontPointSize);
+    double pointSize = std::min(sizeValue.toDouble(m_font.pointSizeF()), MaxFontPointSize);
+    // A positive size below one point draws nothing legible and would be written back as it came.
+    if (pointSize > 0 && pointSize < MinFontPointSize)
+        pointSize = MinFontPointSize;
     // A whole size first (QFont falls back to 12 below 1), then the exact one when it is usable.
     QFont font(family, static_cast<int>(std::round(std::max(pointSize, -1.0))));
     font.setWeight(json.value(QStringLiteral("bold")).toBool(false) ? QFont::Bold : QFont::Normal);
@@ -68,25 +73,25 @@ void TextItem::fromJson(const QJsonObject& json)
     font.setUnderline(json.value(QStringLiteral("underline")).toBool(false));
     if (sizeValue.isDouble() && pointSize > 0)
         font.setPointSizeF(pointSize);
-    font_ = font;
+    m_font = font;
 
     const QString lightKey = QStringLiteral("colorLight");
     const QString darkKey = QStringLiteral("colorDark");
     if (json.contains(lightKey) || json.contains(darkKey)) {
-        colorLight_ = colorFromJson(json.value(lightKey), colorLight_);
-        colorDark_ = colorFromJson(json.value(darkKey), colorDark_);
+        m_colorLight = colorFromJson(json.value(lightKey), m_colorLight);
+        m_colorDark = colorFromJson(json.value(darkKey), m_colorDark);
     } else {
         const QColor legacy = colorFromJson(json.value(QStringLiteral("color")), QColor());
         if (legacy.isValid()) {
-            colorLight_ = legacy;
-            colorDark_ = legacy;
+            m_colorLight = legacy;
+            m_colorDark = legacy;
         }
     }
 
-    const double width = json.value(QStringLiteral("width")).toDouble(0);
-    const double height = json.value(QStringLiteral("height")).toDouble(0);
+    const double width = sceneCoordinateFromJson(json.value(QStringLiteral("width")), 0);
+    const double height = sceneCoordinateFromJson(json.value(QStringLiteral("height")), 0);
     prepareGeometryChange();
-    size_ = (width > 0 && height > 0) ? QSizeF(width, height) : naturalSize();
+    m_size = (width > 0 && height > 0) ? QSizeF(width, height) : naturalSize();
 
     setZValue(1000);
     update();

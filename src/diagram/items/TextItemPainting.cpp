@@ -22,12 +22,12 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 {
     if (!painter)
         return;
-    const QRectF textRect(4, 2, size_.width() - 8, size_.height() - 4);
+    const QRectF textRect(4, 2, m_size.width() - 8, m_size.height() - 4);
 
     // Exports render the scene without a widget: no frame, no handles, text as glyph paths.
     if (!widget) {
-        if (!editor_)
-            paintTextAsPath(painter, text_, font_, textRect, effectiveColor());
+        if (!m_editor)
+            paintTextAsPath(painter, m_text, m_font, textRect, effectiveColor());
         return;
     }
 
@@ -40,12 +40,12 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
         painter->drawRect(box());
         painter->restore();
     }
-    if (!editor_) {
+    if (!m_editor) {
         painter->save();
-        painter->setFont(font_);
+        painter->setFont(m_font);
         painter->setPen(effectiveColor());
         painter->setClipRect(box(), Qt::IntersectClip);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text_);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, m_text);
         painter->restore();
     }
     if (selected)

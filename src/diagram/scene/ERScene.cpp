@@ -6,6 +6,7 @@
 #include "diagram/items/SlotItem.h"
 #include "diagram/items/TextItem.h"
 #include "diagram/items/ThemeManager.h"
+#include "diagram/items/UnsortedItems.h"
 
 #include <QAbstractItemView>
 #include <QGraphicsDropShadowEffect>
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr int GlowIntervalMs = 40;
-// Qt's own value for "no particular order" in item queries; skips sorting by stacking order.
-const auto UnsortedItems = static_cast<Qt::SortOrder>(-1);
 constexpr double TwoPi = 2.0 * M_PI;
 
 // Entities, edges, text items and groups glow when selected; slots, cells and editors do not.
@@ -44,22 +43,22 @@ template <typename Pred> int countItems(const QGraphicsScene& scene, Pred pred)
 class QuietScene {
 public:
     explicit QuietScene(QGraphicsScene* scene)
-        : scene_(scene), wasBlocked_(scene->blockSignals(true)), index_(scene->itemIndexMethod())
+        : m_scene(scene), m_wasBlocked(scene->blockSignals(true)), m_index(scene->itemIndexMethod())
     {
-        scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
+        m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     }
     ~QuietScene()
     {
-        scene_->setItemIndexMethod(index_);
-        scene_->blockSignals(wasBlocked_);
+        m_scene->setItemIndexMethod(m_index);
+        m_scene->blockSignals(m_wasBlocked);
     }
     QuietScene(const QuietScene&) = delete;
     QuietScene& operator=(const QuietScene&) = delete;
 
 private:
-    QGraphicsScene* scene_;
-    bool wasBlocked_;
-    QGraphicsScene::ItemIndexMethod index_;
+    QGraphicsScene* m_scene;
+    bool m_wasBlocked;
+    QGraphicsScene::ItemIndexMethod m_index;
 };
 
 } // namespace
@@ -79,6 +78,9 @@ ERScene::ERScene(QObject* parent) : QGraphicsScene(parent)
 // destroyed: take the items down in the safe order first.
 ERScene::~ERScene()
 {
+    // Items that clearing only takes out of the scene (none of the four diagram kinds) would have no owner
+    // once the scene is gone: here they stay in, and the base class deletes them.
+    m_destroying = true;
     clearScene();
 }
 
@@ -200,7 +202,7 @@ void ERScene::clearScene()
             qWarning() << "clearScene: remaining items after cleanup:" << remaining.size();
             for (QGraphicsItem* item : remaining) {
                 // Children leave with their top-level item.
-                if (!item->parentItem() && item->scene() == this)
+                if (!item->parentItem() && item->scene() == this && !m_destroying)
                     removeItem(item);
             }
         }
@@ -237,20 +239,45 @@ void ERScene::releaseSelectionQuietly()
 
 void ERScene::drawBackground(QPainter* painter, const QRectF& rect)
 {
+    // A fit of a far-flung or absurd diagram exposes rectangles whose 20-unit grid would take millions
+    // of lines, or whose coordinates are not finite at all.
+    const bool finite = std::isfinite(rect.left()) && std::isfinite(rect.top()) &&
+                        std::isfinite(rect.right()) && std::isfinite(rect.bottom());
+    if (!finite)
+        return;
     const ThemeColors& colors = ThemeManager::instance().colors();
     painter->fillRect(rect, m_useCustomBackground ? m_customBackgroundColor : colors.background);
     if (!m_showGrid)
         return;
 
-    constexpr double Step = 20.0;
+    // The grid stays a few thousand lines: coarser steps of 100, 500 and 2500 where 20 would be more,
+    // none beyond.
+    constexpr double MaxLines = 4000.0;
+    double step = 20.0;
+    auto lineCount = [&rect](double s) { return rect.width() / s + rect.height() / s + 2.0; };
+    while (lineCount(step) > MaxLines && step < 2500.0)
+        step *= 5.0;
+    if (lineCount(step) > MaxLines)
+        return;
+
+    const double left = std::floor(rect.left() / step) * step;
+    const double top = std::floor(rect.top() / step) * step;
+    // Counted, not accumulated, and bounded: far from the origin x + step may not advance at all.
+    auto bounded = [MaxLines](double count) { return static_cast<int>(std::clamp(count, 0.0, MaxLines)); };
+    const int columns = bounded(std::ceil((rect.right() - left) / step));
+    const int rows = bounded(std::ceil((rect.bottom() - top) / step));
     QVector<QLineF> lines;
-    const double left = std::floor(rect.left() / Step) * Step;
-    const double top = std::floor(rect.top() / Step) * Step;
-    lines.reserve(static_cast<int>((rect.right() - left) / Step + (rect.bottom() - top) / Step) + 2);
-    for (double x = left; x < rect.right(); x += Step)
-        lines.append(QLineF(x, rect.top(), x, rect.bottom()));
-    for (double y = top; y < rect.bottom(); y += Step)
-        lines.append(QLineF(rect.left(), y, rect.right(), y));
+    lines.reserve(columns + rows);
+    for (int i = 0; i < columns; ++i) {
+        const double x = left + i * step;
+        if (x < rect.right())
+            lines.append(QLineF(x, rect.top(), x, rect.bottom()));
+    }
+    for (int i = 0; i < rows; ++i) {
+        const double y = top + i * step;
+        if (y < rect.bottom())
+            lines.append(QLineF(rect.left(), y, rect.right(), y));
+    }
     painter->setPen(QPen(colors.grid));
     painter->drawLines(lines);
 }

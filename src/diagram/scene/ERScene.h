@@ -80,7 +80,7 @@ public:
     // The diagram document.
     QJsonObject toJson() const;
     bool loadFromJson(const QJsonObject& json);
-    bool isLoading() const { return loading_; }
+    bool isLoading() const { return m_loading; }
 
 signals:
     void textStyleDialogRequested();
@@ -117,5 +117,6 @@ private:
     quint64 m_selectionGeneration = 0;
     bool m_clearing = false;
     bool m_selectionUpdatePending = false;
-    bool loading_ = false;
+    bool m_loading = false;
+    bool m_destroying = false;
 };

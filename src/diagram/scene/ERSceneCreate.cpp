@@ -6,9 +6,9 @@
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
 #include "model/DialectCatalogue.h"
+#include "model/ModelJson.h"
 
 #include <QStringList>
-#include <QUuid>
 #include <QtDebug>
 
 namespace {
@@ -24,7 +24,7 @@ void ERScene::placeNewEntity(EntityItem* entity, QPointF scenePos)
 {
     if (m_defaultEntityColors.isComplete())
         entity->setColorScheme(m_defaultEntityColors);
-    entity->setId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    entity->setId(newObjectId());
     entity->setPos(scenePos);
     addItem(entity);
     emit entityAdded(entity);

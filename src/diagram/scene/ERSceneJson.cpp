@@ -4,6 +4,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
+#include "model/ModelJson.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,23 +23,23 @@ namespace {
 // more than a third of the load.
 class LoadEventService {
 public:
-    LoadEventService() { clock_.start(); }
+    LoadEventService() { m_clock.start(); }
 
     void serveWhenDue()
     {
-        if (clock_.elapsed() < pauseMs_)
+        if (m_clock.elapsed() < m_pauseMs)
             return;
         QElapsedTimer service;
         service.start();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        pauseMs_ = std::max<qint64>(MinimumPauseMs, 2 * service.elapsed());
-        clock_.restart();
+        m_pauseMs = std::max<qint64>(MinimumPauseMs, 2 * service.elapsed());
+        m_clock.restart();
     }
 
 private:
     static constexpr qint64 MinimumPauseMs = 25;
-    QElapsedTimer clock_;
-    qint64 pauseMs_ = MinimumPauseMs;
+    QElapsedTimer m_clock;
+    qint64 m_pauseMs = MinimumPauseMs;
 };
 
 // The writer lists items topmost first; reading each array from its end adds the bottom item first, so
@@ -47,6 +48,44 @@ template <typename Read> void readTopmostFirstArray(const QJsonArray& array, Rea
 {
     for (qsizetype i = array.size() - 1; i >= 0; --i)
         read(array.at(i).toObject());
+}
+
+// An edge whose repeated id was replaced while reading, and the object of the first edge with that id.
+struct RenewedEdgeId {
+    QString old;
+    QString fresh;
+    QJsonObject first;
+};
+
+bool isKeyOf(const EntityItem* entity, const QString& name, const QString& type)
+{
+    if (!entity)
+        return false;
+    const auto keys = entity->primaryKeyAttributes();
+    for (const auto& key : keys) {
+        if (key.first == name && key.second == type)
+            return true;
+    }
+    return false;
+}
+
+// The foreign-key rows of a renewed edge follow it to its new id: all rows of the old id on its child when
+// the first edge of that id ends elsewhere; on a shared child, the rows that only the renewed edge's parent
+// key explains (rows both parents explain stay with the first edge).
+void moveForeignKeyRows(const RenewedEdgeId& renewed, const EntityItem* firstFrom, EdgeItem* edge)
+{
+    if (!edge || !edge->toEntity())
+        return;
+    EntityItem* child = edge->toEntity();
+    const bool sharedChild = renewed.first.value(QStringLiteral("to")).toString() == child->id();
+    for (int i = 0; i < child->attributeCount(); ++i) {
+        if (child->attributeFkEdgeId(i) != renewed.old)
+            continue;
+        const QString name = child->attributeName(i);
+        const QString type = child->attributeType(i);
+        if (!sharedChild || (isKeyOf(edge->fromEntity(), name, type) && !isKeyOf(firstFrom, name, type)))
+            child->setAttributeFkEdgeId(i, renewed.fresh);
+    }
 }
 
 } // namespace
@@ -95,11 +134,11 @@ bool ERScene::loadFromJson(const QJsonObject& json)
 {
     // The event loop runs inside a load; a second load from there would pull the entities from under the
     // first one.
-    if (loading_) {
+    if (m_loading) {
         qWarning() << "loadFromJson: a diagram is already being loaded";
         return false;
     }
-    loading_ = true;
+    m_loading = true;
     qDebug() << "loadFromJson: starting";
     EdgeItem::setUpdatesSuspended(true);
     clearScene();
@@ -130,7 +169,27 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         QHash<QString, EntityItem*> map;
         for (auto it = guarded.cbegin(); it != guarded.cend(); ++it)
             map.insert(it.key(), it.value().data());
-        readTopmostFirstArray(json.value(QStringLiteral("edges")).toArray(), [&](const QJsonObject& object) {
+        // Two edges with one id would be one relationship to every later removal: the later one in the
+        // document gets a new id.
+        QJsonArray edgeObjects = json.value(QStringLiteral("edges")).toArray();
+        QHash<QString, QJsonObject> firstWithId;
+        QList<RenewedEdgeId> renewed;
+        for (qsizetype i = 0; i < edgeObjects.size(); ++i) {
+            QJsonObject object = edgeObjects.at(i).toObject();
+            const QString id = object.value(QStringLiteral("id")).toString();
+            if (id.isEmpty())
+                continue;
+            if (!firstWithId.contains(id)) {
+                firstWithId.insert(id, object);
+                continue;
+            }
+            const QString fresh = newObjectId();
+            object.insert(QStringLiteral("id"), fresh);
+            edgeObjects.replace(i, object);
+            renewed.append({id, fresh, firstWithId.value(id)});
+        }
+        QHash<QString, EdgeItem*> readEdges;
+        readTopmostFirstArray(edgeObjects, [&](const QJsonObject& object) {
             const QString from = object.value(QStringLiteral("from")).toString();
             const QString to = object.value(QStringLiteral("to")).toString();
             EntityItem* fromEntity = guarded.value(from).data();
@@ -141,9 +200,13 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             }
             if (EdgeItem* edge = createEdge(fromEntity, toEntity, false)) {
                 edge->fromJson(object, map);
+                readEdges.insert(edge->id(), edge);
                 events.serveWhenDue();
             }
         });
+        for (const RenewedEdgeId& r : std::as_const(renewed))
+            moveForeignKeyRows(r, guarded.value(r.first.value(QStringLiteral("from")).toString()).data(),
+                               readEdges.value(r.fresh));
     }
 
     if (json.contains(QStringLiteral("annotations"))) {
@@ -173,6 +236,6 @@ bool ERScene::loadFromJson(const QJsonObject& json)
 
     qDebug() << "loadFromJson: completed successfully";
     EdgeItem::setUpdatesSuspended(false);
-    loading_ = false;
+    m_loading = false;
     return true;
 }

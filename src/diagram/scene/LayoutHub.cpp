@@ -65,26 +65,29 @@ double stackWidth(const QList<HubCluster>& clusters, const QList<int>& stack)
     return width;
 }
 
-// Hubs in one row centred on the origin, at least 380 between neighbouring boxes. The clusters
-// stacked between two hubs must fit there too: otherwise wide facing stacks would be laid on top
-// of each other, far beyond what the final overlap pass can undo.
+// Hubs in one row centred on the origin, 380 between neighbouring boxes. With `widen`, the clusters
+// stacked between two hubs must fit there too: the fallback for a row whose facing stacks lie on top of
+// each other beyond what the overlap passes can undo.
 void placeHubRow(QList<LayoutNode>& nodes, const QList<int>& hubOrder, const QList<HubCluster>& clusters,
-                 const QHash<int, QList<int>>& leftLists, const QHash<int, QList<int>>& rightLists)
+                 const QHash<int, QList<int>>& leftLists, const QHash<int, QList<int>>& rightLists,
+                 bool widen)
 {
     double x = 0.0;
     for (int i = 0; i < hubOrder.size(); ++i) {
         if (i > 0) {
             const int previous = hubOrder[i - 1];
             const int current = hubOrder[i];
-            const double facingRight = stackWidth(clusters, rightLists.value(previous));
-            const double facingLeft = stackWidth(clusters, leftLists.value(current));
             double needed = 0.0;
-            if (facingRight > 0.0 || facingLeft > 0.0)
-                needed = FinalGapX;
-            if (facingRight > 0.0)
-                needed += HubGap + facingRight;
-            if (facingLeft > 0.0)
-                needed += HubGap + facingLeft;
+            if (widen) {
+                const double facingRight = stackWidth(clusters, rightLists.value(previous));
+                const double facingLeft = stackWidth(clusters, leftLists.value(current));
+                if (facingRight > 0.0 || facingLeft > 0.0)
+                    needed = FinalGapX;
+                if (facingRight > 0.0)
+                    needed += HubGap + facingRight;
+                if (facingLeft > 0.0)
+                    needed += HubGap + facingLeft;
+            }
             x += nodes[previous].size.width() / 2.0 + nodes[current].size.width() / 2.0 +
                  std::max(HubRowGap, needed);
         }
@@ -93,6 +96,20 @@ void placeHubRow(QList<LayoutNode>& nodes, const QList<int>& hubOrder, const QLi
     const double shift = (nodes[hubOrder.first()].centre.x() + nodes[hubOrder.last()].centre.x()) / 2.0;
     for (int h : hubOrder)
         nodes[h].centre.rx() -= shift;
+}
+
+// Hub row, clusters on their sides, then the closing overlap passes.
+void placeHubsAndClusters(QList<LayoutNode>& nodes, QList<HubCluster> clusters, const QList<int>& hubOrder,
+                          const QHash<int, QList<int>>& leftLists, const QHash<int, QList<int>>& rightLists,
+                          bool widen)
+{
+    placeHubRow(nodes, hubOrder, clusters, leftLists, rightLists, widen);
+    for (int h : hubOrder) {
+        placeHubClusters(nodes, clusters, h, leftLists.value(h), true);
+        placeHubClusters(nodes, clusters, h, rightLists.value(h), false);
+    }
+    removeOverlaps(nodes, FinalGapX, FinalGapY, 8);
+    removeRemainingOverlaps(nodes, FinalGapX, FinalGapY);
 }
 
 } // namespace
@@ -262,12 +279,11 @@ void layoutAroundHubs(QList<LayoutNode>& nodes, const QList<QList<int>>& adjacen
         list.append(c);
         stack = h + stack + (list.size() > 1 ? StackGap : 0.0);
     }
-    placeHubRow(nodes, hubOrder, clusters, leftLists, rightLists);
-    for (int h : hubOrder) {
-        placeHubClusters(nodes, clusters, h, leftLists.value(h), true);
-        placeHubClusters(nodes, clusters, h, rightLists.value(h), false);
+    const QList<LayoutNode> unplaced = nodes;
+    placeHubsAndClusters(nodes, clusters, hubOrder, leftLists, rightLists, false);
+    if (boxesOverlap(nodes) && hubOrder.size() > 1) {
+        // Only a row whose result still overlaps is widened for its facing stacks.
+        nodes = unplaced;
+        placeHubsAndClusters(nodes, clusters, hubOrder, leftLists, rightLists, true);
     }
-
-    removeOverlaps(nodes, FinalGapX, FinalGapY, 8);
-    removeRemainingOverlaps(nodes, FinalGapX, FinalGapY);
 }

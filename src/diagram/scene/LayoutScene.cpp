@@ -2,6 +2,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/items/SceneCoordinates.h"
 #include "diagram/scene/LayoutForce.h"
 #include "diagram/scene/LayoutNode.h"
 #include "diagram/scene/LayoutPasses.h"
@@ -23,17 +24,17 @@ constexpr double kSceneMargin = 120.0;
 // Adds the nanoseconds since the last call to one of the phase counters.
 class PhaseClock {
 public:
-    explicit PhaseClock(AutoLayoutTimings* timings) : timings_(timings) { clock_.start(); }
+    explicit PhaseClock(AutoLayoutTimings* timings) : m_timings(timings) { m_clock.start(); }
     void charge(qint64 AutoLayoutTimings::*phase)
     {
-        if (timings_)
-            timings_->*phase += clock_.nsecsElapsed();
-        clock_.restart();
+        if (m_timings)
+            m_timings->*phase += m_clock.nsecsElapsed();
+        m_clock.restart();
     }
 
 private:
-    AutoLayoutTimings* timings_;
-    QElapsedTimer clock_;
+    AutoLayoutTimings* m_timings;
+    QElapsedTimer m_clock;
 };
 
 // Connected components in order of their first node; members in breadth-first order.
@@ -131,10 +132,14 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     QList<EdgeItem*> edges;
     const QList<QGraphicsItem*> items = scene->items(Qt::DescendingOrder);
     for (QGraphicsItem* item : items) {
-        if (item->type() == EntityItem::Type)
+        if (item->type() == EntityItem::Type) {
             entities.append(static_cast<EntityItem*>(item));
-        else if (item->type() == EdgeItem::Type)
-            edges.append(static_cast<EdgeItem*>(item));
+        } else if (item->type() == EdgeItem::Type) {
+            // An edge whose entity is gone has lost that end's slot: there is nothing to route.
+            auto* edge = static_cast<EdgeItem*>(item);
+            if (edge->fromEntity() && edge->toEntity())
+                edges.append(edge);
+        }
     }
     if (entities.size() < 2) {
         guard.restore();
@@ -142,14 +147,17 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     }
 
     const QRectF before = scene->itemsBoundingRect();
-    const QPointF referenceCentre = before.width() > 0 && before.height() > 0 ? before.center() : QPointF();
+    // An absurd or non-finite centre would swamp the layout's offsets: the picture is centred within the
+    // sane range of coordinates instead.
+    const QPointF referenceCentre =
+        before.width() > 0 && before.height() > 0 ? saneScenePoint(before.center()) : QPointF();
 
     QList<LayoutNode> nodes;
     QHash<const EntityItem*, int> nodeOf;
     for (EntityItem* entity : entities) {
         LayoutNode node;
         node.entity = entity;
-        node.centre = entity->sceneBoundingRect().center();
+        node.centre = saneScenePoint(entity->sceneBoundingRect().center());
         const QRectF box = entity->boundingRect();
         node.size = QSizeF(std::max(40.0, box.width()), std::max(30.0, box.height()));
         nodeOf.insert(entity, int(nodes.size()));
@@ -195,6 +203,12 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     clock.charge(&AutoLayoutTimings::componentNs);
 
     tidyEdgesAfterLayout(edges, entities);
+    // The refresh that the batch would give every edge of a moved entity, for the edges that the tidy-up
+    // does not route to the end itself: a self-relationship must follow slots re-spread after its route.
+    for (EdgeItem* edge : std::as_const(edges)) {
+        if (edge->fromEntity() == edge->toEntity())
+            edge->refreshRoute();
+    }
     clock.charge(&AutoLayoutTimings::tidyNs);
 
     serveLayoutEvents();

@@ -1,9 +1,9 @@
 #include "diagram/scene/LayoutTidy.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/scene/LayoutObstacleCache.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -24,25 +24,25 @@ public:
         add(edge->fromEntity());
         add(edge->toEntity());
     }
-    bool contains(EntityItem* entity) const { return entity && seen_.contains(entity); }
-    bool isEmpty() const { return order_.isEmpty(); }
+    bool contains(EntityItem* entity) const { return entity && m_seen.contains(entity); }
+    bool isEmpty() const { return m_order.isEmpty(); }
     void distributeSlots() const
     {
-        for (EntityItem* entity : order_)
+        for (EntityItem* entity : m_order)
             distributeEntitySlots(entity);
     }
 
 private:
     void add(EntityItem* entity)
     {
-        if (entity && !seen_.contains(entity)) {
-            seen_.insert(entity);
-            order_.append(entity);
+        if (entity && !m_seen.contains(entity)) {
+            m_seen.insert(entity);
+            m_order.append(entity);
         }
     }
 
-    QSet<EntityItem*> seen_;
-    QList<EntityItem*> order_;
+    QSet<EntityItem*> m_seen;
+    QList<EntityItem*> m_order;
 };
 
 double edgeLength(const EdgeItem* edge)

@@ -31,7 +31,7 @@ private:
         QRectF inset;
     };
 
-    const QGraphicsScene* scene_;
-    QList<Entry> entries_;
-    LayoutObstacleCache* outer_;
+    const QGraphicsScene* m_scene;
+    QList<Entry> m_entries;
+    LayoutObstacleCache* m_outer;
 };

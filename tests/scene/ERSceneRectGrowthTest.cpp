@@ -168,4 +168,4 @@ private slots:
 };
 
 TESSVAR_TEST(ERSceneRectGrowthTest)
-#include "ERScenePerfTest.moc"
+#include "ERSceneRectGrowthTest.moc"

@@ -1,4 +1,4 @@
-#include "diagram/scene/LayoutObstacleCache.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
@@ -11,14 +11,14 @@ LayoutObstacleCache* innermost = nullptr;
 
 } // namespace
 
-LayoutObstacleCache::LayoutObstacleCache(QGraphicsScene* scene) : scene_(scene), outer_(innermost)
+LayoutObstacleCache::LayoutObstacleCache(QGraphicsScene* scene) : m_scene(scene), m_outer(innermost)
 {
     if (scene) {
         const QList<QGraphicsItem*> items = scene->items(Qt::DescendingOrder);
         for (const QGraphicsItem* item : items) {
             if (item->type() == EntityItem::Type) {
                 const QRectF box = item->sceneBoundingRect();
-                entries_.append({item, box, insetRect(box)});
+                m_entries.append({item, box, insetRect(box)});
             }
         }
     }
@@ -28,13 +28,13 @@ LayoutObstacleCache::LayoutObstacleCache(QGraphicsScene* scene) : scene_(scene),
 LayoutObstacleCache::~LayoutObstacleCache()
 {
     // Instances are scoped, so the innermost one is always the one going away.
-    innermost = outer_;
+    innermost = m_outer;
 }
 
 const LayoutObstacleCache* LayoutObstacleCache::active(const QGraphicsScene* scene)
 {
-    for (const LayoutObstacleCache* cache = innermost; cache; cache = cache->outer_) {
-        if (scene && cache->scene_ == scene)
+    for (const LayoutObstacleCache* cache = innermost; cache; cache = cache->m_outer) {
+        if (scene && cache->m_scene == scene)
             return cache;
     }
     return nullptr;
@@ -44,7 +44,7 @@ QList<QRectF> LayoutObstacleCache::obstacles(const QGraphicsItem* fromEnd, const
                                              const QRectF* region) const
 {
     QList<QRectF> result;
-    for (const Entry& entry : entries_) {
+    for (const Entry& entry : m_entries) {
         if (entry.item == fromEnd || entry.item == toEnd)
             continue;
         if (region && !region->intersects(entry.box))

@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
+#include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/RouteGeometry.h"
-#include "diagram/scene/LayoutSides.h"
 
 #include <QtTest>
 

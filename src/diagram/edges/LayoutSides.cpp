@@ -1,8 +1,8 @@
-#include "diagram/scene/LayoutSides.h"
+#include "diagram/edges/LayoutSides.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/edges/RouteGeometry.h"
-#include "diagram/scene/LayoutObstacleCache.h"
 
 #include <QGraphicsScene>
 
