@@ -2,6 +2,7 @@
 
 #include "DialogHarness.h"
 
+#include "diagram/items/ThemeManager.h"
 #include "dialogs/PreviewScene.h"
 
 #include <QGraphicsView>
@@ -323,7 +324,12 @@ private slots:
         QFETCH(QRectF, sceneRect);
         QFETCH(QColor, background);
         QFETCH(QColor, grid);
+        // The previews never follow the current diagram theme.
+        const ThemeColors savedColors = ThemeManager::instance().colors();
+        const ThemeKind savedKind = ThemeManager::instance().kind();
+        ThemeManager::instance().setTheme(dark ? ThemeKind::Light : ThemeKind::Dark);
         StyleDialogHarness h(kind);
+        ThemeManager::instance().restoreColors(savedColors, savedKind);
         auto* view = h.child<QGraphicsView>(dark ? QStringLiteral("graphicsViewDark") : QStringLiteral("graphicsViewLight"));
         QVERIFY(view && view->scene());
         QVERIFY(qobject_cast<PreviewScene*>(view->scene()));

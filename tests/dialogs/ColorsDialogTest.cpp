@@ -262,6 +262,24 @@ private slots:
         QCOMPARE(presetCombo(h)->currentText(), custom ? QStringLiteral("Custom") : QStringLiteral("Rose"));
     }
 
+    // Leaving a field that holds a valid colour selects "Custom", even when the colour did not change.
+    void leavingAValidFieldSelectsCustom()
+    {
+        StyleDialogHarness h(Kind::Colors);
+        h.dialog()->show();
+        QVERIFY(QTest::qWaitForWindowActive(h.dialog()));
+        presetCombo(h)->setCurrentIndex(2);
+        QLineEdit* fill = h.field(QStringLiteral("lineEditBgHexLight"));
+        fill->setFocus();
+        QTRY_VERIFY(fill->hasFocus());
+        QCOMPARE(presetCombo(h)->currentText(), QStringLiteral("Ocean"));
+        h.field(QStringLiteral("lineEditFgHexLight"))->setFocus();
+        QTRY_VERIFY(!fill->hasFocus());
+        QCOMPARE(presetCombo(h)->currentText(), QStringLiteral("Custom"));
+        QCOMPARE(fill->text(), QStringLiteral("#EAF4FF"));
+        h.dialog()->hide();
+    }
+
     void builtinPresets_data()
     {
         QTest::addColumn<int>("index");
