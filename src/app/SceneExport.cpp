@@ -44,8 +44,8 @@ int roundAway(double v)
 // Everything the export changes for its drawing, put back by the destructor on every way out: the theme,
 // the selection, the grid and background, and what selection and editing leave on the items while
 // their zero-delay follow-ups have not run (glow, selected edge pens, shown slot handles, highlighted
-// foreign-key rows), the slot handles kept nearly invisible on screen and stray editing items such as
-// the relationship tool's band.
+// foreign-key rows), the slot handles kept nearly invisible on screen and, in a diagram scene, every
+// item that is not part of the diagram (the relationship tool's band, a detached title editor).
 class ExportFrame {
 public:
     explicit ExportFrame(QGraphicsScene* scene)
@@ -70,7 +70,7 @@ public:
             if (item->type() == SlotItem::Type && item->isVisible()) {
                 item->setVisible(false);
                 m_hidden.push_back(item);
-            } else if (!item->parentItem() && !isDiagramKind(item) && item->isVisible()) {
+            } else if (m_erScene && !item->parentItem() && !isDiagramKind(item) && item->isVisible()) {
                 item->setVisible(false);
                 m_hidden.push_back(item);
             }
@@ -82,9 +82,9 @@ public:
         }
         refreshEdgePens(all);
 
-        // The drawing's extent: the diagram's items and their children, not the stray editing items.
+        // The drawing's extent: in a diagram, its items and their children, not the stray editing items.
         for (QGraphicsItem* item : all) {
-            if (isDiagramKind(item->topLevelItem()))
+            if (!m_erScene || isDiagramKind(item->topLevelItem()))
                 m_itemsRect |= item->sceneBoundingRect();
         }
 
