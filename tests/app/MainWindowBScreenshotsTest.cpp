@@ -53,7 +53,7 @@ private slots:
         QFETCH(bool, dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         MainWindow window;
-        window.resize(1200, 760);
+        window.resize(1300, 1000);
         if ((ThemeManager::instance().kind() == ThemeKind::Dark) != dark)
             MainWindowBTestAccess::toggleTheme(window);
         ERScene* scene = window.scene();
@@ -67,7 +67,7 @@ private slots:
         QVERIFY(scene->createEdge(e.at(0), e.at(1), true));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.form()->view->centerOn(QPointF(300, 200));
+        window.form()->view->centerOn(scene->itemsBoundingRect().center());
 
         // A relationship being drawn: source chosen, the band following the pointer.
         window.form()->actionAdd_Relationship->trigger();

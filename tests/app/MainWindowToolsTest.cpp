@@ -557,16 +557,16 @@ private slots:
         QVERIFY(answers.unexpected().isEmpty());
     }
 
-    // Exit ends the running event loop with 0 and asks nothing.
+    // Exit ends the application's event loop with 0 and asks nothing. Run through exec() itself: after
+    // exit() only exec() lets later event loops (every modal run of the other tests) start again.
     void exitEndsLoop()
     {
-        QEventLoop loop;
         QTimer::singleShot(0, ui()->action_Exit, &QAction::trigger);
         QTimer guard;
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] { loop.exit(7); });
+        QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
         guard.start(10000);
-        QCOMPARE(loop.exec(), 0);
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 };
 
