@@ -366,6 +366,40 @@ private slots:
         QVERIFY(answers.unexpected().isEmpty());
     }
 
+    // With a text item and a group selected, each item's own menu request restyles only its kind.
+    void itemRequestsWithMixedSelection()
+    {
+        select(QStringLiteral("t0 g0 e0"));
+        ModalAnswerer answers;
+        int textTarget = -1;
+        int groupTarget = -1;
+        answers.dialog<TextItemStyleDialog>(
+            [&](TextItemStyleDialog* d) {
+                textTarget = d->findChild<QComboBox*>(QStringLiteral("comboBoxApplyTo"))->currentIndex();
+                setField(d, "lineEditTextHexDark", "#13579b");
+            },
+            {"pushButtonOK"});
+        answers.dialog<GroupItemStyleDialog>(
+            [&](GroupItemStyleDialog* d) {
+                groupTarget = d->findChild<QComboBox*>(QStringLiteral("comboBoxApplyTo"))->currentIndex();
+                setField(d, "lineEditGroupTextHexLight", "#2468ac");
+            },
+            {"pushButtonOK"});
+        const DualThemeColorScheme entityBefore = m_entities.at(0)->dualColorScheme();
+        emit scene()->textStyleDialogRequested();
+        emit scene()->groupStyleDialogRequested();
+        QVERIFY(answers.unexpected().isEmpty());
+        QCOMPARE(textTarget, 0);
+        QCOMPARE(groupTarget, 0);
+        QCOMPARE(m_texts.at(0)->colorDark(), QColor("#13579b"));
+        QVERIFY(m_texts.at(1)->colorDark() != QColor("#13579b"));
+        QCOMPARE(m_groups.at(0)->textColorLight(), QColor("#2468ac"));
+        QVERIFY(m_groups.at(1)->textColorLight() != QColor("#2468ac"));
+        QCOMPARE(m_entities.at(0)->dualColorScheme(), entityBefore);
+        QVERIFY(!scene()->hasDefaultTextStyle());
+        QVERIFY(!scene()->hasDefaultGroupStyle());
+    }
+
     void cancelChangesNothing_data() { commandsThroughDialogs_data(); }
 
     // Cancel after editing the fields and ticking use-for-new leaves the items and the defaults.
