@@ -202,7 +202,8 @@ private:
         const QList<EntityItem*> e = entities();
         QVERIFY(scene()->createEdge(e.at(0), e.at(1), true));
         scene()->clearSelection();
-        QCoreApplication::processEvents();
+        // Let the items' own zero-delay follow-ups (row styling, routes) settle, as on screen.
+        QTest::qWait(50);
     }
 
     QList<EntityItem*> entities() const

@@ -301,8 +301,16 @@ private slots:
         own.light.header = own.light.background;
         m_entities.at(1)->setColorScheme(own);
         select(QStringLiteral("e1 e2"));
+        // The first entity in the order the scene lists its selection, whichever that is.
+        QString first;
+        for (QGraphicsItem* item : scene()->selectedItems()) {
+            if (item->type() == EntityItem::Type) {
+                first = static_cast<EntityItem*>(item)->dualColorScheme().light.background.name().toUpper();
+                break;
+            }
+        }
         m_window->form()->actionEntity_Colors->trigger();
-        QCOMPARE(bgLight, (QStringList{"#F7F7F7", "#102030", "#0A0B0C"}));
+        QCOMPARE(bgLight, (QStringList{"#F7F7F7", "#102030", first}));
     }
 
     // Through the dialogs: Apply twice, then OK, each sending what the fields hold.
