@@ -28,7 +28,10 @@ MainWindow::MainWindow(QWidget* parent)
     // Step 4: the explorer's models and tree settings.
     initializeTreeModel();
 
-    // Step 5 (the view's clicks and Escape) connects the tool-mode handlers, which come with them.
+    // Step 5: both click handlers run on every click, in this order; each acts only in its own mode.
+    connect(ui->view, &ERView::sceneClicked, this, &MainWindow::onSceneClickedPlaceItem);
+    connect(ui->view, &ERView::sceneClicked, this, &MainWindow::onAddRelationshipClick);
+    connect(ui->view, &ERView::escapePressed, this, &MainWindow::onEscapePressed);
 
     // Step 6.
     ui->view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
@@ -42,9 +45,13 @@ MainWindow::MainWindow(QWidget* parent)
     // Steps 8 to 10: the one scene, without a Qt parent. Its style-dialog requests and the
     // entityAdded/edgeAdded registration are connected by the style commands and the explorer work.
     m_scene = new ERScene;
+    // Step 9: the style dialogs that the items' context menus ask for.
+    connect(m_scene, &ERScene::textStyleDialogRequested, this, &MainWindow::showTextStyleDialog);
+    connect(m_scene, &ERScene::groupStyleDialogRequested, this, &MainWindow::showGroupStyleDialog);
     ui->view->setScene(m_scene);
 
-    // Step 11 (explorer drops, mouse moves) comes with the explorer and the tool modes.
+    // Step 11: mouse moves (explorer drops come with the explorer).
+    connect(ui->view, &ERView::sceneMouseMoved, this, &MainWindow::onSceneMouseMoved);
 
     // Step 12: zoom actions.
     auto* zoomInAction = new QAction(this);
@@ -77,6 +84,16 @@ MainWindow::MainWindow(QWidget* parent)
 
     // Steps 14 to 16 (scene selection, F2, Ctrl+Return, Delete and Backspace) connect handlers of the
     // explorer and of the tool modes, which come with them.
+
+    // Step 15: the keyboard entries into the current entity.
+    auto* editEntityAction = new QAction(this);
+    editEntityAction->setShortcut(QKeySequence(QStringLiteral("F2")));
+    addAction(editEntityAction);
+    connect(editEntityAction, &QAction::triggered, this, &MainWindow::onEditEntityShortcut);
+    auto* newAttributeAction = new QAction(this);
+    newAttributeAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Return")));
+    addAction(newAttributeAction);
+    connect(newAttributeAction, &QAction::triggered, this, &MainWindow::onNewAttributeShortcut);
 
     // Step 17.
     ui->dockWidget->show();

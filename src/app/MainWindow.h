@@ -1,14 +1,22 @@
 #pragma once
 
 #include "diagram/items/ThemeManager.h"
+#include "dialogs/ColorsDialog.h"
 #include "dialogs/DualThemeColorScheme.h"
+#include "dialogs/GroupItemStyleDialog.h"
+#include "dialogs/TextItemStyleDialog.h"
 
 #include <QHash>
 #include <QIcon>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QMetaObject>
+#include <QPointF>
 #include <QSet>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class BusySpinnerWidget;
 class DiagramItem;
@@ -184,4 +192,68 @@ private:
     // True while the dialect combo shows an older text than the current model's dialect.
     bool m_dialectComboStale = false;
     TableDetailsController* m_details = nullptr;
+
+    // ---- Tool modes and window commands (MainWindowTools.cpp), style commands (MainWindowStyle.cpp),
+    // SVG and PDF export (MainWindowExport.cpp) and Auto layout (MainWindowLayout.cpp). ----
+private slots:
+    void on_actionAdd_Table_triggered(bool checked);
+    void on_actionAdd_View_triggered(bool checked);
+    void on_actionAdd_Text_triggered(bool checked);
+    void on_actionAdd_Group_triggered(bool checked);
+    void on_actionAdd_Relationship_triggered(bool checked);
+    void on_actionSelect_All_triggered();
+    void on_actionAdd_Column_triggered();
+    void on_action_Exit_triggered();
+    void on_actionShow_Properties_triggered();
+    void on_dockWidget_visibilityChanged(bool visible);
+    void on_actionAbout_tessvar_triggered();
+    void on_actionManage_Datasources_triggered();
+    void on_actionGenerate_Script_triggered();
+    void on_actionGenerate_Data_Dictionary_triggered();
+    void selectAll();
+    void showNotImplemented(const QString& feature);
+
+    void on_actionEntity_Colors_triggered();
+    void showColorsDialog();
+    void showEntityColorDialog();
+    void showTextStyleDialog();
+    void showGroupStyleDialog();
+
+    void on_actionExport_to_PDF_triggered();
+    void on_actionExport_to_SVG_triggered();
+
+    void on_actionAuto_layout_triggered();
+
+private:
+    friend class MainWindowBTestAccess;
+
+    void onSceneClickedPlaceItem(QPointF scenePos, Qt::MouseButton button);
+    void onAddRelationshipClick(QPointF scenePos, Qt::MouseButton button);
+    void onSceneMouseMoved(QPointF scenePos);
+    void onEscapePressed();
+    void onEditEntityShortcut();
+    void onNewAttributeShortcut();
+    void startRelationshipRubberBand(EntityItem* source, QPointF scenePos);
+    void updateRelationshipRubberBand(QPointF scenePos);
+    void removeRelationshipRubberBand();
+    // The source is watched: when the entity dies (scene cleared or reloaded, entity deleted) it is
+    // forgotten and its band removed, as if the mode had just been switched on.
+    void setRelationshipSource(EntityItem* source);
+    void forgetRelationshipSource(bool deselect);
+    // Clears the view flag of `action`'s mode and unchecks it without running its slot.
+    void switchOffOtherModes(QAction* keep);
+    void setModeFlag(QAction* action, bool on);
+
+    void onColorsApplyRequested(DualThemeColorScheme scheme, ColorsDialog::ApplyTarget target,
+                                bool useForNewEntities);
+    void onTextStyleApplyRequested(TextItemStyle style, TextItemStyleDialog::ApplyTarget target, bool useForNew);
+    void onGroupStyleApplyRequested(GroupItemStyle style, GroupItemStyleDialog::ApplyTarget target, bool useForNew);
+
+    // The deferred steps that the export commands hand to the busy overlay.
+    // A write that fails leaves its reason in `error` for the command's after step.
+    std::function<void()> pdfExportTask(ERScene* scene, const QString& path, std::shared_ptr<QString> error);
+    std::function<void()> svgExportTask(ERScene* scene, const QString& path, std::shared_ptr<QString> error);
+    void autoLayoutTask();
+
+    QMetaObject::Connection m_relationshipSourceWatch;
 };

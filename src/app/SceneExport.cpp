@@ -1,0 +1,253 @@
+#include "app/SceneExport.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/SingleLineTextItem.h"
+#include "diagram/items/SlotItem.h"
+#include "diagram/items/ThemeManager.h"
+#include "diagram/scene/ERScene.h"
+#include "model/FileWrite.h"
+
+#include <QBuffer>
+#include <QGraphicsEffect>
+#include <QGraphicsItem>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QScreen>
+#include <QSvgGenerator>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kEntityType = QGraphicsItem::UserType + 100;
+constexpr int kEdgeType = QGraphicsItem::UserType + 101;
+constexpr int kTextType = QGraphicsItem::UserType + 104;
+constexpr int kGroupType = QGraphicsItem::UserType + 105;
+
+bool isDiagramKind(const QGraphicsItem* item)
+{
+    const int type = item->type();
+    return type == kEntityType || type == kEdgeType || type == kTextType || type == kGroupType;
+}
+
+// Halves away from zero, as the declared size and resolution want it.
+int roundAway(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
+
+// Everything the export changes for its drawing, put back by the destructor on every way out: the theme,
+// the selection, the grid and background, and what selection and editing leave on the items while
+// their zero-delay follow-ups have not run (glow, selected edge pens, shown slot handles, highlighted
+// foreign-key rows), the slot handles kept nearly invisible on screen and, in a diagram scene, every
+// item that is not part of the diagram (the relationship tool's band, a detached title editor).
+class ExportFrame {
+public:
+    explicit ExportFrame(QGraphicsScene* scene)
+        : m_scene(scene)
+        , m_erScene(qobject_cast<ERScene*>(scene))
+    {
+        ThemeManager& tm = ThemeManager::instance();
+        m_colors = tm.colors();
+        m_kind = tm.kind();
+        tm.setTheme(ThemeKind::Light);
+
+        m_selected = scene->selectedItems();
+        for (QGraphicsItem* item : std::as_const(m_selected))
+            item->setSelected(false);
+
+        const QList<QGraphicsItem*> all = scene->items();
+        for (QGraphicsItem* item : all) {
+            if (QGraphicsEffect* effect = item->graphicsEffect(); effect && effect->isEnabled()) {
+                effect->setEnabled(false);
+                m_effects.emplace_back(effect);
+            }
+            if (item->type() == SlotItem::Type && item->isVisible()) {
+                item->setVisible(false);
+                m_hidden.push_back(item);
+            } else if (m_erScene && !item->parentItem() && !isDiagramKind(item) && item->isVisible()) {
+                item->setVisible(false);
+                m_hidden.push_back(item);
+            }
+            if (auto* cell = dynamic_cast<SingleLineTextItem*>(item); cell && cell->highlighted) {
+                cell->highlighted = false;
+                cell->update();
+                m_highlighted.push_back(cell);
+            }
+        }
+        refreshEdgePens(all);
+
+        // The drawing's extent: in a diagram, its items and their children, not the stray editing items.
+        for (QGraphicsItem* item : all) {
+            if (!m_erScene || isDiagramKind(item->topLevelItem()))
+                m_itemsRect |= item->sceneBoundingRect();
+        }
+
+        if (m_erScene) {
+            m_showGrid = m_erScene->showGrid();
+            m_useCustomBackground = m_erScene->useCustomBackground();
+            m_customBackgroundColor = m_erScene->customBackgroundColor();
+            m_erScene->setShowGrid(false);
+            m_erScene->update(m_erScene->sceneRect());
+            m_erScene->setCustomBackgroundColor(Qt::white);
+            m_erScene->update(m_erScene->sceneRect());
+            m_erScene->setUseCustomBackground(true);
+            m_erScene->update(m_erScene->sceneRect());
+        }
+    }
+
+    ~ExportFrame()
+    {
+        if (m_erScene) {
+            m_erScene->setShowGrid(m_showGrid);
+            m_erScene->update(m_erScene->sceneRect());
+            m_erScene->setCustomBackgroundColor(m_customBackgroundColor);
+            m_erScene->update(m_erScene->sceneRect());
+            m_erScene->setUseCustomBackground(m_useCustomBackground);
+            m_erScene->update(m_erScene->sceneRect());
+        }
+        for (QGraphicsItem* item : m_hidden)
+            item->setVisible(true);
+        for (SingleLineTextItem* cell : m_highlighted) {
+            cell->highlighted = true;
+            cell->update();
+        }
+        for (const QPointer<QGraphicsEffect>& effect : m_effects) {
+            if (effect)
+                effect->setEnabled(true);
+        }
+        for (QGraphicsItem* item : std::as_const(m_selected))
+            item->setSelected(true);
+        ThemeManager::instance().restoreColors(m_colors, m_kind);
+        refreshEdgePens(m_scene->items());
+    }
+
+    ExportFrame(const ExportFrame&) = delete;
+    ExportFrame& operator=(const ExportFrame&) = delete;
+
+    QRectF itemsRect() const { return m_itemsRect; }
+
+private:
+    // The pen follows selection and theme; on its own it would follow a deselection only later.
+    static void refreshEdgePens(const QList<QGraphicsItem*>& items)
+    {
+        for (QGraphicsItem* item : items) {
+            if (item->type() == kEdgeType)
+                static_cast<EdgeItem*>(item)->updatePen();
+        }
+    }
+
+    QGraphicsScene* m_scene;
+    ERScene* m_erScene;
+    ThemeColors m_colors;
+    ThemeKind m_kind = ThemeKind::Light;
+    QList<QGraphicsItem*> m_selected;
+    std::vector<QPointer<QGraphicsEffect>> m_effects;
+    std::vector<QGraphicsItem*> m_hidden;
+    std::vector<SingleLineTextItem*> m_highlighted;
+    QRectF m_itemsRect;
+    bool m_showGrid = true;
+    bool m_useCustomBackground = false;
+    QColor m_customBackgroundColor;
+};
+
+void setExportHints(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+bool writeExport(const QString& path, const QByteArray& bytes, const char* format, QString* error)
+{
+    QString reason;
+    if (writeFileWhole(path, bytes, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Could not write the %1 file. %2").arg(QLatin1String(format), reason);
+    return false;
+}
+
+} // namespace
+
+bool exportSceneToSvg(QGraphicsScene* scene, const QString& path, QString* error)
+{
+    if (!scene) {
+        if (error)
+            *error = QStringLiteral("There is no diagram to export.");
+        return false;
+    }
+    QByteArray bytes;
+    {
+        ExportFrame frame(scene);
+        QRectF source = frame.itemsRect();
+        if (source.width() <= 0.0 || source.height() <= 0.0)
+            source = QRectF(0, 0, 800, 600);
+        else
+            source.adjust(-80, -80, 80, 80);
+
+        int dpi = 96;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            dpi = roundAway(screen->logicalDotsPerInch());
+
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setResolution(dpi);
+        generator.setSize(QSize(roundAway(source.width()), roundAway(source.height())));
+        generator.setViewBox(QRectF(0, 0, source.width(), source.height()));
+        generator.setTitle(QStringLiteral("ER Diagram"));
+        generator.setDescription(QStringLiteral("Exported ER Diagram"));
+
+        QPainter painter;
+        if (!painter.begin(&generator)) {
+            if (error)
+                *error = QStringLiteral("Could not draw the SVG file.");
+            return false;
+        }
+        setExportHints(painter);
+        scene->render(&painter, QRectF(0, 0, source.width(), source.height()), source, Qt::KeepAspectRatio);
+        painter.end();
+    }
+    return writeExport(path, bytes, "SVG", error);
+}
+
+bool exportSceneToPdf(QGraphicsScene* scene, const QString& path, QString* error)
+{
+    if (!scene) {
+        if (error)
+            *error = QStringLiteral("There is no diagram to export.");
+        return false;
+    }
+    QByteArray bytes;
+    {
+        ExportFrame frame(scene);
+        const QRectF source = frame.itemsRect().adjusted(-80, -80, 80, 80);
+
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        const QPageLayout layout(QPageSize(QPageSize::A2),
+                                 source.width() > source.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                 QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
+        writer.setPageLayout(layout);
+
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            if (error)
+                *error = QStringLiteral("Could not draw the PDF file.");
+            return false;
+        }
+        setExportHints(painter);
+        scene->render(&painter, QRectF(painter.viewport()), source, Qt::KeepAspectRatio);
+        painter.end();
+    }
+    return writeExport(path, bytes, "PDF", error);
+}

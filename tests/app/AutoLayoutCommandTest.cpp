@@ -1,0 +1,101 @@
+#include "TestRegistry.h"
+
+#include "MainWindowBSupport.h"
+
+#include "../scene/AutoLayoutTestScenes.h"
+
+#include "app/BusySpinnerWidget.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSlider>
+
+#include <set>
+
+using namespace mainb_test;
+
+// The Auto layout command: behind the overlay, once per press, and the result shown at 100 %.
+class AutoLayoutCommandTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+
+    void runLayout()
+    {
+        m_window->form()->actionAuto_layout->trigger();
+        QVERIFY(m_window->spinner()->isActive());
+        QVERIFY(waitUntil([this] { return !m_window->spinner()->isActive(); }, 120000));
+    }
+
+private slots:
+    void initTestCase() { prepareApplication(); }
+
+    void init()
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_window->resize(1200, 800);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        flushDeletes();
+    }
+
+    // An empty diagram keeps its (no) items and is shown at 100 %, slider 100, "100%".
+    void emptyDiagram()
+    {
+        ERView* view = m_window->form()->view;
+        view->setZoom(2.0);
+        QCOMPARE(m_window->zoomSlider()->value(), 200);
+        runLayout();
+        QVERIFY(m_window->scene()->items().isEmpty());
+        QCOMPARE(view->zoom(), 1.0);
+        QCOMPARE(view->transform().m11(), 1.0);
+        QCOMPARE(m_window->zoomSlider()->value(), 100);
+        QCOMPARE(m_window->zoomPercentLabel()->text(), QStringLiteral("100%"));
+        QCOMPARE(m_window->scene()->sceneRect(), QRectF(-100, -100, 200, 200));
+    }
+
+    // A second press while the first runs is dropped: one layout, one zoom reset.
+    void secondPressDropped()
+    {
+        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(*m_window, autolayouttest::generatedDiagram(12)));
+        ERView* view = m_window->form()->view;
+        QSignalSpy zooms(view, &ERView::zoomChanged);
+        m_window->form()->actionAuto_layout->trigger();
+        m_window->form()->actionAuto_layout->trigger();
+        QVERIFY(waitUntil([this] { return !m_window->spinner()->isActive(); }, 60000));
+        QCOMPARE(zooms.count(), 1);
+        QCOMPARE(view->zoom(), 1.0);
+        // The scene rectangle is the laid-out items grown by 100.
+        const QRectF items = m_window->scene()->itemsBoundingRect();
+        QCOMPARE(m_window->scene()->sceneRect(), items.adjusted(-100, -100, 100, 100));
+    }
+
+    // The overlay keeps turning while a 300-entity diagram is laid out.
+    void overlayTurnsDuringLayout()
+    {
+        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(*m_window, autolayouttest::generatedDiagram(300)));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        BusySpinnerWidget* spinner = m_window->spinner();
+        std::set<int> angles;
+        QTimer probe;
+        probe.setInterval(5);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (spinner->isActive())
+                angles.insert(spinner->angle());
+        });
+        probe.start();
+        const QPointF before = entitiesOf(m_window->scene()).value(0)->pos();
+        runLayout();
+        probe.stop();
+        QVERIFY(entitiesOf(m_window->scene()).value(0)->pos() != before);
+        QVERIFY2(angles.size() >= 3, qPrintable(QString::number(angles.size())));
+    }
+};
+
+TESSVAR_TEST(AutoLayoutCommandTest)
+#include "AutoLayoutCommandTest.moc"
