@@ -11,6 +11,12 @@
 #include <QString>
 
 class BusySpinnerWidget;
+class EdgeItem;
+class QAbstractButton;
+class QCheckBox;
+class QDialogButtonBox;
+class QStandardItem;
+class TableItem;
 class DiagramItem;
 class ExplorerFilterProxy;
 class ERScene;
@@ -114,6 +120,34 @@ private slots:
     void releaseSceneSelection();
     void refreshTableDetails();
     EntityItem* findEntityOnScene(const QString& id) const;
+
+    // Explorer tree, filter, scene lookups, model registration and entity rows (explorer/MainWindow*.cpp
+    // beside MainWindowExplorer.cpp: ExplorerTree, ExplorerFilter, SceneLookups, ModelRegistration,
+    // ModelColumns).
+private slots:
+    void onProjectTreeSelectionChanged();
+    void onProjectTreeItemChanged(QStandardItem* item);
+    void showExplorerFilterPopup();
+    void applyExplorerFilter();
+    void onExplorerSearchTextChanged(const QString& text);
+    void showExplorerAddMenu();
+    void removeExplorerSelection();
+    QString stableEntityId(EntityItem* entity);
+    EdgeItem* findEdgeOnScene(const QString& id) const;
+    void registerEntityInModel(EntityItem* entity);
+    void syncPrimaryKeyConstraint(TableItem* table, EntityItem* entity);
+    void syncUniqueConstraints(TableItem* table, EntityItem* entity);
+    void registerEdgeInModel(EdgeItem* edge);
+    void applyModelColumns(EntityItem* entity, TableItem* table, bool revealHidden);
+
+private:
+    QStandardItem* makeTreeItem(const QString& text, const QString& kind, const QString& id = QString(),
+                                bool editable = false);
+    void markCurrentTreeItems(QStandardItem* item);
+    void onFilterPopupButtonClicked(QAbstractButton* button, QDialogButtonBox* buttons, QDialog* dialog,
+                                    const QList<QCheckBox*>& boxes, const QStringList& kinds);
+    EntityItem* selectedEntityItem() const;
+    // End of the explorer block.
 
 private:
     friend class MainWindowTestAccess;
