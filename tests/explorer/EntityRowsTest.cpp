@@ -172,7 +172,7 @@ private slots:
         // Entity rows: "name|columnId".
         QTest::newRow("rows typed on the canvas stay")
             << QStringList{"id+pk", "name"} << QStringList{"id|c_id", "draft|"} << QStringList{} << false
-            << QStringList{"id|TEXT|c_id|P", "draft|TEXT||"} << QStringList{};
+            << QStringList{"id|TEXT|c_id|P", "draft|INT||"} << QStringList{};
         QTest::newRow("rows of removed columns go")
             << QStringList{"id+pk"} << QStringList{"id|c_id", "gone|c_gone", "name|c_name"} << QStringList{} << false
             << QStringList{"id|TEXT|c_id|P"} << QStringList{};
@@ -188,13 +188,13 @@ private slots:
             << QStringList{"id|TEXT|c_id|P"} << QStringList{};
         QTest::newRow("reveal appends missing columns in table order and empties hidden")
             << QStringList{"a", "id+pk", "b"} << QStringList{"id|c_id", "draft|"} << QStringList{"c_b"} << true
-            << QStringList{"id|TEXT|c_id|P", "draft|TEXT||", "a|TEXT|c_a|", "b|TEXT|c_b|"} << QStringList{};
+            << QStringList{"id|TEXT|c_id|P", "draft|INT||", "a|TEXT|c_a|", "b|TEXT|c_b|"} << QStringList{};
         QTest::newRow("two rows with one id: the second pairs by name or goes")
             << QStringList{"id+pk"} << QStringList{"id|c_id", "other|c_id"} << QStringList{} << false
             << QStringList{"id|TEXT|c_id|P"} << QStringList{};
         QTest::newRow("table without columns keeps only canvas rows")
             << QStringList{} << QStringList{"id|c_id", "draft|"} << QStringList{"c_id"} << false
-            << QStringList{"draft|TEXT||"} << QStringList{};
+            << QStringList{"draft|INT||"} << QStringList{};
         QTest::newRow("types come from the model")
             << QStringList{"amount"} << QStringList{"amount|c_amount"} << QStringList{} << false
             << QStringList{"amount|NUMERIC(8,2)|c_amount|"} << QStringList{};

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QAbstractButton>
+
+#include "ModalAnswer.h"
+
 #include "app/MainWindow.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
@@ -94,32 +98,7 @@ inline QStandardItem* findItem(QStandardItem* parent, const QString& kind, const
     return nullptr;
 }
 
-// Answers the next modal dialog or popup once it shows; gives up with a warning after the timeout so a
-// test never waits for a person.
-inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000)
-{
-    auto* timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, timeoutMs, answer = std::move(answer)] {
-        QWidget* modal = QApplication::activePopupWidget();
-        if (!modal)
-            modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-            return;
-        }
-        if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            qWarning("answerNextModal: no modal widget appeared within %d ms", timeoutMs);
-        }
-    });
-    timer->start();
-}
+using tessvar_test::answerNextModal;
 
 // Every test ends with no window left open (a leftover would hide a modal nobody answered).
 inline bool noTopLevelWindowsLeft()
