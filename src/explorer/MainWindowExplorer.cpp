@@ -1,5 +1,5 @@
-// MainWindow's explorer members for names, the name editors, the dialect combo and the quiet selection
-// release. The tree, its filter, the scene lookups and the model registration live in the other
+// MainWindow's explorer members for default names, the dialect combo and the quiet selection release.
+// The tree, its filter, selection, naming and the model-diagram synchronisation live in the other
 // MainWindow*.cpp sources of this folder.
 #include "app/MainWindow.h"
 
@@ -16,50 +16,6 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QSignalBlocker>
-
-void MainWindow::syncTreeSelectionFromScene()
-{
-    // Not built yet: there are no tree items to select until the explorer tree exists.
-}
-
-void MainWindow::refreshNameEditors()
-{
-    const auto setQuietly = [](QLineEdit* edit, const QString& text) {
-        if (!edit)
-            return;
-        const QSignalBlocker blocker(edit);
-        edit->setText(text);
-    };
-    setQuietly(m_projectNameEdit, m_project ? m_project->name() : QString());
-    setQuietly(m_modelNameEdit, m_currentModel ? m_currentModel->name() : QString());
-    setQuietly(m_diagramNameEdit, m_currentDiagram ? m_currentDiagram->name() : QString());
-    if (m_currentModel && !m_currentModel->dialect().isEmpty())
-        showDialectInCombo(m_currentModel->dialect(), true);
-}
-
-void MainWindow::onProjectNameEditingFinished()
-{
-    if (!m_projectNameEdit || !m_project)
-        return;
-    m_project->setName(m_projectNameEdit->text());
-    rebuildProjectTree();
-}
-
-void MainWindow::onModelNameEditingFinished()
-{
-    if (!m_modelNameEdit || !m_currentModel)
-        return;
-    m_currentModel->setName(m_modelNameEdit->text());
-    rebuildProjectTree();
-}
-
-void MainWindow::onDiagramNameEditingFinished()
-{
-    if (!m_diagramNameEdit || !m_currentDiagram)
-        return;
-    m_currentDiagram->setName(m_diagramNameEdit->text());
-    rebuildProjectTree();
-}
 
 void MainWindow::onDialectChanged(const QString& text)
 {
@@ -113,14 +69,5 @@ void MainWindow::releaseSceneSelection()
         const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
         m_scene->releaseSelectionQuietly();
     }
-}
-
-void MainWindow::refreshTableDetails()
-{
-    if (m_suppressModelSync || !m_details || m_details->isUpdating())
-        return;
-    // Showing the current entity's table or view comes with the properties-panel binding; with nothing
-    // bound yet the panel stays empty.
-    m_details->clear();
 }
 
