@@ -130,11 +130,13 @@ void MainWindow::refreshEntityFromModel(EntityItem* entity)
     m_propagatingColumns = true;
     applyModelColumns(entity, table, true);
     m_propagatingColumns = false;
+    // No column reaches the other diagrams through the refresh: the panel binding below synchronises the
+    // entity once more, so the check stays off until it is done.
     m_checkColumnsOnOtherDiagrams = false;
     syncTableColumnsFromEntity(entity);
-    m_checkColumnsOnOtherDiagrams = true;
     captureCurrentDiagram();
     m_currentEntity = entity;
     refreshTableDetails();
+    m_checkColumnsOnOtherDiagrams = true;
     syncTreeSelectionFromScene();
 }

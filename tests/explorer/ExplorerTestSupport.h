@@ -5,6 +5,7 @@
 #include "ModalAnswer.h"
 
 #include "app/MainWindow.h"
+#include "details/TableDetailsController.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
@@ -13,6 +14,8 @@
 #include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
+#include "model/RelationshipItem.h"
+#include "model/TableItem.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,6 +64,41 @@ public:
     {
         w.applyModelColumns(e, t, reveal);
     }
+
+    static TableDetailsController* details(MainWindow& w) { return w.m_details; }
+    static EntityItem* currentEntity(MainWindow& w) { return w.m_currentEntity; }
+    static void captureCurrentDiagram(MainWindow& w) { w.captureCurrentDiagram(); }
+    static QJsonObject storedEntityJson(MainWindow& w, const QString& id) { return w.storedEntityJson(id); }
+    static QJsonObject storedEdgeJson(MainWindow& w, const QString& id) { return w.storedEdgeJson(id); }
+    static void applyStoredRelationshipNotation(MainWindow& w, EdgeItem* e, RelationshipItem* r)
+    {
+        w.applyStoredRelationshipNotation(e, r);
+    }
+    static void forgetColumnReferences(MainWindow& w, const QString& id) { w.forgetColumnReferences(id); }
+    static bool columnAppearsOnOtherDiagrams(MainWindow& w, ModelItem* m, const QString& t, const QString& c,
+                                             const QString& n)
+    {
+        return w.columnAppearsOnOtherDiagrams(m, t, c, n);
+    }
+    static void selectExplorerItem(MainWindow& w, const QString& kind, const QString& id)
+    {
+        w.selectExplorerItem(kind, id);
+    }
+    static ModelItem* modelForTreeIndex(MainWindow& w, const QModelIndex& i) { return w.modelForTreeIndex(i); }
+    static void updateTreeItemText(MainWindow& w, const QString& k, const QString& id, const QString& t)
+    {
+        w.updateTreeItemText(k, id, t);
+    }
+    static QStandardItem* findTreeItem(MainWindow& w, const QString& k, const QString& id)
+    {
+        return w.findTreeItem(k, id);
+    }
+    static void syncTableColumnsFromEntity(MainWindow& w, EntityItem* e) { w.syncTableColumnsFromEntity(e); }
+    static void propagateTableColumns(MainWindow& w, ModelItem* m, TableItem* t) { w.propagateTableColumns(m, t); }
+    static void applyModelName(MainWindow& w, const QString& id, const QString& name) { w.applyModelName(id, name); }
+    static QLineEdit* modelNameEdit(MainWindow& w) { return w.m_modelNameEdit; }
+    static QLineEdit* diagramNameEdit(MainWindow& w) { return w.m_diagramNameEdit; }
+    static QLineEdit* projectNameEdit(MainWindow& w) { return w.m_projectNameEdit; }
 };
 
 namespace explorer_test {
