@@ -121,7 +121,8 @@ EntityItem* MainWindow::placeModelEntityOnDiagram(const QString& kind, const QSt
     } else {
         return nullptr;
     }
-    auto* entity = new EntityItem(name.isEmpty() ? QStringLiteral("Entity") : name, QSizeF(150, 70));
+    const QString title = name.isEmpty() ? QStringLiteral("Entity") : name;
+    auto* entity = new EntityItem(title, QSizeF(150, 70));
     if (kind == ExplorerKind::View)
         entity->setKind(EntityKind::EntityView);
     entity->setId(id);
@@ -136,6 +137,9 @@ EntityItem* MainWindow::placeModelEntityOnDiagram(const QString& kind, const QSt
     } else {
         entity->fromJson(stored);
         entity->setId(id);
+        // The entity's JSON reader also takes the stored title; the title is the model object's name.
+        if (entity->title() != title)
+            entity->setTitle(title);
     }
     entity->setPos(scenePos);
     entity->updateSize();

@@ -114,6 +114,11 @@ public:
         w.onExplorerDropRequested(payload, at);
     }
     static void removeLiveEntity(MainWindow& w, const QString& id) { w.removeLiveEntity(id); }
+    static void stripColumnFromDiagrams(MainWindow& w, ModelItem* m, const QString& t, const QString& c,
+                                        const QString& n)
+    {
+        w.stripColumnFromDiagrams(m, t, c, n);
+    }
 };
 
 namespace explorer_test {
