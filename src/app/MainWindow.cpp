@@ -3,6 +3,8 @@
 
 #include "app/BusySpinnerWidget.h"
 #include "details/TableDetailsController.h"
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "ui_MainWindow.h"
@@ -49,8 +51,11 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_scene, &ERScene::textStyleDialogRequested, this, &MainWindow::showTextStyleDialog);
     connect(m_scene, &ERScene::groupStyleDialogRequested, this, &MainWindow::showGroupStyleDialog);
     ui->view->setScene(m_scene);
+    connect(m_scene, &ERScene::entityAdded, this, &MainWindow::onEntityAdded);
+    connect(m_scene, &ERScene::edgeAdded, this, &MainWindow::onEdgeAdded);
 
-    // Step 11: mouse moves (explorer drops come with the explorer).
+    // Step 11: explorer drops, then mouse moves.
+    connect(ui->view, &ERView::explorerDropRequested, this, &MainWindow::onExplorerDropRequested);
     connect(ui->view, &ERView::sceneMouseMoved, this, &MainWindow::onSceneMouseMoved);
 
     // Step 12: zoom actions.
@@ -82,8 +87,8 @@ MainWindow::MainWindow(QWidget* parent)
     // Step 13.
     connect(ui->view, &ERView::zoomChanged, this, &MainWindow::sliderSetZoom);
 
-    // Steps 14 to 16 (scene selection, F2, Ctrl+Return, Delete and Backspace) connect handlers of the
-    // explorer and of the tool modes, which come with them.
+    // Step 14: scene selection.
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, &MainWindow::onSceneSelectionChanged);
 
     // Step 15: the keyboard entries into the current entity.
     auto* editEntityAction = new QAction(this);
@@ -94,6 +99,15 @@ MainWindow::MainWindow(QWidget* parent)
     newAttributeAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Return")));
     addAction(newAttributeAction);
     connect(newAttributeAction, &QAction::triggered, this, &MainWindow::onNewAttributeShortcut);
+
+    // Step 16: Delete and Backspace.
+    for (const QKeySequence::StandardKey key : {QKeySequence::Delete, QKeySequence::Backspace}) {
+        auto* deleteAction = new QAction(this);
+        deleteAction->setShortcut(QKeySequence(key));
+        deleteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(deleteAction);
+        connect(deleteAction, &QAction::triggered, this, &MainWindow::deleteSelection);
+    }
 
     // Step 17.
     ui->dockWidget->show();
@@ -128,6 +142,13 @@ MainWindow::MainWindow(QWidget* parent)
     // Step 24: the properties panel. Its five signals reach explorer handlers, connected there.
     m_details = new TableDetailsController(ui, this);
     m_details->setEntityResolver([this](const QString& id) { return resolveEntityById(id); });
+    connect(m_details, &TableDetailsController::objectRenameRequested, this, &MainWindow::onObjectRenameRequested);
+    connect(m_details, &TableDetailsController::mappingsChanged, this, &MainWindow::onMappingsChanged);
+    connect(m_details, &TableDetailsController::columnPresentationChanged, this,
+            &MainWindow::onColumnPresentationChanged);
+    connect(m_details, &TableDetailsController::columnRemovalRequested, this, &MainWindow::onColumnRemovalRequested);
+    connect(m_details, &TableDetailsController::relationshipConstraintRemoved, this,
+            &MainWindow::onRelationshipConstraintRemoved);
 
     // Steps 25 to 28.
     connect(m_dialectCombo, &QComboBox::currentTextChanged, this, &MainWindow::onDialectChanged);

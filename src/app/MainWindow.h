@@ -19,6 +19,17 @@
 #include <memory>
 
 class BusySpinnerWidget;
+class EdgeItem;
+class QAbstractButton;
+class QCheckBox;
+class QDialogButtonBox;
+class QStandardItem;
+class TableItem;
+class ColumnItem;
+class QPointF;
+class QModelIndex;
+class RelationshipItem;
+class ViewItem;
 class DiagramItem;
 class ExplorerFilterProxy;
 class ERScene;
@@ -122,6 +133,132 @@ private slots:
     void releaseSceneSelection();
     void refreshTableDetails();
     EntityItem* findEntityOnScene(const QString& id) const;
+
+    // Explorer tree, filter, scene lookups, model registration and entity rows (explorer/MainWindow*.cpp
+    // beside MainWindowExplorer.cpp: ExplorerTree, ExplorerFilter, SceneLookups, ModelRegistration,
+    // ModelColumns).
+private slots:
+    void onProjectTreeSelectionChanged();
+    void onProjectTreeItemChanged(QStandardItem* item);
+    void showExplorerFilterPopup();
+    void applyExplorerFilter();
+    void onExplorerSearchTextChanged(const QString& text);
+    void showExplorerAddMenu();
+    void removeExplorerSelection();
+    QString stableEntityId(EntityItem* entity);
+    EdgeItem* findEdgeOnScene(const QString& id) const;
+    void registerEntityInModel(EntityItem* entity);
+    void syncPrimaryKeyConstraint(TableItem* table, EntityItem* entity);
+    void syncUniqueConstraints(TableItem* table, EntityItem* entity);
+    void registerEdgeInModel(EdgeItem* edge);
+    void applyModelColumns(EntityItem* entity, TableItem* table, bool revealHidden);
+    // Selection mirroring and navigation (MainWindowExplorerSelection.cpp).
+    void onSceneSelectionChanged();
+    void selectExplorerItem(const QString& kind, const QString& id);
+    ModelItem* modelForTreeIndex(const QModelIndex& index) const;
+    void updateTreeItemText(const QString& kind, const QString& id, const QString& text);
+    // Naming (MainWindowExplorerNaming.cpp).
+    void applyProjectName(const QString& name);
+    void applyModelName(const QString& modelId, const QString& name);
+    void applyDiagramName(const QString& diagramId, const QString& name);
+    void applyModelObjectName(const QString& kind, const QString& id, const QString& name,
+                              EntityItem* sourceEntity = nullptr);
+    void onObjectRenameRequested(const QString& kind, const QString& id, const QString& name);
+    // Properties-panel binding (MainWindowPanelBinding.cpp).
+    void onMappingsChanged();
+    // Column propagation (MainWindowColumnPropagation.cpp).
+    void syncTableColumnsFromEntity(EntityItem* entity);
+    void propagateTableColumns(ModelItem* model, TableItem* table);
+    bool columnAppearsOnOtherDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
+                                      const QString& columnName) const;
+    void forgetColumnReferences(const QString& columnId);
+    void onColumnPresentationChanged();
+    // Stored diagram lookups (MainWindowStoredDiagrams.cpp).
+    QJsonObject storedEntityJson(const QString& entityId) const;
+    QJsonObject storedEdgeJson(const QString& edgeId) const;
+    void applyStoredRelationshipNotation(EdgeItem* edge, RelationshipItem* rel);
+    // Rewrites the titles in the stored diagrams of `model`; the current model when null.
+    void renameStoredEntityTitle(const QString& entityId, const QString& name, ModelItem* model = nullptr);
+    // Diagram change handlers (MainWindowChangeHandlers.cpp).
+    void onEntityAdded(EntityItem* entity);
+    void watchEntityTitle(EntityItem* entity);
+    void onEdgeAdded(EdgeItem* edge);
+    void onEntityTitleChanged(const QString& title);
+    void onEntityAttributeEdited(int index, const QString& oldName, const QString& name, const QString& type);
+    void onEntityStructureChanged();
+    void onRefreshFromModelRequested();
+    void refreshEntityFromModel(EntityItem* entity);
+    // Column removal (MainWindowColumnRemoval.cpp).
+    void removeTableColumnInteractively(ModelItem* model, TableItem* table, ColumnItem* column, EntityItem* entity,
+                                        int attributeIndex);
+    void onColumnRemovalRequested(const QString& columnId);
+    void stripColumnFromDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
+                                 const QString& columnName);
+    // Add commands and the relationship dialog (MainWindowExplorerAdd.cpp).
+    void addExplorerModel();
+    void addExplorerDiagram(ModelItem* model);
+    void addExplorerTable(ModelItem* model);
+    void addExplorerView(ModelItem* model);
+    void addExplorerRelationship(ModelItem* model);
+    // Drops from the explorer (MainWindowExplorerDrop.cpp).
+    void onExplorerDropRequested(const QByteArray& payload, const QPointF& scenePos);
+    EntityItem* placeModelEntityOnDiagram(const QString& kind, const QString& id, const QPointF& scenePos);
+    void populateEntityFromTable(EntityItem* entity, TableItem* table);
+    void connectRelationshipsForDroppedEntities(const QStringList& placedIds);
+    // Model and stored-diagram clean-up (MainWindowCleanup.cpp).
+    void removeRelationshipFromModel(const QString& id);
+    void removeEntityFromModel(const QString& id);
+    void stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds, const QSet<QString>& edgeIds);
+    void stripItemsFromOtherDiagrams(const QStringList& entityIds, const QStringList& edgeIds);
+    void removeLiveEntity(const QString& id);
+    // Deleting the diagram selection (MainWindowDeleteSelection.cpp).
+    void deleteSelection();
+    // Removing from the explorer (MainWindowExplorerRemove.cpp).
+    void removeExplorerModel(const QString& id);
+    void removeExplorerDiagram(ModelItem* model, const QString& id);
+    void removeExplorerEntity(ModelItem* model, const QString& id);
+    void removeExplorerRelationship(ModelItem* model, const QString& id);
+    void onRelationshipConstraintRemoved(const QString& relationshipId);
+
+private:
+    QString uniqueObjectName(ModelItem* model, const QString& prefix) const;
+    // Deletes a relationship line; the rows that leave its child entity with it do not count as rows the
+    // user deleted there, so their columns stay in the model.
+    void deleteEdgeKeepingColumns(EdgeItem* edge);
+    // EntityItem::removeAttribute on row `row`, keeping the columns of rows that leave with its lines.
+    void removeRowWithItsEdges(EntityItem* entity, int row);
+    // Empties the scene quietly, with the panel cleared, as removing the shown diagram does.
+    void emptySceneQuietly();
+    // The drop's edges, with the scene's entities and edges by id taken once per drop.
+    void connectRelationshipsForDroppedEntities(const QStringList& placedIds, QHash<QString, EntityItem*>& entities,
+                                                QHash<QString, EdgeItem*>& edges);
+    void indexSceneItems(QHash<QString, EntityItem*>& entities, QHash<QString, EdgeItem*>& edges) const;
+    // A relationship's foreign key leaves its child table, then the relationship leaves `model`.
+    void removeRelationshipFrom(ModelItem* model, const QString& id);
+    // The column ids and case-folded names that the model's other diagrams show or hide for one table.
+    struct OtherDiagramColumns {
+        QSet<QString> ids;
+        QSet<QString> foldedNames;
+        bool contains(const QString& columnId, const QString& columnName) const;
+    };
+    OtherDiagramColumns columnsOnOtherDiagrams(ModelItem* model, const QString& tableId) const;
+    // The column ids an entity's rows held at its last synchronisation with its table.
+    void rememberEntityColumns(EntityItem* entity);
+    void forgetEntityColumns(EntityItem* entity, const QSet<QString>& columnIds);
+    QStandardItem* findTreeItem(QStandardItem* parent, const QString& kind, const QString& id) const;
+    QStandardItem* findTreeItem(const QString& kind, const QString& id) const;
+    TableItem* findTableForDetails(const QString& id, ModelItem** model) const;
+    ViewItem* findViewForDetails(const QString& id, ModelItem** model) const;
+    QHash<const EntityItem*, QSet<QString>> m_entityRowColumns;
+    // The current model's relationships in name order, taken once for a whole drop; null outside one.
+    const QList<RelationshipItem*>* m_dropRelationships = nullptr;
+    QStandardItem* makeTreeItem(const QString& text, const QString& kind, const QString& id = QString(),
+                                bool editable = false);
+    void markCurrentTreeItems(QStandardItem* item);
+    void onFilterPopupButtonClicked(QAbstractButton* button, QDialogButtonBox* buttons, QDialog* dialog,
+                                    const QList<QCheckBox*>& boxes, const QStringList& kinds);
+    EntityItem* selectedEntityItem() const;
+    // End of the explorer block.
 
 private:
     friend class MainWindowTestAccess;

@@ -1,6 +1,11 @@
 // The properties panel's frame: the form it works on, the entity resolver and the empty state.
 #include "details/TableDetailsController.h"
 
+#include "diagram/items/EntityItem.h"
+#include "model/ModelItem.h"
+#include "model/ProjectItem.h"
+#include "model/TableItem.h"
+#include "model/ViewItem.h"
 #include "ui_MainWindow.h"
 
 #include <utility>
@@ -17,8 +22,63 @@ void TableDetailsController::setEntityResolver(EntityResolver resolver)
     m_entityResolver = std::move(resolver);
 }
 
+void TableDetailsController::setProject(ProjectItem* project)
+{
+    m_project = project;
+}
+
+void TableDetailsController::setDefaultDialect(const QString& dialect)
+{
+    m_defaultDialect = dialect;
+}
+
+void TableDetailsController::setTable(ModelItem* model, TableItem* table, EntityItem* entity)
+{
+    m_model = model;
+    m_table = table;
+    m_view = nullptr;
+    m_entity = entity;
+}
+
+void TableDetailsController::setView(ModelItem* model, ViewItem* view, EntityItem* entity)
+{
+    m_model = model;
+    m_table = nullptr;
+    m_view = view;
+    m_entity = entity;
+}
+
+ProjectItem* TableDetailsController::project() const
+{
+    return m_project;
+}
+
+ModelItem* TableDetailsController::model() const
+{
+    return m_model;
+}
+
+TableItem* TableDetailsController::table() const
+{
+    return m_table;
+}
+
+ViewItem* TableDetailsController::view() const
+{
+    return m_view;
+}
+
+EntityItem* TableDetailsController::entity() const
+{
+    return m_entity;
+}
+
 void TableDetailsController::clear()
 {
+    m_model = nullptr;
+    m_table = nullptr;
+    m_view = nullptr;
+    m_entity = nullptr;
     if (!m_ui)
         return;
     m_ui->lineEditSchema->clear();

@@ -39,6 +39,8 @@ public:
     EntityPerspective perspective() const { return m_perspective; }
     int attributeCount() const { return m_attributes.size(); }
     const QStringList& hiddenColumns() const { return m_hiddenColumns; }
+    // Replaces the list of model column ids hidden on this diagram, as given.
+    void setHiddenColumns(const QStringList& columnIds) { m_hiddenColumns = columnIds; }
     QRectF rect() const { return m_rect; }
     int editedRow() const { return m_editedRow; }
     const QList<EdgeItem*>& edges() const { return m_edges; }
