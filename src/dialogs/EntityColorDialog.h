@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dialogs/EntityColorScheme.h"
+
+#include <QDialog>
+
+class EntityColorPreviewWidget;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// A single-theme entity colour dialog with a painted sample; its widgets are built in code. No command of
+// the program opens it (the entity colour commands open ColorsDialog).
+class EntityColorDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    enum ApplyTarget { SelectedItem = 0, SelectedItems = 1, AllInDiagram = 2, DefaultsOnly = 3 };
+    Q_ENUM(ApplyTarget)
+
+    explicit EntityColorDialog(QWidget* parent = nullptr);
+    ~EntityColorDialog() override;
+
+signals:
+    void applyRequested(EntityColorScheme scheme, EntityColorDialog::ApplyTarget target, bool useForNewEntities);
+
+private slots:
+    void chooseBackgroundColor();
+    void chooseHeaderColor();
+    void chooseBorderColor();
+    void chooseTextColor();
+    void resetToDefaults();
+    void presetChanged(int index);
+    void onApplyClicked();
+    void onAccepted();
+
+private:
+    struct ColorRow {
+        QFrame* swatch = nullptr;
+        QLineEdit* hexEdit = nullptr;
+        QPushButton* pickButton = nullptr;
+    };
+
+    void buildWidgets();
+    void refreshFields();
+    EntityColorScheme schemeFromFields() const;
+    void updatePreview();
+    void writeRow(ColorRow& row, const QColor& color);
+    void chooseRowColor(ColorRow& row, const QString& title);
+    void emitApply();
+    static EntityColorScheme builtinPreset(int index, bool* known);
+
+    EntityColorScheme m_scheme;
+    QComboBox* m_presetCombo = nullptr;
+    QPushButton* m_resetButton = nullptr;
+    QPushButton* m_savePresetButton = nullptr;
+    ColorRow m_backgroundRow;
+    ColorRow m_headerRow;
+    ColorRow m_borderRow;
+    ColorRow m_textRow;
+    QRadioButton* m_selectedEntityRadio = nullptr;
+    QRadioButton* m_selectedEntitiesRadio = nullptr;
+    QRadioButton* m_allEntitiesRadio = nullptr;
+    QRadioButton* m_defaultsOnlyRadio = nullptr;
+    QCheckBox* m_useForNewCheck = nullptr;
+    QCheckBox* m_autoContrastCheck = nullptr;
+    QCheckBox* m_lowContrastWarningCheck = nullptr;
+    QCheckBox* m_preserveDarkCheck = nullptr;
+    QCheckBox* m_linkBorderCheck = nullptr;
+    EntityColorPreviewWidget* m_preview = nullptr;
+    QPushButton* m_applyButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+};
