@@ -201,6 +201,11 @@ private slots:
         MappingItem* fresh = f.project->addMapping();
         fresh->setName(QStringLiteral("fresh"));
         QCOMPARE(f.row(0), (QStringList{"M", "orders", "id", "N", "items", "order_id"}));
+        {
+            // What the row holds when the new mapping took the old one's address.
+            const QSignalBlocker blocker(tree);
+            tree->item(0, 0)->setData(QVariant::fromValue(fresh), Qt::UserRole + 5);
+        }
         QVERIFY(!f.access().mappingAtRow(0));
 
         editCell(tree, 0, 5, QStringLiteral("id"));
