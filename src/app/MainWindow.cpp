@@ -130,6 +130,11 @@ MainWindow::~MainWindow()
     }
     delete ui;
     ui = nullptr;
+    // The icon caches forget dying actions and buttons; they die after these members, so stop that.
+    for (auto it = m_actionIconsPlain.cbegin(); it != m_actionIconsPlain.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    for (auto it = m_toolButtonIconsPlain.cbegin(); it != m_toolButtonIconsPlain.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
     // The overlay first: it waits for a running worker before anything else of the window goes.
     delete m_spinner;
     m_spinner = nullptr;

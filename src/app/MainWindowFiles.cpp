@@ -12,6 +12,7 @@
 #include "ui_MainWindow.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QScopedValueRollback>
