@@ -3,6 +3,8 @@
 
 #include "app/BusySpinnerWidget.h"
 #include "details/TableDetailsController.h"
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "ui_MainWindow.h"
@@ -43,6 +45,8 @@ MainWindow::MainWindow(QWidget* parent)
     // entityAdded/edgeAdded registration are connected by the style commands and the explorer work.
     m_scene = new ERScene;
     ui->view->setScene(m_scene);
+    connect(m_scene, &ERScene::entityAdded, this, &MainWindow::onEntityAdded);
+    connect(m_scene, &ERScene::edgeAdded, this, &MainWindow::onEdgeAdded);
 
     // Step 11 (explorer drops, mouse moves) comes with the explorer and the tool modes.
 
@@ -77,6 +81,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     // Steps 14 to 16 (scene selection, F2, Ctrl+Return, Delete and Backspace) connect handlers of the
     // explorer and of the tool modes, which come with them.
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, &MainWindow::onSceneSelectionChanged);
 
     // Step 17.
     ui->dockWidget->show();
@@ -111,6 +116,10 @@ MainWindow::MainWindow(QWidget* parent)
     // Step 24: the properties panel. Its five signals reach explorer handlers, connected there.
     m_details = new TableDetailsController(ui, this);
     m_details->setEntityResolver([this](const QString& id) { return resolveEntityById(id); });
+    connect(m_details, &TableDetailsController::objectRenameRequested, this, &MainWindow::onObjectRenameRequested);
+    connect(m_details, &TableDetailsController::mappingsChanged, this, &MainWindow::onMappingsChanged);
+    connect(m_details, &TableDetailsController::columnPresentationChanged, this,
+            &MainWindow::onColumnPresentationChanged);
 
     // Steps 25 to 28.
     connect(m_dialectCombo, &QComboBox::currentTextChanged, this, &MainWindow::onDialectChanged);

@@ -11,6 +11,15 @@
 #include <QString>
 
 class BusySpinnerWidget;
+class EdgeItem;
+class QAbstractButton;
+class QCheckBox;
+class QDialogButtonBox;
+class QStandardItem;
+class TableItem;
+class QModelIndex;
+class RelationshipItem;
+class ViewItem;
 class DiagramItem;
 class ExplorerFilterProxy;
 class ERScene;
@@ -114,6 +123,85 @@ private slots:
     void releaseSceneSelection();
     void refreshTableDetails();
     EntityItem* findEntityOnScene(const QString& id) const;
+
+    // Explorer tree, filter, scene lookups, model registration and entity rows (explorer/MainWindow*.cpp
+    // beside MainWindowExplorer.cpp: ExplorerTree, ExplorerFilter, SceneLookups, ModelRegistration,
+    // ModelColumns).
+private slots:
+    void onProjectTreeSelectionChanged();
+    void onProjectTreeItemChanged(QStandardItem* item);
+    void showExplorerFilterPopup();
+    void applyExplorerFilter();
+    void onExplorerSearchTextChanged(const QString& text);
+    void showExplorerAddMenu();
+    void removeExplorerSelection();
+    QString stableEntityId(EntityItem* entity);
+    EdgeItem* findEdgeOnScene(const QString& id) const;
+    void registerEntityInModel(EntityItem* entity);
+    void syncPrimaryKeyConstraint(TableItem* table, EntityItem* entity);
+    void syncUniqueConstraints(TableItem* table, EntityItem* entity);
+    void registerEdgeInModel(EdgeItem* edge);
+    void applyModelColumns(EntityItem* entity, TableItem* table, bool revealHidden);
+    // Selection mirroring and navigation (MainWindowExplorerSelection.cpp).
+    void onSceneSelectionChanged();
+    void selectExplorerItem(const QString& kind, const QString& id);
+    ModelItem* modelForTreeIndex(const QModelIndex& index) const;
+    void updateTreeItemText(const QString& kind, const QString& id, const QString& text);
+    // Naming (MainWindowExplorerNaming.cpp).
+    void applyProjectName(const QString& name);
+    void applyModelName(const QString& modelId, const QString& name);
+    void applyDiagramName(const QString& diagramId, const QString& name);
+    void applyModelObjectName(const QString& kind, const QString& id, const QString& name,
+                              EntityItem* sourceEntity = nullptr);
+    void onObjectRenameRequested(const QString& kind, const QString& id, const QString& name);
+    // Properties-panel binding (MainWindowPanelBinding.cpp).
+    void onMappingsChanged();
+    // Column propagation (MainWindowColumnPropagation.cpp).
+    void syncTableColumnsFromEntity(EntityItem* entity);
+    void propagateTableColumns(ModelItem* model, TableItem* table);
+    bool columnAppearsOnOtherDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
+                                      const QString& columnName) const;
+    void forgetColumnReferences(const QString& columnId);
+    void onColumnPresentationChanged();
+    // Stored diagram lookups (MainWindowStoredDiagrams.cpp).
+    QJsonObject storedEntityJson(const QString& entityId) const;
+    QJsonObject storedEdgeJson(const QString& edgeId) const;
+    void applyStoredRelationshipNotation(EdgeItem* edge, RelationshipItem* rel);
+    // Rewrites the titles in the stored diagrams of `model`; the current model when null.
+    void renameStoredEntityTitle(const QString& entityId, const QString& name, ModelItem* model = nullptr);
+    // Diagram change handlers (MainWindowChangeHandlers.cpp).
+    void onEntityAdded(EntityItem* entity);
+    void watchEntityTitle(EntityItem* entity);
+    void onEdgeAdded(EdgeItem* edge);
+    void onEntityTitleChanged(const QString& title);
+    void onEntityAttributeEdited(int index, const QString& oldName, const QString& name, const QString& type);
+    void onEntityStructureChanged();
+    void onRefreshFromModelRequested();
+    void refreshEntityFromModel(EntityItem* entity);
+
+private:
+    // The column ids and case-folded names that the model's other diagrams show or hide for one table.
+    struct OtherDiagramColumns {
+        QSet<QString> ids;
+        QSet<QString> foldedNames;
+        bool contains(const QString& columnId, const QString& columnName) const;
+    };
+    OtherDiagramColumns columnsOnOtherDiagrams(ModelItem* model, const QString& tableId) const;
+    // The column ids an entity's rows held at its last synchronisation with its table.
+    void rememberEntityColumns(EntityItem* entity);
+    void forgetEntityColumns(EntityItem* entity, const QSet<QString>& columnIds);
+    QStandardItem* findTreeItem(QStandardItem* parent, const QString& kind, const QString& id) const;
+    QStandardItem* findTreeItem(const QString& kind, const QString& id) const;
+    TableItem* findTableForDetails(const QString& id, ModelItem** model) const;
+    ViewItem* findViewForDetails(const QString& id, ModelItem** model) const;
+    QHash<const EntityItem*, QSet<QString>> m_entityRowColumns;
+    QStandardItem* makeTreeItem(const QString& text, const QString& kind, const QString& id = QString(),
+                                bool editable = false);
+    void markCurrentTreeItems(QStandardItem* item);
+    void onFilterPopupButtonClicked(QAbstractButton* button, QDialogButtonBox* buttons, QDialog* dialog,
+                                    const QList<QCheckBox*>& boxes, const QStringList& kinds);
+    EntityItem* selectedEntityItem() const;
+    // End of the explorer block.
 
 private:
     friend class MainWindowTestAccess;

@@ -243,6 +243,31 @@ void TableDetailsController::clear()
     refresh();
 }
 
+ProjectItem* TableDetailsController::project() const
+{
+    return m_project;
+}
+
+ModelItem* TableDetailsController::model() const
+{
+    return m_model;
+}
+
+TableItem* TableDetailsController::table() const
+{
+    return m_table;
+}
+
+ViewItem* TableDetailsController::view() const
+{
+    return m_view;
+}
+
+EntityItem* TableDetailsController::entity() const
+{
+    return m_entity;
+}
+
 QString TableDetailsController::effectiveDialect() const
 {
     if (m_model && !m_model->dialect().isEmpty())

@@ -55,6 +55,14 @@ public:
     // Shows nothing (the project stays).
     void clear();
 
+    // What the panel shows (each may be null).
+    ProjectItem* project() const;
+    QString defaultDialect() const { return m_defaultDialect; }
+    ModelItem* model() const;
+    TableItem* table() const;
+    ViewItem* view() const;
+    EntityItem* entity() const;
+
 signals:
     void objectRenameRequested(const QString& kind, const QString& id, const QString& name);
     void mappingsChanged();

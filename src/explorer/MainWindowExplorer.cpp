@@ -1,7 +1,6 @@
-// MainWindow's explorer and model-diagram synchronisation members, as far as the shell needs them so
-// far: names, the name editors, the dialect combo and the quiet selection release. The explorer tree,
-// model registration from the scene and the properties-panel binding come with the explorer work; their
-// slots are declared here and say so where they do nothing yet.
+// MainWindow's explorer members for default names, the dialect combo and the quiet selection release.
+// The tree, its filter, selection, naming and the model-diagram synchronisation live in the other
+// MainWindow*.cpp sources of this folder.
 #include "app/MainWindow.h"
 
 #include "details/TableDetailsController.h"
@@ -17,73 +16,6 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QSignalBlocker>
-
-void MainWindow::initializeTreeModel()
-{
-    // Not built yet: the explorer tree's item model and filter come with the explorer work, and until
-    // then the tree view stays without a model.
-}
-
-void MainWindow::rebuildProjectTree()
-{
-    // The tree itself is not built yet (see initializeTreeModel); the name editors already follow.
-    refreshNameEditors();
-}
-
-void MainWindow::updateTreeCurrentMarkers()
-{
-    // Not built yet: there are no tree items to mark until the explorer tree exists.
-}
-
-void MainWindow::syncTreeSelectionFromScene()
-{
-    // Not built yet: there are no tree items to select until the explorer tree exists.
-}
-
-void MainWindow::syncModelFromScene()
-{
-    // Not built yet: registering the scene's entities and edges in the model comes with the explorer's
-    // synchronisation. Until then a saved project holds each diagram's stored JSON only.
-}
-
-void MainWindow::refreshNameEditors()
-{
-    const auto setQuietly = [](QLineEdit* edit, const QString& text) {
-        if (!edit)
-            return;
-        const QSignalBlocker blocker(edit);
-        edit->setText(text);
-    };
-    setQuietly(m_projectNameEdit, m_project ? m_project->name() : QString());
-    setQuietly(m_modelNameEdit, m_currentModel ? m_currentModel->name() : QString());
-    setQuietly(m_diagramNameEdit, m_currentDiagram ? m_currentDiagram->name() : QString());
-    if (m_currentModel && !m_currentModel->dialect().isEmpty())
-        showDialectInCombo(m_currentModel->dialect(), true);
-}
-
-void MainWindow::onProjectNameEditingFinished()
-{
-    if (!m_projectNameEdit || !m_project)
-        return;
-    m_project->setName(m_projectNameEdit->text());
-    rebuildProjectTree();
-}
-
-void MainWindow::onModelNameEditingFinished()
-{
-    if (!m_modelNameEdit || !m_currentModel)
-        return;
-    m_currentModel->setName(m_modelNameEdit->text());
-    rebuildProjectTree();
-}
-
-void MainWindow::onDiagramNameEditingFinished()
-{
-    if (!m_diagramNameEdit || !m_currentDiagram)
-        return;
-    m_currentDiagram->setName(m_diagramNameEdit->text());
-    rebuildProjectTree();
-}
 
 void MainWindow::onDialectChanged(const QString& text)
 {
@@ -139,31 +71,3 @@ void MainWindow::releaseSceneSelection()
     }
 }
 
-void MainWindow::refreshTableDetails()
-{
-    if (m_suppressModelSync || !m_details || m_details->isUpdating())
-        return;
-    // Showing the current entity's table or view comes with the properties-panel binding; with nothing
-    // bound yet the panel stays empty.
-    m_details->clear();
-}
-
-EntityItem* MainWindow::findEntityOnScene(const QString& id) const
-{
-    if (!m_scene || id.isEmpty())
-        return nullptr;
-    const QList<QGraphicsItem*> items = m_scene->items();
-    for (QGraphicsItem* item : items) {
-        if (item->type() == EntityItem::Type) {
-            auto* entity = static_cast<EntityItem*>(item);
-            if (entity->id() == id)
-                return entity;
-        }
-    }
-    return nullptr;
-}
-
-EntityItem* MainWindow::resolveEntityById(const QString& id) const
-{
-    return findEntityOnScene(id);
-}

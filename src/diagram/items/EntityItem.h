@@ -39,6 +39,8 @@ public:
     EntityPerspective perspective() const { return perspective_; }
     int attributeCount() const { return attributes_.size(); }
     const QStringList& hiddenColumns() const { return hiddenColumns_; }
+    // Replaces the list of model column ids hidden on this diagram, as given.
+    void setHiddenColumns(const QStringList& columnIds) { hiddenColumns_ = columnIds; }
     QRectF rect() const { return rect_; }
     int editedRow() const { return editedRow_; }
     const QList<EdgeItem*>& edges() const { return edges_; }

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include "ModalAnswer.h"
+
+#include "app/MainWindow.h"
+#include "details/TableDetailsController.h"
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/scene/ERScene.h"
+#include "explorer/ExplorerFilterProxy.h"
+#include "explorer/ProjectTreeModel.h"
+#include "model/DiagramItem.h"
+#include "model/ModelItem.h"
+#include "model/ProjectItem.h"
+#include "model/RelationshipItem.h"
+#include "model/TableItem.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QStandardItem>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+// Reaches the window's private explorer members for the tests (MainWindow names it a friend).
+class MainWindowTestAccess {
+public:
+    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
+    static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
+    static void rebuildProjectTree(MainWindow& w) { w.rebuildProjectTree(); }
+    static void updateTreeCurrentMarkers(MainWindow& w) { w.updateTreeCurrentMarkers(); }
+    static void setCurrent(MainWindow& w, ModelItem* m, DiagramItem* d)
+    {
+        w.m_currentModel = m;
+        w.m_currentDiagram = d;
+    }
+    static ProjectTreeModel* treeModel(MainWindow& w) { return w.m_treeModel; }
+    static ExplorerFilterProxy* filterProxy(MainWindow& w) { return w.m_filterProxy; }
+    static QSet<QString> hiddenKinds(MainWindow& w) { return w.m_hiddenExplorerKinds; }
+    static void showExplorerFilterPopup(MainWindow& w) { w.showExplorerFilterPopup(); }
+    static bool& syncingSelection(MainWindow& w) { return w.m_syncingSelection; }
+    static bool& suppressModelSync(MainWindow& w) { return w.m_suppressModelSync; }
+    static bool updatingTree(MainWindow& w) { return w.m_updatingTree; }
+    static void onDialectChanged(MainWindow& w, const QString& text) { w.onDialectChanged(text); }
+
+    static QString stableEntityId(MainWindow& w, EntityItem* e) { return w.stableEntityId(e); }
+    static EntityItem* findEntityOnScene(MainWindow& w, const QString& id) { return w.findEntityOnScene(id); }
+    static EdgeItem* findEdgeOnScene(MainWindow& w, const QString& id) { return w.findEdgeOnScene(id); }
+    static EntityItem* resolveEntityById(MainWindow& w, const QString& id) { return w.resolveEntityById(id); }
+    static EntityItem* selectedEntityItem(MainWindow& w) { return w.selectedEntityItem(); }
+
+    static void registerEntityInModel(MainWindow& w, EntityItem* e) { w.registerEntityInModel(e); }
+    static void registerEdgeInModel(MainWindow& w, EdgeItem* e) { w.registerEdgeInModel(e); }
+    static void syncModelFromScene(MainWindow& w) { w.syncModelFromScene(); }
+    static void applyModelColumns(MainWindow& w, EntityItem* e, TableItem* t, bool reveal)
+    {
+        w.applyModelColumns(e, t, reveal);
+    }
+
+    static TableDetailsController* details(MainWindow& w) { return w.m_details; }
+    static EntityItem* currentEntity(MainWindow& w) { return w.m_currentEntity; }
+    static void captureCurrentDiagram(MainWindow& w) { w.captureCurrentDiagram(); }
+    static QJsonObject storedEntityJson(MainWindow& w, const QString& id) { return w.storedEntityJson(id); }
+    static QJsonObject storedEdgeJson(MainWindow& w, const QString& id) { return w.storedEdgeJson(id); }
+    static void applyStoredRelationshipNotation(MainWindow& w, EdgeItem* e, RelationshipItem* r)
+    {
+        w.applyStoredRelationshipNotation(e, r);
+    }
+    static void forgetColumnReferences(MainWindow& w, const QString& id) { w.forgetColumnReferences(id); }
+    static bool columnAppearsOnOtherDiagrams(MainWindow& w, ModelItem* m, const QString& t, const QString& c,
+                                             const QString& n)
+    {
+        return w.columnAppearsOnOtherDiagrams(m, t, c, n);
+    }
+    static void selectExplorerItem(MainWindow& w, const QString& kind, const QString& id)
+    {
+        w.selectExplorerItem(kind, id);
+    }
+    static ModelItem* modelForTreeIndex(MainWindow& w, const QModelIndex& i) { return w.modelForTreeIndex(i); }
+    static void updateTreeItemText(MainWindow& w, const QString& k, const QString& id, const QString& t)
+    {
+        w.updateTreeItemText(k, id, t);
+    }
+    static QStandardItem* findTreeItem(MainWindow& w, const QString& k, const QString& id)
+    {
+        return w.findTreeItem(k, id);
+    }
+    static void syncTableColumnsFromEntity(MainWindow& w, EntityItem* e) { w.syncTableColumnsFromEntity(e); }
+    static void propagateTableColumns(MainWindow& w, ModelItem* m, TableItem* t) { w.propagateTableColumns(m, t); }
+    static void applyModelName(MainWindow& w, const QString& id, const QString& name) { w.applyModelName(id, name); }
+    static QLineEdit* modelNameEdit(MainWindow& w) { return w.m_modelNameEdit; }
+    static QLineEdit* diagramNameEdit(MainWindow& w) { return w.m_diagramNameEdit; }
+    static QLineEdit* projectNameEdit(MainWindow& w) { return w.m_projectNameEdit; }
+};
+
+namespace explorer_test {
+
+inline QTreeView* treeView(MainWindow& w)
+{
+    return w.findChild<QTreeView*>(QStringLiteral("treeViewProject"));
+}
+
+inline QLineEdit* searchBox(MainWindow& w)
+{
+    return w.findChild<QLineEdit*>(QStringLiteral("lineEditSearch"));
+}
+
+inline QToolButton* filterButton(MainWindow& w)
+{
+    return w.findChild<QToolButton*>(QStringLiteral("toolButtonFilter"));
+}
+
+inline QJsonObject jsonObject(const QByteArray& text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+// The source item of the first row (depth first) with that kind and id; null when none.
+inline QStandardItem* findItem(QStandardItem* parent, const QString& kind, const QString& id)
+{
+    for (int row = 0; parent && row < parent->rowCount(); ++row) {
+        QStandardItem* child = parent->child(row);
+        if (child->data(KindRole).toString() == kind && child->data(IdRole).toString() == id)
+            return child;
+        if (QStandardItem* found = findItem(child, kind, id))
+            return found;
+    }
+    return nullptr;
+}
+
+using tessvar_test::answerNextModal;
+
+// Every test ends with no window left open (a leftover would hide a modal nobody answered).
+inline bool noTopLevelWindowsLeft()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget* w : widgets) {
+        if (w->isWindow() && w->isVisible() && !w->inherits("QMenu"))
+            return false;
+    }
+    return true;
+}
+
+} // namespace explorer_test
