@@ -1,9 +1,8 @@
 // The property tabs of the main window showing a table, grabbed in the light and the dark theme (saved
 // under TESSVAR_SCREENSHOT_DIR for a person to look at).
-#include "DetailsTestSupport.h"
+#include "DetailsWindowSupport.h"
 #include "TestRegistry.h"
 
-#include "app/MainWindow.h"
 #include "diagram/items/ThemeManager.h"
 
 #include <QDir>
@@ -11,12 +10,6 @@
 #include <QTabWidget>
 
 using namespace detailstest;
-
-// Reaches the window's panel.
-class MainWindowTestAccess {
-public:
-    static TableDetailsController* details(MainWindow& w) { return w.m_details; }
-};
 
 namespace {
 
@@ -104,16 +97,18 @@ private slots:
         mapping->setTargetColumnId(customerId->id());
 
         TableDetailsController* panel = MainWindowTestAccess::details(window);
-        panel->setProject(project);
-        panel->setTable(model, orders, nullptr);
-        ui->tableViewConstraints->setCurrentIndex(ui->tableViewConstraints->model()->index(1, 0));
-        settle();
 
         QWidget* const tabs[] = {ui->tabGeneral, ui->tabColumns, ui->tabConstraints,
                                  ui->tabIndexes, ui->tabGovernance, ui->tabMappings};
         const char* const names[] = {"general", "columns", "constraints", "indexes", "governance", "mappings"};
         for (int pass = 0; pass < 2; ++pass) {
             const bool dark = ThemeManager::instance().kind() == ThemeKind::Dark;
+            // Bound as the window binds it; nothing of the window is selected, so bound for each pass.
+            panel->setProject(project);
+            panel->setTable(model, orders, nullptr);
+            ui->tableViewConstraints->setCurrentIndex(ui->tableViewConstraints->model()->index(1, 0));
+            QCOMPARE(ui->tableViewConsColumns->model()->columnCount(), 6);
+            settle();
             for (int i = 0; i < 6; ++i) {
                 ui->tabWidget->setCurrentWidget(tabs[i]);
                 settle();
@@ -130,7 +125,6 @@ private slots:
             }
             ui->actionToggle_Theme->trigger();
         }
-        QCOMPARE(ui->tableViewConsColumns->model()->columnCount(), 6);
     }
 };
 
