@@ -133,17 +133,33 @@ inline bool openWindowFixture(MainWindow& w)
     return MainWindowTestAccess::details(w)->table() != nullptr;
 }
 
-// Starts editing a cell with the edit key, replaces its text by typing and presses Return.
+// Starts editing a cell with the edit key, replaces its text by typing (or picks it from a list that takes
+// no free text) and presses Return.
 inline void typeIntoCell(QAbstractItemView* view, const QModelIndex& index, const QString& text)
 {
+    // A popup menu that just closed may have left the window inactive.
+    view->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view->window()));
     view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
     view->setCurrentIndex(index);
     QTest::keyClick(view, Qt::Key_F2);
     QWidget* editor = QApplication::focusWidget();
     QVERIFY(editor && editor != view);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
+    auto* choice = qobject_cast<QComboBox*>(editor);
+    if (choice && !choice->isEditable()) {
+        // A pick from the list, as the user makes it in the popup.
+        const int found = choice->findText(text);
+        QVERIFY2(found >= 0, qPrintable(text));
+        choice->setCurrentIndex(found);
+    } else {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    }
+    const QPointer<QWidget> open(editor);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits and closes the editor from a queued call.
+    QTRY_VERIFY(!open || !open->isVisible());
 }
 
 } // namespace detailstest
