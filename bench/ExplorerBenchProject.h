@@ -67,4 +67,42 @@ inline QJsonObject benchProjectDocument(const QJsonArray& storedDiagrams = QJson
     return QJsonObject{{"version", "2.0"}, {"type", "vorta-project"}, {"data", data}, {"diagrams", storedDiagrams}};
 }
 
+// Stored diagram JSON of diagram `d`: about 150 table entities with all their rows, table 0 on every
+// diagram, the others spread so each diagram shows a different slice of the model.
+inline QJsonObject benchDiagram(int d, int entities = 150)
+{
+    QJsonArray list;
+    for (int k = 0; k < entities; ++k) {
+        const int i = k == 0 ? 0 : (d * 97 + k * 13) % Tables;
+        if (k > 0 && i == 0)
+            continue;
+        QJsonArray attributes;
+        for (int j = 0; j < ColumnsPerTable; ++j) {
+            attributes.append(QJsonObject{{"name", j == 0 ? QStringLiteral("id") : QStringLiteral("column_%1").arg(j)},
+                                          {"type", j == 0 ? "BIGINT" : "VARCHAR(40)"},
+                                          {"isPrimaryKey", j == 0},
+                                          {"isUniqueKey", false},
+                                          {"isForeignKey", false},
+                                          {"columnId", columnId(i, j)}});
+        }
+        list.append(QJsonObject{{"id", tableId(i)},
+                                {"x", (k % 15) * 260.0},
+                                {"y", (k / 15) * 520.0},
+                                {"title", QStringLiteral("table_%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                {"perspective", "full"},
+                                {"attributes", attributes}});
+    }
+    return QJsonObject{{"id", QStringLiteral("d%1").arg(d)}, {"version", "1.0"}, {"type", "er-diagram"},
+                       {"entities", list}, {"edges", QJsonArray()}, {"annotations", QJsonArray()},
+                       {"dialect", "PostgreSQL"}};
+}
+
+inline QJsonArray benchDiagrams()
+{
+    QJsonArray diagrams;
+    for (int d = 0; d < Diagrams; ++d)
+        diagrams.append(benchDiagram(d));
+    return diagrams;
+}
+
 } // namespace explorer_bench

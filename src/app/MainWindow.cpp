@@ -49,6 +49,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_scene, &ERScene::edgeAdded, this, &MainWindow::onEdgeAdded);
 
     // Step 11 (explorer drops, mouse moves) comes with the explorer and the tool modes.
+    connect(ui->view, &ERView::explorerDropRequested, this, &MainWindow::onExplorerDropRequested);
 
     // Step 12: zoom actions.
     auto* zoomInAction = new QAction(this);
@@ -82,6 +83,13 @@ MainWindow::MainWindow(QWidget* parent)
     // Steps 14 to 16 (scene selection, F2, Ctrl+Return, Delete and Backspace) connect handlers of the
     // explorer and of the tool modes, which come with them.
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &MainWindow::onSceneSelectionChanged);
+    for (const QKeySequence::StandardKey key : {QKeySequence::Delete, QKeySequence::Backspace}) {
+        auto* deleteAction = new QAction(this);
+        deleteAction->setShortcut(QKeySequence(key));
+        deleteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(deleteAction);
+        connect(deleteAction, &QAction::triggered, this, &MainWindow::deleteSelection);
+    }
 
     // Step 17.
     ui->dockWidget->show();
@@ -120,6 +128,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_details, &TableDetailsController::mappingsChanged, this, &MainWindow::onMappingsChanged);
     connect(m_details, &TableDetailsController::columnPresentationChanged, this,
             &MainWindow::onColumnPresentationChanged);
+    connect(m_details, &TableDetailsController::columnRemovalRequested, this, &MainWindow::onColumnRemovalRequested);
+    connect(m_details, &TableDetailsController::relationshipConstraintRemoved, this,
+            &MainWindow::onRelationshipConstraintRemoved);
 
     // Steps 25 to 28.
     connect(m_dialectCombo, &QComboBox::currentTextChanged, this, &MainWindow::onDialectChanged);

@@ -17,6 +17,8 @@ class QCheckBox;
 class QDialogButtonBox;
 class QStandardItem;
 class TableItem;
+class ColumnItem;
+class QPointF;
 class QModelIndex;
 class RelationshipItem;
 class ViewItem;
@@ -178,8 +180,49 @@ private slots:
     void onEntityStructureChanged();
     void onRefreshFromModelRequested();
     void refreshEntityFromModel(EntityItem* entity);
+    // Column removal (MainWindowColumnRemoval.cpp).
+    void removeTableColumnInteractively(ModelItem* model, TableItem* table, ColumnItem* column, EntityItem* entity,
+                                        int attributeIndex);
+    void onColumnRemovalRequested(const QString& columnId);
+    void stripColumnFromDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
+                                 const QString& columnName);
+    // Add commands and the relationship dialog (MainWindowExplorerAdd.cpp).
+    void addExplorerModel();
+    void addExplorerDiagram(ModelItem* model);
+    void addExplorerTable(ModelItem* model);
+    void addExplorerView(ModelItem* model);
+    void addExplorerRelationship(ModelItem* model);
+    // Drops from the explorer (MainWindowExplorerDrop.cpp).
+    void onExplorerDropRequested(const QByteArray& payload, const QPointF& scenePos);
+    EntityItem* placeModelEntityOnDiagram(const QString& kind, const QString& id, const QPointF& scenePos);
+    void populateEntityFromTable(EntityItem* entity, TableItem* table);
+    void connectRelationshipsForDroppedEntities(const QStringList& placedIds);
+    // Model and stored-diagram clean-up (MainWindowCleanup.cpp).
+    void removeRelationshipFromModel(const QString& id);
+    void removeEntityFromModel(const QString& id);
+    void stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds, const QSet<QString>& edgeIds);
+    void stripItemsFromOtherDiagrams(const QStringList& entityIds, const QStringList& edgeIds);
+    void removeLiveEntity(const QString& id);
+    // Deleting the diagram selection (MainWindowDeleteSelection.cpp).
+    void deleteSelection();
+    // Removing from the explorer (MainWindowExplorerRemove.cpp).
+    void removeExplorerModel(const QString& id);
+    void removeExplorerDiagram(ModelItem* model, const QString& id);
+    void removeExplorerEntity(ModelItem* model, const QString& id);
+    void removeExplorerRelationship(ModelItem* model, const QString& id);
+    void onRelationshipConstraintRemoved(const QString& relationshipId);
 
 private:
+    QString uniqueObjectName(ModelItem* model, const QString& prefix) const;
+    // Deletes a relationship line; the rows that leave its child entity with it do not count as rows the
+    // user deleted there, so their columns stay in the model.
+    void deleteEdgeKeepingColumns(EdgeItem* edge);
+    // EntityItem::removeAttribute on row `row`, keeping the columns of rows that leave with its lines.
+    void removeRowWithItsEdges(EntityItem* entity, int row);
+    // Empties the scene quietly, with the panel cleared, as removing the shown diagram does.
+    void emptySceneQuietly();
+    // A relationship's foreign key leaves its child table, then the relationship leaves `model`.
+    void removeRelationshipFrom(ModelItem* model, const QString& id);
     // The column ids and case-folded names that the model's other diagrams show or hide for one table.
     struct OtherDiagramColumns {
         QSet<QString> ids;

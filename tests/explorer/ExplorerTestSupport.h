@@ -99,6 +99,26 @@ public:
     static QLineEdit* modelNameEdit(MainWindow& w) { return w.m_modelNameEdit; }
     static QLineEdit* diagramNameEdit(MainWindow& w) { return w.m_diagramNameEdit; }
     static QLineEdit* projectNameEdit(MainWindow& w) { return w.m_projectNameEdit; }
+
+    static void removeExplorerSelection(MainWindow& w) { w.removeExplorerSelection(); }
+    static void deleteSelection(MainWindow& w) { w.deleteSelection(); }
+    static void showExplorerAddMenu(MainWindow& w) { w.showExplorerAddMenu(); }
+    static void addExplorerTable(MainWindow& w, ModelItem* m) { w.addExplorerTable(m); }
+    static void addExplorerView(MainWindow& w, ModelItem* m) { w.addExplorerView(m); }
+    static void addExplorerModel(MainWindow& w) { w.addExplorerModel(); }
+    static void addExplorerRelationship(MainWindow& w, ModelItem* m) { w.addExplorerRelationship(m); }
+    static QString uniqueObjectName(MainWindow& w, ModelItem* m, const QString& p) { return w.uniqueObjectName(m, p); }
+    static QString uniqueModelName(MainWindow& w) { return w.uniqueModelName(); }
+    static void onExplorerDropRequested(MainWindow& w, const QByteArray& payload, QPointF at)
+    {
+        w.onExplorerDropRequested(payload, at);
+    }
+    static void removeLiveEntity(MainWindow& w, const QString& id) { w.removeLiveEntity(id); }
+    static void stripColumnFromDiagrams(MainWindow& w, ModelItem* m, const QString& t, const QString& c,
+                                        const QString& n)
+    {
+        w.stripColumnFromDiagrams(m, t, c, n);
+    }
 };
 
 namespace explorer_test {
