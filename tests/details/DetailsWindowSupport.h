@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTreeView>
 
 // Reaches the window's private members for the tests (MainWindow names it a friend).
 class MainWindowTestAccess {
@@ -23,6 +24,7 @@ public:
     static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
     static EntityItem* currentEntity(MainWindow& w) { return w.m_currentEntity; }
     static void captureCurrentDiagram(MainWindow& w) { w.captureCurrentDiagram(); }
+    static void rebuildProjectTree(MainWindow& w) { w.rebuildProjectTree(); }
 };
 
 namespace detailstest {
@@ -131,6 +133,30 @@ inline bool openWindowFixture(MainWindow& w)
     w.scene()->clearSelection();
     t->setSelected(true);
     return MainWindowTestAccess::details(w)->table() != nullptr;
+}
+
+// Selects the explorer row of that id (the tree rebuilt first), which binds the panel when no entity is
+// current; false when the tree has no such row.
+inline bool selectInExplorer(MainWindow& w, const QString& id)
+{
+    MainWindowTestAccess::rebuildProjectTree(w);
+    QTreeView* tree = w.form()->treeViewProject;
+    QAbstractItemModel* model = tree->model();
+    QList<QModelIndex> pending{QModelIndex()};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeFirst();
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex index = model->index(r, 0, parent);
+            if (index.data(Qt::UserRole + 1).toString() == id) {
+                // As a click does it: the current row first, then the selection.
+                tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                return true;
+            }
+            pending.append(index);
+        }
+    }
+    return false;
 }
 
 // Starts editing a cell with the edit key, replaces its text by typing (or picks it from a list that takes

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTabWidget>
+#include <QTreeView>
 
 using namespace detailstest;
 
@@ -89,6 +90,9 @@ private slots:
         index->setName(QStringLiteral("ix_orders"));
         index->setColumns({customer->id(), total->id()});
         MappingItem* mapping = project->addMapping();
+        // Named as the panel names it: a renaming would rebuild the explorer, which keeps only the
+        // scene's selection, and the panel would then show nothing.
+        mapping->setName(QStringLiteral("orders.customer_id -> customers.id"));
         mapping->setSourceModelId(model->id());
         mapping->setSourceTableId(orders->id());
         mapping->setSourceColumnId(customer->id());
@@ -103,15 +107,16 @@ private slots:
         const char* const names[] = {"general", "columns", "constraints", "indexes", "governance", "mappings"};
         for (int pass = 0; pass < 2; ++pass) {
             const bool dark = ThemeManager::instance().kind() == ThemeKind::Dark;
-            // Bound as the window binds it; nothing of the window is selected, so bound for each pass.
-            panel->setProject(project);
-            panel->setTable(model, orders, nullptr);
+            // Bound as the window binds it: the table selected in the explorer.
+            QVERIFY(selectInExplorer(window, orders->id()));
+            QCOMPARE(panel->table(), orders);
             ui->tableViewConstraints->setCurrentIndex(ui->tableViewConstraints->model()->index(1, 0));
             QCOMPARE(ui->tableViewConsColumns->model()->columnCount(), 6);
             settle();
             for (int i = 0; i < 6; ++i) {
                 ui->tabWidget->setCurrentWidget(tabs[i]);
                 settle();
+                QCOMPARE(panel->table(), orders);
                 const QImage image = ui->tabWidget->grab().toImage();
                 QVERIFY(!image.isNull());
                 const int lightness = meanLightness(image);
