@@ -221,6 +221,10 @@ private:
     void removeRowWithItsEdges(EntityItem* entity, int row);
     // Empties the scene quietly, with the panel cleared, as removing the shown diagram does.
     void emptySceneQuietly();
+    // The drop's edges, with the scene's entities and edges by id taken once per drop.
+    void connectRelationshipsForDroppedEntities(const QStringList& placedIds, QHash<QString, EntityItem*>& entities,
+                                                QHash<QString, EdgeItem*>& edges);
+    void indexSceneItems(QHash<QString, EntityItem*>& entities, QHash<QString, EdgeItem*>& edges) const;
     // A relationship's foreign key leaves its child table, then the relationship leaves `model`.
     void removeRelationshipFrom(ModelItem* model, const QString& id);
     // The column ids and case-folded names that the model's other diagrams show or hide for one table.
@@ -238,6 +242,8 @@ private:
     TableItem* findTableForDetails(const QString& id, ModelItem** model) const;
     ViewItem* findViewForDetails(const QString& id, ModelItem** model) const;
     QHash<const EntityItem*, QSet<QString>> m_entityRowColumns;
+    // The current model's relationships in name order, taken once for a whole drop; null outside one.
+    const QList<RelationshipItem*>* m_dropRelationships = nullptr;
     QStandardItem* makeTreeItem(const QString& text, const QString& kind, const QString& id = QString(),
                                 bool editable = false);
     void markCurrentTreeItems(QStandardItem* item);

@@ -22,15 +22,23 @@
 
 #include <cmath>
 
-namespace {
-
-// The scene's entities and edges by id, from one walk, keeping the first hit of the stacking order.
-struct SceneIndex {
-    QHash<QString, EntityItem*> entities;
-    QHash<QString, EdgeItem*> edges;
-};
-
-} // namespace
+void MainWindow::indexSceneItems(QHash<QString, EntityItem*>& entities, QHash<QString, EdgeItem*>& edges) const
+{
+    // One walk in stacking order: the first hit of an id is the one findEntityOnScene and findEdgeOnScene
+    // answer with.
+    const QList<QGraphicsItem*> items = m_scene->items(Qt::DescendingOrder);
+    for (QGraphicsItem* item : items) {
+        if (item->type() == EntityItem::Type) {
+            auto* entity = static_cast<EntityItem*>(item);
+            if (!entities.contains(entity->id()))
+                entities.insert(entity->id(), entity);
+        } else if (item->type() == EdgeItem::Type) {
+            auto* edge = static_cast<EdgeItem*>(item);
+            if (!edge->id().isEmpty() && !edges.contains(edge->id()))
+                edges.insert(edge->id(), edge);
+        }
+    }
+}
 
 void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPointF& scenePos)
 {
@@ -60,6 +68,12 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
     {
         const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
         m_scene->clearSelection();
+        // Users drop many tables at once: the scene is indexed once for the whole drop.
+        QHash<QString, EntityItem*> entities;
+        QHash<QString, EdgeItem*> edges;
+        indexSceneItems(entities, edges);
+        const QList<RelationshipItem*> relationships = m_currentModel->relationships();
+        const QScopedValueRollback<const QList<RelationshipItem*>*> sorted(m_dropRelationships, &relationships);
         int placed = 0;
         const double snappedX = 20.0 * std::round(scenePos.x() / 20.0);
         const double snappedY = 20.0 * std::round(scenePos.y() / 20.0);
@@ -78,7 +92,7 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
             } else {
                 continue;
             }
-            if (EntityItem* present = findEntityOnScene(id)) {
+            if (EntityItem* present = entities.value(id)) {
                 present->setSelected(true);
                 if (!placedIds.contains(id))
                     placedIds.append(id);
@@ -86,12 +100,13 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
             }
             const QPointF at(snappedX + 40.0 * placed, snappedY + 40.0 * placed);
             if (EntityItem* entity = placeModelEntityOnDiagram(kind, id, at)) {
+                entities.insert(id, entity);
                 entity->setSelected(true);
                 placedIds.append(id);
                 ++placed;
             }
         }
-        connectRelationshipsForDroppedEntities(placedIds);
+        connectRelationshipsForDroppedEntities(placedIds, entities, edges);
     }
     if (placedIds.isEmpty())
         return;
@@ -158,9 +173,16 @@ void MainWindow::populateEntityFromTable(EntityItem* entity, TableItem* table)
     }
     QSet<QString> unique;
     QHash<QString, QString> foreign;
-    // The relationships sorted once for all foreign keys of the table.
-    const QList<RelationshipItem*> relationships =
-        m_currentModel ? m_currentModel->relationships() : QList<RelationshipItem*>();
+    // The relationships in name order, sorted once per drop (or once here, at the first foreign key).
+    QList<RelationshipItem*> ownList;
+    const QList<RelationshipItem*>* relationshipsInOrder = m_dropRelationships;
+    const auto relationships = [&]() -> const QList<RelationshipItem*>& {
+        if (!relationshipsInOrder) {
+            ownList = m_currentModel->relationships();
+            relationshipsInOrder = &ownList;
+        }
+        return *relationshipsInOrder;
+    };
     const QList<ConstraintItem*> constraints = table->constraints();
     for (const ConstraintItem* constraint : constraints) {
         if (!constraint)
@@ -175,7 +197,7 @@ void MainWindow::populateEntityFromTable(EntityItem* entity, TableItem* table)
             continue;
         QString edgeId;
         if (!constraint->id().isEmpty()) {
-            for (const RelationshipItem* rel : relationships) {
+            for (const RelationshipItem* rel : relationships()) {
                 if (rel->constraintId() == constraint->id()) {
                     edgeId = rel->id();
                     break;
@@ -183,7 +205,7 @@ void MainWindow::populateEntityFromTable(EntityItem* entity, TableItem* table)
             }
         }
         if (edgeId.isEmpty()) {
-            for (const RelationshipItem* rel : relationships) {
+            for (const RelationshipItem* rel : relationships()) {
                 if (rel->toTableId() == table->id()
                     && (constraint->referencedTableId().isEmpty() || rel->fromTableId() == constraint->referencedTableId())) {
                     edgeId = rel->id();
@@ -218,32 +240,31 @@ void MainWindow::populateEntityFromTable(EntityItem* entity, TableItem* table)
 
 void MainWindow::connectRelationshipsForDroppedEntities(const QStringList& placedIds)
 {
+    if (!m_scene)
+        return;
+    QHash<QString, EntityItem*> entities;
+    QHash<QString, EdgeItem*> edges;
+    indexSceneItems(entities, edges);
+    connectRelationshipsForDroppedEntities(placedIds, entities, edges);
+}
+
+void MainWindow::connectRelationshipsForDroppedEntities(const QStringList& placedIds,
+                                                        QHash<QString, EntityItem*>& entities,
+                                                        QHash<QString, EdgeItem*>& edges)
+{
     if (!m_scene || !m_currentModel || placedIds.isEmpty())
         return;
     const QSet<QString> placed(placedIds.cbegin(), placedIds.cend());
-    // One walk of the scene answers every lookup of the drop; the first hit in stacking order wins, as
-    // findEntityOnScene and findEdgeOnScene answer.
-    SceneIndex index;
-    const QList<QGraphicsItem*> items = m_scene->items(Qt::DescendingOrder);
-    for (QGraphicsItem* item : items) {
-        if (item->type() == EntityItem::Type) {
-            auto* entity = static_cast<EntityItem*>(item);
-            if (!index.entities.contains(entity->id()))
-                index.entities.insert(entity->id(), entity);
-        } else if (item->type() == EdgeItem::Type) {
-            auto* edge = static_cast<EdgeItem*>(item);
-            if (!edge->id().isEmpty() && !index.edges.contains(edge->id()))
-                index.edges.insert(edge->id(), edge);
-        }
-    }
-    const QList<RelationshipItem*> relationships = m_currentModel->relationships();
+    const QList<RelationshipItem*> ownList = m_dropRelationships ? QList<RelationshipItem*>()
+                                                                 : m_currentModel->relationships();
+    const QList<RelationshipItem*>& relationships = m_dropRelationships ? *m_dropRelationships : ownList;
     for (RelationshipItem* rel : relationships) {
         if (!rel || (!placed.contains(rel->fromTableId()) && !placed.contains(rel->toTableId())))
             continue;
-        if (!rel->id().isEmpty() && index.edges.contains(rel->id()))
+        if (!rel->id().isEmpty() && edges.contains(rel->id()))
             continue;
-        EntityItem* from = rel->fromTableId().isEmpty() ? nullptr : index.entities.value(rel->fromTableId());
-        EntityItem* to = rel->toTableId().isEmpty() ? nullptr : index.entities.value(rel->toTableId());
+        EntityItem* from = rel->fromTableId().isEmpty() ? nullptr : entities.value(rel->fromTableId());
+        EntityItem* to = rel->toTableId().isEmpty() ? nullptr : entities.value(rel->toTableId());
         if (!from || !to)
             continue;
         EdgeItem* edge = m_scene->createEdge(from, to, false);
@@ -252,7 +273,7 @@ void MainWindow::connectRelationshipsForDroppedEntities(const QStringList& place
         if (!rel->id().isEmpty()) {
             // The edge has no id setter of its own: its JSON reader with only an "id" sets just that.
             edge->fromJson(QJsonObject{{QStringLiteral("id"), rel->id()}}, {});
-            index.edges.insert(rel->id(), edge);
+            edges.insert(rel->id(), edge);
         }
         applyStoredRelationshipNotation(edge, rel);
         if (edge->isEntityViewEdge()) {

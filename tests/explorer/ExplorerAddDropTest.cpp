@@ -274,6 +274,53 @@ private slots:
         QVERIFY(model->table("C")->columnByName("code"));
     }
 
+    void twoColumnKeyKeepsBothColumnsWhileRowsArrive()
+    {
+        // The child's rows are added one at a time; the second new column is not shown yet when the
+        // first row's change synchronises the entity, and must survive it.
+        ModelItem* model = m_window->currentModel();
+        TableItem* region = model->addTable();
+        region->setName("region");
+        ColumnItem* a = region->addColumn();
+        a->setName("country");
+        a->setDataType("TEXT");
+        ColumnItem* b = region->addColumn();
+        b->setName("code");
+        b->setDataType("TEXT");
+        ConstraintItem* pk = region->addConstraint();
+        pk->setType(ConstraintItem::PrimaryKey);
+        pk->setColumns({a->id(), b->id()});
+        answerRelationshipDialog("region", "child");
+        MainWindowTestAccess::addExplorerRelationship(*m_window, model);
+        TableItem* child = model->table("C");
+        QVERIFY(child->columnByName("country"));
+        QVERIFY(child->columnByName("code"));
+        EntityItem* entity = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        QVERIFY(rowIndex(entity, "country") >= 0);
+        QVERIFY(rowIndex(entity, "code") >= 0);
+        const ConstraintItem* fk = child->constraintByType(ConstraintItem::ForeignKey);
+        QVERIFY(fk);
+        int pairs = 0;
+        for (const ConstraintItem* c : child->constraints()) {
+            if (c->type() == ConstraintItem::ForeignKey && c->referencedTableId() == region->id()) {
+                QCOMPARE(c->columns().size(), 2);
+                QCOMPARE(c->referencedColumns(), (QStringList{a->id(), b->id()}));
+                ++pairs;
+            }
+        }
+        QCOMPARE(pairs, 1);
+    }
+
+    void newModelStoresTheSceneFirst()
+    {
+        MainWindowTestAccess::findEntityOnScene(*m_window, "P")->setPos(321, 0);
+        MainWindowTestAccess::addExplorerModel(*m_window);
+        QVERIFY(m_window->scene()->items().isEmpty());
+        QCOMPARE(m_window->currentDiagram()->name(), QStringLiteral("Diagram 1"));
+        QCOMPARE(m_window->currentModel()->name(), QStringLiteral("Model 1"));
+        QCOMPARE(storedEntityObject(m_window->project()->findDiagram("A"), "P").value("x").toDouble(), 321.0);
+    }
+
     void defaultNames_data()
     {
         QTest::addColumn<QStringList>("existing");

@@ -258,6 +258,22 @@ private slots:
         QVERIFY(p->model("M1")->table("C")->columnById("c_pid"));
     }
 
+    void deleteKeyAsksAboutTheSelection()
+    {
+        auto* text = new TextItem(QStringLiteral("note"));
+        m_window->scene()->addItem(text);
+        text->setSelected(true);
+        QWidget* view = m_window->findChild<QWidget*>(QStringLiteral("view"));
+        m_window->activateWindow();
+        view->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto seen = std::make_shared<QString>();
+        answerBox("Yes", seen);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(*seen, QStringLiteral("Do you really want to delete the selected objects?"));
+        QVERIFY(m_window->scene()->selectedItems().isEmpty());
+    }
+
     void focusedCellOfAView()
     {
         ERScene* scene = m_window->scene();
