@@ -316,6 +316,23 @@ private slots:
         QCOMPARE(g.name->name(), QStringLiteral("Name"));
     }
 
+    void rowAlreadyBearingTheNameLetsTheColumnTakeIt()
+    {
+        // The entity's row differs from the column only in letter case: renaming the column to the row's
+        // name changes no row, so the entity announces nothing and the column takes the name itself.
+        PanelFixture f;
+        f.name->setName(QStringLiteral("Name"));
+        f.showTable();
+        QStandardItemModel* grid = f.access().columns();
+        QSignalSpy edits(f.entity, &EntityItem::attributeEdited);
+        editCell(grid, rowOfKey(grid, f.name->id()), 0, QStringLiteral("name"));
+        QCOMPARE(edits.count(), 0);
+        QCOMPARE(f.name->name(), QStringLiteral("name"));
+        QCOMPARE(f.entity->attributeName(1), QStringLiteral("name"));
+        settle();
+        QCOMPARE(grid->item(rowOfKey(grid, f.name->id()), 0)->text(), QStringLiteral("name"));
+    }
+
     void removeButtonRequestsTheRemoval()
     {
         PanelFixture f;
