@@ -1,26 +1,205 @@
-// The properties panel's frame: the form it works on, the entity resolver and the empty state.
+// The properties panel's frame: models and views, the combo-box cell editor, the connections, binding,
+// the refresh with its guards and selection memory, and the enabling of widgets and buttons.
 #include "details/TableDetailsController.h"
 
+#include "details/TableDetailsInternal.h"
 #include "diagram/items/EntityItem.h"
+#include "model/ColumnItem.h"
+#include "model/ConstraintItem.h"
+#include "model/IndexItem.h"
+#include "model/MappingItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
 #include "ui_MainWindow.h"
 
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
 #include <utility>
+
+using namespace tabledetails;
+
+namespace {
+
+// The cell editor of the panel's choice cells: a combo box offering the provider's choices, with the
+// cell's own text first when it is not among them.
+class TextComboDelegate : public QStyledItemDelegate {
+public:
+    using ItemsProvider = std::function<QStringList(const QModelIndex&)>;
+
+    TextComboDelegate(ItemsProvider provider, bool editable, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_itemsProvider(std::move(provider))
+        , m_editable(editable)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        Q_UNUSED(option);
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(m_editable);
+        QStringList choices = m_itemsProvider ? m_itemsProvider(index) : QStringList();
+        const QString current = index.data(Qt::DisplayRole).toString();
+        if (!current.isEmpty() && !choices.contains(current, Qt::CaseSensitive))
+            choices.prepend(current);
+        combo->addItems(choices);
+        return combo;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo)
+            return;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int found = combo->findText(text, Qt::MatchFixedString);
+        if (found >= 0)
+            combo->setCurrentIndex(found);
+        else if (combo->isEditable())
+            combo->setCurrentText(text);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo || !model)
+            return;
+        const QString text = combo->currentText();
+        // An unchanged text writes nothing, so no itemChanged follows.
+        if (text != index.data(Qt::DisplayRole).toString())
+            model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    ItemsProvider m_itemsProvider;
+    bool m_editable = false;
+};
+
+} // namespace
 
 TableDetailsController::TableDetailsController(Ui::MainWindow* ui, QObject* parent)
     : QObject(parent)
     , m_ui(ui)
 {
-    clear();
+    m_propertiesModel = new QStandardItemModel(this);
+    m_columnsModel = new QStandardItemModel(this);
+    m_constraintsModel = new QStandardItemModel(this);
+    m_constraintColumnsModel = new QStandardItemModel(this);
+    m_indexesModel = new QStandardItemModel(this);
+    m_indexColumnsModel = new QStandardItemModel(this);
+    m_governanceModel = new QStandardItemModel(this);
+    m_mappingsModel = new QStandardItemModel(this);
+    if (!m_ui)
+        return;
+
+    m_ui->tableViewPhysical->setModel(m_propertiesModel);
+    m_ui->tableViewColumns->setModel(m_columnsModel);
+    m_ui->tableViewConstraints->setModel(m_constraintsModel);
+    m_ui->tableViewConsColumns->setModel(m_constraintColumnsModel);
+    m_ui->tableViewIndexes->setModel(m_indexesModel);
+    m_ui->tableViewIndColumns->setModel(m_indexColumnsModel);
+    m_ui->tableView->setModel(m_governanceModel);
+    m_ui->treeView->setModel(m_mappingsModel);
+
+    QTableView* const tableViews[] = {m_ui->tableViewPhysical, m_ui->tableViewColumns,
+                                      m_ui->tableViewConstraints, m_ui->tableViewConsColumns,
+                                      m_ui->tableViewIndexes, m_ui->tableViewIndColumns, m_ui->tableView};
+    for (QTableView* view : tableViews)
+        setupTableView(view);
+
+    QTreeView* tree = m_ui->treeView;
+    tree->setRootIsDecorated(false);
+    tree->setItemsExpandable(false);
+    tree->setAlternatingRowColors(true);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setWordWrap(false);
+    tree->setHeaderHidden(false);
+    tree->header()->setStretchLastSection(true);
+    tree->header()->setHighlightSections(false);
+    tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed);
+
+    m_ui->tableViewColumns->setItemDelegateForColumn(
+        1, new TextComboDelegate([this](const QModelIndex& i) { return columnTypeChoices(i); }, true,
+                                 m_ui->tableViewColumns));
+    m_ui->tableViewConstraints->setItemDelegateForColumn(
+        1, new TextComboDelegate([this](const QModelIndex& i) { return constraintTypeChoices(i); }, false,
+                                 m_ui->tableViewConstraints));
+    m_ui->tableViewIndexes->setItemDelegateForColumn(
+        1, new TextComboDelegate([this](const QModelIndex& i) { return indexTypeChoices(i); }, false,
+                                 m_ui->tableViewIndexes));
+    m_ui->tableViewIndColumns->setItemDelegateForColumn(
+        0, new TextComboDelegate([this](const QModelIndex& i) { return indexColumnChoices(i); }, false,
+                                 m_ui->tableViewIndColumns));
+    m_ui->tableViewConsColumns->setItemDelegate(new TextComboDelegate(
+        [this](const QModelIndex& i) { return constraintColumnChoices(i); }, false, m_ui->tableViewConsColumns));
+    m_ui->treeView->setItemDelegate(
+        new TextComboDelegate([this](const QModelIndex& i) { return mappingChoices(i); }, true, m_ui->treeView));
+
+    connect(m_ui->lineEditSchema, &QLineEdit::editingFinished, this,
+            &TableDetailsController::onSchemaEditingFinished);
+    connect(m_ui->lineEditTable, &QLineEdit::editingFinished, this, &TableDetailsController::onNameEditingFinished);
+    connect(m_ui->plainTextEditTableComments, &QPlainTextEdit::textChanged, this,
+            &TableDetailsController::onCommentsChanged);
+    connect(m_ui->plainTextEdit, &QPlainTextEdit::textChanged, this, &TableDetailsController::onColumnCommentChanged);
+    connect(m_propertiesModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onPropertyItemChanged);
+    connect(m_columnsModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onColumnItemChanged);
+    connect(m_constraintsModel, &QStandardItemModel::itemChanged, this,
+            &TableDetailsController::onConstraintItemChanged);
+    connect(m_constraintColumnsModel, &QStandardItemModel::itemChanged, this,
+            &TableDetailsController::onConstraintColumnItemChanged);
+    connect(m_indexesModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onIndexItemChanged);
+    connect(m_indexColumnsModel, &QStandardItemModel::itemChanged, this,
+            &TableDetailsController::onIndexColumnItemChanged);
+    connect(m_governanceModel, &QStandardItemModel::itemChanged, this,
+            &TableDetailsController::onGovernanceItemChanged);
+    connect(m_mappingsModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onMappingItemChanged);
+    connect(m_ui->tableViewColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TableDetailsController::onColumnRowChanged);
+    connect(m_ui->tableViewConstraints->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TableDetailsController::onConstraintRowChanged);
+    connect(m_ui->tableViewConsColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TableDetailsController::onConstraintColumnRowChanged);
+    connect(m_ui->tableViewIndexes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TableDetailsController::onIndexRowChanged);
+    connect(m_ui->tableViewIndColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TableDetailsController::onIndexColumnRowChanged);
+    connect(m_ui->treeView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TableDetailsController::onMappingRowChanged);
+    connect(m_ui->toolButtonAddConstraint, &QToolButton::clicked, this, &TableDetailsController::onAddConstraintClicked);
+    connect(m_ui->toolButtonRemoveConstraint, &QToolButton::clicked, this,
+            &TableDetailsController::onRemoveConstraintClicked);
+    connect(m_ui->toolButtonAddConstraintColumn, &QToolButton::clicked, this,
+            &TableDetailsController::onAddConstraintColumnClicked);
+    connect(m_ui->toolButtonRemoveConstraintColumn, &QToolButton::clicked, this,
+            &TableDetailsController::onRemoveConstraintColumnClicked);
+    connect(m_ui->toolButtonAddTableColumn, &QToolButton::clicked, this, &TableDetailsController::onAddColumnClicked);
+    connect(m_ui->toolButtonRemoveTableColumn, &QToolButton::clicked, this,
+            &TableDetailsController::onRemoveColumnClicked);
+    connect(m_ui->toolButtonAddIndex, &QToolButton::clicked, this, &TableDetailsController::onAddIndexClicked);
+    connect(m_ui->toolButtonRemoveIndex, &QToolButton::clicked, this, &TableDetailsController::onRemoveIndexClicked);
+    connect(m_ui->toolButtonAddIndexColumn, &QToolButton::clicked, this,
+            &TableDetailsController::onAddIndexColumnClicked);
+    connect(m_ui->toolButtonRemoveIndexColumn, &QToolButton::clicked, this,
+            &TableDetailsController::onRemoveIndexColumnClicked);
+    connect(m_ui->toolButtonAddMapping, &QToolButton::clicked, this, &TableDetailsController::onAddMappingClicked);
+    connect(m_ui->toolButtonRemoveMapping, &QToolButton::clicked, this,
+            &TableDetailsController::onRemoveMappingClicked);
+
+    refresh();
 }
 
-void TableDetailsController::setEntityResolver(EntityResolver resolver)
-{
-    m_entityResolver = std::move(resolver);
-}
+TableDetailsController::~TableDetailsController() = default;
 
 void TableDetailsController::setProject(ProjectItem* project)
 {
@@ -32,12 +211,18 @@ void TableDetailsController::setDefaultDialect(const QString& dialect)
     m_defaultDialect = dialect;
 }
 
+void TableDetailsController::setEntityResolver(EntityResolver resolver)
+{
+    m_entityResolver = std::move(resolver);
+}
+
 void TableDetailsController::setTable(ModelItem* model, TableItem* table, EntityItem* entity)
 {
     m_model = model;
     m_table = table;
     m_view = nullptr;
     m_entity = entity;
+    refresh();
 }
 
 void TableDetailsController::setView(ModelItem* model, ViewItem* view, EntityItem* entity)
@@ -46,6 +231,16 @@ void TableDetailsController::setView(ModelItem* model, ViewItem* view, EntityIte
     m_table = nullptr;
     m_view = view;
     m_entity = entity;
+    refresh();
+}
+
+void TableDetailsController::clear()
+{
+    m_model = nullptr;
+    m_table = nullptr;
+    m_view = nullptr;
+    m_entity = nullptr;
+    refresh();
 }
 
 ProjectItem* TableDetailsController::project() const
@@ -73,29 +268,333 @@ EntityItem* TableDetailsController::entity() const
     return m_entity;
 }
 
-void TableDetailsController::clear()
+QString TableDetailsController::effectiveDialect() const
 {
-    m_model = nullptr;
-    m_table = nullptr;
-    m_view = nullptr;
-    m_entity = nullptr;
+    if (m_model && !m_model->dialect().isEmpty())
+        return m_model->dialect();
+    return m_defaultDialect;
+}
+
+EntityItem* TableDetailsController::resolveEntity(const QString& tableId) const
+{
+    if (tableId.isEmpty())
+        return nullptr;
+    if (m_entity && m_entity->id() == tableId)
+        return m_entity;
+    if (m_entityResolver)
+        return m_entityResolver(tableId);
+    return nullptr;
+}
+
+void TableDetailsController::scheduleRefresh()
+{
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void TableDetailsController::revert()
+{
+    if (!m_refreshPending)
+        scheduleRefresh();
+}
+
+QString TableDetailsController::currentRowKey(QAbstractItemView* view) const
+{
+    if (!view || !view->model())
+        return QString();
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return QString();
+    return view->model()->index(current.row(), 0).data(RowKeyRole).toString();
+}
+
+void TableDetailsController::restoreRowSelection(QAbstractItemView* view, const QString& key)
+{
+    if (!view || !view->model())
+        return;
+    QAbstractItemModel* model = view->model();
+    QItemSelectionModel* selection = view->selectionModel();
+    if (!selection)
+        return;
+    if (model->rowCount() == 0) {
+        selection->clearSelection();
+        return;
+    }
+    int row = 0;
+    if (!key.isEmpty()) {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, 0).data(RowKeyRole).toString() == key) {
+                row = r;
+                break;
+            }
+        }
+    }
+    const QSignalBlocker blocker(selection);
+    selection->setCurrentIndex(model->index(row, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TableDetailsController::setupTableView(QTableView* view)
+{
+    if (!view)
+        return;
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setAlternatingRowColors(true);
+    view->setWordWrap(false);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->verticalHeader()->setVisible(false);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed);
+}
+
+ConstraintItem* TableDetailsController::currentConstraint() const
+{
+    if (!m_table || !m_ui)
+        return nullptr;
+    if (ConstraintItem* c = m_table->constraintById(currentRowKey(m_ui->tableViewConstraints)))
+        return c;
+    const QList<ConstraintItem*> constraints = m_table->constraints();
+    for (ConstraintItem* c : constraints) {
+        if (c)
+            return c;
+    }
+    return nullptr;
+}
+
+IndexItem* TableDetailsController::currentIndexItem() const
+{
+    if (!m_table || !m_ui)
+        return nullptr;
+    if (IndexItem* index = m_table->indexById(currentRowKey(m_ui->tableViewIndexes)))
+        return index;
+    const QList<IndexItem*> indexes = m_table->indexes();
+    for (IndexItem* index : indexes) {
+        if (index)
+            return index;
+    }
+    return nullptr;
+}
+
+void TableDetailsController::refresh()
+{
+    if (!m_ui || m_refreshing)
+        return;
+    m_mappingsDirty = false;
+    m_updating = true;
+    m_refreshing = true;
+
+    const auto remembered = [this](QAbstractItemView* view, QString& selectId) {
+        QString key = currentRowKey(view);
+        if (!selectId.isEmpty()) {
+            key = selectId;
+            selectId.clear();
+        }
+        return key;
+    };
+    const QString columnKey = remembered(m_ui->tableViewColumns, m_selectColumnId);
+    const QString constraintKey = remembered(m_ui->tableViewConstraints, m_selectConstraintId);
+    const QString indexKey = remembered(m_ui->tableViewIndexes, m_selectIndexId);
+    const QString mappingKey = remembered(m_ui->treeView, m_selectMappingId);
+
+    syncKeyMarkers();
+    syncForeignKeyMarkers();
+
+    populateGeneral();
+    populateProperties();
+    populateColumns();
+    populateConstraints();
+    populateIndexes();
+    populateGovernance();
+    populateMappings();
+
+    restoreRowSelection(m_ui->tableViewColumns, columnKey);
+    restoreRowSelection(m_ui->tableViewConstraints, constraintKey);
+    restoreRowSelection(m_ui->tableViewIndexes, indexKey);
+
+    if (!mappingKey.isEmpty()) {
+        for (int r = 0; r < m_mappingsModel->rowCount(); ++r) {
+            const QModelIndex index = m_mappingsModel->index(r, 0);
+            if (index.data(RowKeyRole).toString() == mappingKey) {
+                if (QItemSelectionModel* selection = m_ui->treeView->selectionModel()) {
+                    const QSignalBlocker blocker(selection);
+                    selection->setCurrentIndex(index,
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                }
+                break;
+            }
+        }
+    }
+
+    populateConstraintColumns();
+    populateIndexColumns();
+    updateColumnCommentEditor();
+
+    const bool table = m_table;
+    const bool view = !table && m_view;
+    const bool shown = table || view;
+    m_ui->lineEditSchema->setEnabled(shown);
+    m_ui->lineEditTable->setEnabled(shown);
+    m_ui->plainTextEditTableComments->setEnabled(shown);
+    m_ui->tableViewPhysical->setEnabled(table);
+    m_ui->tableViewColumns->setEnabled(shown);
+    m_ui->plainTextEdit->setEnabled(table && m_ui->tableViewColumns->currentIndex().isValid());
+    m_ui->tableViewConstraints->setEnabled(table);
+    m_ui->tableViewConsColumns->setEnabled(table);
+    m_ui->tableViewIndexes->setEnabled(table);
+    m_ui->tableViewIndColumns->setEnabled(table);
+    m_ui->tableView->setEnabled(table);
+    m_ui->treeView->setEnabled(m_project);
+    updateButtons();
+
+    m_updating = false;
+    m_refreshing = false;
+    if (m_mappingsDirty) {
+        m_mappingsDirty = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!m_refreshing)
+                emit mappingsChanged();
+        });
+    }
+}
+
+void TableDetailsController::updateButtons()
+{
     if (!m_ui)
         return;
-    m_ui->lineEditSchema->clear();
-    m_ui->lineEditTable->clear();
-    m_ui->plainTextEditTableComments->clear();
-    m_ui->plainTextEdit->clear();
-    QWidget* const widgets[] = {
-        m_ui->lineEditSchema, m_ui->lineEditTable, m_ui->plainTextEditTableComments,
-        m_ui->tableViewPhysical, m_ui->tableViewColumns, m_ui->plainTextEdit,
-        m_ui->tableViewConstraints, m_ui->tableViewConsColumns, m_ui->tableViewIndexes,
-        m_ui->tableViewIndColumns, m_ui->tableView, m_ui->treeView,
-        m_ui->toolButtonAddTableColumn, m_ui->toolButtonRemoveTableColumn, m_ui->toolButtonAddConstraint,
-        m_ui->toolButtonRemoveConstraint, m_ui->toolButtonAddConstraintColumn,
-        m_ui->toolButtonRemoveConstraintColumn, m_ui->toolButtonAddIndex, m_ui->toolButtonRemoveIndex,
-        m_ui->toolButtonAddIndexColumn, m_ui->toolButtonRemoveIndexColumn, m_ui->toolButtonAddMapping,
-        m_ui->toolButtonRemoveMapping,
-    };
-    for (QWidget* w : widgets)
-        w->setEnabled(false);
+    const bool tableEditable = m_table;
+    const bool columnsEditable = m_table || (m_view && m_entity);
+    ConstraintItem* constraint = currentConstraint();
+    IndexItem* index = currentIndexItem();
+
+    if (constraint && m_constraintColumnsModel->rowCount() > 0
+        && !m_ui->tableViewConsColumns->currentIndex().isValid())
+        m_ui->tableViewConsColumns->setCurrentIndex(m_constraintColumnsModel->index(0, 0));
+    if (index && m_indexColumnsModel->rowCount() > 0 && !m_ui->tableViewIndColumns->currentIndex().isValid())
+        m_ui->tableViewIndColumns->setCurrentIndex(m_indexColumnsModel->index(0, 0));
+
+    const bool hasColumns = m_table && !m_table->columns().isEmpty();
+    m_ui->toolButtonAddConstraint->setEnabled(tableEditable);
+    m_ui->toolButtonRemoveConstraint->setEnabled(tableEditable && constraint);
+    m_ui->toolButtonAddConstraintColumn->setEnabled(tableEditable && constraint && hasColumns);
+    m_ui->toolButtonRemoveConstraintColumn->setEnabled(tableEditable && constraint
+                                                       && m_ui->tableViewConsColumns->currentIndex().isValid());
+    m_ui->toolButtonAddTableColumn->setEnabled(columnsEditable);
+    m_ui->toolButtonRemoveTableColumn->setEnabled(columnsEditable
+                                                  && m_ui->tableViewColumns->currentIndex().isValid());
+    m_ui->toolButtonAddIndex->setEnabled(tableEditable);
+    m_ui->toolButtonRemoveIndex->setEnabled(tableEditable && index);
+    m_ui->toolButtonAddIndexColumn->setEnabled(tableEditable && index && hasColumns);
+    m_ui->toolButtonRemoveIndexColumn->setEnabled(tableEditable && index
+                                                  && m_ui->tableViewIndColumns->currentIndex().isValid());
+    m_ui->toolButtonAddMapping->setEnabled(m_project);
+    m_ui->toolButtonRemoveMapping->setEnabled(mappingAtRow(m_ui->treeView->currentIndex().row()) != nullptr);
 }
+
+// ---- Shared helpers ---------------------------------------------------------------------------------
+
+namespace tabledetails {
+
+QStandardItem* makeEditableItem(const QString& text)
+{
+    auto* item = new QStandardItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QStandardItem* makeReadOnlyItem(const QString& text)
+{
+    auto* item = new QStandardItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QStandardItem* makeCheckItem(bool checked)
+{
+    auto* item = new QStandardItem;
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+void setLineEditTextIfIdle(QLineEdit* edit, const QString& text)
+{
+    if (!edit || edit->hasFocus() || edit->text() == text)
+        return;
+    const QSignalBlocker blocker(edit);
+    edit->setText(text);
+}
+
+void setPlainTextIfIdle(QPlainTextEdit* edit, const QString& text)
+{
+    if (!edit || edit->hasFocus() || edit->document()->toPlainText() == text)
+        return;
+    const QSignalBlocker blocker(edit);
+    edit->setPlainText(text);
+}
+
+QString cellText(QStandardItemModel* model, int row, int column)
+{
+    if (!model)
+        return QString();
+    const QStandardItem* item = model->item(row, column);
+    return item ? item->text() : QString();
+}
+
+TableItem* findTableInProject(ProjectItem* project, const QString& tableId)
+{
+    if (!project || tableId.isEmpty())
+        return nullptr;
+    const QList<ModelItem*> models = project->models();
+    for (ModelItem* model : models) {
+        if (!model)
+            continue;
+        if (TableItem* table = model->table(tableId))
+            return table;
+    }
+    return nullptr;
+}
+
+TableItem* findTableByName(ModelItem* model, const QString& name)
+{
+    if (!model || name.isEmpty())
+        return nullptr;
+    const QList<TableItem*> tables = model->tables();
+    for (TableItem* table : tables) {
+        if (table && table->name().compare(name, Qt::CaseInsensitive) == 0)
+            return table;
+    }
+    return nullptr;
+}
+
+QString firstUnusedColumnId(TableItem* table, const QStringList& usedIds)
+{
+    if (!table)
+        return QString();
+    const QList<ColumnItem*> columns = table->columns();
+    for (const ColumnItem* column : columns) {
+        if (column && !column->id().isEmpty() && !usedIds.contains(column->id(), Qt::CaseSensitive))
+            return column->id();
+    }
+    return QString();
+}
+
+QStringList columnNames(TableItem* table)
+{
+    QStringList names;
+    if (!table)
+        return names;
+    const QList<ColumnItem*> columns = table->columns();
+    for (const ColumnItem* column : columns) {
+        if (column)
+            names.append(column->name());
+    }
+    return names;
+}
+
+} // namespace tabledetails

@@ -3,12 +3,22 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class ColumnItem;
+class ConstraintItem;
 class EntityItem;
+class IndexItem;
+class MappingItem;
 class ModelItem;
 class ProjectItem;
+class QAbstractItemView;
+class QModelIndex;
+class QStandardItem;
+class QStandardItemModel;
+class QTableView;
 class TableItem;
 class ViewItem;
 
@@ -19,29 +29,33 @@ class MainWindow;
 // Finds the diagram entity that shows a table or view id; null when it is not on the current diagram.
 using EntityResolver = std::function<EntityItem*(const QString& id)>;
 
-// The properties panel behind the main window's property tabs. This is its frame so far: it keeps the
-// form, holds the entity resolver, declares the signals the window listens to and shows an empty,
-// disabled panel. Showing and editing tables and views comes with the properties panel work.
+// The properties panel behind the main window's property tabs. It fills eight item models from the shown
+// table or view (and the project's mappings), writes every edit straight back into the model objects and
+// the diagram entity, and asks the window through its signals for what the window owns (renames, column
+// removal, a relationship's removal, the explorer after mapping changes, stored diagrams after key-marker
+// changes). Split by tab: TableDetailsController.cpp (frame), TableDetailsGeneral.cpp,
+// TableDetailsColumns.cpp, TableDetailsKeys.cpp, TableDetailsConstraints.cpp, TableDetailsIndexes.cpp,
+// TableDetailsGovernance.cpp, TableDetailsMappings.cpp; TableDetailsInternal.h holds what they share.
 class TableDetailsController : public QObject {
     Q_OBJECT
 
 public:
-    // Keeps `ui` (not owned) and ends with the panel empty and disabled.
+    // Keeps `ui` (not owned), builds the models, delegates and connections and shows the empty panel.
     TableDetailsController(Ui::MainWindow* ui, QObject* parent);
+    ~TableDetailsController() override;
 
-    void setEntityResolver(EntityResolver resolver);
-    // True while the panel fills its grids; its own notifications are ignored meanwhile.
-    bool isUpdating() const { return m_updating; }
-
-    // Empties the panel and disables its widgets; the project stays.
-    void clear();
-
-    // What the panel shows: the open project, the fallback dialect, and the table or view with its model
-    // and the entity that shows it (each may be null). Setting a table or view replaces the other.
     void setProject(ProjectItem* project);
     void setDefaultDialect(const QString& dialect);
+    void setEntityResolver(EntityResolver resolver);
+    // True while the panel fills its grids or changes the entity itself.
+    bool isUpdating() const { return m_updating; }
+
     void setTable(ModelItem* model, TableItem* table, EntityItem* entity);
     void setView(ModelItem* model, ViewItem* view, EntityItem* entity);
+    // Shows nothing (the project stays).
+    void clear();
+
+    // What the panel shows (each may be null).
     ProjectItem* project() const;
     QString defaultDialect() const { return m_defaultDialect; }
     ModelItem* model() const;
@@ -52,11 +66,103 @@ public:
 signals:
     void objectRenameRequested(const QString& kind, const QString& id, const QString& name);
     void mappingsChanged();
+    void relationshipConstraintRemoved(const QString& relationshipId);
     void columnRemovalRequested(const QString& columnId);
     void columnPresentationChanged();
-    void relationshipConstraintRemoved(const QString& relationshipId);
 
 private:
+    friend class TableDetailsControllerTestAccess;
+
+    // Frame (TableDetailsController.cpp).
+    void refresh();
+    void scheduleRefresh();
+    // scheduleRefresh unless one is queued already: a cell edit that was not applied reverts this way.
+    void revert();
+    QString effectiveDialect() const;
+    EntityItem* resolveEntity(const QString& tableId) const;
+    QString currentRowKey(QAbstractItemView* view) const;
+    void restoreRowSelection(QAbstractItemView* view, const QString& key);
+    void setupTableView(QTableView* view);
+    ConstraintItem* currentConstraint() const;
+    IndexItem* currentIndexItem() const;
+    MappingItem* mappingAtRow(int row) const;
+    void updateButtons();
+
+    // General tab (TableDetailsGeneral.cpp).
+    void populateGeneral();
+    void populateProperties();
+    void onSchemaEditingFinished();
+    void onNameEditingFinished();
+    void onCommentsChanged();
+    void onPropertyItemChanged(QStandardItem* item);
+
+    // Columns tab (TableDetailsColumns.cpp).
+    void populateColumns();
+    void onColumnItemChanged(QStandardItem* item);
+    void renameColumn(ColumnItem* column, const QString& name);
+    void pushColumnTypeToEntity(ColumnItem* column);
+    void onAddColumnClicked();
+    void onRemoveColumnClicked();
+    void updateColumnCommentEditor();
+    void onColumnRowChanged();
+    QStringList columnTypeChoices(const QModelIndex& index) const;
+    void onColumnCommentChanged();
+    static int attributeIndexByName(EntityItem* entity, const QString& name);
+    static int parseOptionalInt(const QString& text, bool* ok);
+
+    // Key markers (TableDetailsKeys.cpp).
+    void syncKeyMarkers();
+    void syncForeignKeyMarkers();
+    QString relationshipIdForConstraint(ConstraintItem* constraint) const;
+
+    // Constraints tab (TableDetailsConstraints.cpp).
+    void populateConstraints();
+    void populateConstraintColumns();
+    void onConstraintItemChanged(QStandardItem* item);
+    void onConstraintColumnItemChanged(QStandardItem* item);
+    void onConstraintRowChanged();
+    void onConstraintColumnRowChanged();
+    void onAddConstraintClicked();
+    void addConstraint(int kind);
+    void onRemoveConstraintClicked();
+    void onAddConstraintColumnClicked();
+    void onRemoveConstraintColumnClicked();
+    bool setConstraintColumnByName(ConstraintItem* constraint, int row, bool referencedSide, const QString& name);
+    QString uniqueConstraintName(const QString& prefix) const;
+    QStringList constraintTypeChoices(const QModelIndex& index) const;
+    QStringList constraintColumnChoices(const QModelIndex& index) const;
+
+    // Indexes tab (TableDetailsIndexes.cpp).
+    void populateIndexes();
+    void populateIndexColumns();
+    void onIndexItemChanged(QStandardItem* item);
+    void onIndexColumnItemChanged(QStandardItem* item);
+    void onIndexRowChanged();
+    void onIndexColumnRowChanged();
+    void onAddIndexClicked();
+    void onRemoveIndexClicked();
+    void onAddIndexColumnClicked();
+    void onRemoveIndexColumnClicked();
+    QStringList indexTypeChoices(const QModelIndex& index) const;
+    QStringList indexColumnChoices(const QModelIndex& index) const;
+
+    // Governance tab (TableDetailsGovernance.cpp).
+    void populateGovernance();
+    void onGovernanceItemChanged(QStandardItem* item);
+
+    // Mappings tab (TableDetailsMappings.cpp).
+    void populateMappings();
+    void onMappingItemChanged(QStandardItem* item);
+    void onMappingRowChanged();
+    void onAddMappingClicked();
+    void onRemoveMappingClicked();
+    bool updateMappingFromRow(MappingItem* mapping, int row);
+    bool createMappingFromRow(int row);
+    bool containsMapping(MappingItem* mapping) const;
+    // The project's mapping (project-level or of any model) with that id; null for none.
+    MappingItem* mappingById(const QString& id) const;
+    QStringList mappingChoices(const QModelIndex& index) const;
+
     Ui::MainWindow* m_ui = nullptr;
     QPointer<ProjectItem> m_project;
     QPointer<ModelItem> m_model;
@@ -65,5 +171,20 @@ private:
     QPointer<EntityItem> m_entity;
     QString m_defaultDialect;
     EntityResolver m_entityResolver;
+    QStandardItemModel* m_propertiesModel = nullptr;
+    QStandardItemModel* m_columnsModel = nullptr;
+    QStandardItemModel* m_constraintsModel = nullptr;
+    QStandardItemModel* m_constraintColumnsModel = nullptr;
+    QStandardItemModel* m_indexesModel = nullptr;
+    QStandardItemModel* m_indexColumnsModel = nullptr;
+    QStandardItemModel* m_governanceModel = nullptr;
+    QStandardItemModel* m_mappingsModel = nullptr;
     bool m_updating = false;
+    bool m_refreshing = false;
+    bool m_refreshPending = false;
+    bool m_mappingsDirty = false;
+    QString m_selectConstraintId;
+    QString m_selectColumnId;
+    QString m_selectIndexId;
+    QString m_selectMappingId;
 };

@@ -1,0 +1,463 @@
+// Constraints tab: the constraints grid and the columns of the current constraint, with the kind changes,
+// the add menu, generated names and the removal of a relationship's foreign key.
+#include "details/TableDetailsController.h"
+
+#include "details/TableDetailsInternal.h"
+#include "model/ColumnItem.h"
+#include "model/ConstraintItem.h"
+#include "model/ModelItem.h"
+#include "model/ProjectItem.h"
+#include "model/TableItem.h"
+#include "ui_MainWindow.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QStandardItemModel>
+
+using namespace tabledetails;
+
+namespace {
+
+QString constraintKindText(int type)
+{
+    switch (type) {
+    case ConstraintItem::PrimaryKey:
+        return QStringLiteral("Primary Key");
+    case ConstraintItem::ForeignKey:
+        return QStringLiteral("Foreign Key");
+    case ConstraintItem::Check:
+        return QStringLiteral("Check");
+    default:
+        return QStringLiteral("Unique");
+    }
+}
+
+QString columnNameById(TableItem* table, const QString& id)
+{
+    if (!table)
+        return QString();
+    const ColumnItem* column = table->columnById(id);
+    return column ? column->name() : QString();
+}
+
+QStandardItem* constraintCell(const QString& text, bool editable, const QString& key, int part)
+{
+    QStandardItem* item = editable ? makeEditableItem(text) : makeReadOnlyItem(text);
+    item->setData(key, RowKeyRole);
+    item->setData(part, PartRole);
+    return item;
+}
+
+} // namespace
+
+void TableDetailsController::populateConstraints()
+{
+    m_constraintsModel->clear();
+    m_constraintsModel->setColumnCount(3);
+    m_constraintsModel->setHorizontalHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Check")});
+    if (!m_table)
+        return;
+    const QList<ConstraintItem*> constraints = m_table->constraints();
+    for (const ConstraintItem* constraint : constraints) {
+        if (!constraint)
+            continue;
+        QStandardItem* name = makeEditableItem(constraint->name());
+        name->setData(constraint->id(), RowKeyRole);
+        const bool check = constraint->type() == ConstraintItem::Check;
+        QStandardItem* expression = check ? makeEditableItem(constraint->expression()) : makeReadOnlyItem(QString());
+        m_constraintsModel->appendRow({name, makeEditableItem(constraintKindText(constraint->type())), expression});
+    }
+}
+
+void TableDetailsController::populateConstraintColumns()
+{
+    m_constraintColumnsModel->clear();
+    ConstraintItem* constraint = currentConstraint();
+    const bool foreign = constraint && constraint->type() == ConstraintItem::ForeignKey;
+    if (foreign) {
+        m_constraintColumnsModel->setColumnCount(6);
+        m_constraintColumnsModel->setHorizontalHeaderLabels(
+            {QStringLiteral("FK Schema"), QStringLiteral("FK Table"), QStringLiteral("FK Column"),
+             QStringLiteral("PK Schema"), QStringLiteral("PK Table"), QStringLiteral("PK Column")});
+    } else {
+        m_constraintColumnsModel->setColumnCount(3);
+        m_constraintColumnsModel->setHorizontalHeaderLabels(
+            {QStringLiteral("Schema"), QStringLiteral("Table"), QStringLiteral("Column")});
+    }
+    if (!m_table || !constraint)
+        return;
+    const QString key = constraint->id();
+    const QStringList columns = constraint->columns();
+    if (!foreign) {
+        for (const QString& id : columns) {
+            QStandardItem* column = constraintCell(columnNameById(m_table, id), true, key, 3);
+            column->setData(id, ColumnIdRole);
+            column->setData(0, SideRole);
+            m_constraintColumnsModel->appendRow({constraintCell(m_table->schema(), false, key, 1),
+                                                 constraintCell(m_table->name(), false, key, 2), column});
+        }
+        return;
+    }
+    TableItem* referenced = findTableInProject(m_project, constraint->referencedTableId());
+    const QStringList referencedColumns = constraint->referencedColumns();
+    const int rows = std::max(columns.size(), referencedColumns.size());
+    for (int i = 0; i < rows; ++i) {
+        const QString ownId = i < columns.size() ? columns.at(i) : QString();
+        const QString refId = i < referencedColumns.size() ? referencedColumns.at(i) : QString();
+        QStandardItem* fkColumn = constraintCell(columnNameById(m_table, ownId), true, key, 3);
+        fkColumn->setData(ownId, ColumnIdRole);
+        fkColumn->setData(0, SideRole);
+        QStandardItem* pkSchema = constraintCell(referenced ? referenced->schema() : QString(), false, key, 1);
+        pkSchema->setData(1, SideRole);
+        QStandardItem* pkTable = constraintCell(referenced ? referenced->name() : QString(), true, key, 2);
+        pkTable->setData(1, SideRole);
+        QStandardItem* pkColumn = constraintCell(columnNameById(referenced, refId), true, key, 3);
+        pkColumn->setData(refId, ColumnIdRole);
+        pkColumn->setData(1, SideRole);
+        m_constraintColumnsModel->appendRow({constraintCell(m_table->schema(), false, key, 1),
+                                             constraintCell(m_table->name(), false, key, 2), fkColumn, pkSchema,
+                                             pkTable, pkColumn});
+    }
+}
+
+void TableDetailsController::onConstraintItemChanged(QStandardItem* item)
+{
+    if (m_updating || !m_table || !item)
+        return;
+    const QStandardItem* first = m_constraintsModel->item(item->row(), 0);
+    ConstraintItem* constraint = first ? m_table->constraintById(first->data(RowKeyRole).toString()) : nullptr;
+    if (!constraint)
+        return;
+
+    if (item->column() == 0) {
+        const QString name = item->text().trimmed();
+        if (name.isEmpty()) {
+            revert();
+            return;
+        }
+        constraint->setName(name);
+        return;
+    }
+    if (item->column() == 2) {
+        if (constraint->type() == ConstraintItem::Check)
+            constraint->setExpression(item->text());
+        return;
+    }
+    if (item->column() != 1)
+        return;
+
+    const QString text = item->text();
+    int wanted = ConstraintItem::Unique;
+    if (text == QLatin1String("Primary Key") || text == QLatin1String("primaryKey"))
+        wanted = ConstraintItem::PrimaryKey;
+    else if (text == QLatin1String("Foreign Key") || text == QLatin1String("foreignKey"))
+        wanted = ConstraintItem::ForeignKey;
+    else if (text == QLatin1String("Check") || text == QLatin1String("check"))
+        wanted = ConstraintItem::Check;
+    if (constraint->type() == wanted)
+        return;
+
+    const bool boundForeignKey = constraint->type() == ConstraintItem::ForeignKey
+                                 && !relationshipIdForConstraint(constraint).isEmpty();
+    if (wanted == ConstraintItem::PrimaryKey) {
+        ConstraintItem* primary = m_table->constraintByType(ConstraintItem::PrimaryKey);
+        if ((primary && primary != constraint) || boundForeignKey) {
+            revert();
+            return;
+        }
+    } else if (wanted != ConstraintItem::ForeignKey && boundForeignKey) {
+        revert();
+        return;
+    }
+    constraint->setType(wanted);
+    if ((wanted == ConstraintItem::PrimaryKey || wanted == ConstraintItem::Unique) && constraint->columns().isEmpty()) {
+        const QString first = firstUnusedColumnId(m_table, QStringList());
+        if (!first.isEmpty())
+            constraint->setColumns({first});
+    }
+    syncKeyMarkers();
+    syncForeignKeyMarkers();
+    revert();
+}
+
+void TableDetailsController::onConstraintColumnItemChanged(QStandardItem* item)
+{
+    if (m_updating || !m_table || !item)
+        return;
+    ConstraintItem* constraint = m_table->constraintById(item->data(RowKeyRole).toString());
+    if (!constraint) {
+        revert();
+        return;
+    }
+    const int part = item->data(PartRole).toInt();
+    const bool referencedSide = item->data(SideRole).toInt() != 0;
+    if (part == 2 && referencedSide) {
+        TableItem* target = findTableByName(m_model, item->text().trimmed());
+        if (!target) {
+            revert();
+            return;
+        }
+        constraint->setReferencedTableId(target->id());
+        QStringList referenced = constraint->referencedColumns();
+        for (QString& id : referenced) {
+            if (!target->columnById(id))
+                id.clear();
+        }
+        constraint->setReferencedColumns(referenced);
+        revert();
+        return;
+    }
+    if (part == 3) {
+        if (setConstraintColumnByName(constraint, item->row(), referencedSide, item->text())) {
+            syncKeyMarkers();
+            syncForeignKeyMarkers();
+        }
+        revert();
+        return;
+    }
+    revert();
+}
+
+bool TableDetailsController::setConstraintColumnByName(ConstraintItem* constraint, int row, bool referencedSide,
+                                                       const QString& name)
+{
+    if (!constraint || !m_table || row < 0)
+        return false;
+    TableItem* target = referencedSide ? findTableInProject(m_project, constraint->referencedTableId())
+                                       : m_table.data();
+    if (!target)
+        return false;
+    const ColumnItem* column = target->columnByName(name.trimmed());
+    if (!column)
+        return false;
+    QStringList list = referencedSide ? constraint->referencedColumns() : constraint->columns();
+    while (list.size() <= row)
+        list.append(QString());
+    if (list.at(row) == column->id())
+        return true;
+    for (int i = 0; i < list.size(); ++i) {
+        if (i != row && list.at(i) == column->id())
+            return false;
+    }
+    list[row] = column->id();
+    if (referencedSide)
+        constraint->setReferencedColumns(list);
+    else
+        constraint->setColumns(list);
+    return true;
+}
+
+void TableDetailsController::onConstraintRowChanged()
+{
+    populateConstraintColumns();
+    if (!m_refreshing)
+        updateButtons();
+}
+
+void TableDetailsController::onConstraintColumnRowChanged()
+{
+    if (!m_refreshing)
+        updateButtons();
+}
+
+void TableDetailsController::onAddConstraintClicked()
+{
+    if (!m_table || !m_ui)
+        return;
+    QMenu menu;
+    QAction* primary = menu.addAction(QStringLiteral("Primary Key"));
+    QAction* foreign = menu.addAction(QStringLiteral("Foreign Key"));
+    QAction* unique = menu.addAction(QStringLiteral("Unique"));
+    QAction* check = menu.addAction(QStringLiteral("Check"));
+    QToolButton* button = m_ui->toolButtonAddConstraint;
+    QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
+    if (chosen == primary)
+        addConstraint(ConstraintItem::PrimaryKey);
+    else if (chosen == foreign)
+        addConstraint(ConstraintItem::ForeignKey);
+    else if (chosen == unique)
+        addConstraint(ConstraintItem::Unique);
+    else if (chosen == check)
+        addConstraint(ConstraintItem::Check);
+}
+
+void TableDetailsController::addConstraint(int kind)
+{
+    if (!m_table || m_updating || m_refreshing)
+        return;
+    if (kind == ConstraintItem::PrimaryKey) {
+        // A table has at most one primary key: show the one it has.
+        if (ConstraintItem* existing = m_table->constraintByType(ConstraintItem::PrimaryKey)) {
+            m_selectConstraintId = existing->id();
+            refresh();
+            return;
+        }
+    }
+    ConstraintItem* constraint = m_table->addConstraint();
+    constraint->setType(kind);
+    QString prefix = QStringLiteral("uk_");
+    if (kind == ConstraintItem::PrimaryKey)
+        prefix = QStringLiteral("pk_");
+    else if (kind == ConstraintItem::ForeignKey)
+        prefix = QStringLiteral("fk_");
+    else if (kind == ConstraintItem::Check)
+        prefix = QStringLiteral("ck_");
+    constraint->setName(uniqueConstraintName(prefix));
+    if (kind == ConstraintItem::PrimaryKey || kind == ConstraintItem::Unique) {
+        const QString first = firstUnusedColumnId(m_table, QStringList());
+        if (!first.isEmpty())
+            constraint->setColumns({first});
+    }
+    m_selectConstraintId = constraint->id();
+    refresh();
+}
+
+QString TableDetailsController::uniqueConstraintName(const QString& prefix) const
+{
+    QSet<QString> taken;
+    if (m_table) {
+        const QList<ConstraintItem*> constraints = m_table->constraints();
+        for (const ConstraintItem* constraint : constraints) {
+            if (constraint)
+                taken.insert(constraint->name().toLower());
+        }
+    }
+    const QString base = m_table ? prefix + m_table->name() : prefix;
+    if (!taken.contains(base.toLower()))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString candidate = base + QStringLiteral("_") + QString::number(n);
+        if (!taken.contains(candidate.toLower()))
+            return candidate;
+    }
+}
+
+void TableDetailsController::onRemoveConstraintClicked()
+{
+    if (!m_table || m_updating || m_refreshing || !m_ui)
+        return;
+    QPointer<ConstraintItem> constraint = currentConstraint();
+    if (!constraint)
+        return;
+    const QString relationshipId = relationshipIdForConstraint(constraint);
+    if (!relationshipId.isEmpty()) {
+        QMessageBox box(m_ui->tableViewConstraints->window());
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(QStringLiteral("Remove constraint"));
+        box.setText(QStringLiteral("This foreign key belongs to a relationship. Removing it also removes the "
+                                   "relationship."));
+        box.setInformativeText(QStringLiteral("The columns stay on the table."));
+        QPushButton* remove = box.addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(cancel);
+        box.exec();
+        if (box.clickedButton() != remove)
+            return;
+        // The box ran an event loop: the table or the constraint may be gone.
+        if (!m_table || !constraint || m_table->constraintById(constraint->id()) != constraint)
+            return;
+    }
+    m_table->removeConstraint(constraint->id());
+    syncKeyMarkers();
+    syncForeignKeyMarkers();
+    if (!relationshipId.isEmpty())
+        emit relationshipConstraintRemoved(relationshipId);
+    else
+        refresh();
+}
+
+void TableDetailsController::onAddConstraintColumnClicked()
+{
+    if (!m_table || m_updating || m_refreshing)
+        return;
+    ConstraintItem* constraint = currentConstraint();
+    if (!constraint)
+        return;
+    const QString next = firstUnusedColumnId(m_table, constraint->columns());
+    if (next.isEmpty())
+        return;
+    QStringList columns = constraint->columns();
+    columns.append(next);
+    constraint->setColumns(columns);
+    if (constraint->type() == ConstraintItem::ForeignKey) {
+        TableItem* referenced = findTableInProject(m_project, constraint->referencedTableId());
+        QStringList referencedColumns = constraint->referencedColumns();
+        referencedColumns.append(referenced ? firstUnusedColumnId(referenced, referencedColumns) : QString());
+        constraint->setReferencedColumns(referencedColumns);
+    }
+    m_selectConstraintId = constraint->id();
+    refresh();
+}
+
+void TableDetailsController::onRemoveConstraintColumnClicked()
+{
+    if (!m_table || m_updating || m_refreshing || !m_ui)
+        return;
+    ConstraintItem* constraint = currentConstraint();
+    if (!constraint)
+        return;
+    const int row = m_ui->tableViewConsColumns->currentIndex().row();
+    if (row < 0)
+        return;
+    QStringList columns = constraint->columns();
+    if (row < columns.size())
+        columns.removeAt(row);
+    constraint->setColumns(columns);
+    if (constraint->type() == ConstraintItem::ForeignKey) {
+        QStringList referenced = constraint->referencedColumns();
+        if (row < referenced.size()) {
+            referenced.removeAt(row);
+            constraint->setReferencedColumns(referenced);
+        }
+    }
+    if (constraint->type() == ConstraintItem::PrimaryKey && constraint->columns().isEmpty()) {
+        const QString relationshipId = relationshipIdForConstraint(constraint);
+        m_table->removeConstraint(constraint->id());
+        syncKeyMarkers();
+        syncForeignKeyMarkers();
+        if (!relationshipId.isEmpty())
+            emit relationshipConstraintRemoved(relationshipId);
+        else
+            refresh();
+        return;
+    }
+    m_selectConstraintId = constraint->id();
+    refresh();
+}
+
+QStringList TableDetailsController::constraintTypeChoices(const QModelIndex& index) const
+{
+    Q_UNUSED(index);
+    return {QStringLiteral("Primary Key"), QStringLiteral("Foreign Key"), QStringLiteral("Unique"),
+            QStringLiteral("Check")};
+}
+
+QStringList TableDetailsController::constraintColumnChoices(const QModelIndex& index) const
+{
+    ConstraintItem* constraint = currentConstraint();
+    if (!m_table || !constraint)
+        return {};
+    const int column = index.column();
+    if (constraint->type() != ConstraintItem::ForeignKey)
+        return column == 2 ? columnNames(m_table) : QStringList();
+    if (column == 2)
+        return columnNames(m_table);
+    if (column == 4) {
+        QStringList names;
+        if (m_model) {
+            const QList<TableItem*> tables = m_model->tables();
+            for (const TableItem* table : tables) {
+                if (table)
+                    names.append(table->name());
+            }
+        }
+        return names;
+    }
+    if (column == 5)
+        return columnNames(findTableInProject(m_project, constraint->referencedTableId()));
+    return {};
+}

@@ -1,0 +1,181 @@
+// Indexes tab: the indexes grid and the columns of the current index.
+#include "details/TableDetailsController.h"
+
+#include "details/TableDetailsInternal.h"
+#include "model/ColumnItem.h"
+#include "model/IndexItem.h"
+#include "model/TableItem.h"
+#include "ui_MainWindow.h"
+
+#include <QStandardItemModel>
+
+using namespace tabledetails;
+
+void TableDetailsController::populateIndexes()
+{
+    m_indexesModel->clear();
+    m_indexesModel->setColumnCount(2);
+    m_indexesModel->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
+    if (!m_table)
+        return;
+    const QList<IndexItem*> indexes = m_table->indexes();
+    for (const IndexItem* index : indexes) {
+        if (!index)
+            continue;
+        QStandardItem* name = makeEditableItem(index->name());
+        name->setData(index->id(), RowKeyRole);
+        m_indexesModel->appendRow(
+            {name, makeEditableItem(index->isUnique() ? QStringLiteral("Unique") : QStringLiteral("Non-unique"))});
+    }
+}
+
+void TableDetailsController::populateIndexColumns()
+{
+    m_indexColumnsModel->clear();
+    m_indexColumnsModel->setColumnCount(1);
+    m_indexColumnsModel->setHorizontalHeaderLabels({QStringLiteral("Column")});
+    IndexItem* index = currentIndexItem();
+    if (!m_table || !index)
+        return;
+    const QStringList ids = index->columns();
+    for (const QString& id : ids) {
+        const ColumnItem* column = m_table->columnById(id);
+        QStandardItem* item = makeEditableItem(column ? column->name() : QString());
+        item->setData(index->id(), RowKeyRole);
+        item->setData(id, ColumnIdRole);
+        m_indexColumnsModel->appendRow(item);
+    }
+}
+
+void TableDetailsController::onIndexItemChanged(QStandardItem* item)
+{
+    if (m_updating || !m_table || !item)
+        return;
+    const QStandardItem* first = m_indexesModel->item(item->row(), 0);
+    IndexItem* index = first ? m_table->indexById(first->data(RowKeyRole).toString()) : nullptr;
+    if (!index)
+        return;
+    if (item->column() == 0)
+        index->setName(item->text().trimmed());
+    else if (item->column() == 1)
+        index->setUnique(item->text() == QLatin1String("Unique"));
+}
+
+void TableDetailsController::onIndexColumnItemChanged(QStandardItem* item)
+{
+    if (m_updating || !m_table || !item)
+        return;
+    IndexItem* index = m_table->indexById(item->data(RowKeyRole).toString());
+    const ColumnItem* column = m_table->columnByName(item->text().trimmed());
+    if (!index || !column) {
+        revert();
+        return;
+    }
+    const int row = item->row();
+    QStringList ids = index->columns();
+    if (row < 0 || row >= ids.size())
+        return;
+    if (ids.at(row) == column->id())
+        return;
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i != row && ids.at(i) == column->id()) {
+            revert();
+            return;
+        }
+    }
+    ids[row] = column->id();
+    index->setColumns(ids);
+}
+
+void TableDetailsController::onIndexRowChanged()
+{
+    populateIndexColumns();
+    if (!m_refreshing)
+        updateButtons();
+}
+
+void TableDetailsController::onIndexColumnRowChanged()
+{
+    if (!m_refreshing)
+        updateButtons();
+}
+
+void TableDetailsController::onAddIndexClicked()
+{
+    if (!m_table || m_updating || m_refreshing)
+        return;
+    QStringList names;
+    const QList<IndexItem*> indexes = m_table->indexes();
+    for (const IndexItem* index : indexes) {
+        if (index)
+            names.append(index->name());
+    }
+    IndexItem* index = m_table->addIndex();
+    const QString base = QStringLiteral("ix_") + m_table->name();
+    QString candidate = base;
+    for (int n = 2; names.contains(candidate, Qt::CaseInsensitive); ++n)
+        candidate = base + QStringLiteral("_") + QString::number(n);
+    index->setName(candidate);
+    const QString first = firstUnusedColumnId(m_table, QStringList());
+    if (!first.isEmpty())
+        index->setColumns({first});
+    m_selectIndexId = index->id();
+    refresh();
+}
+
+void TableDetailsController::onRemoveIndexClicked()
+{
+    if (!m_table || m_updating || m_refreshing)
+        return;
+    IndexItem* index = currentIndexItem();
+    if (!index)
+        return;
+    m_table->removeIndex(index->id());
+    refresh();
+}
+
+void TableDetailsController::onAddIndexColumnClicked()
+{
+    if (!m_table || m_updating || m_refreshing)
+        return;
+    IndexItem* index = currentIndexItem();
+    if (!index)
+        return;
+    const QString next = firstUnusedColumnId(m_table, index->columns());
+    if (next.isEmpty())
+        return;
+    QStringList ids = index->columns();
+    ids.append(next);
+    index->setColumns(ids);
+    m_selectIndexId = index->id();
+    refresh();
+}
+
+void TableDetailsController::onRemoveIndexColumnClicked()
+{
+    if (!m_table || m_updating || m_refreshing || !m_ui)
+        return;
+    IndexItem* index = currentIndexItem();
+    if (!index)
+        return;
+    const int row = m_ui->tableViewIndColumns->currentIndex().row();
+    QStringList ids = index->columns();
+    if (row < 0 || row >= ids.size())
+        return;
+    ids.removeAt(row);
+    index->setColumns(ids);
+    m_selectIndexId = index->id();
+    refresh();
+}
+
+QStringList TableDetailsController::indexTypeChoices(const QModelIndex& index) const
+{
+    Q_UNUSED(index);
+    return {QStringLiteral("Unique"), QStringLiteral("Non-unique")};
+}
+
+QStringList TableDetailsController::indexColumnChoices(const QModelIndex& index) const
+{
+    Q_UNUSED(index);
+    return columnNames(m_table);
+}

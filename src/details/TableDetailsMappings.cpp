@@ -1,0 +1,278 @@
+// Mappings tab: every column-to-column mapping of the project, named after its ends, edited by names.
+#include "details/TableDetailsController.h"
+
+#include "details/TableDetailsInternal.h"
+#include "model/ColumnItem.h"
+#include "model/MappingItem.h"
+#include "model/ModelItem.h"
+#include "model/ProjectItem.h"
+#include "model/TableItem.h"
+#include "ui_MainWindow.h"
+
+#include <QStandardItemModel>
+
+using namespace tabledetails;
+
+namespace {
+
+// One end of a mapping as resolved from names.
+struct MappingEndpoint {
+    bool resolved = false;
+    QString modelId;
+    QString tableId;
+    QString columnId;
+};
+
+MappingEndpoint resolveMappingEndpoint(ProjectItem* project, const QString& modelName, const QString& tableName,
+                                       const QString& columnName)
+{
+    MappingEndpoint end;
+    const QString model = modelName.trimmed();
+    const QString table = tableName.trimmed();
+    const QString column = columnName.trimmed();
+    if (!project || model.isEmpty() || table.isEmpty() || column.isEmpty())
+        return end;
+    ModelItem* modelItem = project->modelByName(model);
+    TableItem* tableItem = findTableByName(modelItem, table);
+    const ColumnItem* columnItem = tableItem ? tableItem->columnByName(column) : nullptr;
+    if (!modelItem || !tableItem || !columnItem)
+        return end;
+    end.resolved = true;
+    end.modelId = modelItem->id();
+    end.tableId = tableItem->id();
+    end.columnId = columnItem->id();
+    return end;
+}
+
+QString columnNameIn(TableItem* table, const QString& columnId)
+{
+    if (!table)
+        return QString();
+    const ColumnItem* column = table->columnById(columnId);
+    return column ? column->name() : QString();
+}
+
+} // namespace
+
+void TableDetailsController::populateMappings()
+{
+    m_mappingsModel->clear();
+    m_mappingsModel->setColumnCount(6);
+    m_mappingsModel->setHorizontalHeaderLabels({QStringLiteral("Source Model"), QStringLiteral("Source Table"),
+                                                QStringLiteral("Source Column"), QStringLiteral("Target Model"),
+                                                QStringLiteral("Target Table"), QStringLiteral("Target Column")});
+    if (!m_project)
+        return;
+    QList<MappingItem*> mappings = m_project->mappings();
+    const QList<ModelItem*> models = m_project->models();
+    for (const ModelItem* model : models) {
+        if (model)
+            mappings += model->mappings();
+    }
+    for (MappingItem* mapping : mappings) {
+        if (!mapping)
+            continue;
+        const ModelItem* sourceModel = m_project->model(mapping->sourceModelId());
+        TableItem* sourceTable = findTableInProject(m_project, mapping->sourceTableId());
+        const ModelItem* targetModel = m_project->model(mapping->targetModelId());
+        TableItem* targetTable = findTableInProject(m_project, mapping->targetTableId());
+        const QString texts[6] = {sourceModel ? sourceModel->name() : QString(),
+                                  sourceTable ? sourceTable->name() : QString(),
+                                  columnNameIn(sourceTable, mapping->sourceColumnId()),
+                                  targetModel ? targetModel->name() : QString(),
+                                  targetTable ? targetTable->name() : QString(),
+                                  columnNameIn(targetTable, mapping->targetColumnId())};
+        if (!texts[1].isEmpty() && !texts[2].isEmpty() && !texts[4].isEmpty() && !texts[5].isEmpty()) {
+            const QString name = texts[1] + QStringLiteral(".") + texts[2] + QStringLiteral(" -> ") + texts[4]
+                                 + QStringLiteral(".") + texts[5];
+            if (name != mapping->name()) {
+                mapping->setName(name);
+                m_mappingsDirty = true;
+            }
+        }
+        QList<QStandardItem*> row;
+        for (const QString& text : texts)
+            row.append(makeEditableItem(text));
+        row.first()->setData(mapping->id(), RowKeyRole);
+        row.first()->setData(QVariant::fromValue(mapping), MappingRole);
+        m_mappingsModel->appendRow(row);
+    }
+    QList<QStandardItem*> blank;
+    for (int i = 0; i < 6; ++i)
+        blank.append(makeEditableItem(QString()));
+    m_mappingsModel->appendRow(blank);
+}
+
+MappingItem* TableDetailsController::mappingById(const QString& id) const
+{
+    if (!m_project || id.isEmpty())
+        return nullptr;
+    const QList<MappingItem*> projectMappings = m_project->mappings();
+    for (MappingItem* mapping : projectMappings) {
+        if (mapping && mapping->id() == id)
+            return mapping;
+    }
+    const QList<ModelItem*> models = m_project->models();
+    for (const ModelItem* model : models) {
+        if (!model)
+            continue;
+        const QList<MappingItem*> mappings = model->mappings();
+        for (MappingItem* mapping : mappings) {
+            if (mapping && mapping->id() == id)
+                return mapping;
+        }
+    }
+    return nullptr;
+}
+
+MappingItem* TableDetailsController::mappingAtRow(int row) const
+{
+    const QStandardItem* item = row >= 0 ? m_mappingsModel->item(row, 0) : nullptr;
+    if (!item || !item->data(MappingRole).isValid())
+        return nullptr;
+    // The row's mapping is found again by its id: the pointer kept in the row may outlive its mapping,
+    // and a new mapping may then occupy the same address.
+    return mappingById(item->data(RowKeyRole).toString());
+}
+
+bool TableDetailsController::containsMapping(MappingItem* mapping) const
+{
+    if (!mapping || !m_project)
+        return false;
+    if (m_project->mappings().contains(mapping))
+        return true;
+    const QList<ModelItem*> models = m_project->models();
+    for (const ModelItem* model : models) {
+        if (model && model->mappings().contains(mapping))
+            return true;
+    }
+    return false;
+}
+
+void TableDetailsController::onMappingItemChanged(QStandardItem* item)
+{
+    if (m_updating || !item || !m_project)
+        return;
+    const int row = item->row();
+    const QStandardItem* first = m_mappingsModel->item(row, 0);
+    const bool mappingRow = first && first->data(MappingRole).isValid();
+    if (mappingRow) {
+        // A row whose mapping went elsewhere finds none and changes nothing; the refresh drops it.
+        if (MappingItem* mapping = mappingAtRow(row))
+            updateMappingFromRow(mapping, row);
+        revert();
+        return;
+    }
+    if (createMappingFromRow(row))
+        revert();
+}
+
+bool TableDetailsController::updateMappingFromRow(MappingItem* mapping, int row)
+{
+    if (!containsMapping(mapping))
+        return false;
+    const MappingEndpoint source = resolveMappingEndpoint(m_project, cellText(m_mappingsModel, row, 0),
+                                                          cellText(m_mappingsModel, row, 1),
+                                                          cellText(m_mappingsModel, row, 2));
+    const MappingEndpoint target = resolveMappingEndpoint(m_project, cellText(m_mappingsModel, row, 3),
+                                                          cellText(m_mappingsModel, row, 4),
+                                                          cellText(m_mappingsModel, row, 5));
+    // Both ends or nothing: a mapping is never left with one end changed and the other not.
+    if (!source.resolved || !target.resolved)
+        return false;
+    mapping->setSourceModelId(source.modelId);
+    mapping->setSourceTableId(source.tableId);
+    mapping->setSourceColumnId(source.columnId);
+    mapping->setTargetModelId(target.modelId);
+    mapping->setTargetTableId(target.tableId);
+    mapping->setTargetColumnId(target.columnId);
+    return true;
+}
+
+bool TableDetailsController::createMappingFromRow(int row)
+{
+    if (!m_project)
+        return false;
+    for (int column = 0; column < 6; ++column) {
+        if (cellText(m_mappingsModel, row, column).trimmed().isEmpty())
+            return false;
+    }
+    const MappingEndpoint source = resolveMappingEndpoint(m_project, cellText(m_mappingsModel, row, 0),
+                                                          cellText(m_mappingsModel, row, 1),
+                                                          cellText(m_mappingsModel, row, 2));
+    const MappingEndpoint target = resolveMappingEndpoint(m_project, cellText(m_mappingsModel, row, 3),
+                                                          cellText(m_mappingsModel, row, 4),
+                                                          cellText(m_mappingsModel, row, 5));
+    if (!source.resolved || !target.resolved)
+        return false;
+    MappingItem* mapping = m_project->addMapping();
+    mapping->setSourceModelId(source.modelId);
+    mapping->setSourceTableId(source.tableId);
+    mapping->setSourceColumnId(source.columnId);
+    mapping->setTargetModelId(target.modelId);
+    mapping->setTargetTableId(target.tableId);
+    mapping->setTargetColumnId(target.columnId);
+    return true;
+}
+
+void TableDetailsController::onMappingRowChanged()
+{
+    if (!m_refreshing)
+        updateButtons();
+}
+
+void TableDetailsController::onAddMappingClicked()
+{
+    if (!m_project || m_updating || m_refreshing)
+        return;
+    MappingItem* mapping = m_model ? m_model->addMapping() : m_project->addMapping();
+    m_selectMappingId = mapping->id();
+    refresh();
+    emit mappingsChanged();
+}
+
+void TableDetailsController::onRemoveMappingClicked()
+{
+    if (!m_ui || m_updating || m_refreshing)
+        return;
+    MappingItem* mapping = mappingAtRow(m_ui->treeView->currentIndex().row());
+    if (!containsMapping(mapping))
+        return;
+    if (auto* model = qobject_cast<ModelItem*>(mapping->parent()))
+        model->removeMapping(mapping->id());
+    else if (m_project)
+        m_project->removeMapping(mapping->id());
+    refresh();
+    emit mappingsChanged();
+}
+
+QStringList TableDetailsController::mappingChoices(const QModelIndex& index) const
+{
+    if (!m_project)
+        return {};
+    const int column = index.column();
+    const int modelColumn = column < 3 ? 0 : 3;
+    const QString modelName = index.sibling(index.row(), modelColumn).data(Qt::DisplayRole).toString();
+    QStringList names;
+    if (column == 0 || column == 3) {
+        const QList<ModelItem*> models = m_project->models();
+        for (const ModelItem* model : models) {
+            if (model)
+                names.append(model->name());
+        }
+        return names;
+    }
+    ModelItem* model = m_project->modelByName(modelName);
+    if (!model)
+        return {};
+    if (column == 1 || column == 4) {
+        const QList<TableItem*> tables = model->tables();
+        for (const TableItem* table : tables) {
+            if (table)
+                names.append(table->name());
+        }
+        return names;
+    }
+    const QString tableName = index.sibling(index.row(), modelColumn + 1).data(Qt::DisplayRole).toString();
+    return columnNames(findTableByName(model, tableName));
+}

@@ -1,0 +1,255 @@
+#pragma once
+
+// The properties panel on the main window's form, set up on a bare QMainWindow, with a small project: a
+// model "M" (PostgreSQL) holding table "T" (columns id, name, amount) shown by an entity on a scene.
+
+#include "details/TableDetailsController.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/scene/ERScene.h"
+#include "model/ColumnItem.h"
+#include "model/ConstraintItem.h"
+#include "model/IndexItem.h"
+#include "model/MappingItem.h"
+#include "model/ModelItem.h"
+#include "model/ProjectItem.h"
+#include "model/RelationshipItem.h"
+#include "model/TableItem.h"
+#include "model/ViewItem.h"
+#include "ui_MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Reaches the panel's private members for the tests.
+class TableDetailsControllerTestAccess {
+public:
+    explicit TableDetailsControllerTestAccess(TableDetailsController* panel)
+        : p(panel)
+    {
+    }
+    QStandardItemModel* properties() const { return p->m_propertiesModel; }
+    QStandardItemModel* columns() const { return p->m_columnsModel; }
+    QStandardItemModel* constraints() const { return p->m_constraintsModel; }
+    QStandardItemModel* constraintColumns() const { return p->m_constraintColumnsModel; }
+    QStandardItemModel* indexes() const { return p->m_indexesModel; }
+    QStandardItemModel* indexColumns() const { return p->m_indexColumnsModel; }
+    QStandardItemModel* governance() const { return p->m_governanceModel; }
+    QStandardItemModel* mappings() const { return p->m_mappingsModel; }
+    bool refreshPending() const { return p->m_refreshPending; }
+    bool refreshing() const { return p->m_refreshing; }
+    void refresh() { p->refresh(); }
+    void syncKeyMarkers() { p->syncKeyMarkers(); }
+    void syncForeignKeyMarkers() { p->syncForeignKeyMarkers(); }
+    void addConstraint(int kind) { p->addConstraint(kind); }
+    QString uniqueConstraintName(const QString& prefix) const { return p->uniqueConstraintName(prefix); }
+    QStringList constraintColumnChoices(const QModelIndex& index) const { return p->constraintColumnChoices(index); }
+    QStringList mappingChoices(const QModelIndex& index) const { return p->mappingChoices(index); }
+    MappingItem* mappingAtRow(int row) const { return p->mappingAtRow(row); }
+    static int parseOptionalInt(const QString& text, bool* ok)
+    {
+        return TableDetailsController::parseOptionalInt(text, ok);
+    }
+
+private:
+    TableDetailsController* p;
+};
+
+namespace detailstest {
+
+// Answers the next modal dialog, message box or popup menu once it shows: `answer` receives it and must
+// close it. Call it before the code that opens the modal; gives up after `timeoutMs`.
+inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000)
+{
+    auto* timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, timeoutMs, answer = std::move(answer)] {
+        QWidget* modal = QApplication::activePopupWidget();
+        if (!modal)
+            modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+            return;
+        }
+        if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            qWarning("answerNextModal: no modal widget appeared within %d ms", timeoutMs);
+        }
+    });
+    timer->start();
+}
+
+// What a message box showed.
+struct SeenBox {
+    bool shown = false;
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Closes the next message box with the button whose text is `buttonText` (its escape button when empty).
+inline void answerNextMessageBox(std::shared_ptr<SeenBox> seen, const QString& buttonText = QString())
+{
+    answerNextModal([seen, buttonText](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            w->close();
+            return;
+        }
+        if (seen) {
+            seen->shown = true;
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->format = box->textFormat();
+        }
+        const QList<QAbstractButton*> buttons = box->buttons();
+        for (QAbstractButton* b : buttons) {
+            if (!buttonText.isEmpty() && b->text() == buttonText) {
+                b->click();
+                return;
+            }
+        }
+        if (QAbstractButton* escape = box->escapeButton())
+            escape->click();
+        else
+            box->done(0);
+    });
+}
+
+// Picks the action of that text in the next popup menu.
+inline void pickNextMenuAction(const QString& text)
+{
+    answerNextModal([text](QWidget* w) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (!menu) {
+            w->close();
+            return;
+        }
+        const QList<QAction*> actions = menu->actions();
+        for (QAction* a : actions) {
+            if (a->text() == text) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+}
+
+inline ColumnItem* addColumn(TableItem* table, const QString& name, const QString& type, bool nullable = true)
+{
+    ColumnItem* column = table->addColumn();
+    column->setName(name);
+    column->setDataType(type);
+    column->setNullable(nullable);
+    return column;
+}
+
+inline int rowOfKey(QStandardItemModel* model, const QString& key)
+{
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->index(r, 0).data(Qt::UserRole + 1).toString() == key)
+            return r;
+    }
+    return -1;
+}
+
+inline int entityRow(const EntityItem* entity, const QString& name)
+{
+    for (int i = 0; i < entity->attributeCount(); ++i) {
+        if (entity->attributeName(i) == name)
+            return i;
+    }
+    return -1;
+}
+
+// Sets a cell's text as an edit of the user does (itemChanged follows).
+inline void editCell(QStandardItemModel* model, int row, int column, const QString& text)
+{
+    QStandardItem* item = model->item(row, column);
+    QVERIFY(item);
+    item->setText(text);
+}
+
+inline void setCheck(QStandardItemModel* model, int row, int column, bool checked)
+{
+    QStandardItem* item = model->item(row, column);
+    QVERIFY(item);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// Lets queued refreshes and deferred signals run.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct PanelFixture {
+    QMainWindow window;
+    Ui::MainWindow ui;
+    std::unique_ptr<ProjectItem> project;
+    ModelItem* model = nullptr;
+    TableItem* table = nullptr;
+    ColumnItem* id = nullptr;
+    ColumnItem* name = nullptr;
+    ColumnItem* amount = nullptr;
+    ERScene scene;
+    EntityItem* entity = nullptr;
+    TableDetailsController* panel = nullptr;
+
+    PanelFixture()
+    {
+        ui.setupUi(&window);
+        window.resize(1200, 800);
+        project = std::make_unique<ProjectItem>();
+        model = project->addModel();
+        model->setName(QStringLiteral("M"));
+        model->setDialect(QStringLiteral("PostgreSQL"));
+        table = model->addTable();
+        table->setName(QStringLiteral("T"));
+        table->setSchema(QStringLiteral("public"));
+        id = addColumn(table, QStringLiteral("id"), QStringLiteral("BIGINT"), false);
+        name = addColumn(table, QStringLiteral("name"), QStringLiteral("VARCHAR(40)"));
+        amount = addColumn(table, QStringLiteral("amount"), QStringLiteral("NUMERIC(10,2)"));
+        entity = new EntityItem(QStringLiteral("T"), QSizeF(200, 100));
+        entity->setId(table->id());
+        scene.addItem(entity);
+        const QList<ColumnItem*> columns = table->columns();
+        for (ColumnItem* c : columns)
+            entity->addAttribute(c->name(), c->displayType(), false, false, false, false);
+        panel = new TableDetailsController(&ui, &window);
+        panel->setProject(project.get());
+        panel->setDefaultDialect(QStringLiteral("Conceptual ER"));
+    }
+
+    ~PanelFixture()
+    {
+        // The panel goes with the window; the project and the scene after it.
+        delete panel;
+        panel = nullptr;
+    }
+
+    TableDetailsControllerTestAccess access() const { return TableDetailsControllerTestAccess(panel); }
+    void showTable() { panel->setTable(model, table, entity); }
+};
+
+} // namespace detailstest
