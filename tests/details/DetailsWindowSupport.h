@@ -159,8 +159,8 @@ inline bool selectInExplorer(MainWindow& w, const QString& id)
     return false;
 }
 
-// Starts editing a cell with the edit key, replaces its text by typing (or picks it from a list that takes
-// no free text) and presses Return.
+// Starts editing a cell with a double click (in the window, F2 is the canvas's edit shortcut), replaces its
+// text by typing (or picks it from a list that takes no free text) and presses Return.
 inline void typeIntoCell(QAbstractItemView* view, const QModelIndex& index, const QString& text)
 {
     // A popup menu that just closed may have left the window inactive.
@@ -169,7 +169,10 @@ inline void typeIntoCell(QAbstractItemView* view, const QModelIndex& index, cons
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
     view->setCurrentIndex(index);
-    QTest::keyClick(view, Qt::Key_F2);
+    view->scrollTo(index);
+    const QPoint centre = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
     QWidget* editor = QApplication::focusWidget();
     QVERIFY(editor && editor != view);
     auto* choice = qobject_cast<QComboBox*>(editor);
