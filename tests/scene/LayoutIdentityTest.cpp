@@ -77,12 +77,16 @@ QJsonObject layoutResult(QGraphicsScene& scene)
 
 QJsonObject currentResults()
 {
+    // The scene's items log every step at debug level.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     ERScene scene;
     loadQuietly(scene, generatedDiagram(300));
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     QJsonObject results{{QStringLiteral("loaded"), scene.toJson()},
                         {QStringLiteral("geometry"), entityGeometry(scene)}};
     autoLayoutScene(&scene);
     results.insert(QStringLiteral("layout"), layoutResult(scene));
+    QLoggingCategory::setFilterRules(QString());
     return results;
 }
 

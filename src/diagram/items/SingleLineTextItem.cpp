@@ -402,7 +402,15 @@ void SingleLineTextItem::stripTabs()
 
 qreal SingleLineTextItem::naturalWidth() const
 {
-    return QFontMetricsF(font()).horizontalAdvance(toPlainText());
+    // The entity asks for every row whenever one row changes: text shaping only for a cell whose text
+    // or font changed since.
+    const QFont current = font();
+    if (!naturalWidthValid_ || current != naturalWidthFont_) {
+        naturalWidth_ = QFontMetricsF(current).horizontalAdvance(toPlainText());
+        naturalWidthFont_ = current;
+        naturalWidthValid_ = true;
+    }
+    return naturalWidth_;
 }
 
 void SingleLineTextItem::paintAsPath(QPainter* painter)
@@ -596,6 +604,8 @@ void SingleLineTextItem::focusOutEvent(QFocusEvent* event)
 
 void SingleLineTextItem::onContentsChanged()
 {
+    // Every change of the text, the item's own rewrites included.
+    naturalWidthValid_ = false;
     if (updating_)
         return;
     stripTabs();

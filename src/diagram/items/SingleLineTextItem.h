@@ -69,7 +69,7 @@ public:
     void applyUnderlineFormat();
     void stripTabs();
 
-    // Advance of the plain text in the item's font.
+    // Advance of the plain text in the item's font; measured once per change of the text or the font.
     qreal naturalWidth() const;
 
     // Draws the text as filled glyph paths (exports render the scene without a widget).
@@ -131,6 +131,10 @@ private:
     bool takeCurrentOrFirstCompletion();
     void placePopup(QWidget* viewport);
 
+    // naturalWidth: the text's advance and the font it was measured in; dropped on every text change.
+    mutable qreal naturalWidth_ = 0;
+    mutable QFont naturalWidthFont_;
+    mutable bool naturalWidthValid_ = false;
     mutable QRectF cachedRect_;
     mutable bool cachedRectValid_ = false;
     // The placeholder is a plain member its owner assigns, so a rectangle measured from it keeps a copy.

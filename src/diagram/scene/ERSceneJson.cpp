@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGraphicsView>
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
@@ -40,6 +41,39 @@ private:
     static constexpr qint64 MinimumPauseMs = 25;
     QElapsedTimer m_clock;
     qint64 m_pauseMs = MinimumPauseMs;
+};
+
+// The views of the scene paint nothing while a load runs, however often it serves the event loop: each
+// paint would draw the whole half-loaded scene. At the end every view that painted before repaints once.
+// Other widgets, the busy overlay among them, keep painting at every service.
+class ViewPaintPause {
+public:
+    explicit ViewPaintPause(const QGraphicsScene* scene)
+    {
+        const QList<QGraphicsView*> views = scene->views();
+        for (QGraphicsView* view : views) {
+            if (!view || !view->updatesEnabled())
+                continue;
+            view->setUpdatesEnabled(false);
+            m_paused.append(view);
+        }
+    }
+
+    ~ViewPaintPause()
+    {
+        for (const QPointer<QGraphicsView>& view : std::as_const(m_paused)) {
+            if (!view)
+                continue;
+            view->setUpdatesEnabled(true);
+            view->viewport()->update();
+        }
+    }
+
+    ViewPaintPause(const ViewPaintPause&) = delete;
+    ViewPaintPause& operator=(const ViewPaintPause&) = delete;
+
+private:
+    QList<QPointer<QGraphicsView>> m_paused;
 };
 
 // The writer lists items topmost first; reading each array from its end adds the bottom item first, so
@@ -140,6 +174,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
     }
     m_loading = true;
     qDebug() << "loadFromJson: starting";
+    const ViewPaintPause paintPause(this);
     EdgeItem::setUpdatesSuspended(true);
     clearScene();
     m_dialect = json.value(QStringLiteral("dialect")).toString();
