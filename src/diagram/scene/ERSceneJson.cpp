@@ -1,6 +1,7 @@
 #include "diagram/scene/ERScene.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
@@ -260,12 +261,20 @@ bool ERScene::loadFromJson(const QJsonObject& json)
                               });
     }
 
+    QList<EdgeItem*> unrouted;
     const QList<QGraphicsItem*> all = items();
     for (QGraphicsItem* item : all) {
         if (item->type() != EdgeItem::Type)
             continue;
         auto* edge = static_cast<EdgeItem*>(item);
         if (edge->route().size() < 2)
+            unrouted.append(edge);
+    }
+    if (!unrouted.isEmpty()) {
+        // No entity moves while these edges are routed: every route takes its obstacles from one
+        // snapshot of the entity boxes instead of querying the scene's index.
+        const LayoutObstacleCache obstacles(this);
+        for (EdgeItem* edge : std::as_const(unrouted))
             edge->updatePath();
     }
 
