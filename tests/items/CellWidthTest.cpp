@@ -1,9 +1,11 @@
 #include "TestRegistry.h"
 
+#include "diagram/items/EntityItem.h"
 #include "diagram/items/SingleLineTextItem.h"
 
 #include <QFontMetricsF>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 
 // The kept natural width of a cell follows every change of its text and of its font.
@@ -44,6 +46,27 @@ private slots:
 
         cell.setPlainText(QString());
         QCOMPARE(cell.naturalWidth(), 0.0);
+    }
+
+    void rowCellsAreLaidOutOnce()
+    {
+        // A row's cells are laid out once, after they were set up: the result is that of a cell laid
+        // out at every step.
+        EntityItem entity(QStringLiteral("orders"), QSizeF(150, 70));
+        entity.addAttribute(QStringLiteral("customer_id"), QStringLiteral("BIGINT"), true, false, false, false);
+        SingleLineTextItem* name = entity.nameCell(0);
+        SingleLineTextItem* type = entity.typeCell(0);
+        QVERIFY(name && type);
+
+        SingleLineTextItem stepwise;
+        stepwise.setPlainText(QStringLiteral("customer_id"));
+        stepwise.setFont(name->font());
+        stepwise.setUnderlined(true);
+        QCOMPARE(name->document()->size(), stepwise.document()->size());
+        QCOMPARE(name->boundingRect(), stepwise.boundingRect());
+        QCOMPARE(name->textWidth(), -1.0);
+        QCOMPARE(type->textWidth(), -1.0);
+        QVERIFY(type->document()->size().width() > 0);
     }
 };
 

@@ -400,6 +400,25 @@ void SingleLineTextItem::stripTabs()
     setTextCursor(moved);
 }
 
+void SingleLineTextItem::pauseLayout()
+{
+    if (layoutPaused_)
+        return;
+    // A document whose page size is null (0 x 0) is not laid out on changes.
+    pausedPageSize_ = document()->pageSize();
+    document()->setPageSize(QSizeF(0, 0));
+    layoutPaused_ = true;
+}
+
+void SingleLineTextItem::resumeLayout()
+{
+    if (!layoutPaused_)
+        return;
+    layoutPaused_ = false;
+    document()->setPageSize(pausedPageSize_);
+    invalidateBoundingRect();
+}
+
 qreal SingleLineTextItem::naturalWidth() const
 {
     // The entity asks for every row whenever one row changes: text shaping only for a cell whose text

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class QCompleter;
@@ -68,6 +69,12 @@ public:
     bool isUnderlined() const { return underlined_; }
     void applyUnderlineFormat();
     void stripTabs();
+
+    // Defers the document's layout while an owner sets up a new cell's text, font, alignment and formats
+    // one after the other (each would lay the text out again); resumeLayout() lays it out once. Nothing
+    // in between may read the cell's geometry or change its text width.
+    void pauseLayout();
+    void resumeLayout();
 
     // Advance of the plain text in the item's font; measured once per change of the text or the font.
     qreal naturalWidth() const;
@@ -132,6 +139,8 @@ private:
     void placePopup(QWidget* viewport);
 
     // naturalWidth: the text's advance and the font it was measured in; dropped on every text change.
+    bool layoutPaused_ = false;
+    QSizeF pausedPageSize_;
     mutable qreal naturalWidth_ = 0;
     mutable QFont naturalWidthFont_;
     mutable bool naturalWidthValid_ = false;
