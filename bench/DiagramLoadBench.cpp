@@ -3,9 +3,21 @@
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsPathItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -72,10 +84,154 @@ QJsonObject withoutRoutes(QJsonObject doc)
     return doc;
 }
 
+// One hub table in the middle of a grid of `related` tables, each related to the hub, without routes
+// (what an importer produces).
+QJsonObject hubDiagram(int related)
+{
+    const int columns = int(std::ceil(std::sqrt(double(related + 1))));
+    const int hubCell = (columns / 2) * columns + columns / 2;
+    QJsonArray entities;
+    QJsonArray edges;
+    auto rows = [](int count) {
+        QJsonArray attributes;
+        for (int r = 0; r < count; ++r) {
+            attributes.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("col_%1").arg(r)},
+                                          {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                          {QStringLiteral("isPrimaryKey"), r == 0}});
+        }
+        return attributes;
+    };
+    int made = 0;
+    for (int cell = 0; cell <= related; ++cell) {
+        const bool hub = cell == hubCell;
+        const QString id = hub ? QStringLiteral("hub") : QStringLiteral("r%1").arg(made++);
+        entities.append(QJsonObject{{QStringLiteral("id"), id},
+                                    {QStringLiteral("title"), id},
+                                    {QStringLiteral("x"), (cell % columns) * 300.0},
+                                    {QStringLiteral("y"), (cell / columns) * 220.0},
+                                    {QStringLiteral("attributes"), rows(hub ? 4 : 2)}});
+        if (!hub) {
+            edges.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e_") + id},
+                                     {QStringLiteral("from"), QStringLiteral("hub")},
+                                     {QStringLiteral("to"), id}});
+        }
+    }
+    return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
+}
+
+// The same numbers of plain Qt items from the same parsed document: a rectangle and simple texts for the
+// title and every row of each entity, a three-segment path for each edge.
+void buildBareScene(QGraphicsScene& scene, const QJsonObject& doc)
+{
+    QHash<QString, QRectF> boxes;
+    const QJsonArray entities = doc.value(QStringLiteral("entities")).toArray();
+    for (const QJsonValue& value : entities) {
+        const QJsonObject object = value.toObject();
+        const QJsonArray rows = object.value(QStringLiteral("attributes")).toArray();
+        const QRectF box(object.value(QStringLiteral("x")).toDouble(), object.value(QStringLiteral("y")).toDouble(),
+                         150, 45 + 18 * rows.size());
+        auto* rect = new QGraphicsRectItem(QRectF(QPointF(), box.size()));
+        rect->setPos(box.topLeft());
+        auto* title = new QGraphicsSimpleTextItem(object.value(QStringLiteral("title")).toString(), rect);
+        title->setPos(10, 5);
+        for (int r = 0; r < rows.size(); ++r) {
+            const QJsonObject row = rows.at(r).toObject();
+            auto* name = new QGraphicsSimpleTextItem(row.value(QStringLiteral("name")).toString(), rect);
+            name->setPos(10, 33 + 18 * r);
+            auto* type = new QGraphicsSimpleTextItem(row.value(QStringLiteral("type")).toString(), rect);
+            type->setPos(90, 33 + 18 * r);
+        }
+        scene.addItem(rect);
+        boxes.insert(object.value(QStringLiteral("id")).toString(), box);
+    }
+    const QJsonArray edges = doc.value(QStringLiteral("edges")).toArray();
+    for (const QJsonValue& value : edges) {
+        const QJsonObject object = value.toObject();
+        const QPointF a = boxes.value(object.value(QStringLiteral("from")).toString()).center();
+        const QPointF b = boxes.value(object.value(QStringLiteral("to")).toString()).center();
+        QPainterPath path(a);
+        const double mx = (a.x() + b.x()) / 2;
+        path.lineTo(mx, a.y());
+        path.lineTo(mx, b.y());
+        path.lineTo(b);
+        scene.addItem(new QGraphicsPathItem(path));
+    }
+}
+
+// A view like the editor's: 1280 x 800, shown, zoomed out to 0.3.
+void prepareView(QGraphicsView& view)
+{
+    view.resize(1280, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.scale(0.3, 0.3);
+    QCoreApplication::processEvents();
+}
+
+qint64 timeLoad(const QJsonObject& doc, int* paints = nullptr, int* edges = nullptr)
+{
+    ERScene scene;
+    ERView view(&scene);
+    view.resize(1280, 800);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return -1;
+    view.setZoom(0.3);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    scene.loadFromJson(doc);
+    const qint64 ns = clock.nsecsElapsed();
+    view.viewport()->removeEventFilter(&counter);
+    if (paints)
+        *paints = counter.paints;
+    if (edges)
+        *edges = scene.edgeCount();
+    return ns;
+}
+
+qint64 timeBare(const QJsonObject& doc)
+{
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    prepareView(view);
+    QElapsedTimer clock;
+    clock.start();
+    buildBareScene(scene, doc);
+    return clock.nsecsElapsed();
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+QJsonObject readDocument(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The child process: one first load (or first bare build) of the document in the file, in ns.
+int runChild(const QString& mode, const QString& path)
+{
+    const QJsonObject doc = readDocument(path);
+    const qint64 ns = mode == QLatin1String("load") ? timeLoad(doc) : timeBare(doc);
+    printf("%lld\n", ns);
+    return ns >= 0 ? 0 : 1;
+}
+
 } // namespace
 
-// Loading a large diagram into a scene shown in a view: the time of the load and how often the view
-// repainted meanwhile. Run with QT_QPA_PLATFORM=offscreen.
+// Loading diagrams into a scene shown in a view, against building the same numbers of plain Qt items
+// from the same parsed document: warm in this process, first in a fresh child process, and hub diagrams
+// without stored routes. The machine may be busy: compare the ratios, which are measured side by side.
+// Run with QT_QPA_PLATFORM=offscreen.
 class DiagramLoadBench : public QObject {
     Q_OBJECT
 
@@ -83,57 +239,109 @@ private slots:
     void initTestCase()
     {
         qInstallMessageHandler(dropDebugMessages);
-        saved_ = generatedDiagram();
-        unrouted_ = withoutRoutes(saved_);
+        m_saved = generatedDiagram();
+        m_unrouted = withoutRoutes(m_saved);
     }
 
-    void loadIntoShownView_data()
+    void warmLoadAgainstBareScene_data()
     {
         QTest::addColumn<bool>("storedRoutes");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("saved file with routes") << true << true;
-        QTest::newRow("imported without routes") << false << true;
-        QTest::newRow("saved file, no view") << true << false;
+        QTest::newRow("saved file with routes") << true;
+        QTest::newRow("imported without routes") << false;
     }
 
-    void loadIntoShownView()
+    void warmLoadAgainstBareScene()
     {
         QFETCH(bool, storedRoutes);
-        QFETCH(bool, shown);
-        const QJsonObject& doc = storedRoutes ? saved_ : unrouted_;
-
-        ERScene scene;
-        ERView view(&scene);
-        view.resize(1280, 800);
-        if (shown) {
-            view.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&view));
-        }
-        view.setZoom(0.3);
-        QCoreApplication::processEvents();
-
-        PaintCounter counter;
-        view.viewport()->installEventFilter(&counter);
-        QElapsedTimer clock;
-        qint64 elapsed = 0;
+        const QJsonObject& doc = storedRoutes ? m_saved : m_unrouted;
+        timeLoad(doc);
+        timeBare(doc);
+        QList<qint64> loads;
+        QList<qint64> bares;
+        int paints = 0;
+        int edges = 0;
         QBENCHMARK_ONCE
         {
-            clock.start();
-            scene.loadFromJson(doc);
-            elapsed = clock.elapsed();
+            for (int i = 0; i < 3; ++i) {
+                loads.append(timeLoad(doc, &paints, &edges));
+                bares.append(timeBare(doc));
+            }
         }
-        view.viewport()->removeEventFilter(&counter);
+        const double load = median(loads) / 1e6;
+        const double bare = median(bares) / 1e6;
+        qInfo("%d entities, %d edges: load %.1f ms, bare scene %.1f ms, ratio %.2f (target <= 5); "
+              "%d repaints of the view during the load (target <= 3)",
+              int(doc.value(QStringLiteral("entities")).toArray().size()), edges, load, bare, load / bare, paints);
+        QCOMPARE(edges, 800);
+    }
 
-        qInfo("%d entities, %d edges loaded in %lld ms with %d repaints of the view during the load",
-              int(doc.value(QStringLiteral("entities")).toArray().size()), scene.edgeCount(), elapsed,
-              counter.paints);
-        QCOMPARE(scene.edgeCount(), 800);
+    void firstLoadInFreshProcess()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("diagram.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = QJsonDocument(m_saved).toJson(QJsonDocument::Compact);
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+
+        auto child = [&](const QString& mode) -> double {
+            QProcess process;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TESSVAR_BENCH_CHILD"), mode);
+            env.insert(QStringLiteral("TESSVAR_BENCH_FILE"), path);
+            process.setProcessEnvironment(env);
+            process.start(QCoreApplication::applicationFilePath(), {});
+            if (!process.waitForFinished(300000) || process.exitCode() != 0)
+                return -1;
+            return process.readAllStandardOutput().trimmed().toLongLong() / 1e6;
+        };
+        double load = 0;
+        double bare = 0;
+        QBENCHMARK_ONCE
+        {
+            load = child(QStringLiteral("load"));
+            bare = child(QStringLiteral("bare"));
+        }
+        QVERIFY(load > 0 && bare > 0);
+        qInfo("first load in a fresh process %.1f ms, first bare build %.1f ms, ratio %.2f (target <= 8)", load,
+              bare, load / bare);
+    }
+
+    void hubWithoutRoutes()
+    {
+        const QJsonObject small = hubDiagram(1000);
+        const QJsonObject large = hubDiagram(2000);
+        double first = 0;
+        double second = 0;
+        int paints = 0;
+        QBENCHMARK_ONCE
+        {
+            first = timeLoad(small) / 1e6;
+            second = timeLoad(large, &paints) / 1e6;
+        }
+        qInfo("hub without routes: 1,000 related tables %.1f ms, 2,000 %.1f ms, ratio %.2f (target <= 2.5); "
+              "%d repaints during the larger load",
+              first, second, second / first, paints);
     }
 
 private:
-    QJsonObject saved_;
-    QJsonObject unrouted_;
+    QJsonObject m_saved;
+    QJsonObject m_unrouted;
 };
 
-QTEST_MAIN(DiagramLoadBench)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString mode = qEnvironmentVariable("TESSVAR_BENCH_CHILD");
+    if (!mode.isEmpty()) {
+        qInstallMessageHandler(dropDebugMessages);
+        return runChild(mode, qEnvironmentVariable("TESSVAR_BENCH_FILE"));
+    }
+    DiagramLoadBench bench;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&bench, argc, argv);
+}
+
 #include "DiagramLoadBench.moc"

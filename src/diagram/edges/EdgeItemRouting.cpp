@@ -1,4 +1,6 @@
 #include "diagram/edges/EdgeItem.h"
+
+#include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/RouteGeometry.h"
 
 #include "diagram/items/EntityItem.h"
@@ -440,6 +442,7 @@ QList<QPointF> EdgeItem::computeRoute() const
                                std::min({boxes.top(), fromPort.y(), toPort.y()}) - 100),
                        QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + 100,
                                std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + 100));
-    const QList<QRectF> obstacles = entityObstacleRects(scene(), m_from, m_to, &reach);
+    // Inside a layout the obstacles come from its cache, which answers without the scene's index.
+    const QList<QRectF> obstacles = entityObstacles(scene(), m_from, m_to, &reach);
     return routeBetweenRects(fromRect, toRect, fromPort, m_fromSlot->side, toPort, m_toSlot->side, obstacles);
 }

@@ -228,10 +228,30 @@ namespace {
 
 int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, const QList<QRectF>& rects)
 {
+    if (firstSegment > lastSegment)
+        return 0;
+    // The extent of the counted segments: a rectangle that misses it (closed comparison, as in
+    // segmentTouchesRect's own rejection) misses every segment, so most obstacles cost four comparisons.
+    double left = route.at(firstSegment).x();
+    double right = left;
+    double top = route.at(firstSegment).y();
+    double bottom = top;
+    bool finite = true;
+    for (int i = firstSegment; i <= lastSegment + 1; ++i) {
+        const QPointF p = route.at(i);
+        finite = finite && std::isfinite(p.x()) && std::isfinite(p.y());
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
     int hits = 0;
-    for (int i = firstSegment; i <= lastSegment; ++i) {
-        for (const QRectF& rect : rects) {
-            const QRectF r = rect.width() > 3.0 && rect.height() > 3.0 ? rect.adjusted(1, 1, -1, -1) : rect;
+    for (const QRectF& rect : rects) {
+        // A route with a non-finite point has no meaningful extent: every rectangle takes the full test.
+        if (finite && (right < rect.left() || left > rect.right() || bottom < rect.top() || top > rect.bottom()))
+            continue;
+        const QRectF r = rect.width() > 3.0 && rect.height() > 3.0 ? rect.adjusted(1, 1, -1, -1) : rect;
+        for (int i = firstSegment; i <= lastSegment; ++i) {
             if (segmentTouchesRect(route.at(i), route.at(i + 1), r))
                 ++hits;
         }

@@ -320,8 +320,7 @@ void EntityItem::layoutRows()
 
     if (m_titleText) {
         const QFontMetricsF metrics(m_titleText->font());
-        const qreal x =
-            std::max(kTextInset, (width - metrics.horizontalAdvance(m_titleText->toPlainText())) / 2.0);
+        const qreal x = std::max(kTextInset, (width - m_titleText->naturalWidth()) / 2.0);
         const qreal y = std::max(2.0, (kHeaderHeight - metrics.height()) / 2.0);
         m_titleText->setPos(x, y);
     }

@@ -23,6 +23,8 @@ const char* boolText(bool value)
 SingleLineTextItem* EntityItem::createRowCell(const QString& text, bool typeCell)
 {
     auto* cell = new SingleLineTextItem(this);
+    // Laid out once its owner has set it up (appendRow).
+    cell->pauseLayout();
     cell->setPlainText(text);
     cell->setFont(QFont(fontFamily(), kCellPointSize));
     cell->setDefaultTextColor(ThemeManager::instance().colors().text);
@@ -110,13 +112,18 @@ int EntityItem::appendRow(const QString& name, const QString& type, bool primary
     row.inherited = m_kind == EntityKind::EntityView && inherited;
     m_attributes.append(row);
 
-    m_nameCells.append(createRowCell(name, false));
-    m_typeCells.append(createRowCell(type, true));
+    SingleLineTextItem* nameItem = createRowCell(name, false);
+    SingleLineTextItem* typeItem = createRowCell(type, true);
+    m_nameCells.append(nameItem);
+    m_typeCells.append(typeItem);
 
     const int index = m_attributes.size() - 1;
     updateLastRowFlags();
     styleAttributeRow(index);
     refreshTextColors();
+    // The new cells were laid out neither for their text nor for each font and format: once now.
+    nameItem->resumeLayout();
+    typeItem->resumeLayout();
     updateSize();
     update();
     return index;

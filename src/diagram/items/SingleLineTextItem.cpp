@@ -400,9 +400,36 @@ void SingleLineTextItem::stripTabs()
     setTextCursor(moved);
 }
 
+void SingleLineTextItem::pauseLayout()
+{
+    if (layoutPaused_)
+        return;
+    // A document whose page size is null (0 x 0) is not laid out on changes.
+    pausedPageSize_ = document()->pageSize();
+    document()->setPageSize(QSizeF(0, 0));
+    layoutPaused_ = true;
+}
+
+void SingleLineTextItem::resumeLayout()
+{
+    if (!layoutPaused_)
+        return;
+    layoutPaused_ = false;
+    document()->setPageSize(pausedPageSize_);
+    invalidateBoundingRect();
+}
+
 qreal SingleLineTextItem::naturalWidth() const
 {
-    return QFontMetricsF(font()).horizontalAdvance(toPlainText());
+    // The entity asks for every row whenever one row changes: text shaping only for a cell whose text
+    // or font changed since.
+    const QFont current = font();
+    if (!naturalWidthValid_ || current != naturalWidthFont_) {
+        naturalWidth_ = QFontMetricsF(current).horizontalAdvance(toPlainText());
+        naturalWidthFont_ = current;
+        naturalWidthValid_ = true;
+    }
+    return naturalWidth_;
 }
 
 void SingleLineTextItem::paintAsPath(QPainter* painter)
@@ -596,6 +623,8 @@ void SingleLineTextItem::focusOutEvent(QFocusEvent* event)
 
 void SingleLineTextItem::onContentsChanged()
 {
+    // Every change of the text, the item's own rewrites included.
+    naturalWidthValid_ = false;
     if (updating_)
         return;
     stripTabs();

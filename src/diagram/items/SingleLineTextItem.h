@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class QCompleter;
@@ -69,7 +70,13 @@ public:
     void applyUnderlineFormat();
     void stripTabs();
 
-    // Advance of the plain text in the item's font.
+    // Defers the document's layout while an owner sets up a new cell's text, font, alignment and formats
+    // one after the other (each would lay the text out again); resumeLayout() lays it out once. Nothing
+    // in between may read the cell's geometry or change its text width.
+    void pauseLayout();
+    void resumeLayout();
+
+    // Advance of the plain text in the item's font; measured once per change of the text or the font.
     qreal naturalWidth() const;
 
     // Draws the text as filled glyph paths (exports render the scene without a widget).
@@ -131,6 +138,12 @@ private:
     bool takeCurrentOrFirstCompletion();
     void placePopup(QWidget* viewport);
 
+    // naturalWidth: the text's advance and the font it was measured in; dropped on every text change.
+    bool layoutPaused_ = false;
+    QSizeF pausedPageSize_;
+    mutable qreal naturalWidth_ = 0;
+    mutable QFont naturalWidthFont_;
+    mutable bool naturalWidthValid_ = false;
     mutable QRectF cachedRect_;
     mutable bool cachedRectValid_ = false;
     // The placeholder is a plain member its owner assigns, so a rectangle measured from it keeps a copy.

@@ -82,6 +82,10 @@ public:
     bool loadFromJson(const QJsonObject& json);
     bool isLoading() const { return m_loading; }
 
+    // While paused, changes of the items do not grow the scene rectangle: the automatic layout moves every
+    // item and sets the rectangle itself at its end; the next change after it grows it as usual.
+    void setSceneRectGrowthPaused(bool paused) { m_growthPaused = paused; }
+
 signals:
     void textStyleDialogRequested();
     void groupStyleDialogRequested();
@@ -119,4 +123,5 @@ private:
     bool m_selectionUpdatePending = false;
     bool m_loading = false;
     bool m_destroying = false;
+    bool m_growthPaused = false;
 };

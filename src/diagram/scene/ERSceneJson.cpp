@@ -1,6 +1,7 @@
 #include "diagram/scene/ERScene.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGraphicsView>
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
@@ -40,6 +42,39 @@ private:
     static constexpr qint64 MinimumPauseMs = 25;
     QElapsedTimer m_clock;
     qint64 m_pauseMs = MinimumPauseMs;
+};
+
+// The views of the scene paint nothing while a load runs, however often it serves the event loop: each
+// paint would draw the whole half-loaded scene. At the end every view that painted before repaints once.
+// Other widgets, the busy overlay among them, keep painting at every service.
+class ViewPaintPause {
+public:
+    explicit ViewPaintPause(const QGraphicsScene* scene)
+    {
+        const QList<QGraphicsView*> views = scene->views();
+        for (QGraphicsView* view : views) {
+            if (!view || !view->updatesEnabled())
+                continue;
+            view->setUpdatesEnabled(false);
+            m_paused.append(view);
+        }
+    }
+
+    ~ViewPaintPause()
+    {
+        for (const QPointer<QGraphicsView>& view : std::as_const(m_paused)) {
+            if (!view)
+                continue;
+            view->setUpdatesEnabled(true);
+            view->viewport()->update();
+        }
+    }
+
+    ViewPaintPause(const ViewPaintPause&) = delete;
+    ViewPaintPause& operator=(const ViewPaintPause&) = delete;
+
+private:
+    QList<QPointer<QGraphicsView>> m_paused;
 };
 
 // The writer lists items topmost first; reading each array from its end adds the bottom item first, so
@@ -140,6 +175,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
     }
     m_loading = true;
     qDebug() << "loadFromJson: starting";
+    const ViewPaintPause paintPause(this);
     EdgeItem::setUpdatesSuspended(true);
     clearScene();
     m_dialect = json.value(QStringLiteral("dialect")).toString();
@@ -225,12 +261,20 @@ bool ERScene::loadFromJson(const QJsonObject& json)
                               });
     }
 
+    QList<EdgeItem*> unrouted;
     const QList<QGraphicsItem*> all = items();
     for (QGraphicsItem* item : all) {
         if (item->type() != EdgeItem::Type)
             continue;
         auto* edge = static_cast<EdgeItem*>(item);
         if (edge->route().size() < 2)
+            unrouted.append(edge);
+    }
+    if (!unrouted.isEmpty()) {
+        // No entity moves while these edges are routed: every route takes its obstacles from one
+        // snapshot of the entity boxes instead of querying the scene's index.
+        const LayoutObstacleCache obstacles(this);
+        for (EdgeItem* edge : std::as_const(unrouted))
             edge->updatePath();
     }
 

@@ -3,6 +3,7 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SceneCoordinates.h"
+#include "diagram/scene/ERScene.h"
 #include "diagram/scene/LayoutForce.h"
 #include "diagram/scene/LayoutNode.h"
 #include "diagram/scene/LayoutPasses.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +123,29 @@ void packComponents(QList<PackedComponent>& components)
     }
 }
 
+namespace {
+
+class SceneRectGrowthPause {
+public:
+    explicit SceneRectGrowthPause(QGraphicsScene* scene) : m_scene(qobject_cast<ERScene*>(scene))
+    {
+        if (m_scene)
+            m_scene->setSceneRectGrowthPaused(true);
+    }
+    ~SceneRectGrowthPause()
+    {
+        if (m_scene)
+            m_scene->setSceneRectGrowthPaused(false);
+    }
+    SceneRectGrowthPause(const SceneRectGrowthPause&) = delete;
+    SceneRectGrowthPause& operator=(const SceneRectGrowthPause&) = delete;
+
+private:
+    QPointer<ERScene> m_scene;
+};
+
+} // namespace
+
 void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
 {
     if (!scene)
@@ -145,6 +170,9 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
         guard.restore();
         return;
     }
+    // Every change of an item would otherwise measure all items of the scene; the rectangle is set at
+    // the end.
+    const SceneRectGrowthPause growthPause(scene);
 
     const QRectF before = scene->itemsBoundingRect();
     // An absurd or non-finite centre would swamp the layout's offsets: the picture is centred within the
