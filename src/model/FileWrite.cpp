@@ -24,6 +24,15 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error
         }
         done += wrote;
     }
+    // The device buffers small writes: a payload below its buffer size reaches the disk only here, and
+    // commit() would not notice a short write of it.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        if (error)
+            *error = QStringLiteral("Could not write the file: %1").arg(reason);
+        return false;
+    }
     if (!file.commit()) {
         if (error)
             *error = QStringLiteral("Could not write the file: %1").arg(file.errorString());

@@ -64,6 +64,23 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("old contents"));
     }
 
+    void smallShortWriteKeepsOldFile()
+    {
+        // Below the device's buffer size the bytes are written only when the file is flushed.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.json"));
+        QVERIFY(writeFileWhole(path, QByteArray("old contents"), nullptr));
+        QString error;
+        {
+            const FileSizeLimit limit(512);
+            QVERIFY(!writeFileWhole(path, QByteArray(8000, 'n'), &error));
+        }
+        QVERIFY(!error.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old contents"));
+    }
+
     void unopenableTargetFails()
     {
         QTemporaryDir dir;
