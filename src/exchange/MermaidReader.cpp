@@ -143,6 +143,8 @@ QString readMermaidWord(const QString& text, int& pos)
 
 QString stripMermaidEmphasis(const QString& s)
 {
+    if (!s.contains(QLatin1Char('*')) && !s.contains(QLatin1Char('`')))
+        return s.trimmed();
     QString out;
     out.reserve(s.size());
     for (const QChar c : s) {
@@ -178,7 +180,7 @@ QString decodeMermaidEntityCodes(const QString& s)
             code = code * 10 + char32_t(s.at(j).unicode() - '0');
             ++j;
         }
-        const bool valid = j > i + 1 && j < s.size() && s.at(j) == QLatin1Char(';') && code > 0 &&
+        const bool valid = j > i + 1 && j < s.size() && s.at(j) == QLatin1Char(';') &&
                            code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
         if (!valid) {
             out.append(c);
@@ -326,40 +328,70 @@ bool parseMermaidConnector(const QString& text, int& pos)
     return false;
 }
 
-bool parseMermaidAttribute(const QString& line, MermaidAttribute& out)
+namespace {
+
+QStringView readWordView(QStringView line, qsizetype& pos)
 {
-    int pos = 0;
-    skipMermaidSpace(line, pos);
+    while (pos < line.size() && line.at(pos).isSpace())
+        ++pos;
+    const qsizetype start = pos;
+    while (pos < line.size() && !line.at(pos).isSpace() && line.at(pos) != QLatin1Char('"'))
+        ++pos;
+    return line.mid(start, pos - start);
+}
+
+// One attribute row read in place, without copying the row.
+bool parseAttributeView(QStringView line, MermaidAttribute& out)
+{
+    qsizetype pos = 0;
+    while (pos < line.size() && line.at(pos).isSpace())
+        ++pos;
     if (pos >= line.size() || line.at(pos) == QLatin1Char('}'))
         return false;
     MermaidAttribute attr;
-    attr.type = readMermaidWord(line, pos);
-    attr.name = readMermaidWord(line, pos);
-    if (attr.type.isEmpty() || attr.name.isEmpty())
+    const QStringView type = readWordView(line, pos);
+    QStringView name = readWordView(line, pos);
+    if (type.isEmpty() || name.isEmpty())
         return false;
-    if (attr.name.startsWith(QLatin1Char('*'))) {
+    if (name.startsWith(QLatin1Char('*'))) {
         attr.isPrimaryKey = true;
-        attr.name.remove(0, 1);
+        name = name.mid(1);
     }
     for (;;) {
-        skipMermaidSpace(line, pos);
+        while (pos < line.size() && line.at(pos).isSpace())
+            ++pos;
         if (pos >= line.size() || line.at(pos) == QLatin1Char('"'))
             break;
         // A key list may be joined by commas with or without spaces: "PK,FK" sets both.
-        const QString word = readMermaidWord(line, pos);
-        for (const QStringView part : QStringView(word).split(QLatin1Char(','))) {
+        const QStringView word = readWordView(line, pos);
+        qsizetype from = 0;
+        while (from <= word.size()) {
+            qsizetype comma = word.indexOf(QLatin1Char(','), from);
+            if (comma < 0)
+                comma = word.size();
+            const QStringView part = word.mid(from, comma - from);
             if (part.compare(QLatin1String("PK"), Qt::CaseInsensitive) == 0)
                 attr.isPrimaryKey = true;
             else if (part.compare(QLatin1String("FK"), Qt::CaseInsensitive) == 0)
                 attr.isForeignKey = true;
             else if (part.compare(QLatin1String("UK"), Qt::CaseInsensitive) == 0)
                 attr.isUniqueKey = true;
+            from = comma + 1;
         }
     }
-    if (attr.name.isEmpty())
+    if (name.isEmpty())
         return false;
+    attr.type = type.toString();
+    attr.name = name.toString();
     out = attr;
     return true;
+}
+
+} // namespace
+
+bool parseMermaidAttribute(const QString& line, MermaidAttribute& out)
+{
+    return parseAttributeView(line, out);
 }
 
 int findMermaidEntity(const QList<MermaidEntity>& entities, const QString& key)
@@ -448,7 +480,7 @@ struct StatementReader {
         ++pos; // "{"
         const auto readRow = [&](int start, int end) {
             MermaidAttribute attr;
-            if (end > start && parseMermaidAttribute(text.mid(start, end - start), attr))
+            if (end > start && parseAttributeView(QStringView(text).mid(start, end - start), attr))
                 entities[entity].attributes.append(attr);
         };
         int rowStart = pos;

@@ -236,7 +236,7 @@ void MermaidReaderTest::entityCodes_data()
     QTest::newRow("no semicolon") << "#92 x" << "#92 x";
     QTest::newRow("too large") << "#99999999;" << "#99999999;";
     QTest::newRow("surrogate") << "#55296;" << "#55296;";
-    QTest::newRow("zero") << "#0;" << "#0;";
+    QTest::newRow("zero, as the writer codes a NUL") << "a#0;" << QString("a") + QChar(0);
     QTest::newRow("lone hash") << "#" << "#";
     QTest::newRow("encoded hash") << "#35;quot;" << "#quot;";
 }
