@@ -23,7 +23,7 @@ QJsonObject generatedDiagram(int count)
         const int rowCount = 8 + (i * 7) % 9;
         rows.append(QJsonObject{{"name", "id"}, {"type", "bigint"}, {"isPrimaryKey", true}});
         for (int r = 1; r < rowCount; ++r)
-            rows.append(QJsonObject{{"name", QStringLiteral("column_%1_value").arg(r)},
+            rows.append(QJsonObject{{"name", QStringLiteral("column_%1").arg(r)},
                                     {"type", r % 3 ? QStringLiteral("varchar(255)") : QStringLiteral("integer")},
                                     {"isForeignKey", r == 1},
                                     {"isUniqueKey", r == 2}});

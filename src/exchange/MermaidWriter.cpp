@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 bool isAsciiLetter(char16_t u)
@@ -43,6 +45,17 @@ enum class SanitiseFor { Entity, Attribute, Type };
 QString sanitise(const QString& input, SanitiseFor kind)
 {
     const QString s = input.trimmed();
+    // Most names need no change: keep the shared text.
+    bool plain = true;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!(isAsciiLetter(u) || isAsciiDigit(u) || u == '-' || u == '_')) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return s;
     QString out;
     out.reserve(s.size());
     for (const QChar c : s) {
@@ -268,6 +281,7 @@ QString diagramJsonToMermaid(const QJsonObject& diagram)
     }
 
     QString out = QStringLiteral("erDiagram\n");
+    out.reserve(entities.size() * 400 + edges.size() * 60);
     for (const QJsonValue& v : entities) {
         const QJsonObject entity = v.toObject();
         const auto declaration = declarations.constFind(entity.value(QStringLiteral("id")).toString());
@@ -286,20 +300,22 @@ QString diagramJsonToMermaid(const QJsonObject& diagram)
             const QString name = mermaidAttributeName(row.value(QStringLiteral("name")).toString());
             if (name.isEmpty())
                 continue;
-            QStringList keys;
-            if (row.value(QStringLiteral("isPrimaryKey")) == QJsonValue(true))
-                keys << QStringLiteral("PK");
-            if (row.value(QStringLiteral("isForeignKey")) == QJsonValue(true))
-                keys << QStringLiteral("FK");
-            if (row.value(QStringLiteral("isUniqueKey")) == QJsonValue(true))
-                keys << QStringLiteral("UK");
             out += QLatin1String("        ");
-            out += mermaidTypeName(row.value(QStringLiteral("type")).toString());
+            out += mermaidTypeName(row.value(QLatin1String("type")).toString());
             out += QLatin1Char(' ');
             out += name;
-            if (!keys.isEmpty()) {
-                out += QLatin1Char(' ');
-                out += keys.join(QLatin1String(", "));
+            static const std::pair<QLatin1String, QLatin1String> keys[] = {
+                {QLatin1String("isPrimaryKey"), QLatin1String("PK")},
+                {QLatin1String("isForeignKey"), QLatin1String("FK")},
+                {QLatin1String("isUniqueKey"), QLatin1String("UK")},
+            };
+            QLatin1String separator(" ");
+            for (const auto& [flag, key] : keys) {
+                if (row.value(flag) == QJsonValue(true)) {
+                    out += separator;
+                    out += key;
+                    separator = QLatin1String(", ");
+                }
             }
             out += QLatin1Char('\n');
         }
