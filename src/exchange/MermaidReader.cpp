@@ -589,7 +589,10 @@ struct StatementReader {
             }
             const QString a = readMermaidName(text, pos);
             if (a.isEmpty()) {
-                ++pos;
+                // One character further; a surrogate pair is one character, never split.
+                const bool pair = pos + 1 < text.size() && text.at(pos).isHighSurrogate() &&
+                                  text.at(pos + 1).isLowSurrogate();
+                pos += pair ? 2 : 1;
                 continue;
             }
             QString alias;

@@ -114,6 +114,8 @@ void MermaidReaderTest::statements_data()
     row("class shorthand", "erDiagram\nA:::foo[\"Alias\"] ||--o{ B:::bar.baz : x", "A|Alias;B|B", "Alias>B 0,3 x");
     row("self relationship", "erDiagram\nA ||--o{ A : parent", "A|A", "A>A 0,3 parent");
     row("missing second name", "erDiagram\nA ||--o{", "A|A", "");
+    row("a step never splits a surrogate pair", QString::fromUtf8("erDiagram\n\"\"\U0001F600 x"),
+        QString::fromUtf8("x|x"), "");
     row("prose after the keyword", "Some erDiagram here", "here|here", "");
 }
 
