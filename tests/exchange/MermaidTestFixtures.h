@@ -95,7 +95,8 @@ inline QList<Fixture> fixtures()
     QList<Fixture> list;
 
     list.append({"quote and backslash in titles and labels",
-                  {plain("a", "say \"hi\""), plain("b", "back\\slash"), plain("c", "end\\")},
+                  {plain("a", "say \"hi\""), plain("b", "back\\slash"), plain("c", "end\\"),
+                   {"d", "Rows", {{"a\"b", "int"}, {"c\\d%e#f*g`h", "var\"char"}, {"tab\there", "line\nfeed"}}}},
                   {{"a", "b", 0, 3, "the \"best\" \\ worst"}, {"b", "c", 0, 1, "\\\""}}});
 
     list.append({"percent hash star backtick",
@@ -132,7 +133,8 @@ inline QList<Fixture> fixtures()
 
     list.append({"names near direction",
                   {plain("a", "directions"), plain("b", "direction_x"), plain("c", "A_direction"),
-                   plain("d", "LR_table"), {"e", "sort_direction", {}}, {"f", "RL", {}}, plain("g", "Directional")},
+                   plain("d", "LR_table"), {"e", "sort_direction", {}}, {"f", "RL", {}}, plain("g", "Directional"),
+                   {"h", "Rows", {{"direction", "int"}, {"x", "LR"}, {"y direction", "TB x"}, {"end", "one"}, {"to", "many"}}}},
                   {{"a", "b", 0, 3, ""}, {"c", "d", 0, 3, ""}, {"e", "f", 0, 3, ""}, {"g", "a", 0, 3, ""}}});
 
     list.append({"equal titles in other letter case",
