@@ -24,8 +24,8 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error
         }
         done += wrote;
     }
-    // The device buffers small writes: a payload below its buffer size reaches the disk only here, and
-    // commit() would not notice a short write of it.
+    // A write smaller than QFile's buffer only reaches the disk here, and commit() ignores a failed
+    // flush: flush first and check.
     if (!file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -64,16 +64,16 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("old contents"));
     }
 
-    void smallShortWriteKeepsOldFile()
+    void smallWriteCutShortKeepsOldFile()
     {
-        // Below the device's buffer size the bytes are written only when the file is flushed.
+        // Smaller than QFile's buffer: the bytes reach the disk only when the buffer is flushed.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.json"));
         QVERIFY(writeFileWhole(path, QByteArray("old contents"), nullptr));
         QString error;
         {
-            const FileSizeLimit limit(512);
-            QVERIFY(!writeFileWhole(path, QByteArray(8000, 'n'), &error));
+            const FileSizeLimit limit(1024);
+            QVERIFY(!writeFileWhole(path, QByteArray(7000, 'n'), &error));
         }
         QVERIFY(!error.isEmpty());
         QFile file(path);
