@@ -75,6 +75,15 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
 
     QList<MermaidEntity> working = entities;
     QList<QSet<int>> chosen(entityCount);
+    QList<QStringList> rowStems(entityCount); // filled on first use: a child may have many parents
+    const auto stemsOf = [&](int entity) -> const QStringList& {
+        QStringList& stems = rowStems[entity];
+        if (stems.isEmpty()) {
+            for (const MermaidAttribute& a : working.at(entity).attributes)
+                stems.append(mermaidNameStem(a.name));
+        }
+        return stems;
+    };
     QHash<quint64, QString> fkEdge; // (entity << 32 | row) -> edge id
     QList<QPair<int, int>> ends;
     ends.reserve(relationships.size());
@@ -87,13 +96,14 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
             continue;
         QList<MermaidAttribute>& rows = working[child].attributes;
         const QString parentStem = mermaidNameStem(working.at(parent).label);
+        const QStringList& stems = stemsOf(child);
         int best = -1;
         int bestScore = -1;
         int firstMarked = -1;
         for (int i = 0; i < rows.size(); ++i) {
             if (chosen.at(child).contains(i))
                 continue;
-            const int score = stemScore(mermaidNameStem(rows.at(i).name), parentStem);
+            const int score = stemScore(stems.at(i), parentStem);
             if (score > bestScore) {
                 bestScore = score;
                 best = i;
