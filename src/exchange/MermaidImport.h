@@ -1,0 +1,24 @@
+#pragma once
+
+#include "exchange/MermaidReader.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// Mermaid file to diagram JSON: entities on a grid, guessed foreign-key rows, one edge per relationship
+// from the referenced entity to the referencing one. Runs on a worker thread; touches no scene item.
+
+// The diagram of the Mermaid file at `path`, or an empty object with the reason in `error` (may be null;
+// written only on failure).
+QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error);
+// The same for the file's bytes (decoded as UTF-8) and for its text.
+QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error);
+QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error);
+// The conversion of the reader's lists; never fails, never empty. A relationship's ends are its entity
+// indexes when set, else its labels looked up without regard to letter case (a later entity winning).
+QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
+                                      const QList<MermaidRelationship>& relationships);
+// Comparison stem of a name: lower case, letters and digits only, a trailing "id" and then "s" dropped.
+QString mermaidNameStem(const QString& s);

@@ -1,0 +1,157 @@
+#include "TestRegistry.h"
+
+#include "MermaidTestFixtures.h"
+#include "exchange/MermaidWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace mermaid_test;
+
+// The writer's text through the real Mermaid parser (mermaid 11.17.2, pinned in tests/conformance):
+// parsing must succeed and hold the same entities, titles, rows, keys and cardinality at each end.
+class MermaidConformanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fixtures_data();
+    void fixtures();
+
+private:
+    QJsonArray m_results;
+    QStringList m_texts;
+};
+
+Q_DECLARE_METATYPE(mermaid_test::Fixture)
+
+namespace {
+
+QString conformanceDir()
+{
+    return QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR)).absoluteFilePath(QStringLiteral("conformance"));
+}
+
+bool underCi()
+{
+    return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+QString cardinalityName(int card)
+{
+    switch (card) {
+    case 0:
+        return QStringLiteral("One");
+    case 2:
+        return QStringLiteral("ZeroOrOne");
+    case 3:
+        return QStringLiteral("ZeroOrMany");
+    default:
+        return QStringLiteral("Many");
+    }
+}
+
+} // namespace
+
+#define MERMAID_SKIP_OR_FAIL(reason)                                                                    \
+    do {                                                                                                \
+        if (underCi())                                                                                  \
+            QFAIL(reason);                                                                              \
+        QSKIP(reason);                                                                                  \
+    } while (false)
+
+void MermaidConformanceTest::initTestCase()
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        MERMAID_SKIP_OR_FAIL("nodejs (20 or later) is not installed");
+    QProcess version;
+    version.start(node, {QStringLiteral("-p"), QStringLiteral("process.versions.node.split('.')[0]")});
+    if (!version.waitForFinished(30000) || version.readAllStandardOutput().trimmed().toInt() < 20)
+        MERMAID_SKIP_OR_FAIL("nodejs 20 or later is needed for the mermaid package");
+    if (!QFileInfo::exists(conformanceDir() + QStringLiteral("/node_modules/mermaid/package.json")))
+        MERMAID_SKIP_OR_FAIL("the mermaid package is not installed: run npm ci in tests/conformance");
+
+    QJsonArray texts;
+    for (const Fixture& f : mermaid_test::fixtures()) {
+        m_texts.append(diagramJsonToMermaid(f.diagram()));
+        texts.append(m_texts.last());
+    }
+    QProcess run;
+    run.setWorkingDirectory(conformanceDir());
+    run.start(node, {QStringLiteral("mermaid-structure.mjs")});
+    QVERIFY(run.waitForStarted(30000));
+    run.write(QJsonDocument(texts).toJson(QJsonDocument::Compact));
+    run.closeWriteChannel();
+    QVERIFY2(run.waitForFinished(180000), "the Mermaid parser did not finish");
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+             run.readAllStandardError().constData());
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(run.readAllStandardOutput(), &parseError);
+    QVERIFY2(doc.isArray(), qPrintable(parseError.errorString()));
+    m_results = doc.array();
+    QCOMPARE(m_results.size(), texts.size());
+}
+
+void MermaidConformanceTest::fixtures_data()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<int>("index");
+    int i = 0;
+    for (const Fixture& f : mermaid_test::fixtures())
+        QTest::newRow(qPrintable(f.name)) << f << i++;
+}
+
+void MermaidConformanceTest::fixtures()
+{
+    QFETCH(Fixture, fixture);
+    QFETCH(int, index);
+    const QJsonObject result = m_results.at(index).toObject();
+    const QString text = m_texts.at(index);
+    QVERIFY2(result.value("ok").toBool(), qPrintable(result.value("error").toString() + "\n" + text));
+
+    const QJsonArray entities = result.value("entities").toArray();
+    QCOMPARE(entities.size(), fixture.entities.size());
+    QStringList names;
+    for (int i = 0; i < entities.size(); ++i) {
+        const QJsonObject got = entities.at(i).toObject();
+        const Entity& want = fixture.entities.at(i);
+        names.append(got.value("name").toString());
+        const QString alias = got.value("alias").toString();
+        const QString title = alias.isEmpty() ? got.value("name").toString() : alias;
+        QVERIFY2(title == expectedTitle(want), qPrintable(title + " != " + expectedTitle(want) + "\n" + text));
+        const QList<Row> rows = expectedRows(want);
+        const QJsonArray attributes = got.value("attributes").toArray();
+        QCOMPARE(attributes.size(), rows.size());
+        for (int j = 0; j < rows.size(); ++j) {
+            const QJsonObject a = attributes.at(j).toObject();
+            QCOMPARE(a.value("name").toString(), rows.at(j).name);
+            QCOMPARE(a.value("type").toString(), rows.at(j).type);
+            QStringList keys;
+            for (const QJsonValue& k : a.value("keys").toArray())
+                keys.append(k.toString().toUpper());
+            QCOMPARE(keys.contains("PK"), rows.at(j).pk);
+            QCOMPARE(keys.contains("FK"), rows.at(j).fk);
+            QCOMPARE(keys.contains("UK"), rows.at(j).uk);
+        }
+    }
+
+    const QJsonArray relationships = result.value("relationships").toArray();
+    QCOMPARE(relationships.size(), fixture.edges.size());
+    for (int i = 0; i < relationships.size(); ++i) {
+        const QJsonObject got = relationships.at(i).toObject();
+        const Edge& want = fixture.edges.at(i);
+        QCOMPARE(names.indexOf(got.value("entityA").toString()), fixture.entityIndex(want.from));
+        QCOMPARE(names.indexOf(got.value("entityB").toString()), fixture.entityIndex(want.to));
+        QCOMPARE(got.value("cardAtA").toString(), cardinalityName(want.start));
+        QCOMPARE(got.value("cardAtB").toString(), cardinalityName(want.end));
+        QCOMPARE(got.value("role").toString(), want.label);
+    }
+}
+
+TESSVAR_TEST(MermaidConformanceTest)
+#include "MermaidConformanceTest.moc"

@@ -1,0 +1,299 @@
+#include "TestRegistry.h"
+
+#include "exchange/MermaidImport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QJsonObject convert(const QString& body)
+{
+    QString error;
+    const QJsonObject diagram = mermaidTextToDiagramJson(QStringLiteral("erDiagram\n") + body, &error);
+    if (diagram.isEmpty())
+        qWarning() << "conversion failed:" << error;
+    return diagram;
+}
+
+QJsonObject entityTitled(const QJsonObject& diagram, const QString& title)
+{
+    for (const QJsonValue& v : diagram.value("entities").toArray()) {
+        if (v.toObject().value("title").toString() == title)
+            return v.toObject();
+    }
+    return QJsonObject();
+}
+
+// Names of the rows that carry an fkEdgeId, joined by ",".
+QString linkedRows(const QJsonObject& entity)
+{
+    QStringList out;
+    for (const QJsonValue& v : entity.value("attributes").toArray()) {
+        if (v.toObject().contains("fkEdgeId"))
+            out << v.toObject().value("name").toString();
+    }
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class MermaidImportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void oneRelationship();
+    void grid_data();
+    void grid();
+    void foreignKeyChoice_data();
+    void foreignKeyChoice();
+    void childOfTwoParents();
+    void twoKeysToOneTable();
+    void primaryKeyPromotion();
+    void selfRelationship();
+    void equalTitlesResolveByIndex();
+    void unresolvedEndsGiveNoEdge();
+    void nameStem_data();
+    void nameStem();
+    void fileReasons_data();
+    void fileReasons();
+    void fileSuccessLeavesErrorAlone();
+};
+
+void MermaidImportTest::oneRelationship()
+{
+    const QJsonObject d = convert("CUSTOMER ||--o{ ORDER : places\nA ||--o{ B\n");
+    QCOMPARE(d.keys(), QStringList({"edges", "entities", "type", "version"}));
+    QCOMPARE(d.value("version").toString(), QStringLiteral("1.0"));
+    QCOMPARE(d.value("type").toString(), QStringLiteral("er-diagram"));
+    const QJsonArray entities = d.value("entities").toArray();
+    QCOMPARE(entities.size(), 4);
+    const QJsonObject customer = entities.at(0).toObject();
+    const QJsonObject order = entities.at(1).toObject();
+    QCOMPARE(customer.value("title").toString(), QStringLiteral("CUSTOMER"));
+    QCOMPARE(customer.value("x").toDouble(), 60.0);
+    QCOMPARE(customer.value("y").toDouble(), 60.0);
+    QCOMPARE(order.value("x").toDouble(), 380.0);
+    QCOMPARE(order.value("attributes").toArray().size(), 0);
+    QVERIFY(!customer.contains("kind"));
+    QCOMPARE(customer.value("id").toString().size(), 36);
+    const QJsonArray edges = d.value("edges").toArray();
+    QCOMPARE(edges.size(), 2);
+    const QJsonObject edge = edges.at(0).toObject();
+    QCOMPARE(edge.value("from").toString(), customer.value("id").toString());
+    QCOMPARE(edge.value("to").toString(), order.value("id").toString());
+    QCOMPARE(edge.value("startCard").toInt(), 0);
+    QCOMPARE(edge.value("endCard").toInt(), 3);
+    QCOMPARE(edge.value("label").toString(), QStringLiteral("places"));
+    QCOMPARE(edge.value("id").toString().size(), 36);
+    QVERIFY(!edges.at(1).toObject().contains("label"));
+}
+
+void MermaidImportTest::grid_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::newRow("one entity") << 1 << 0 << 60 << 60;
+    QTest::newRow("five: third") << 5 << 2 << 700 << 60;
+    QTest::newRow("five: fourth wraps") << 5 << 3 << 60 << 300;
+    QTest::newRow("five: fifth") << 5 << 4 << 380 << 300;
+    QTest::newRow("ten: four columns") << 10 << 4 << 60 << 300;
+    QTest::newRow("ten: last") << 10 << 9 << 380 << 540;
+}
+
+void MermaidImportTest::grid()
+{
+    QFETCH(int, count);
+    QFETCH(int, index);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QString body;
+    for (int i = 0; i < count; ++i)
+        body += QStringLiteral("E%1\n").arg(i);
+    const QJsonObject e = convert(body).value("entities").toArray().at(index).toObject();
+    QCOMPARE(e.value("x").toInt(), x);
+    QCOMPARE(e.value("y").toInt(), y);
+}
+
+void MermaidImportTest::foreignKeyChoice_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("linked");
+    const auto row = [](const char* name, const QString& body, const QString& linked) {
+        QTest::newRow(name) << body << linked;
+    };
+    row("equal stem", "CUSTOMER {\nint id PK\n}\nORDER {\nint id PK\nint customer_id\n}\nCUSTOMER ||--o{ ORDER : places",
+        "customer_id");
+    row("plural parent", "Customers ||--o{ ORDER : x\nORDER {\nint id PK\nint customer_id\n}", "customer_id");
+    row("prefix under eight is not enough", "ACCOUNT ||--o{ T : x\nT {\nint id PK\nint account_number\n}", "");
+    row("contained stem", "ACCOUNT ||--o{ T : x\nT {\nint id PK\nint main_account\n}", "main_account");
+    row("marked key as fallback", "ACCOUNT ||--o{ T : x\nT {\nint id PK\nint a\nint owner FK\nint b FK\n}", "owner");
+    row("alias is stemmed", "CUST[Customer] ||--o{ ORDER : x\nORDER {\nint customer_id\n}", "customer_id");
+    row("child without rows", "A ||--o{ B : x", "");
+    row("many to one picks the many end", "ORDER }o--|| CUSTOMER : x\nORDER {\nint customer_id\n}", "customer_id");
+}
+
+void MermaidImportTest::foreignKeyChoice()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, linked);
+    const QJsonObject d = convert(body);
+    const QJsonArray edges = d.value("edges").toArray();
+    QCOMPARE(edges.size(), 1);
+    const QString edgeId = edges.at(0).toObject().value("id").toString();
+    QString got;
+    for (const QJsonValue& v : d.value("entities").toArray()) {
+        for (const QJsonValue& r : v.toObject().value("attributes").toArray()) {
+            const QJsonObject row = r.toObject();
+            if (!row.contains("fkEdgeId"))
+                continue;
+            QCOMPARE(row.value("fkEdgeId").toString(), edgeId);
+            QVERIFY(row.value("isForeignKey").toBool());
+            QCOMPARE(v.toObject().value("id").toString(), edges.at(0).toObject().value("to").toString());
+            got += row.value("name").toString();
+        }
+    }
+    QCOMPARE(got, linked);
+}
+
+void MermaidImportTest::childOfTwoParents()
+{
+    const QJsonObject d = convert("CUSTOMER ||--o{ ORDER : a\nSHOP ||--o{ ORDER : b\n"
+                                  "ORDER {\nint id PK\nint shop_id\nint customer_id\n}");
+    QCOMPARE(linkedRows(entityTitled(d, "ORDER")), QStringLiteral("shop_id,customer_id"));
+}
+
+void MermaidImportTest::twoKeysToOneTable()
+{
+    const QJsonObject d = convert("language ||--o{ film : language\nlanguage ||--o{ film : original\n"
+                                  "film {\nint film_id PK\nint language_id FK\nint original_language_id FK\n}");
+    const QJsonArray edges = d.value("edges").toArray();
+    QCOMPARE(edges.size(), 2);
+    const QJsonArray rows = entityTitled(d, "film").value("attributes").toArray();
+    QCOMPARE(rows.at(1).toObject().value("fkEdgeId").toString(), edges.at(0).toObject().value("id").toString());
+    QCOMPARE(rows.at(2).toObject().value("fkEdgeId").toString(), edges.at(1).toObject().value("id").toString());
+}
+
+void MermaidImportTest::primaryKeyPromotion()
+{
+    const QJsonObject d = convert("A {\nint a\nint b\n}\nB {\nint a\nint b PK\n}");
+    const QJsonArray a = entityTitled(d, "A").value("attributes").toArray();
+    QVERIFY(a.at(0).toObject().value("isPrimaryKey").toBool());
+    QVERIFY(!a.at(1).toObject().value("isPrimaryKey").toBool());
+    const QJsonArray b = entityTitled(d, "B").value("attributes").toArray();
+    QVERIFY(!b.at(0).toObject().value("isPrimaryKey").toBool());
+    QVERIFY(b.at(1).toObject().value("isPrimaryKey").toBool());
+    QCOMPARE(a.at(0).toObject().keys(), QStringList({"isForeignKey", "isPrimaryKey", "isUniqueKey", "name", "type"}));
+}
+
+void MermaidImportTest::selfRelationship()
+{
+    const QJsonObject d = convert("EMPLOYEE ||--o{ EMPLOYEE : manages\nEMPLOYEE {\nint id PK\nint employee_id\n}");
+    const QJsonObject edge = d.value("edges").toArray().at(0).toObject();
+    const QJsonObject e = entityTitled(d, "EMPLOYEE");
+    QCOMPARE(edge.value("from").toString(), e.value("id").toString());
+    QCOMPARE(edge.value("to").toString(), e.value("id").toString());
+    QCOMPARE(linkedRows(e), QStringLiteral("employee_id"));
+}
+
+void MermaidImportTest::equalTitlesResolveByIndex()
+{
+    const QJsonObject d = convert("Customer\nCUSTOMER_2[\"CUSTOMER\"]\nOrder\n"
+                                  "Customer ||--o{ Order : a\nCUSTOMER_2 ||--o{ Order : b\n");
+    const QJsonArray entities = d.value("entities").toArray();
+    QCOMPARE(entities.size(), 3);
+    const QJsonArray edges = d.value("edges").toArray();
+    QCOMPARE(edges.size(), 2);
+    QCOMPARE(edges.at(0).toObject().value("from").toString(), entities.at(0).toObject().value("id").toString());
+    QCOMPARE(edges.at(1).toObject().value("from").toString(), entities.at(1).toObject().value("id").toString());
+}
+
+void MermaidImportTest::unresolvedEndsGiveNoEdge()
+{
+    // Lists made by hand carry no entity indexes: their ends are resolved by label.
+    QList<MermaidEntity> entities{{"a", "A", {}}, {"b", "Bee", {}}};
+    MermaidRelationship byName;
+    byName.from = "a";
+    byName.to = "BEE";
+    MermaidRelationship unknown;
+    unknown.from = "A";
+    unknown.to = "nobody";
+    const QJsonObject d = mermaidModelToDiagramJson(entities, {byName, unknown});
+    const QJsonArray edges = d.value("edges").toArray();
+    QCOMPARE(edges.size(), 1);
+    QCOMPARE(edges.at(0).toObject().value("to").toString(),
+             d.value("entities").toArray().at(1).toObject().value("id").toString());
+}
+
+void MermaidImportTest::nameStem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stem");
+    QTest::newRow("snake id") << "customer_id" << "customer";
+    QTest::newRow("camel ID") << "CustomerID" << "customer";
+    QTest::newRow("plural") << "customers" << "customer";
+    QTest::newRow("capital plural") << "Customers" << "customer";
+    QTest::newRow("id alone") << "id" << "id";
+    QTest::newRow("short plural stays") << "bus" << "bus";
+    QTest::newRow("address") << "address" << "addres";
+    QTest::newRow("address id") << "address_id" << "addres";
+    QTest::newRow("unicode letters") << QString::fromUtf8("Gr\u00f6\u00dfe-ID") << QString::fromUtf8("gr\u00f6\u00dfe");
+}
+
+void MermaidImportTest::nameStem()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stem);
+    QCOMPARE(mermaidNameStem(name), stem);
+}
+
+void MermaidImportTest::fileReasons_data()
+{
+    QTest::addColumn<QString>("content"); // "<dir>" for a directory, "<none>" for a missing file
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "<none>" << "Could not open the Mermaid file.";
+    QTest::newRow("directory") << "<dir>" << "Could not open the Mermaid file.";
+    QTest::newRow("empty file") << "" << "No Mermaid erDiagram was found in the file.";
+    QTest::newRow("no keyword") << "flowchart LR\nA --> B\n" << "No Mermaid erDiagram was found in the file.";
+    QTest::newRow("no entities") << "erDiagram\n%% none\n" << "The Mermaid file does not define any ER entities.";
+}
+
+void MermaidImportTest::fileReasons()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath("d.mmd");
+    if (content == "<dir>") {
+        path = dir.path();
+    } else if (content != "<none>") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content.toUtf8());
+    }
+    QString error;
+    QVERIFY(mermaidFileToDiagramJson(path, &error).isEmpty());
+    QCOMPARE(error, reason);
+    QVERIFY(mermaidFileToDiagramJson(path, nullptr).isEmpty());
+}
+
+void MermaidImportTest::fileSuccessLeavesErrorAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.md");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("# Title\n\n```mermaid\nerDiagram\n  A ||--o{ B : \"r\"\n```\n\xff invalid UTF-8 is no error\n");
+    f.close();
+    QString error = QStringLiteral("untouched");
+    const QJsonObject d = mermaidFileToDiagramJson(path, &error);
+    QCOMPARE(d.value("entities").toArray().size(), 2);
+    QCOMPARE(error, QStringLiteral("untouched"));
+}
+
+TESSVAR_TEST(MermaidImportTest)
+#include "MermaidImportTest.moc"
