@@ -4,7 +4,10 @@
 #include "exchange/DrawioLimits.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,9 +32,16 @@ bool containsAny(const QString& style, std::initializer_list<QLatin1String> need
 
 // PK, PKEY, FK, FK followed by digits, UK or UQ in working form: upper case, trailing ',' and ')'
 // removed, one leading '(' removed. Returns the flag it sets: 'P', 'F', 'U', or 0.
-char keyWordFlag(QString word)
+char keyWordFlag(QStringView text)
 {
-    word = word.toUpper();
+    // Most words are names and types: rule them out before making an upper-case copy.
+    const QStringView bare = text.startsWith(QLatin1Char('(')) ? text.mid(1) : text;
+    if (bare.isEmpty())
+        return 0;
+    const char16_t first = bare.front().unicode();
+    if (first != 'P' && first != 'p' && first != 'F' && first != 'f' && first != 'U' && first != 'u')
+        return 0;
+    QString word = text.toString().toUpper();
     while (word.endsWith(QLatin1Char(',')) || word.endsWith(QLatin1Char(')')))
         word.chop(1);
     if (word.startsWith(QLatin1Char('(')))
@@ -131,17 +141,19 @@ bool isDrawioRowCell(const DrawioCell& cell, const DrawioChildIndex& index)
 QRectF absoluteCellGeometry(const DrawioCell& cell, const QHash<QString, DrawioCell>& cellsById)
 {
     QRectF result = cell.geometry;
-    QSet<QString> visited;
+    // Each id has one cell in the map, so visited ids are told apart by their cells' addresses.
+    QVarLengthArray<const DrawioCell*, 16> visited;
     QString current = cell.parent;
-    int steps = 0;
-    while (!current.isEmpty() && !isRootId(current) && !visited.contains(current) && steps < kDrawioMaxNesting) {
+    while (!current.isEmpty() && !isRootId(current) && visited.size() < kDrawioMaxNesting) {
         const auto found = cellsById.constFind(current);
         if (found == cellsById.constEnd())
             break;
-        visited.insert(current);
-        ++steps;
-        result.translate(found->geometry.x(), found->geometry.y());
-        current = found->parent;
+        const DrawioCell* ancestor = &found.value();
+        if (std::find(visited.cbegin(), visited.cend(), ancestor) != visited.cend())
+            break;
+        visited.append(ancestor);
+        result.translate(ancestor->geometry.x(), ancestor->geometry.y());
+        current = ancestor->parent;
     }
     return result;
 }
@@ -149,18 +161,19 @@ QRectF absoluteCellGeometry(const DrawioCell& cell, const QHash<QString, DrawioC
 QString resolveOwningTable(const QString& cellId, const QHash<QString, DrawioCell>& cellsById,
                            const QSet<QString>& tableIds)
 {
-    QSet<QString> visited;
+    QVarLengthArray<const DrawioCell*, 16> visited;
     QString current = cellId;
-    for (int level = 0; level <= kDrawioMaxNesting && !current.isEmpty(); ++level) {
-        if (visited.contains(current))
-            return QString();
-        visited.insert(current);
+    while (!current.isEmpty() && visited.size() <= kDrawioMaxNesting) {
         if (tableIds.contains(current))
             return current;
         const auto found = cellsById.constFind(current);
         if (found == cellsById.constEnd())
             return QString();
-        current = found->parent;
+        const DrawioCell* cell = &found.value();
+        if (std::find(visited.cbegin(), visited.cend(), cell) != visited.cend())
+            return QString();
+        visited.append(cell);
+        current = cell->parent;
     }
     return QString();
 }
@@ -202,9 +215,9 @@ DrawioAttribute parseDrawioRowText(const QString& text, double order)
     for (const QString& word : words) {
         // "PK,FK" and "(PK,UK)" hold several key words; a word counts only when all its parts are keys,
         // so a type such as "numeric(10,2)" stays whole.
-        const QStringList parts = word.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QList<QStringView> parts = QStringView(word).split(QLatin1Char(','), Qt::SkipEmptyParts);
         QString flags;
-        for (const QString& part : parts) {
+        for (const QStringView part : parts) {
             const char flag = keyWordFlag(part);
             if (!flag) {
                 flags.clear();

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -91,13 +90,6 @@ QString decodeEntities(const QString& text)
     return out;
 }
 
-bool geometryBefore(const DrawioCell& a, const DrawioCell& b)
-{
-    if (a.geometry.y() != b.geometry.y())
-        return a.geometry.y() < b.geometry.y();
-    return a.geometry.x() < b.geometry.x();
-}
-
 } // namespace
 
 QString htmlLabelToText(const QString& html)
@@ -141,37 +133,35 @@ void collectChildTexts(const DrawioCell& cell, const QList<DrawioCell>& cells, Q
 
 void collectChildTexts(const DrawioCell& cell, const DrawioChildIndex& index, QStringList& out)
 {
-    const QList<DrawioCell>& cells = index.cells();
     struct Entry {
         qsizetype position;
         int depth;
     };
     // An explicit stack in the order of a depth-first walk: a chain of any length cannot exhaust the
-    // thread's stack.
+    // thread's stack. Visited ids are compared by their numbers in the index.
     std::vector<Entry> stack;
-    const auto pushChildren = [&](const QString& id, int depth) {
+    const auto pushChildren = [&stack](const QList<qsizetype>& children, int depth) {
         if (depth > kDrawioMaxNesting)
             return;
-        QList<qsizetype> children = index.children(id);
-        std::stable_sort(children.begin(), children.end(),
-                         [&cells](qsizetype a, qsizetype b) { return geometryBefore(cells.at(a), cells.at(b)); });
         for (auto it = children.crbegin(); it != children.crend(); ++it)
             stack.push_back({ *it, depth });
     };
-    QSet<QString> visited;
-    visited.insert(cell.id);
-    pushChildren(cell.id, 1);
+    QSet<int> visited;
+    const int start = index.idNumber(cell.id);
+    if (start >= 0)
+        visited.insert(start);
+    pushChildren(index.childrenInDrawingOrder(cell.id), 1);
     while (!stack.empty()) {
         const Entry entry = stack.back();
         stack.pop_back();
-        const DrawioCell& child = cells.at(entry.position);
-        if (visited.contains(child.id))
+        const int number = index.idNumber(entry.position);
+        if (visited.contains(number))
             continue;
-        visited.insert(child.id);
-        const QString text = cellPlainText(child);
+        visited.insert(number);
+        const QString& text = index.plainText(entry.position);
         if (!text.isEmpty())
             out.append(text);
-        pushChildren(child.id, entry.depth + 1);
+        pushChildren(index.childrenInDrawingOrder(entry.position), entry.depth + 1);
     }
 }
 
