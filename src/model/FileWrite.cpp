@@ -24,6 +24,15 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error
         }
         done += wrote;
     }
+    // A write smaller than QFile's buffer only reaches the disk here, and commit() ignores a failed
+    // flush: flush first and check.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        if (error)
+            *error = QStringLiteral("Could not write the file: %1").arg(reason);
+        return false;
+    }
     if (!file.commit()) {
         if (error)
             *error = QStringLiteral("Could not write the file: %1").arg(file.errorString());

@@ -64,6 +64,23 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("old contents"));
     }
 
+    void smallWriteCutShortKeepsOldFile()
+    {
+        // Smaller than QFile's buffer: the bytes reach the disk only when the buffer is flushed.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.json"));
+        QVERIFY(writeFileWhole(path, QByteArray("old contents"), nullptr));
+        QString error;
+        {
+            const FileSizeLimit limit(1024);
+            QVERIFY(!writeFileWhole(path, QByteArray(7000, 'n'), &error));
+        }
+        QVERIFY(!error.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old contents"));
+    }
+
     void unopenableTargetFails()
     {
         QTemporaryDir dir;
