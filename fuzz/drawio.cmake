@@ -1,0 +1,9 @@
+tessvar_add_fuzzer(drawio
+  exchange/DrawioCellReader.cpp
+  exchange/DrawioChildIndex.cpp
+  exchange/DrawioClassify.cpp
+  exchange/DrawioFileImport.cpp
+  exchange/DrawioImport.cpp
+  exchange/DrawioLabels.cpp
+  exchange/DrawioWriter.cpp
+  model/FileWrite.cpp)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// One row of a draw.io table while the import builds it; `order` sorts the rows (smaller first).
+struct DrawioAttribute {
+    QString name;
+    QString type;
+    bool isPrimaryKey = false;
+    bool isForeignKey = false;
+    bool isUniqueKey = false;
+    double order = 0.0;
+};

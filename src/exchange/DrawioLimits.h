@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Bounds that keep a hostile or broken draw.io file from exhausting memory or time.
+
+// Largest result of one inflation, and largest file read. 1,000 entities inflate to about 23 MB.
+constexpr qsizetype kDrawioMaxInflatedBytes = qsizetype(256) * 1024 * 1024;
+
+// Walks along parent links (positions, owning tables, descendant texts) stop this many levels away
+// from where they start. Real diagrams nest a handful of levels; deeper chains count as malformed.
+constexpr int kDrawioMaxNesting = 32;
+
+// A wrapper label whose placeholders would fill it past this many characters keeps the rest unfilled.
+constexpr qsizetype kDrawioMaxFilledLabel = qsizetype(1) << 20;

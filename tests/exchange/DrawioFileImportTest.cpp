@@ -1,0 +1,310 @@
+#include "TestRegistry.h"
+
+#include "DrawioTestSupport.h"
+#include "exchange/DrawioFileImport.h"
+#include "exchange/DrawioLimits.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace drawio_test;
+
+namespace {
+
+const QString kNotFound = QStringLiteral("No draw.io diagram was found in the file.");
+const QString kNoEntities = QStringLiteral("No ER entities were recognized in the draw.io file.");
+const QString kTooLarge = QStringLiteral("The draw.io diagram is too large to import.");
+
+QByteArray twoTables()
+{
+    return readSample("connectors.drawio");
+}
+
+QByteArray plainPage(const QByteArray& cells)
+{
+    return "<diagram name=\"P\"><mxGraphModel><root><mxCell id=\"0\"/><mxCell id=\"1\" parent=\"0\"/>" + cells
+        + "</root></mxGraphModel></diagram>";
+}
+
+QByteArray brokenOverLines(const QByteArray& payload)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < payload.size(); i += 40)
+        out += payload.mid(i, 40) + "\r\n    ";
+    return out;
+}
+
+// Raw deflate of `count` zero bytes, made in pieces: a few hundred kilobytes.
+QByteArray deflatedZeros(qint64 count)
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    QByteArray buffer(1 << 16, '\0');
+    while (count > 0 || stream.avail_in > 0) {
+        int flush = Z_NO_FLUSH;
+        if (stream.avail_in == 0) {
+            const qint64 piece = qMin<qint64>(count, zeros.size());
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+            stream.avail_in = uInt(piece);
+            count -= piece;
+        }
+        if (count == 0)
+            flush = Z_FINISH;
+        int result = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            stream.avail_out = uInt(buffer.size());
+            result = deflate(&stream, flush);
+            out.append(buffer.constData(), buffer.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (result == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+class DrawioFileImportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void roads_data();
+    void roads();
+    void inflate_data();
+    void inflate();
+    void inflationPastTheCap();
+    void files();
+    void externalEntitiesAreNotFetched();
+    void entityExpansionEnds();
+    void deepNesting();
+};
+
+void DrawioFileImportTest::roads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("error");
+    const auto row = [](const char* name, const QByteArray& bytes, const QStringList& titles, const QString& error) {
+        QTest::newRow(name) << bytes << titles << error;
+    };
+    const QByteArray model = twoTables();
+    const QStringList ab { "A", "B" };
+    row("plain mxfile, second page ignored", readSample("table-shapes.drawio"), { "Customer", "Orders", "status" }, "");
+    row("bare mxGraphModel", model, ab, "");
+    row("raw deflate payload", mxfileWithPayloads({ drawioPayload(model, -15) }), ab, "");
+    row("zlib payload", mxfileWithPayloads({ drawioPayload(model, 15) }), ab, "");
+    row("gzip payload", mxfileWithPayloads({ drawioPayload(model, 31) }), ab, "");
+    row("Base64 of plain XML", mxfileWithPayloads({ model.toBase64() }), ab, "");
+    row("Base64 of percent-encoded XML", mxfileWithPayloads({ model.toPercentEncoding().toBase64() }), ab, "");
+    row("escaped XML", mxfileWithPayloads({ QString::fromUtf8(model).toHtmlEscaped().toUtf8() }), ab, "");
+    row("escaped XML broken over lines",
+        mxfileWithPayloads({ "\n  " + QString::fromUtf8(model).toHtmlEscaped().toUtf8() }), ab, "");
+    row("payload broken over lines", mxfileWithPayloads({ brokenOverLines(drawioPayload(model)) }), ab, "");
+    row("empty first page", mxfileWithPayloads({ "  \n ", drawioPayload(model) }), ab, "");
+    row("undecodable first page", mxfileWithPayloads({ "!!not-base64!!", drawioPayload(model) }), ab, "");
+    row("a plus stays a plus",
+        mxfileWithPayloads({ deflateBytes(plainPage("<mxCell id=\"t\" value=\"x+y\" style=\"shape=table\" "
+                                                    "vertex=\"1\" parent=\"1\"/>")
+                                              .toPercentEncoding("+"),
+                                          -15)
+                                 .toBase64() }),
+        { "x+y" }, "");
+    row("later compressed page after a page without cells",
+        mxfileWithPayloads({ drawioPayload("<mxGraphModel><root/></mxGraphModel>"), drawioPayload(model) }), ab, "");
+    row("first page has cells but no table",
+        "<mxfile>" + plainPage("<mxCell id=\"n\" value=\"note\" style=\"text;\" vertex=\"1\" parent=\"1\"/>")
+            + plainPage("<mxCell id=\"t\" value=\"T\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/>") + "</mxfile>",
+        {}, kNoEntities);
+    row("first compressed page has cells but no table",
+        mxfileWithPayloads({ drawioPayload("<root><mxCell id=\"n\" style=\"text;\" vertex=\"1\"/></root>"),
+                             drawioPayload(model) }),
+        {}, kNoEntities);
+    row("not XML", "PK\x03\x04 certainly not a drawing", {}, kNotFound);
+    row("XML without root and diagram", "<mxfile><page/></mxfile>", {}, kNotFound);
+    row("empty file", "", {}, kNotFound);
+    row("only empty pages", mxfileWithPayloads({ "", " " }), {}, kNotFound);
+    row("bad Base64", mxfileWithPayloads({ "@@@@====" }), {}, kNotFound);
+    row("truncated stream", mxfileWithPayloads({ drawioPayload(model).left(200) }), {}, kNotFound);
+    row("stray percent", mxfileWithPayloads({ "%" }), {}, kNotFound);
+    row("stray percent in the encoded model",
+        mxfileWithPayloads({ deflateBytes("%3Croot%3E%zz%3CmxCell id=\"t\"%", -15).toBase64() }), {}, kNotFound);
+    row("XML error before the page", "<mxfile><x></y><diagram>" + drawioPayload(model) + "</diagram></mxfile>", {},
+        kNotFound);
+    row("page cut short by an XML error is read", "<mxfile><diagram>" + drawioPayload(model) + "</diagrm></mxfile>", ab,
+        "");
+}
+
+void DrawioFileImportTest::roads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, error);
+    QString reason = QStringLiteral("untouched");
+    const QJsonObject diagram = drawioBytesToDiagramJson(bytes, &reason);
+    if (error.isEmpty()) {
+        QCOMPARE(reason, QString("untouched"));
+        QCOMPARE(drawio_test::titles(diagram), titles);
+    } else {
+        QVERIFY(diagram.isEmpty());
+        QCOMPARE(reason, error);
+        QVERIFY(drawioBytesToDiagramJson(bytes, nullptr).isEmpty());
+    }
+}
+
+void DrawioFileImportTest::inflate_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("windowBits");
+    QTest::addColumn<bool>("result");
+    const QByteArray text = "<mxGraphModel>" + QByteArray(50000, 'x') + "</mxGraphModel>";
+    QTest::newRow("raw deflate") << deflateBytes(text, -15) << -15 << true;
+    QTest::newRow("zlib header") << deflateBytes(text, 15) << 15 << true;
+    QTest::newRow("gzip header") << deflateBytes(text, 31) << 31 << true;
+    QTest::newRow("zlib data read as raw") << deflateBytes(text, 15) << -15 << false;
+    QTest::newRow("raw data read as gzip") << deflateBytes(text, -15) << 31 << false;
+    QTest::newRow("truncated") << deflateBytes(text, -15).chopped(5) << -15 << false;
+    QTest::newRow("corrupt") << QByteArray("\xff\xfe\xfd\xfc garbage", 12) << 15 << false;
+    QTest::newRow("empty input") << QByteArray() << -15 << false;
+    QTest::newRow("empty result") << deflateBytes(QByteArray(), -15) << -15 << false;
+    QTest::newRow("bad window bits") << deflateBytes(text, -15) << 99 << false;
+}
+
+void DrawioFileImportTest::inflate()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, windowBits);
+    QFETCH(bool, result);
+    QByteArray out = "before";
+    bool tooLarge = true;
+    QCOMPARE(inflateBytes(input, out, windowBits, &tooLarge), result);
+    QVERIFY(!tooLarge);
+    if (result)
+        QCOMPARE(out, "<mxGraphModel>" + QByteArray(50000, 'x') + "</mxGraphModel>");
+}
+
+void DrawioFileImportTest::inflationPastTheCap()
+{
+    // About 260 KB that would inflate to 257 MiB: the import stops at the cap with its reason.
+    const QByteArray bomb = deflatedZeros(kDrawioMaxInflatedBytes + (1 << 20));
+    QVERIFY(bomb.size() < 1024 * 1024);
+    QByteArray out;
+    bool tooLarge = false;
+    QVERIFY(!inflateBytes(bomb, out, -15, &tooLarge));
+    QVERIFY(tooLarge);
+    QVERIFY(out.size() <= kDrawioMaxInflatedBytes);
+    out = QByteArray();
+
+    QString error;
+    QVERIFY(drawioBytesToDiagramJson(mxfileWithPayloads({ bomb.toBase64(), drawioPayload(twoTables()) }), &error)
+                .isEmpty());
+    QCOMPARE(error, kTooLarge);
+
+    // Exactly at the cap is still taken in.
+    QVERIFY(inflateBytes(deflatedZeros(kDrawioMaxInflatedBytes), out, -15, &tooLarge));
+    QVERIFY(!tooLarge);
+    QCOMPARE(out.size(), kDrawioMaxInflatedBytes);
+}
+
+void DrawioFileImportTest::files()
+{
+    QTemporaryDir dir;
+    QString error = "untouched";
+    const QJsonObject diagram = drawioFileToDiagramJson(samplePath("table-shapes.drawio"), &error);
+    QCOMPARE(error, QString("untouched"));
+    QCOMPARE(titles(diagram), QStringList({ "Customer", "Orders", "status" }));
+
+    QVERIFY(drawioFileToDiagramJson(dir.filePath("missing.drawio"), &error).isEmpty());
+    QCOMPARE(error, QString("Could not open the draw.io file."));
+    QVERIFY(drawioFileToDiagramJson(dir.path(), &error).isEmpty());
+
+    const QString compressed = dir.filePath("compressed.drawio");
+    QVERIFY(writeBytes(compressed, mxfileWithPayloads({ drawioPayload(twoTables()) })));
+    QCOMPARE(titles(drawioFileToDiagramJson(compressed, nullptr)), QStringList({ "A", "B" }));
+
+    // A file past the cap is refused before it is read (a sparse file: nothing is written to disk).
+    const QString huge = dir.filePath("huge.drawio");
+    {
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(kDrawioMaxInflatedBytes + 1));
+    }
+    QVERIFY(drawioFileToDiagramJson(huge, &error).isEmpty());
+    QCOMPARE(error, kTooLarge);
+}
+
+void DrawioFileImportTest::externalEntitiesAreNotFetched()
+{
+    QTemporaryDir dir;
+    const QString secretPath = dir.filePath("secret.txt");
+    QVERIFY(writeBytes(secretPath, "TOPSECRET"));
+    const QByteArray url = QUrl::fromLocalFile(secretPath).toEncoded();
+    const QByteArray doctype = "<!DOCTYPE mxfile [<!ENTITY ext SYSTEM \"" + url + "\">]>";
+    const QList<QByteArray> documents {
+        doctype + "<mxfile><diagram>&ext;</diagram></mxfile>",
+        doctype + "<mxGraphModel><root><mxCell id=\"t\" value=\"T\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/>"
+                  "<mxCell id=\"r\" style=\"shape=tableRow\" vertex=\"1\" parent=\"t\">&ext;</mxCell></root></mxGraphModel>",
+        doctype + "<mxGraphModel><root><mxCell id=\"t\" value=\"&ext;\" style=\"shape=table\" vertex=\"1\" "
+                  "parent=\"1\"/></root></mxGraphModel>",
+    };
+    for (const QByteArray& document : documents) {
+        QString error;
+        const QJsonObject diagram = drawioBytesToDiagramJson(document, &error);
+        QVERIFY(diagram.isEmpty() != error.isEmpty());
+        QVERIFY(!QJsonDocument(diagram).toJson().contains("TOPSECRET"));
+    }
+}
+
+void DrawioFileImportTest::entityExpansionEnds()
+{
+    QByteArray dtd = "<!DOCTYPE mxfile [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        dtd += "<!ENTITY l" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            dtd += "&l" + QByteArray::number(i - 1) + ";";
+        dtd += "\">";
+    }
+    dtd += "]>";
+    const QList<QByteArray> documents {
+        dtd + "<mxfile><diagram>&l9;</diagram></mxfile>",
+        dtd + "<mxGraphModel><root><mxCell id=\"t\" value=\"&l9;\" style=\"shape=table\" vertex=\"1\" "
+              "parent=\"1\"/></root></mxGraphModel>",
+        dtd + "<mxGraphModel><root><mxCell id=\"t\" style=\"shape=table\" vertex=\"1\" parent=\"1\">&l9;</mxCell>"
+              "</root></mxGraphModel>",
+    };
+    for (const QByteArray& document : documents) {
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        const QJsonObject diagram = drawioBytesToDiagramJson(document, &error);
+        QVERIFY(diagram.isEmpty() != error.isEmpty());
+        QVERIFY(QJsonDocument(diagram).toJson().size() < 1024 * 1024);
+        QVERIFY2(timer.elapsed() < 20000, "entity expansion must be cut short");
+    }
+}
+
+void DrawioFileImportTest::deepNesting()
+{
+    // A table whose cell holds cells nested 100,000 deep: the table is read, nothing overflows.
+    constexpr int depth = 100000;
+    QByteArray xml = "<mxGraphModel><root><mxCell id=\"t\" value=\"T\" style=\"shape=table\" vertex=\"1\" parent=\"1\">";
+    xml.reserve(depth * 48);
+    for (int i = 0; i < depth; ++i)
+        xml += "<mxCell id=\"n" + QByteArray::number(i) + "\" value=\"v\" vertex=\"1\">";
+    for (int i = 0; i < depth; ++i)
+        xml += "</mxCell>";
+    xml += "</mxCell></root></mxGraphModel>";
+    for (const QByteArray& bytes : { xml, mxfileWithPayloads({ drawioPayload(xml) }) }) {
+        QString error;
+        const QJsonObject diagram = drawioBytesToDiagramJson(bytes, &error);
+        QVERIFY2(!diagram.isEmpty(), qPrintable(error));
+        QCOMPARE(titles(diagram).first(), QString("T"));
+    }
+}
+
+TESSVAR_TEST(DrawioFileImportTest)
+#include "DrawioFileImportTest.moc"
