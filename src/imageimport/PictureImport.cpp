@@ -299,7 +299,15 @@ bool importImageIntoScene(ERScene* scene, const QString& path, QString* error)
         setReason(error, "No scene available.");
         return false;
     }
-    const RecognitionResult result = recognizeDiagramImage(path, error);
+    return importRecognitionIntoScene(scene, recognizeDiagramImage(path, error), error);
+}
+
+bool importRecognitionIntoScene(ERScene* scene, const RecognitionResult& result, QString* error)
+{
+    if (!scene) {
+        setReason(error, "No scene available.");
+        return false;
+    }
     if (result.boxes.isEmpty()) {
         if (error && error->isEmpty())
             *error = QStringLiteral("No ER entities were recognized in the image.");
@@ -320,9 +328,7 @@ bool importImageIntoScene(ERScene* scene, const QString& path, QString* error)
     }
     QList<EntityItem*> entities;
     for (const QJsonValue& value : document.value(QStringLiteral("entities")).toArray()) {
-        EntityItem* entity = byId.value(value.toObject().value(QStringLiteral("id")).toString());
-        if (entity)
-            entities.append(entity);
+        entities.append(byId.value(value.toObject().value(QStringLiteral("id")).toString()));
     }
 
     QSet<QPair<EntityItem*, EntityItem*>> joined;
@@ -331,7 +337,7 @@ bool importImageIntoScene(ERScene* scene, const QString& path, QString* error)
             continue;
         EntityItem* from = entities.at(link.from);
         EntityItem* to = entities.at(link.to);
-        if (from == to || joined.contains(qMakePair(from, to)) || joined.contains(qMakePair(to, from)))
+        if (!from || !to || from == to || joined.contains(qMakePair(from, to)) || joined.contains(qMakePair(to, from)))
             continue;
         const bool createFKs = result.boxes.at(link.to).createFKs;
         EdgeItem* edge = scene->createEdge(from, to, createFKs);

@@ -18,6 +18,9 @@ RecognitionResult recognizeDiagramImage(const QString& path, QString* error);
 // Recognises the picture, loads it into the scene and creates its edges; false with a reason when no
 // entity was recognised or the scene is null.
 bool importImageIntoScene(ERScene* scene, const QString& path, QString* error);
+// The second half of importImageIntoScene: loads a recognised result into the scene and creates its
+// edges with the foreign-key guess, One at the parent and Many at the child.
+bool importRecognitionIntoScene(ERScene* scene, const RecognitionResult& result, QString* error);
 // recognizeDiagramImage and recognitionToDiagramJson; an empty object when no box was recognised.
 QJsonObject imageToDiagramJson(const QString& path, QString* error);
 

@@ -67,6 +67,10 @@ void parseSvgPathData(const QString& d, const QTransform& transform, QList<QRect
         current = QPointF(x, y);
     };
     const auto classifySvgSubpath = [&]() {
+        // Writers such as Qt's own SVG generator close an outline by a line back to its start instead
+        // of "Z": a subpath that ends where it began is closed.
+        if (!closed && subpath.size() >= 4 && QLineF(subpath.first(), subpath.last()).length() <= 0.5)
+            closed = true;
         if (subpath.size() >= 2) {
             const QRectF b = pointsBoundingBox(subpath);
             const double w = b.width();

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 
+#include <dlfcn.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -29,6 +30,12 @@ struct Engine {
 
     Engine()
     {
+        // The library parallelises with OpenMP; on a busy machine its spinning threads were seen to
+        // stall one recognition for minutes. Serial regions keep a call at about a second. Looked up at
+        // run time, since the program does not link the OpenMP runtime itself.
+        using SetMaxActiveLevels = void (*)(int);
+        if (auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+            set(0);
         api = std::make_unique<tesseract::TessBaseAPI>();
         ok = api->Init(nullptr, "eng") == 0;
         if (ok)
@@ -61,6 +68,29 @@ QImage greyOverWhite(const QImage& picture)
     return flat.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// Paints over long straight runs of dark pixels, the outlines, row rules and connectors of a diagram:
+// the engine skips text that sits in a narrow ruled cell, such as a title bar. Runs of at least
+// `minRun` pixels in a row or a column go; letters are far shorter.
+void eraseRulingLines(QImage& grey, int minRun)
+{
+    const int w = grey.width();
+    const int h = grey.height();
+    for (int y = 0; y < h; ++y) {
+        uchar* line = grey.scanLine(y);
+        int start = -1;
+        for (int x = 0; x <= w; ++x) {
+            const bool dark = x < w && line[x] < 160;
+            if (dark && start < 0)
+                start = x;
+            if (!dark && start >= 0) {
+                if (x - start >= minRun)
+                    std::fill(line + start, line + x, uchar(255));
+                start = -1;
+            }
+        }
+    }
+}
+
 } // namespace
 
 QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
@@ -79,6 +109,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                            std::max(1, int(std::lround(picture.height() * scale))));
     if (scaledSize != grey.size())
         grey = grey.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    eraseRulingLines(grey, std::max(60, int(0.05 * std::min(grey.width(), grey.height()))));
     const double backX = double(picture.width()) / grey.width();
     const double backY = double(picture.height()) / grey.height();
 
@@ -98,6 +129,10 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 continue;
             const QString word = QString::fromUtf8(text.get()).trimmed();
             int left = 0, top = 0, right = 0, bottom = 0;
+            // A "word" without any letter or digit is a piece of a line or an end marker read as "~" or
+            // "|"; it would only stick to a title or make a row of its own.
+            if (!std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+                continue;
             if (word.isEmpty() || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
                 continue;
             words.append(OcrWord {QRectF(left * backX, top * backY, (right - left) * backX, (bottom - top) * backY),
