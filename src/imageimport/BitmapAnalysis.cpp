@@ -68,14 +68,19 @@ bool overlapsWithArea(const QRectF& a, const QRectF& b)
 }
 
 // A frame (a group, or a background drawn as one rectangle) contains two or more boxes that do not
-// overlap each other; kept, it would swallow them as nested.
+// overlap each other; kept, it would swallow them as nested. Lines that cross a group's outline cut its
+// paper into pieces, each of which still covers large parts of the boxes inside: a candidate that
+// contains or covers at least a quarter of two such boxes is a frame as well.
 bool isFrame(int index, const QList<QRectF>& candidates)
 {
     const QRectF& outer = candidates.at(index);
     QList<QRectF> inside;
     for (int i = 0; i < candidates.size(); ++i) {
         const QRectF& c = candidates.at(i);
-        if (i == index || !passesSizeTest(c) || !containsRect(outer, c) || c == outer)
+        if (i == index || !passesSizeTest(c) || c == outer || area(c) >= area(outer))
+            continue;
+        const QRectF covered = outer.intersected(c);
+        if (!containsRect(outer, c) && !(covered.width() > 0 && covered.height() > 0 && area(covered) >= 0.25 * area(c)))
             continue;
         for (const QRectF& other : std::as_const(inside)) {
             if (!overlapsWithArea(other, c))

@@ -41,7 +41,8 @@ struct KnownDiagram {
     QList<Relationship> relationships;
 };
 
-// Realistic tables: each after the first refers to one earlier table by a key column named after it.
+// Realistic tables: each after the first refers to one earlier table by a key column named after it;
+// the references form a tree of fan-out two.
 inline KnownDiagram knownDiagram(int tableCount)
 {
     static const char* const titles[] = {
@@ -71,7 +72,7 @@ inline KnownDiagram knownDiagram(int tableCount)
                 table.columns.append({QString::fromLatin1(extra.first), QString::fromLatin1(extra.second)});
         }
         if (i > 0) {
-            const int parent = (i * 7 + 3) % i;
+            const int parent = (i - 1) / 2;
             table.columns.append({QString::fromLatin1(singular[parent]) + QStringLiteral("_id"), QStringLiteral("uuid")});
             diagram.relationships.append({parent, i});
         }
@@ -297,6 +298,15 @@ inline Shares measure(const KnownDiagram& diagram, const QHash<QString, QRectF>&
                 matched = true;
         }
         shares.unmatchedLinks += matched ? 0 : 1;
+    }
+    if (qEnvironmentVariableIsSet("TESSVAR_ROUNDTRIP_DETAILS")) {
+        for (int b = 0; b < result.boxes.size(); ++b) {
+            if (!boxOf.contains(b))
+                qInfo("  extra box %s (%.0f, %.0f, %.0f x %.0f)", qPrintable(result.boxes.at(b).title), result.boxes.at(b).box.x(),
+                      result.boxes.at(b).box.y(), result.boxes.at(b).box.width(), result.boxes.at(b).box.height());
+        }
+        for (const RecognizedLink& link : result.links)
+            qInfo("  link %s -> %s", qPrintable(result.boxes.value(link.from).title), qPrintable(result.boxes.value(link.to).title));
     }
     for (const Relationship& rel : diagram.relationships) {
         const int p = boxOf.at(rel.parent);
