@@ -7,6 +7,10 @@
 
 #include <atomic>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 QMutex& sourceMutex()
@@ -56,8 +60,6 @@ QList<OcrWord> recognizeTextWithWindowsOcr(const QImage& picture)
 }
 
 #ifdef Q_OS_WIN
-
-#include <windows.h>
 
 namespace {
 
