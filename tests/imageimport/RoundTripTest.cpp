@@ -93,9 +93,10 @@ private slots:
                 QVERIFY(edge->fromEntity()->attributeFkEdgeId(row) != edge->id());
         }
 
-        // Every table is found as a box; the connectors between boxes are found on SVG, where they
-        // are read from the shapes. The shares of titles, columns and relationships are
-        // reported above, not asserted: see the report of this change for what holds them back.
+        // Every table is found as a box; on SVG, where connectors are read from the shapes, most
+        // relationships are found. The shares of titles, columns and relationships are reported above,
+        // not asserted: on PNG, paper enclosed by connectors and crossing lines adds boxes and links;
+        // on SVG without row rectangles, rows are cut at a fixed pitch that is not the drawn one.
         QVERIFY(result.boxes.size() >= tables);
         if (svg)
             QVERIFY(s.share(s.found, s.relationships) >= 0.8);
