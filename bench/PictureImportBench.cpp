@@ -1,0 +1,164 @@
+#include "diagram/scene/ERScene.h"
+#include "imageimport/BitmapAnalysis.h"
+#include "imageimport/GlyphReader.h"
+#include "imageimport/PictureImport.h"
+#include "imageimport/TextAssignment.h"
+#include "imageimport/WindowsOcr.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A 2400 × 1600 PNG of 30 tables and 40 relationships. Targets (Release): analysis without text
+// ≤ 200 ms; whole import ≤ 1.5 s on the glyph road, ≤ 4 s with the OCR layer, of which all but the OCR
+// call ≤ 0.5 s.
+class PictureImportBench : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(resources);
+        m_picture = QImage(2400, 1600, QImage::Format_RGB32);
+        m_picture.fill(Qt::white);
+        QPainter painter(&m_picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QFont title(QStringLiteral("JetBrains Mono"));
+        title.setPointSize(10);
+        title.setBold(true);
+        QFont row(QStringLiteral("JetBrains Mono"));
+        row.setPointSize(10);
+        static const char* const names[] = {"customers", "orders", "products", "invoices", "payments", "stores"};
+        static const char* const columns[] = {"id", "name", "created_at", "amount", "status"};
+        static const char* const types[] = {"uuid", "varchar(80)", "timestamp", "numeric", "text"};
+        QList<QRect> boxes;
+        for (int i = 0; i < 30; ++i) {
+            const QRect box(60 + (i % 6) * 390, 60 + (i / 6) * 300, 230, 150);
+            boxes.append(box);
+            painter.setPen(QPen(Qt::black, 1.5));
+            painter.setBrush(QColor(250, 250, 250));
+            painter.drawRoundedRect(box, 6, 6);
+            painter.drawLine(box.left(), box.top() + 28, box.right(), box.top() + 28);
+            painter.setFont(title);
+            painter.drawText(QRect(box.left(), box.top(), box.width(), 28), Qt::AlignCenter,
+                             QStringLiteral("%1_%2").arg(QString::fromLatin1(names[i % 6])).arg(i));
+            painter.setFont(row);
+            for (int r = 0; r < 5; ++r) {
+                const QRect line(box.left() + 10, box.top() + 34 + r * 22, box.width() - 20, 22);
+                painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(columns[r]));
+                painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(types[r]));
+            }
+        }
+        painter.setPen(QPen(Qt::black, 1.5));
+        int lines = 0;
+        for (int i = 0; i < 30 && lines < 40; ++i) {
+            if (i % 6 < 5 && lines < 40) { // to the right neighbour
+                painter.drawLine(boxes[i].right(), boxes[i].center().y(), boxes[i + 1].left(), boxes[i].center().y());
+                ++lines;
+            }
+            if (i + 6 < 30 && i % 2 == 0 && lines < 40) { // down, with an elbow
+                const int x = boxes[i].center().x();
+                const int midY = boxes[i].bottom() + 40;
+                painter.drawLine(x, boxes[i].bottom(), x, midY);
+                painter.drawLine(x, midY, boxes[i + 6].center().x() + 30, midY);
+                painter.drawLine(boxes[i + 6].center().x() + 30, midY, boxes[i + 6].center().x() + 30, boxes[i + 6].top());
+                ++lines;
+            }
+        }
+        painter.end();
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("diagram.png"));
+        QVERIFY(m_picture.save(m_path));
+        buildGlyphTemplates(20); // warm the font machinery
+    }
+
+    void cleanup() { setOcrWordSourceForTesting({}); }
+
+    void analysisWithoutText()
+    {
+        QList<QRectF> boxes;
+        QList<RecognizedLink> links;
+        QBENCHMARK {
+            const QImage bitmap = binarizeImage(m_picture);
+            QList<QRectF> candidates;
+            for (const QRect& r : findEnclosedRegions(bitmap, outsidePaperMask(bitmap)))
+                candidates.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
+            boxes = mergeBoxes(candidates);
+            links = findConnectorLinks(bitmap, boxes);
+        }
+        qInfo("boxes %lld, links %lld", qlonglong(boxes.size()), qlonglong(links.size()));
+        QCOMPARE(boxes.size(), 30);
+    }
+
+    void textByGlyphReader()
+    {
+        const QImage bitmap = binarizeImage(m_picture);
+        const QList<QRectF> boxes = mergeBoxes([&] {
+            QList<QRectF> c;
+            for (const QRect& r : findEnclosedRegions(bitmap, outsidePaperMask(bitmap)))
+                c.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
+            return c;
+        }());
+        QBENCHMARK_ONCE {
+            RecognitionResult result;
+            for (const QRectF& b : boxes)
+                result.boxes.append(RecognizedBox {b, QRectF(), {}, QString(), {}, false});
+            result.assignTextBlocksToBoxes(readTextBlocks(bitmap, boxes));
+        }
+    }
+
+    void ocrCallAlone()
+    {
+        QList<OcrWord> words;
+        QBENCHMARK_ONCE {
+            words = recognizeTextWithWindowsOcr(m_picture);
+        }
+        qInfo("words %lld", qlonglong(words.size()));
+    }
+
+    void textByOcrLayer()
+    {
+        const QList<OcrWord> words = recognizeTextWithWindowsOcr(m_picture);
+        RecognitionResult boxesOnly;
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+        const QImage bitmap = binarizeImage(m_picture);
+        QList<QRectF> candidates;
+        for (const QRect& r : findEnclosedRegions(bitmap, outsidePaperMask(bitmap)))
+            candidates.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
+        for (const QRectF& b : mergeBoxes(candidates))
+            boxesOnly.boxes.append(RecognizedBox {b, QRectF(), {}, QString(), {}, false});
+        QBENCHMARK_ONCE {
+            RecognitionResult result = boxesOnly;
+            assignOcrWordsToBoxes(&result, words, m_picture.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
+        }
+    }
+
+    void wholeImportGlyphRoad()
+    {
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+        ERScene scene;
+        QBENCHMARK_ONCE {
+            QVERIFY(importImageIntoScene(&scene, m_path, nullptr));
+        }
+        QCOMPARE(scene.tableCount(), 30);
+    }
+
+    void wholeImportOcrRoad()
+    {
+        ERScene scene;
+        QBENCHMARK_ONCE {
+            QVERIFY(importImageIntoScene(&scene, m_path, nullptr));
+        }
+        QCOMPARE(scene.tableCount(), 30);
+    }
+
+private:
+    QImage m_picture;
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+QTEST_MAIN(PictureImportBench)
+#include "PictureImportBench.moc"

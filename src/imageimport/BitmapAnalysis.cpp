@@ -1,0 +1,427 @@
+// Bitmap analysis: thresholding, enclosed regions, box merging and the connector search.
+#include "imageimport/BitmapAnalysis.h"
+
+#include "imageimport/GlyphReader.h"
+#include "imageimport/TextAssignment.h"
+#include "imageimport/WindowsOcr.h"
+
+#include <QPainter>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxSide = 3600;
+constexpr uchar kInk = 0;
+constexpr uchar kPaper = 255;
+
+// One neighbourhood pass over the interior pixels: `from` pixels with a `to` neighbour become `to`.
+QImage neighbourhoodPass(const QImage& source, uchar from, uchar to)
+{
+    QImage result = source.copy();
+    const int w = source.width();
+    const int h = source.height();
+    for (int y = 1; y < h - 1; ++y) {
+        const uchar* above = source.constScanLine(y - 1);
+        const uchar* line = source.constScanLine(y);
+        const uchar* below = source.constScanLine(y + 1);
+        uchar* out = result.scanLine(y);
+        for (int x = 1; x < w - 1; ++x) {
+            if (line[x] == from && (line[x - 1] == to || line[x + 1] == to || above[x] == to || below[x] == to))
+                out[x] = to;
+        }
+    }
+    return result;
+}
+
+QRectF grownBy(const QRectF& r, double g)
+{
+    return QRectF(r.x() - g, r.y() - g, r.width() + 2 * g, r.height() + 2 * g);
+}
+
+double area(const QRectF& r)
+{
+    return r.width() * r.height();
+}
+
+bool passesSizeTest(const QRectF& r)
+{
+    const double aspect = r.width() / std::max(r.height(), 1.0);
+    return r.width() >= 36 && r.height() >= 22 && aspect >= 0.18 && aspect <= 10;
+}
+
+// Edges included, whatever the size.
+bool containsRect(const QRectF& outer, const QRectF& inner)
+{
+    return inner.left() >= outer.left() && inner.right() <= outer.right() && inner.top() >= outer.top()
+           && inner.bottom() <= outer.bottom();
+}
+
+bool overlapsWithArea(const QRectF& a, const QRectF& b)
+{
+    const QRectF i = a.intersected(b);
+    return i.width() > 0 && i.height() > 0;
+}
+
+// A frame (a group, or a background drawn as one rectangle) contains two or more boxes that do not
+// overlap each other; kept, it would swallow them as nested. Lines that cross a group's outline cut its
+// paper into pieces, each of which still covers large parts of the boxes inside: a candidate that
+// contains or covers at least a quarter of two such boxes is a frame as well.
+bool isFrame(int index, const QList<QRectF>& candidates)
+{
+    const QRectF& outer = candidates.at(index);
+    QList<QRectF> inside;
+    for (int i = 0; i < candidates.size(); ++i) {
+        const QRectF& c = candidates.at(i);
+        if (i == index || !passesSizeTest(c) || c == outer || area(c) >= area(outer))
+            continue;
+        const QRectF covered = outer.intersected(c);
+        if (!containsRect(outer, c) && !(covered.width() > 0 && covered.height() > 0 && area(covered) >= 0.25 * area(c)))
+            continue;
+        for (const QRectF& other : std::as_const(inside)) {
+            if (!overlapsWithArea(other, c))
+                return true;
+        }
+        inside.append(c);
+    }
+    return false;
+}
+
+} // namespace
+
+QImage binarizeImage(QImage picture)
+{
+    if (picture.isNull())
+        return QImage();
+    if (picture.width() > kMaxSide || picture.height() > kMaxSide)
+        picture = picture.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (picture.hasAlphaChannel()) {
+        QImage flat(picture.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        picture = flat;
+    }
+    QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    const int w = grey.width();
+    const int h = grey.height();
+
+    quint64 histogram[256] = {};
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            ++histogram[line[x]];
+    }
+    double sum = 0;
+    for (int v = 0; v < 256; ++v)
+        sum += double(v) * double(histogram[v]);
+    const double count = double(w) * double(h);
+    if (sum / std::max(1.0, count) < 110) {
+        grey.invertPixels();
+        std::reverse(std::begin(histogram), std::end(histogram));
+        sum = 255.0 * count - sum;
+    }
+
+    int level = 128;
+    double best = -1;
+    double c = 0;
+    double s0 = 0;
+    for (int j = 0; j < 256; ++j) {
+        c += double(histogram[j]);
+        s0 += double(j) * double(histogram[j]);
+        if (c == 0)
+            continue;
+        if (c == count)
+            break;
+        const double mean0 = s0 / c;
+        const double mean1 = (sum - s0) / (count - c);
+        const double variance = c * (count - c) * (mean0 - mean1) * (mean0 - mean1);
+        if (variance > best) {
+            best = variance;
+            level = j;
+        }
+    }
+    const int threshold = std::clamp(level - 4, 80, 220);
+    for (int y = 0; y < h; ++y) {
+        uchar* line = grey.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            line[x] = line[x] < threshold ? kInk : kPaper;
+    }
+    if (h <= 2)
+        return grey;
+    grey = neighbourhoodPass(grey, kPaper, kInk);
+    grey = neighbourhoodPass(grey, kPaper, kInk);
+    return neighbourhoodPass(grey, kInk, kPaper);
+}
+
+QImage outsidePaperMask(const QImage& bitmap)
+{
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    QImage mask(w, h, QImage::Format_Grayscale8);
+    mask.fill(0);
+    std::vector<QPoint> queue;
+    auto visit = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        uchar& m = mask.scanLine(y)[x];
+        if (m || bitmap.constScanLine(y)[x] != kPaper)
+            return;
+        m = 255;
+        queue.push_back(QPoint(x, y));
+    };
+    for (int x = 0; x < w; ++x) {
+        visit(x, 0);
+        visit(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        visit(0, y);
+        visit(w - 1, y);
+    }
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const QPoint p = queue[head];
+        visit(p.x() + 1, p.y());
+        visit(p.x() - 1, p.y());
+        visit(p.x(), p.y() + 1);
+        visit(p.x(), p.y() - 1);
+    }
+    return mask;
+}
+
+QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask)
+{
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    std::vector<uchar> region(size_t(w) * size_t(h), 0);
+    std::vector<QPoint> queue;
+    QList<QRect> rects;
+    auto free = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && bitmap.constScanLine(y)[x] == kPaper
+               && outsideMask.constScanLine(y)[x] == 0 && !region[size_t(y) * w + x];
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!free(x, y))
+                continue;
+            queue.clear();
+            region[size_t(y) * w + x] = 1;
+            queue.push_back(QPoint(x, y));
+            int left = x, right = x, top = y, bottom = y;
+            for (size_t head = 0; head < queue.size(); ++head) {
+                const QPoint p = queue[head];
+                left = std::min(left, p.x());
+                right = std::max(right, p.x());
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+                const QPoint next[4] = {{p.x() + 1, p.y()}, {p.x() - 1, p.y()}, {p.x(), p.y() + 1}, {p.x(), p.y() - 1}};
+                for (const QPoint& n : next) {
+                    if (free(n.x(), n.y())) {
+                        region[size_t(n.y()) * w + n.x()] = 1;
+                        queue.push_back(n);
+                    }
+                }
+            }
+            if (queue.size() >= 280)
+                rects.append(QRect(QPoint(left, top), QPoint(right, bottom)));
+        }
+    }
+    return rects;
+}
+
+QList<QRectF> mergeBoxes(QList<QRectF> candidates)
+{
+    if (candidates.isEmpty())
+        return candidates;
+    QList<QRectF> withoutFrames;
+    for (int i = 0; i < candidates.size(); ++i) {
+        if (!isFrame(i, candidates))
+            withoutFrames.append(candidates.at(i));
+    }
+    std::stable_sort(withoutFrames.begin(), withoutFrames.end(),
+                     [](const QRectF& a, const QRectF& b) { return area(a) > area(b); });
+
+    QList<QRectF> kept;
+    for (const QRectF& c : std::as_const(withoutFrames)) {
+        if (!passesSizeTest(c))
+            continue;
+        bool done = false;
+        for (QRectF& k : kept) {
+            const QRectF i = k.intersected(c);
+            if (i.width() > 0 && i.height() > 0) {
+                const double overlap = area(i);
+                const double joined = area(c) + area(k) - overlap;
+                if (joined > 0 && overlap / joined > 0.78) {
+                    k = k.united(c);
+                    done = true;
+                    break;
+                }
+            }
+            if (containsRect(grownBy(k, 2), c) && area(k) > 1.15 * area(c)) {
+                done = true;
+                break;
+            }
+        }
+        if (!done)
+            kept.append(c);
+    }
+
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (int i = 0; i < kept.size() && !joined; ++i) {
+            for (int j = i + 1; j < kept.size() && !joined; ++j) {
+                const QRectF& a = kept.at(i);
+                const QRectF& b = kept.at(j);
+                const bool aUpper = a.y() <= b.y();
+                const QRectF& upper = aUpper ? a : b;
+                const QRectF& lower = aUpper ? b : a;
+                const double tol = std::max(0.08 * std::min(a.width(), b.width()), 6.0);
+                const double gap = lower.y() - (upper.y() + upper.height());
+                if (std::abs(upper.x() - lower.x()) <= tol
+                    && std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4
+                    && gap <= 14) {
+                    kept[i] = a.united(b);
+                    kept.removeAt(j);
+                    joined = true;
+                }
+            }
+        }
+    }
+    return kept;
+}
+
+QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes)
+{
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    QList<RecognizedLink> links;
+    if (w == 0 || h == 0)
+        return links;
+
+    // Pixels inside any box grown by 3 (its outline, text and rows) take no part: the outlines would
+    // otherwise join every box that a line touches into one component.
+    std::vector<uchar> taken(size_t(w) * size_t(h), 0);
+    for (const QRectF& box : boxes) {
+        const QRectF g = grownBy(box, 3);
+        const int x0 = std::max(0, int(std::ceil(g.left())));
+        const int x1 = std::min(w - 1, int(std::floor(g.right())));
+        const int y0 = std::max(0, int(std::ceil(g.top())));
+        const int y1 = std::min(h - 1, int(std::floor(g.bottom())));
+        for (int y = y0; y <= y1; ++y)
+            std::fill(taken.begin() + size_t(y) * w + x0, taken.begin() + size_t(y) * w + x1 + 1, uchar(2));
+    }
+
+    // Touching is tested only against the boxes whose band reaches the pixel's cell.
+    constexpr int kCell = 64;
+    const int cellsX = (w + kCell - 1) / kCell;
+    const int cellsY = (h + kCell - 1) / kCell;
+    std::vector<std::vector<int>> cells(size_t(cellsX) * size_t(cellsY));
+    for (int m = 0; m < boxes.size(); ++m) {
+        const QRectF band = grownBy(boxes.at(m), 14);
+        const int cx0 = std::clamp(int(std::floor(band.left())) / kCell, 0, cellsX - 1);
+        const int cx1 = std::clamp(int(std::floor(band.right())) / kCell, 0, cellsX - 1);
+        const int cy0 = std::clamp(int(std::floor(band.top())) / kCell, 0, cellsY - 1);
+        const int cy1 = std::clamp(int(std::floor(band.bottom())) / kCell, 0, cellsY - 1);
+        if (band.right() < 0 || band.bottom() < 0 || band.left() >= w || band.top() >= h)
+            continue;
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx)
+                cells[size_t(cy) * cellsX + cx].push_back(m);
+        }
+    }
+
+    QSet<std::pair<int, int>> recorded;
+    std::vector<QPoint> queue;
+    static const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+    static const int dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = bitmap.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            if (line[x] != kInk || taken[size_t(y) * w + x])
+                continue;
+            queue.clear();
+            taken[size_t(y) * w + x] = 1;
+            queue.push_back(QPoint(x, y));
+            QList<int> touched;
+            for (size_t head = 0; head < queue.size(); ++head) {
+                const QPoint p = queue[head];
+                for (int m : cells[size_t(p.y() / kCell) * cellsX + p.x() / kCell]) {
+                    if (touched.contains(m))
+                        continue;
+                    const QRectF& box = boxes.at(m);
+                    const QPointF point(p);
+                    const QRectF band = grownBy(box, 14);
+                    const QRectF inner = grownBy(box, -6);
+                    const bool inBand = point.x() >= band.left() && point.x() <= band.right()
+                                        && point.y() >= band.top() && point.y() <= band.bottom();
+                    const bool inInner = point.x() >= inner.left() && point.x() <= inner.right()
+                                         && point.y() >= inner.top() && point.y() <= inner.bottom();
+                    if (inBand && !inInner)
+                        touched.append(m);
+                }
+                for (int k = 0; k < 8; ++k) {
+                    const int nx = p.x() + dx[k];
+                    const int ny = p.y() + dy[k];
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    uchar& t = taken[size_t(ny) * w + nx];
+                    if (t || bitmap.constScanLine(ny)[nx] != kInk)
+                        continue;
+                    t = 1;
+                    queue.push_back(QPoint(nx, ny));
+                }
+            }
+            if (queue.size() < 18 || touched.size() < 2)
+                continue;
+            std::sort(touched.begin(), touched.end());
+            for (int a = 0; a < touched.size(); ++a) {
+                for (int b = a + 1; b < touched.size(); ++b) {
+                    const std::pair<int, int> pair(touched.at(a), touched.at(b));
+                    if (recorded.contains(pair))
+                        continue;
+                    recorded.insert(pair);
+                    RecognizedLink link;
+                    link.from = pair.first;
+                    link.to = pair.second;
+                    links.append(link);
+                }
+            }
+        }
+    }
+    return links;
+}
+
+bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
+{
+    if (picture.isNull())
+        return false;
+    const QImage bitmap = binarizeImage(picture);
+    const QImage outside = outsidePaperMask(bitmap);
+    QList<QRectF> candidates;
+    for (const QRect& r : findEnclosedRegions(bitmap, outside))
+        candidates.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
+    const QList<QRectF> boxes = mergeBoxes(candidates);
+    if (boxes.isEmpty())
+        return false;
+
+    result.boxes.clear();
+    for (const QRectF& b : boxes) {
+        RecognizedBox box;
+        box.box = b;
+        result.boxes.append(box);
+    }
+
+    const QList<OcrWord> words = recognizeTextWithWindowsOcr(picture);
+    if (!words.isEmpty())
+        assignOcrWordsToBoxes(&result, words, picture.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
+    else
+        result.assignTextBlocksToBoxes(readTextBlocks(bitmap, boxes));
+
+    result.links = findConnectorLinks(bitmap, boxes);
+    return true;
+}

@@ -1,0 +1,381 @@
+// The picture-import driver: the SVG and bitmap roads, text reading of SVG boxes, completion, link
+// orientation and the import into the scene.
+#include "imageimport/PictureImport.h"
+
+#include "diagram/edges/Cardinality.h"
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/scene/ERScene.h"
+#include "imageimport/BitmapAnalysis.h"
+#include "imageimport/GlyphReader.h"
+#include "imageimport/SvgShapeReader.h"
+#include "imageimport/TextAssignment.h"
+#include "imageimport/TextRules.h"
+#include "imageimport/WindowsOcr.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QPainter>
+#include <QSet>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Qt's own limit for a bitmap (128 MB of 32-bit pixels): a rendering is never larger.
+constexpr double kMaxRenderingPixels = 32.0 * 1024 * 1024;
+
+void setReason(QString* error, const char* reason)
+{
+    if (error)
+        *error = QString::fromLatin1(reason);
+}
+
+QString defaultType(const QString& name)
+{
+    return isIdLikeName(name) ? QStringLiteral("uuid") : QStringLiteral("undefined");
+}
+
+QImage renderSvg(QSvgRenderer& renderer, QRectF* frame)
+{
+    const SvgRenderingPlan plan = planSvgRendering(renderer.defaultSize(), renderer.viewBoxF());
+    *frame = plan.frame;
+    if (plan.pixels.width() <= 0 || plan.pixels.height() <= 0)
+        return QImage();
+    QImage rendering(plan.pixels, QImage::Format_ARGB32_Premultiplied);
+    if (rendering.isNull())
+        return rendering;
+    rendering.fill(Qt::white);
+    QPainter painter(&rendering);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    renderer.render(&painter);
+    painter.end();
+    return rendering;
+}
+
+// Reads what the SVG boxes lack with the built-in glyph reader.
+void readSvgBoxesWithGlyphs(RecognitionResult& result, const QImage& rendering, const QRectF& frame)
+{
+    const QImage ink = binarizeImage(rendering);
+    const double sx = double(ink.width()) / rendering.width();
+    const double sy = double(ink.height()) / rendering.height();
+    int templateHeight = -1;
+    QList<GlyphTemplate> templates;
+    const GlyphReaderContext context {&rendering, &frame, &templateHeight, &templates};
+    for (RecognizedBox& box : result.boxes) {
+        if (box.title.isEmpty() && (box.header.width() != 0 || box.header.height() != 0))
+            box.title = readTextInRect(context, box.header);
+        if (box.title.isEmpty())
+            box.title = readTextInRect(context, QRectF(box.box.x(), box.box.y(), box.box.width(),
+                                                       std::min(0.3 * box.box.height(), 22.0)));
+        if (box.attributes.isEmpty()) {
+            if (!box.rows.isEmpty()) {
+                for (const QRectF& row : std::as_const(box.rows)) {
+                    const QString line = readTextInRect(context, row);
+                    if (line.isEmpty())
+                        continue;
+                    RecognizedAttribute attribute = parseAttributeLine(line);
+                    if (attribute.name.isEmpty())
+                        continue;
+                    if (attribute.type.isEmpty())
+                        attribute.type = defaultType(attribute.name);
+                    box.attributes.append(attribute);
+                }
+            } else {
+                const QRect p = diagramRectToPixelRect(box.box, rendering, frame, 3);
+                const QRectF r(p.left() * sx, p.top() * sy, (p.right() + 1 - p.left()) * sx,
+                               (p.bottom() + 1 - p.top()) * sy);
+                RecognitionResult single;
+                RecognizedBox copy = box;
+                copy.box = r;
+                single.boxes.append(copy);
+                single.assignTextBlocksToBoxes(readTextBlocks(ink, {r}));
+                if (box.title.isEmpty())
+                    box.title = single.boxes.first().title;
+                box.attributes = single.boxes.first().attributes;
+            }
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+// OCR words for the SVG boxes: read into a copy, and only what a box lacks is taken, so that the
+// exact texts of the SVG's own text elements stay.
+void readSvgBoxesWithOcr(RecognitionResult& result, const QList<OcrWord>& words, QSize pictureSize,
+                         const QRectF& frame)
+{
+    RecognitionResult copy = result;
+    assignOcrWordsToBoxes(&copy, words, pictureSize, frame);
+    for (int i = 0; i < result.boxes.size(); ++i) {
+        RecognizedBox& box = result.boxes[i];
+        if (box.title.trimmed().isEmpty())
+            box.title = copy.boxes.at(i).title;
+        if (box.attributes.isEmpty())
+            box.attributes = copy.boxes.at(i).attributes;
+    }
+}
+
+void exchangeEnds(RecognizedLink& link)
+{
+    std::swap(link.from, link.to);
+    link.line = QLineF(link.line.p2(), link.line.p1());
+}
+
+QImage loadBitmap(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAllocationLimit(128);
+    return reader.read();
+}
+
+} // namespace
+
+SvgRenderingPlan planSvgRendering(QSize defaultSize, const QRectF& viewBox)
+{
+    SvgRenderingPlan plan;
+    QSizeF base;
+    double scale = 0;
+    if (defaultSize.width() >= 8 && defaultSize.height() >= 8) {
+        base = QSizeF(defaultSize);
+        scale = std::min(6.0, 2400.0 / std::max(base.width(), base.height()));
+    } else if (viewBox.width() > 0 && viewBox.height() > 0) {
+        base = QSizeF(std::round(viewBox.width()), std::round(viewBox.height()));
+        const double longer = std::max(base.width(), base.height());
+        scale = longer > 0 ? std::min(6.0, 2400.0 / longer) : 6.0;
+    } else {
+        base = QSizeF(1000, 800);
+        scale = 2.4;
+    }
+    scale = std::max(scale, 2.0);
+    const double area = base.width() * base.height();
+    if (area > 0 && scale * scale * area > kMaxRenderingPixels)
+        scale = std::sqrt(kMaxRenderingPixels / area);
+    const double w = std::min(scale * base.width() + 0.5, double(std::numeric_limits<int>::max()));
+    const double h = std::min(scale * base.height() + 0.5, double(std::numeric_limits<int>::max()));
+    plan.pixels = QSize(int(w), int(h));
+    plan.scale = scale;
+    plan.frame = viewBox;
+    if (!(viewBox.width() > 0) || !(viewBox.height() > 0) || viewBox.width() < 1)
+        plan.frame = QRectF(0, 0, base.width(), base.height());
+    return plan;
+}
+
+RecognitionResult recognizeDiagramImage(const QString& path, QString* error)
+{
+    RecognitionResult result;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg") || suffix == QLatin1String("svgz")) {
+        RecognitionResult shapes;
+        const bool found = readSvgShapes(path, shapes);
+        QSvgRenderer renderer(path);
+        QImage rendering;
+        QRectF frame;
+        if (renderer.isValid())
+            rendering = renderSvg(renderer, &frame);
+        if (!found || shapes.boxes.isEmpty()) {
+            if (rendering.isNull() || !analyzeRasterImage(rendering, result))
+                setReason(error, "Could not read shapes from the SVG.");
+        } else {
+            result = shapes;
+            if (!rendering.isNull()) {
+                const QList<OcrWord> words = recognizeTextWithWindowsOcr(rendering);
+                if (!words.isEmpty())
+                    readSvgBoxesWithOcr(result, words, rendering.size(), frame);
+                else
+                    readSvgBoxesWithGlyphs(result, rendering, frame);
+            }
+        }
+    } else {
+        const QImage picture = loadBitmap(path);
+        if (picture.isNull()) {
+            setReason(error, "Could not load the image.");
+            return result;
+        }
+        if (!analyzeRasterImage(picture, result))
+            setReason(error, "No rectangular entities were found in the image.");
+    }
+    completeRecognition(result);
+    return result;
+}
+
+void completeRecognition(RecognitionResult& result)
+{
+    for (int i = 0; i < result.boxes.size(); ++i) {
+        RecognizedBox& box = result.boxes[i];
+        if (box.title.trimmed().isEmpty() || isRepeatedLetterNoise(box.title))
+            box.title = QStringLiteral("table_%1").arg(i + 1);
+        box.createFKs = box.attributes.isEmpty();
+        if (box.createFKs)
+            box.attributes.append({QStringLiteral("%1_id").arg(box.title), QStringLiteral("uuid")});
+    }
+    if (!result.links.isEmpty() && !result.boxes.isEmpty())
+        orientLinks(result);
+}
+
+void orientLinks(RecognitionResult& result)
+{
+    enum Hint { None, P1, P2 };
+    const double infinity = std::numeric_limits<double>::infinity();
+    QList<Hint> hints(result.links.size(), None);
+    QList<double> markerDistance(result.links.size(), infinity);
+
+    // The nearest line end to c among the chosen links, strictly within the radius.
+    const auto nearestEnd = [&](QPointF c, double radius, bool onlyWithoutHint, int* link, Hint* end) {
+        double best = radius;
+        *link = -1;
+        for (int i = 0; i < result.links.size(); ++i) {
+            const RecognizedLink& l = result.links.at(i);
+            if (!l.hasLine || (onlyWithoutHint && hints.at(i) != None))
+                continue;
+            const double d1 = QLineF(c, l.line.p1()).length();
+            if (d1 < best) {
+                best = d1;
+                *link = i;
+                *end = P1;
+            }
+            const double d2 = QLineF(c, l.line.p2()).length();
+            if (d2 < best) {
+                best = d2;
+                *link = i;
+                *end = P2;
+            }
+        }
+        return best;
+    };
+
+    for (const QRectF& marker : std::as_const(result.markerRects)) {
+        int link = -1;
+        Hint end = None;
+        const double d = nearestEnd(marker.center(), 28, false, &link, &end);
+        if (link >= 0 && (hints.at(link) == None || markerDistance.at(link) > d + 0.5)) {
+            hints[link] = end;
+            markerDistance[link] = d;
+        }
+    }
+    if (hints.contains(None)) {
+        for (const QRectF& tick : std::as_const(result.tickRects)) {
+            const QPointF c = tick.center();
+            bool nearMarker = false;
+            for (const QRectF& marker : std::as_const(result.markerRects))
+                nearMarker = nearMarker || QLineF(c, marker.center()).length() <= 14;
+            if (nearMarker)
+                continue;
+            int link = -1;
+            Hint end = None;
+            nearestEnd(c, 22, true, &link, &end);
+            if (link >= 0)
+                hints[link] = end == P1 ? P2 : P1;
+        }
+    }
+    for (int i = 0; i < result.links.size(); ++i) {
+        RecognizedLink& link = result.links[i];
+        if (hints.at(i) == P1) {
+            exchangeEnds(link);
+        } else if (hints.at(i) == None) {
+            if (link.from < 0 || link.to < 0 || link.from >= result.boxes.size() || link.to >= result.boxes.size())
+                continue;
+            const double s1 = result.boxes.at(link.from).bestAttributeMatchScore(result.boxes.at(link.to));
+            const double s2 = result.boxes.at(link.to).bestAttributeMatchScore(result.boxes.at(link.from));
+            if (s1 > s2 + 0.5)
+                exchangeEnds(link);
+            else if (s2 > s1 + 0.5)
+                continue;
+            else if (!result.markerRects.isEmpty())
+                exchangeEnds(link);
+        }
+    }
+}
+
+bool importImageIntoScene(ERScene* scene, const QString& path, QString* error)
+{
+    if (!scene) {
+        setReason(error, "No scene available.");
+        return false;
+    }
+    return importRecognitionIntoScene(scene, recognizeDiagramImage(path, error), error);
+}
+
+bool importRecognitionIntoScene(ERScene* scene, const RecognitionResult& result, QString* error)
+{
+    if (!scene) {
+        setReason(error, "No scene available.");
+        return false;
+    }
+    if (result.boxes.isEmpty()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("No ER entities were recognized in the image.");
+        return false;
+    }
+    const QJsonObject document = recognitionToDiagramJson(result);
+    if (!scene->loadFromJson(document)) {
+        setReason(error, "Failed to load the recognized diagram.");
+        return false;
+    }
+
+    QHash<QString, EntityItem*> byId;
+    for (QGraphicsItem* item : scene->items()) {
+        if (item->type() == EntityItem::Type) {
+            auto* entity = static_cast<EntityItem*>(item);
+            byId.insert(entity->id(), entity);
+        }
+    }
+    QList<EntityItem*> entities;
+    for (const QJsonValue& value : document.value(QStringLiteral("entities")).toArray()) {
+        entities.append(byId.value(value.toObject().value(QStringLiteral("id")).toString()));
+    }
+
+    QSet<QPair<EntityItem*, EntityItem*>> joined;
+    for (const RecognizedLink& link : result.links) {
+        if (link.from < 0 || link.to < 0 || link.from >= entities.size() || link.to >= entities.size())
+            continue;
+        EntityItem* from = entities.at(link.from);
+        EntityItem* to = entities.at(link.to);
+        if (!from || !to || from == to || joined.contains(qMakePair(from, to)) || joined.contains(qMakePair(to, from)))
+            continue;
+        const bool createFKs = result.boxes.at(link.to).createFKs;
+        EdgeItem* edge = scene->createEdge(from, to, createFKs);
+        if (!edge)
+            continue;
+        if (!createFKs) {
+            const QList<QPair<QString, QString>> keys = from->primaryKeyAttributes();
+            double best = 0;
+            int bestRow = -1;
+            for (int row = 0; row < to->attributeCount(); ++row) {
+                if (!to->attributeFkEdgeId(row).isEmpty())
+                    continue;
+                const double score = foreignKeyMatchScore(to->attributeName(row), from->title(), keys);
+                if (score > best) {
+                    best = score;
+                    bestRow = row;
+                }
+            }
+            if (best >= 8 && bestRow >= 0)
+                to->linkAttributeToEdge(bestRow, edge->id());
+        }
+        edge->setStartCard(static_cast<int>(Cardinality::One));
+        edge->update();
+        edge->setEndCard(static_cast<int>(Cardinality::Many));
+        edge->update();
+        edge->updatePath();
+        joined.insert(qMakePair(from, to));
+    }
+    return true;
+}
+
+QJsonObject imageToDiagramJson(const QString& path, QString* error)
+{
+    const RecognitionResult result = recognizeDiagramImage(path, error);
+    if (result.boxes.isEmpty()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("No ER entities were recognized in the image.");
+        return QJsonObject();
+    }
+    return recognitionToDiagramJson(result);
+}

@@ -1,0 +1,296 @@
+// Text assignment: text lines and OCR words placed into boxes as titles and attribute rows.
+#include "imageimport/TextAssignment.h"
+
+#include "imageimport/TextRules.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double verticalCentre(const QRectF& r)
+{
+    return r.y() + r.height() * 0.5;
+}
+
+double horizontalCentre(const QRectF& r)
+{
+    return r.x() + r.width() * 0.5;
+}
+
+QPointF centreOf(const QRectF& r)
+{
+    return QPointF(r.x() + r.width() * 0.5, r.y() + r.height() * 0.5);
+}
+
+QRectF grown(const QRectF& r, double g)
+{
+    return QRectF(r.x() - g, r.y() - g, r.width() + 2 * g, r.height() + 2 * g);
+}
+
+// QRectF::contains treats rectangles of zero width or height as empty; the picture import counts the
+// edges in whatever the size.
+bool containsPoint(const QRectF& r, QPointF p)
+{
+    const QRectF n = r.normalized();
+    return p.x() >= n.left() && p.x() <= n.left() + n.width() && p.y() >= n.top() && p.y() <= n.top() + n.height();
+}
+
+QString defaultType(const QString& name)
+{
+    return isIdLikeName(name) ? QStringLiteral("uuid") : QStringLiteral("undefined");
+}
+
+double medianHeight(const QList<OcrWord>& words, double fallback)
+{
+    if (words.isEmpty())
+        return fallback;
+    QList<double> heights;
+    heights.reserve(words.size());
+    for (const OcrWord& word : words)
+        heights.append(word.rect.height());
+    std::sort(heights.begin(), heights.end());
+    return heights.at(heights.size() / 2);
+}
+
+// Lines of words sorted by vertical centre: a word joins the current line when its centre is within
+// tolerance(word) of the line's first word.
+template <typename Tolerance>
+QList<QList<OcrWord>> groupLines(const QList<OcrWord>& sorted, Tolerance tolerance)
+{
+    QList<QList<OcrWord>> lines;
+    for (const OcrWord& word : sorted) {
+        if (!lines.isEmpty()
+            && std::abs(verticalCentre(word.rect) - verticalCentre(lines.last().first().rect)) <= tolerance(word)) {
+            lines.last().append(word);
+        } else {
+            lines.append(QList<OcrWord> {word});
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+int nearestBoxIndex(const QList<QRectF>& boxes, QPointF point, double maxDistance)
+{
+    int answer = -1;
+    double best = maxDistance;
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QRectF& r = boxes.at(i);
+        const double left = r.x();
+        const double right = r.x() + r.width();
+        const double top = r.y();
+        const double bottom = r.y() + r.height();
+        const double dx = point.x() < left ? left - point.x() : (point.x() > right ? point.x() - right : 0.0);
+        const double dy = point.y() < top ? top - point.y() : (point.y() > bottom ? point.y() - bottom : 0.0);
+        const double distance = std::sqrt(dx * dx + dy * dy);
+        if (distance < best) {
+            best = distance;
+            answer = i;
+        }
+    }
+    return answer;
+}
+
+void RecognitionResult::assignTextBlocksToBoxes(QList<TextBlock> blocks)
+{
+    insertionSortByReadingOrder(blocks, [](const TextBlock& a, const TextBlock& b) {
+        const double ca = verticalCentre(a.rect);
+        const double cb = verticalCentre(b.rect);
+        if (std::abs(ca - cb) > 4.0)
+            return ca < cb;
+        return a.rect.x() < b.rect.x();
+    });
+
+    QList<QRectF> rects;
+    rects.reserve(boxes.size());
+    for (const RecognizedBox& box : std::as_const(boxes))
+        rects.append(box.box);
+    QList<QList<TextBlock>> perBox(boxes.size());
+
+    for (const TextBlock& block : std::as_const(blocks)) {
+        if (block.text.trimmed().isEmpty())
+            continue;
+        const QPointF c = centreOf(block.rect);
+        int chosen = -1;
+        double chosenArea = 0.0;
+        for (int i = 0; i < rects.size(); ++i) {
+            if (!containsPoint(grown(rects.at(i), 4.0), c))
+                continue;
+            const double area = rects.at(i).width() * rects.at(i).height();
+            if (chosen < 0 || area < chosenArea) {
+                chosen = i;
+                chosenArea = area;
+            }
+        }
+        if (chosen < 0)
+            chosen = nearestBoxIndex(rects, c, 18.0);
+        if (chosen < 0)
+            continue;
+        perBox[chosen].append(block);
+    }
+
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QList<TextBlock>& own = perBox.at(i);
+        if (own.isEmpty())
+            continue;
+        QStringList lines;
+        QString current;
+        double previous = verticalCentre(own.first().rect);
+        for (const TextBlock& block : own) {
+            const double cy = verticalCentre(block.rect);
+            const double h = block.rect.height();
+            if (!current.isEmpty()) {
+                if (std::abs(cy - previous) > std::max(0.55 * h, 7.0)) {
+                    lines.append(normalizeWhitespace(current));
+                    current.clear();
+                } else {
+                    current += QLatin1Char(' ');
+                }
+            }
+            current += block.text.trimmed();
+            previous = cy;
+        }
+        lines.append(normalizeWhitespace(current));
+
+        RecognizedBox& box = boxes[i];
+        box.title = lines.first();
+        for (int l = 1; l < lines.size(); ++l) {
+            RecognizedAttribute attribute = parseAttributeLine(lines.at(l));
+            if (attribute.name.isEmpty())
+                continue;
+            if (attribute.type.isEmpty())
+                attribute.type = defaultType(attribute.name);
+            box.attributes.append(attribute);
+        }
+    }
+}
+
+void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& words, QSize pictureSize,
+                           const QRectF& target)
+{
+    if (!result || words.isEmpty() || pictureSize.width() <= 0 || pictureSize.height() <= 0)
+        return;
+    const double sx = target.width() / std::max(1, pictureSize.width());
+    const double sy = target.height() / std::max(1, pictureSize.height());
+    QList<OcrWord> mapped;
+    mapped.reserve(words.size());
+    for (const OcrWord& word : words) {
+        const QRectF& r = word.rect;
+        mapped.append(OcrWord {QRectF(r.x() * sx + target.x(), r.y() * sy + target.y(), r.width() * sx,
+                                      r.height() * sy),
+                               word.text});
+    }
+
+    for (RecognizedBox& box : result->boxes) {
+        const QRectF& b = box.box;
+        QList<OcrWord> own;
+        for (const OcrWord& word : std::as_const(mapped)) {
+            if (containsPoint(grown(b, 3.0), centreOf(word.rect)))
+                own.append(word);
+        }
+        if (own.isEmpty())
+            continue;
+
+        const QRectF header = box.header.isNull() ? QRectF(b.x(), b.y(), b.width(), std::min(22.0, 0.28 * b.height()))
+                                                  : box.header;
+        const QRectF titleZone(b.x() + 1, header.y() - 2, b.width() - 2, header.height() + 3.5);
+        QList<OcrWord> titleWords;
+        QList<OcrWord> bodyWords;
+        for (const OcrWord& word : std::as_const(own)) {
+            if (containsPoint(titleZone, centreOf(word.rect)))
+                titleWords.append(word);
+            else
+                bodyWords.append(word);
+        }
+        const QString title = joinLineWords(titleWords);
+        if (!title.isEmpty() && !isRepeatedLetterNoise(title))
+            box.title = title;
+
+        QList<QRectF> rowAreas = box.rows;
+        if (rowAreas.isEmpty()) {
+            QList<OcrWord> sorted = bodyWords;
+            std::stable_sort(sorted.begin(), sorted.end(), [](const OcrWord& a, const OcrWord& c) {
+                return verticalCentre(a.rect) < verticalCentre(c.rect);
+            });
+            const double m = medianHeight(sorted, 10.0);
+            for (const QList<OcrWord>& line : groupLines(sorted, [m](const OcrWord&) { return 0.65 * m; })) {
+                QRectF united = line.first().rect;
+                for (const OcrWord& word : line)
+                    united = united.united(word.rect);
+                rowAreas.append(QRectF(b.x() + 3, united.y(), b.width() - 6, united.height()));
+            }
+        }
+
+        QList<RecognizedAttribute> attributes;
+        QList<bool> used(bodyWords.size(), false);
+        for (const QRectF& r : std::as_const(rowAreas)) {
+            const QRectF zone(r.x() - 1, r.y() - 0.8, r.width() + 2, r.height() + 1.6);
+            QList<OcrWord> rowWords;
+            for (int w = 0; w < bodyWords.size(); ++w) {
+                if (containsPoint(zone, centreOf(bodyWords.at(w).rect))) {
+                    rowWords.append(bodyWords.at(w));
+                    used[w] = true;
+                }
+            }
+            fillBoxFromOcrWords(box, attributes, rowWords);
+        }
+        QList<OcrWord> leftovers;
+        for (int w = 0; w < bodyWords.size(); ++w) {
+            if (!used.at(w))
+                leftovers.append(bodyWords.at(w));
+        }
+        std::stable_sort(leftovers.begin(), leftovers.end(), [](const OcrWord& a, const OcrWord& c) {
+            return verticalCentre(a.rect) < verticalCentre(c.rect);
+        });
+        for (const QList<OcrWord>& line :
+             groupLines(leftovers, [](const OcrWord& word) { return 0.65 * word.rect.height(); }))
+            fillBoxFromOcrWords(box, attributes, line);
+
+        if (!attributes.isEmpty())
+            box.attributes = attributes;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& attributes, QList<OcrWord> words)
+{
+    if (words.isEmpty())
+        return;
+    const double m = medianHeight(words, 10.0);
+    insertionSortByReadingOrder(words, [m](const OcrWord& a, const OcrWord& b) {
+        const double ca = verticalCentre(a.rect);
+        const double cb = verticalCentre(b.rect);
+        if (std::abs(ca - cb) > 0.45 * m)
+            return ca < cb;
+        return a.rect.x() < b.rect.x();
+    });
+    const double middle = box.box.x() + box.box.width() * 0.5;
+    for (const QList<OcrWord>& line : groupLines(words, [m](const OcrWord&) { return 0.5 * m; })) {
+        QList<OcrWord> left;
+        QList<OcrWord> right;
+        for (const OcrWord& word : line)
+            (horizontalCentre(word.rect) < middle ? left : right).append(word);
+        QString name;
+        QString type;
+        if (!left.isEmpty() && !right.isEmpty()
+            && right.first().rect.x() - (left.last().rect.x() + left.last().rect.width()) > 0.08 * box.box.width()) {
+            name = joinLineWords(left);
+            type = joinLineWords(right);
+        } else {
+            name = joinLineWords(line);
+        }
+        if (name.isEmpty() || isRepeatedLetterNoise(name))
+            continue;
+        if (!type.isEmpty() && !isKnownTypeWord(type) && type.compare(QLatin1String("uuid"), Qt::CaseInsensitive) != 0) {
+            name = fixOcrConfusions(name + type);
+            type.clear();
+        }
+        if (type.isEmpty())
+            type = defaultType(name);
+        attributes.append(RecognizedAttribute {name, type});
+    }
+}

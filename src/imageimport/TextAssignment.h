@@ -1,0 +1,42 @@
+#pragma once
+
+#include "imageimport/OcrWord.h"
+#include "imageimport/RecognitionResult.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+
+// Placing recognised text into the boxes of a result: text lines through
+// RecognitionResult::assignTextBlocksToBoxes, OCR words through assignOcrWordsToBoxes.
+
+// The index of the box nearest to the point when its distance is below maxDistance (0 inside or on
+// the border; the first of equally near boxes wins), else −1.
+int nearestBoxIndex(const QList<QRectF>& boxes, QPointF point, double maxDistance);
+
+// Places OCR words, whose rectangles are in the pixels of a picture of pictureSize, into the boxes of
+// result; target is the rectangle, in the boxes' frame, that the whole picture covers. Nothing happens
+// for a null result, no words or an empty picture size.
+void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& words, QSize pictureSize,
+                           const QRectF& target);
+
+// The row step of assignOcrWordsToBoxes: the words of one row area become attributes appended to
+// attributes.
+void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& attributes, QList<OcrWord> words);
+
+// Sorts with an insertion sort: the reading-order comparisons are not transitive, which std::sort
+// does not allow; this stays within bounds and ends for any answers.
+template <typename T, typename Less>
+void insertionSortByReadingOrder(QList<T>& items, Less less)
+{
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        T item = items.at(i);
+        qsizetype j = i;
+        while (j > 0 && less(item, items.at(j - 1))) {
+            items[j] = items.at(j - 1);
+            --j;
+        }
+        items[j] = item;
+    }
+}

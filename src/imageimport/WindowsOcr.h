@@ -1,0 +1,43 @@
+#pragma once
+
+#include "imageimport/OcrWord.h"
+
+#include <QImage>
+#include <QList>
+
+#include <functional>
+
+// OCR access, the one entry for every reader of picture text. On Windows it asks the system's
+// "Windows.Media.Ocr.OcrEngine" through functions looked up in combase.dll; elsewhere it asks the
+// tesseract library with its English data. A missing service gives the empty list, on which the
+// callers fall back to the built-in glyph reader.
+
+#ifdef Q_OS_WIN
+// The run-time bindings of the Windows Runtime, looked up once per process; the library stays loaded.
+struct WinRtFunctions {
+    void* roInitialize = nullptr;
+    void* roUninitialize = nullptr;
+    void* roGetActivationFactory = nullptr;
+    void* windowsCreateString = nullptr;
+    void* windowsDeleteString = nullptr;
+    void* windowsGetStringRawBuffer = nullptr;
+    bool ok = false;
+};
+
+WinRtFunctions loadWinRtFunctions();
+const WinRtFunctions& winRtFunctions();
+#endif
+
+// The words of the picture with their rectangles in its pixels; empty for a null picture, a missing
+// service or a picture without readable text.
+QList<OcrWord> recognizeTextWithWindowsOcr(const QImage& picture);
+
+// For tests: replaces the service by a word source (an empty function restores it). A null picture
+// still returns the empty list without asking the source.
+using OcrWordSource = std::function<QList<OcrWord>(const QImage&)>;
+void setOcrWordSourceForTesting(OcrWordSource source);
+// For tests: how many times the engine itself was asked for words.
+int ocrEngineRunsForTesting();
+
+// The platform layer behind recognizeTextWithWindowsOcr, one per platform.
+QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture);

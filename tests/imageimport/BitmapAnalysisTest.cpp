@@ -1,0 +1,200 @@
+#include "TestRegistry.h"
+
+#include "ImageImportTestSupport.h"
+
+#include "imageimport/BitmapAnalysis.h"
+#include "imageimport/WindowsOcr.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace imageimport_test;
+
+using LinkPairs = QList<QPair<int, int>>;
+
+namespace {
+
+// A white picture with rectangle outlines (2 pixels of black) and straight lines.
+QImage drawing(QSize size, const QList<QRect>& boxes, const QList<QLine>& lines = {}, bool inverted = false)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(inverted ? Qt::black : Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(inverted ? Qt::white : Qt::black, 2));
+    for (const QRect& r : boxes)
+        painter.drawRect(r);
+    for (const QLine& l : lines)
+        painter.drawLine(l);
+    return image;
+}
+
+LinkPairs linkPairs(const RecognitionResult& result)
+{
+    LinkPairs pairs;
+    for (const RecognizedLink& link : result.links)
+        pairs.append({link.from, link.to});
+    return pairs;
+}
+
+} // namespace
+
+class BitmapAnalysisTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        // The glyph road without the engine: the boxes here hold no text.
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+    }
+    void cleanup() { setOcrWordSourceForTesting({}); }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<LinkPairs>("links");
+        using Links = LinkPairs;
+        // Boxes are ordered by area, largest first.
+        const QRect big(20, 20, 200, 120), middle(400, 20, 180, 110), small(400, 300, 160, 100);
+        QTest::newRow("blank page") << drawing(QSize(400, 300), {}) << 0 << Links();
+        QTest::newRow("one line joins two boxes")
+            << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80)}) << 2 << Links {{0, 1}};
+        QTest::newRow("a second line adds no link")
+            << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80), QLine(220, 90, 400, 90)}) << 2
+            << Links {{0, 1}};
+        // The chain is not closed over: no pixel of a box outline joins the two lines.
+        QTest::newRow("chain gives two links")
+            << drawing(QSize(700, 500), {big, middle, small}, {QLine(220, 80, 400, 80), QLine(480, 130, 480, 300)}) << 3
+            << Links {{0, 1}, {1, 2}};
+        QTest::newRow("close boxes without a line")
+            << drawing(QSize(700, 300), {QRect(20, 20, 200, 120), QRect(230, 20, 180, 110)}) << 2 << Links();
+        QTest::newRow("boxes far apart") << drawing(QSize(700, 500), {big, small}) << 2 << Links();
+        QTest::newRow("white on black")
+            << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80)}, true) << 2 << Links {{0, 1}};
+        // A group frame around two boxes is no box and does not swallow them.
+        QTest::newRow("frame around two boxes")
+            << drawing(QSize(700, 400), {QRect(10, 10, 640, 300), QRect(40, 60, 200, 120), QRect(360, 60, 180, 110)}) << 2
+            << Links();
+        // A title bar drawn just above its body (gap 10) becomes one box.
+        QTest::newRow("title bar joined to its body")
+            << drawing(QSize(400, 300), {QRect(20, 20, 200, 30), QRect(20, 60, 200, 120)}) << 1 << Links();
+        QTest::newRow("title bar 15 above stays apart")
+            << drawing(QSize(400, 300), {QRect(20, 20, 200, 30), QRect(20, 65, 200, 120)}) << 2 << Links();
+    }
+    void pictures()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(int, boxes);
+        QFETCH(LinkPairs, links);
+        RecognitionResult result;
+        result.texts.append(TextBlock {QRectF(1, 1, 1, 1), QStringLiteral("kept"), false});
+        QCOMPARE(analyzeRasterImage(picture, result), boxes > 0);
+        QCOMPARE(result.boxes.size(), boxes);
+        QCOMPARE(linkPairs(result), links);
+        QCOMPARE(result.texts.size(), 1);
+        for (const RecognizedLink& link : result.links) {
+            QVERIFY(!link.hasLine);
+            QCOMPARE(link.line, QLineF());
+        }
+    }
+
+    void nullAndGreyPictures()
+    {
+        RecognitionResult result;
+        QVERIFY(!analyzeRasterImage(QImage(), result));
+        QImage grey(200, 100, QImage::Format_Grayscale8);
+        grey.fill(200);
+        const QImage bitmap = binarizeImage(grey);
+        QCOMPARE(bitmap.pixelColor(100, 50).red(), 255);
+        QVERIFY(!analyzeRasterImage(grey, result));
+    }
+
+    void largePictureWorksInItsFrame()
+    {
+        const QImage picture = drawing(QSize(4000, 2000), {QRect(400, 400, 800, 400)});
+        QCOMPARE(binarizeImage(picture).size(), QSize(3600, 1800));
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QCOMPARE(result.boxes.size(), 1);
+        const QRectF box = result.boxes.first().box;
+        QVERIFY2(std::abs(box.x() - 360) < 4 && std::abs(box.width() - 720) < 6, qPrintable(QStringLiteral("%1 %2").arg(box.x()).arg(box.width())));
+    }
+
+    void strokeBreaks_data()
+    {
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<bool>("bridged");
+        QTest::newRow("two pixels bridged") << 2 << true;
+        QTest::newRow("three pixels stay open") << 3 << false;
+    }
+    void strokeBreaks()
+    {
+        QFETCH(int, gap);
+        QFETCH(bool, bridged);
+        QImage picture = blankTwoLevel(60, 20);
+        fillRect(picture, QRect(5, 10, 20, 1));
+        fillRect(picture, QRect(25 + gap, 10, 20, 1));
+        const QImage bitmap = binarizeImage(picture);
+        bool open = false;
+        for (int x = 25; x < 25 + gap; ++x)
+            open = open || bitmap.constScanLine(10)[x] != 0;
+        QCOMPARE(!open, bridged);
+    }
+
+    void enclosedAreaSize_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("regions");
+        QTest::newRow("279 pixels") << 279 << 0;
+        QTest::newRow("280 pixels") << 280 << 1;
+    }
+    void enclosedAreaSize()
+    {
+        QFETCH(int, area);
+        QFETCH(int, regions);
+        // A paper area of 20 × 14 pixels minus filled ones, inside a one-pixel ink frame.
+        QImage bitmap = blankTwoLevel(40, 30);
+        fillRect(bitmap, QRect(4, 4, 22, 16));
+        fillRect(bitmap, QRect(5, 5, 20, 14), 255);
+        for (int k = 0; k < 280 - area; ++k)
+            bitmap.scanLine(5 + k / 20)[5 + k % 20] = 0;
+        QCOMPARE(findEnclosedRegions(bitmap, outsidePaperMask(bitmap)).size(), regions);
+    }
+
+    void merge_data()
+    {
+        QTest::addColumn<QList<QRectF>>("candidates");
+        QTest::addColumn<QList<QRectF>>("boxes");
+        using R = QList<QRectF>;
+        QTest::newRow("35 wide dropped") << R {QRectF(0, 0, 35, 40)} << R();
+        QTest::newRow("21 high dropped") << R {QRectF(0, 0, 60, 21)} << R();
+        QTest::newRow("36 x 22 kept") << R {QRectF(0, 0, 36, 22)} << R {QRectF(0, 0, 36, 22)};
+        QTest::newRow("too flat") << R {QRectF(0, 0, 400, 39)} << R();
+        // Intersection over union 0.8: one box covering both.
+        QTest::newRow("overlap 0.8 merged") << R {QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 80)} << R {QRectF(0, 0, 100, 100)};
+        QTest::newRow("overlap 0.7 nested") << R {QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 70)} << R {QRectF(0, 0, 100, 100)};
+        QTest::newRow("overlap 0.7 side by side")
+            << R {QRectF(0, 0, 100, 100), QRectF(0, 15, 100, 70).translated(0, 30)}
+            << R {QRectF(0, 0, 100, 100), QRectF(0, 45, 100, 70)};
+        QTest::newRow("stacked 10 apart joined") << R {QRectF(0, 0, 100, 30), QRectF(0, 40, 100, 60)} << R {QRectF(0, 0, 100, 100)};
+        QTest::newRow("stacked 15 apart kept")
+            << R {QRectF(0, 0, 100, 30), QRectF(0, 45, 100, 60)} << R {QRectF(0, 45, 100, 60), QRectF(0, 0, 100, 30)};
+        QTest::newRow("frame of two dropped")
+            << R {QRectF(0, 0, 500, 300), QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)}
+            << R {QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)};
+        QTest::newRow("frame piece covering two dropped")
+            << R {QRectF(0, 40, 500, 120), QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)}
+            << R {QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)};
+        QTest::newRow("frame of one still swallows it") << R {QRectF(0, 0, 300, 200), QRectF(20, 20, 100, 60)} << R {QRectF(0, 0, 300, 200)};
+        QTest::newRow("empty") << R() << R();
+    }
+    void merge()
+    {
+        QFETCH(QList<QRectF>, candidates);
+        QFETCH(QList<QRectF>, boxes);
+        QCOMPARE(mergeBoxes(candidates), boxes);
+    }
+};
+
+TESSVAR_TEST(BitmapAnalysisTest)
+#include "BitmapAnalysisTest.moc"

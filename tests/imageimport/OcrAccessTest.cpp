@@ -1,0 +1,127 @@
+#include "TestRegistry.h"
+
+#include "ImageImportTestSupport.h"
+
+#include "imageimport/WindowsOcr.h"
+
+#include <QFontMetrics>
+#include <QtTest>
+
+using namespace imageimport_test;
+
+namespace {
+
+QRect inkBox(const QImage& grey)
+{
+    int left = grey.width(), top = grey.height(), right = -1, bottom = -1;
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            if (grey.constScanLine(y)[x] < 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool engineExpected()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
+} // namespace
+
+class OcrAccessTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { setOcrWordSourceForTesting({}); }
+
+    void wordsLieOnTheirInk_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("title at 100 %") << QStringLiteral("customer") << QStringLiteral("JetBrains Mono") << 10 << true;
+        QTest::newRow("row at 100 %") << QStringLiteral("customer_id   varchar(40)") << QStringLiteral("JetBrains Mono") << 10 << false;
+        QTest::newRow("title at 200 %") << QStringLiteral("customer") << QStringLiteral("JetBrains Mono") << 20 << true;
+        QTest::newRow("row at 200 %") << QStringLiteral("customer_id   varchar(40)") << QStringLiteral("JetBrains Mono") << 20 << false;
+    }
+    void wordsLieOnTheirInk()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        QFETCH(int, points);
+        QFETCH(bool, bold);
+        QFont font(family);
+        font.setPointSize(points);
+        font.setBold(bold);
+        const QSize size(40 + QFontMetrics(font).horizontalAdvance(text) + 40, 4 * QFontMetrics(font).height());
+        const QPoint origin(40, 2 * QFontMetrics(font).height());
+        const QImage picture = drawnText(text, font, size, origin).convertToFormat(QImage::Format_ARGB32);
+        const QList<OcrWord> words = recognizeTextWithWindowsOcr(picture);
+        if (words.isEmpty() && !engineExpected())
+            QSKIP("tesseract with English data (libtesseract-dev, tesseract-ocr-eng) gave no words");
+
+        // The engine may split a word at punctuation ("varchar" and "(40)"); together the words give
+        // the text, and each lies on its own ink.
+        QString joined;
+        for (const OcrWord& word : words)
+            joined += word.text;
+        QCOMPARE(joined, QString(text).remove(QLatin1Char(' ')));
+        const QFontMetrics metrics(font);
+        int from = 0;
+        for (const OcrWord& word : words) {
+            const int at = text.indexOf(word.text, from);
+            QVERIFY(at >= 0);
+            from = at + word.text.size();
+            const QPoint wordOrigin(origin.x() + metrics.horizontalAdvance(text.left(at)), origin.y());
+            const QRect ink = inkBox(drawnText(word.text, font, size, wordOrigin));
+            // The word lies within 3 pixels of its ink and covers most of it.
+            const QRectF r = word.rect;
+            const QRectF around = QRectF(ink).adjusted(-3, -3, 3, 3);
+            QVERIFY2(around.contains(r) && r.width() >= 0.8 * ink.width() && r.height() >= 0.8 * ink.height(),
+                     qPrintable(QStringLiteral("%1: word (%2, %3, %4, %5), ink (%6, %7, %8, %9)")
+                                    .arg(word.text)
+                                    .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                    .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+        }
+    }
+
+    void nullPictureNeverReachesTheEngine()
+    {
+        const int before = ocrEngineRunsForTesting();
+        QVERIFY(recognizeTextWithWindowsOcr(QImage()).isEmpty());
+        QCOMPARE(ocrEngineRunsForTesting(), before);
+        bool asked = false;
+        setOcrWordSourceForTesting([&asked](const QImage&) {
+            asked = true;
+            return QList<OcrWord> {OcrWord {QRectF(0, 0, 1, 1), QStringLiteral("x")}};
+        });
+        QVERIFY(recognizeTextWithWindowsOcr(QImage()).isEmpty());
+        QVERIFY(!asked);
+    }
+
+    void wordSourceReplacesTheEngine()
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(30);
+        const QImage picture = drawnText(QStringLiteral("orders"), font, QSize(200, 60), QPoint(10, 40));
+        const int before = ocrEngineRunsForTesting();
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+        QVERIFY(recognizeTextWithWindowsOcr(picture).isEmpty());
+        setOcrWordSourceForTesting([](const QImage& image) {
+            return QList<OcrWord> {OcrWord {QRectF(QPointF(0, 0), image.size()), QStringLiteral("synthetic")}};
+        });
+        const QList<OcrWord> words = recognizeTextWithWindowsOcr(picture);
+        QCOMPARE(words.size(), 1);
+        QCOMPARE(words.first().text, QStringLiteral("synthetic"));
+        QCOMPARE(ocrEngineRunsForTesting(), before);
+    }
+};
+
+TESSVAR_TEST(OcrAccessTest)
+#include "OcrAccessTest.moc"

@@ -1,0 +1,338 @@
+#include "TestRegistry.h"
+
+#include "diagram/edges/Cardinality.h"
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/scene/ERScene.h"
+#include "imageimport/PictureImport.h"
+#include "imageimport/WindowsOcr.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+RecognizedBox box(const QString& title, const QList<RecognizedAttribute>& attributes, double x = 0)
+{
+    RecognizedBox b;
+    b.box = QRectF(x, 0, 180, 100);
+    b.title = title;
+    b.attributes = attributes;
+    return b;
+}
+
+RecognizedLink line(int from, int to, QPointF p1, QPointF p2)
+{
+    RecognizedLink link;
+    link.from = from;
+    link.to = to;
+    link.line = QLineF(p1, p2);
+    link.hasLine = true;
+    return link;
+}
+
+QList<EdgeItem*> edgesOf(ERScene& scene)
+{
+    QList<EdgeItem*> edges;
+    for (QGraphicsItem* item : scene.items()) {
+        if (auto* edge = dynamic_cast<EdgeItem*>(item))
+            edges.append(edge);
+    }
+    return edges;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+const QByteArray kTwoBoxes =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"300\">"
+    "<rect x=\"20\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
+    "<rect x=\"380\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
+    "<path d=\"M200,80 L380,80\" stroke=\"black\"/></svg>";
+
+} // namespace
+
+class PictureImportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+    }
+    void cleanup() { setOcrWordSourceForTesting({}); }
+
+    void roads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("svgRoad");
+        QTest::newRow("upper-case suffix") << "diagram.SVG" << true;
+        QTest::newRow("svgz") << "diagram.svgz" << true;
+        QTest::newRow("svg before png") << "diagram.svg.png" << false;
+        QTest::newRow("no dot") << "diagram" << false;
+    }
+    void roads()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, svgRoad);
+        QTemporaryDir dir;
+        QString error;
+        const RecognitionResult result = recognizeDiagramImage(writeFile(dir, name, kTwoBoxes), &error);
+        // The SVG reader gives every box a title area; the bitmap analysis (here of the picture that
+        // Qt's image reader renders from the same bytes) never does.
+        if (svgRoad) {
+            QCOMPARE(result.boxes.size(), 2);
+            QVERIFY(error.isEmpty());
+        }
+        for (const RecognizedBox& b : result.boxes)
+            QCOMPARE(b.header.isNull(), !svgRoad);
+    }
+
+    void renderingPlan_data()
+    {
+        QTest::addColumn<QSize>("defaultSize");
+        QTest::addColumn<QRectF>("viewBox");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<QRectF>("frame");
+        QTest::newRow("300 x 200 at scale 6") << QSize(300, 200) << QRectF(0, 0, 300, 200) << QSize(1800, 1200) << QRectF(0, 0, 300, 200);
+        QTest::newRow("2000 x 1000 at scale 2") << QSize(2000, 1000) << QRectF(0, 0, 2000, 1000) << QSize(4000, 2000)
+                                                << QRectF(0, 0, 2000, 1000);
+        QTest::newRow("no size, no view box") << QSize() << QRectF() << QSize(2400, 1920) << QRectF(0, 0, 1000, 800);
+        QTest::newRow("view box only") << QSize(4, 4) << QRectF(10, 10, 600, 400) << QSize(2400, 1600) << QRectF(10, 10, 600, 400);
+        // 30000 × 30000 at scale 2 would be 3.6 gigapixels: capped at 32 megapixels.
+        QTest::newRow("30000 x 30000 capped") << QSize(30000, 30000) << QRectF(0, 0, 30000, 30000) << QSize(5793, 5793)
+                                              << QRectF(0, 0, 30000, 30000);
+    }
+    void renderingPlan()
+    {
+        QFETCH(QSize, defaultSize);
+        QFETCH(QRectF, viewBox);
+        QFETCH(QSize, pixels);
+        QFETCH(QRectF, frame);
+        const SvgRenderingPlan plan = planSvgRendering(defaultSize, viewBox);
+        QCOMPARE(plan.pixels, pixels);
+        QCOMPARE(plan.frame, frame);
+        QVERIFY(double(plan.pixels.width()) * plan.pixels.height() <= 32.0 * 1024 * 1024 + 2 * 5793);
+    }
+
+    void hugeDeclaredSvgImported()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("huge.svg"),
+                                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
+                                       "<rect x=\"100\" y=\"100\" width=\"6000\" height=\"3000\" fill=\"none\" stroke=\"black\" stroke-width=\"40\"/>"
+                                       "<rect x=\"20000\" y=\"100\" width=\"6000\" height=\"3000\" fill=\"none\" stroke=\"black\" stroke-width=\"40\"/>"
+                                       "</svg>");
+        ERScene scene;
+        QString error;
+        QVERIFY(importImageIntoScene(&scene, path, &error));
+        QCOMPARE(scene.tableCount(), 2);
+    }
+
+    void errors()
+    {
+        QString error;
+        QVERIFY(!importImageIntoScene(nullptr, QStringLiteral("x.png"), &error));
+        QCOMPARE(error, QStringLiteral("No scene available."));
+        ERScene scene;
+        error.clear();
+        QVERIFY(!importImageIntoScene(&scene, QStringLiteral("/nonexistent/x.png"), &error));
+        QCOMPARE(error, QStringLiteral("Could not load the image."));
+        QTemporaryDir dir;
+        QImage blank(300, 200, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        const QString path = dir.filePath(QStringLiteral("blank.png"));
+        QVERIFY(blank.save(path));
+        error.clear();
+        QVERIFY(!importImageIntoScene(&scene, path, &error));
+        QCOMPARE(error, QStringLiteral("No rectangular entities were found in the image."));
+        error.clear();
+        QVERIFY(imageToDiagramJson(path, &error).isEmpty());
+        QCOMPARE(error, QStringLiteral("No rectangular entities were found in the image."));
+        error.clear();
+        QVERIFY(!importImageIntoScene(&scene, writeFile(dir, QStringLiteral("empty.svg"), "<svg/>"), &error));
+        QCOMPARE(error, QStringLiteral("Could not read shapes from the SVG."));
+        QVERIFY(!importImageIntoScene(&scene, path, nullptr));
+    }
+
+    void completion()
+    {
+        RecognitionResult result;
+        result.boxes = {box(QStringLiteral("llll"), {}), box(QStringLiteral("  "), {{QStringLiteral("a"), QStringLiteral("int")}}),
+                        box(QStringLiteral("customer"), {})};
+        completeRecognition(result);
+        QCOMPARE(result.boxes.at(0).title, QStringLiteral("table_1"));
+        QCOMPARE(result.boxes.at(0).attributes.first().name, QStringLiteral("table_1_id"));
+        QCOMPARE(result.boxes.at(0).attributes.first().type, QStringLiteral("uuid"));
+        QVERIFY(result.boxes.at(0).createFKs);
+        QCOMPARE(result.boxes.at(1).title, QStringLiteral("table_2"));
+        QVERIFY(!result.boxes.at(1).createFKs);
+        QCOMPARE(result.boxes.at(2).attributes.first().name, QStringLiteral("customer_id"));
+    }
+
+    void orientation_data()
+    {
+        QTest::addColumn<QList<QRectF>>("markers");
+        QTest::addColumn<QList<QRectF>>("ticks");
+        QTest::addColumn<bool>("exchanged");
+        // One link from box 0 (p1 at (100, 50)) to box 1 (p2 at (300, 50)); the boxes score 0 and 0.
+        const auto at = [](double x, double y, double size = 10) { return QRectF(x - size / 2, y - size / 2, size, size); };
+        using R = QList<QRectF>;
+        QTest::newRow("marker 27.9 from p1") << R {at(100, 77.9)} << R() << true;
+        QTest::newRow("marker 28 from p1") << R {at(100, 78)} << R() << true; // no hint; the marker tips the tie
+        QTest::newRow("marker at p2") << R {at(300, 60)} << R() << false;
+        QTest::newRow("nearer marker by more than 0.5 wins") << R {at(100, 60), at(300, 50)} << R() << false;
+        QTest::newRow("nearer by 0.5 only keeps the first") << R {at(100, 60), at(300, 59.5)} << R() << true;
+        QTest::newRow("tick 21.9 from p1 points away") << R() << R {at(100, 71.9, 4)} << false;
+        QTest::newRow("tick at p2") << R() << R {at(300, 50, 4)} << true;
+        QTest::newRow("tick 22 from p1, no markers, tie kept") << R() << R {at(100, 72, 4)} << false;
+    }
+    void orientation()
+    {
+        QFETCH(QList<QRectF>, markers);
+        QFETCH(QList<QRectF>, ticks);
+        QFETCH(bool, exchanged);
+        RecognitionResult result;
+        result.boxes = {box(QStringLiteral("a"), {{QStringLiteral("x"), QStringLiteral("int")}}),
+                        box(QStringLiteral("b"), {{QStringLiteral("y"), QStringLiteral("int")}}, 300)};
+        result.links = {line(0, 1, QPointF(100, 50), QPointF(300, 50))};
+        result.markerRects = markers;
+        result.tickRects = ticks;
+        orientLinks(result);
+        QCOMPARE(result.links.first().from, exchanged ? 1 : 0);
+        QCOMPARE(result.links.first().line.p1(), exchanged ? QPointF(300, 50) : QPointF(100, 50));
+    }
+
+    void tickNearMarkerIgnored()
+    {
+        RecognitionResult result;
+        result.boxes = {box(QStringLiteral("a"), {}), box(QStringLiteral("b"), {}, 300)};
+        result.links = {line(0, 1, QPointF(100, 50), QPointF(300, 50)), line(0, 1, QPointF(100, 500), QPointF(300, 500))};
+        result.markerRects = {QRectF(595, 595, 10, 10)};
+        result.tickRects = {QRectF(598, 612, 4, 4), QRectF(298, 48, 4, 4)};
+        orientLinks(result);
+        QCOMPARE(result.links.at(0).from, 1); // the tick at p2 makes p1 the child end
+        QCOMPARE(result.links.at(1).from, 1); // no hint and a marker somewhere: exchanged
+    }
+
+    void orientationByScores_data()
+    {
+        QTest::addColumn<bool>("withMarker");
+        QTest::addColumn<bool>("exchanged");
+        QTest::newRow("10 and 10.4, a marker somewhere") << true << true;
+        QTest::newRow("10 and 10.4, no marker") << false << false;
+    }
+    void orientationByScores()
+    {
+        QFETCH(bool, withMarker);
+        QFETCH(bool, exchanged);
+        // "customerx" against "customerxyz": prefix 9 + 0; "customerxy_id" against "customerx": 9 + 2 = 11 —
+        // equal stems within 0.5 are what matters, so use two boxes naming each other equally.
+        RecognitionResult result;
+        result.boxes = {box(QStringLiteral("orders"), {{QStringLiteral("customer_id"), QStringLiteral("uuid")}}),
+                        box(QStringLiteral("customer"), {{QStringLiteral("orders_id"), QStringLiteral("uuid")}}, 300)};
+        result.links = {RecognizedLink {0, 1, QLineF(), false}};
+        if (withMarker)
+            result.markerRects = {QRectF(900, 900, 10, 10)};
+        orientLinks(result);
+        QCOMPARE(result.links.first().from, exchanged ? 1 : 0);
+    }
+
+    void foreignKeyGuess_data()
+    {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("customers and customer_id score 14") << "customers" << "customer_id" << true;
+        QTest::newRow("customer and customer_ref score 8") << "customer" << "customer_ref" << true;
+        QTest::newRow("customer and cust_id score 6") << "customer" << "cust_id" << false;
+    }
+    void foreignKeyGuess()
+    {
+        QFETCH(QString, parent);
+        QFETCH(QString, row);
+        QFETCH(bool, linked);
+        RecognitionResult result;
+        result.boxes = {box(parent, {{QStringLiteral("customer_id"), QStringLiteral("uuid")}}),
+                        box(QStringLiteral("orders"), {{QStringLiteral("order_no"), QStringLiteral("int")}, {row, QStringLiteral("uuid")}}, 400)};
+        result.links = {RecognizedLink {0, 1, QLineF(), false}};
+        ERScene scene;
+        QVERIFY(importRecognitionIntoScene(&scene, result, nullptr));
+        const QList<EdgeItem*> edges = edgesOf(scene);
+        QCOMPARE(edges.size(), 1);
+        EdgeItem* edge = edges.first();
+        QCOMPARE(edge->fromEntity()->title(), parent);
+        QCOMPARE(edge->startCard(), int(Cardinality::One));
+        QCOMPARE(edge->endCard(), int(Cardinality::Many));
+        QCOMPARE(edge->toEntity()->attributeFkEdgeId(1) == edge->id(), linked);
+        QVERIFY(edge->toEntity()->attributeFkEdgeId(0).isEmpty());
+    }
+
+    void linksIntoOneEdge()
+    {
+        // Three links between the same boxes, in both directions, give one edge; links to a missing box
+        // or to the same box give none; a second edge into the child does not take a row already linked.
+        RecognitionResult result;
+        result.boxes = {box(QStringLiteral("customers"), {{QStringLiteral("customer_id"), QStringLiteral("uuid")}}),
+                        box(QStringLiteral("orders"), {{QStringLiteral("id"), QStringLiteral("uuid")}, {QStringLiteral("customer_id"), QStringLiteral("uuid")}}, 400),
+                        box(QStringLiteral("customer"), {{QStringLiteral("customer_id"), QStringLiteral("uuid")}}, 800)};
+        result.links = {RecognizedLink {0, 1, QLineF(), false}, RecognizedLink {1, 0, QLineF(), false},
+                        RecognizedLink {0, 1, QLineF(), false}, RecognizedLink {2, 1, QLineF(), false},
+                        RecognizedLink {0, 7, QLineF(), false}, RecognizedLink {1, 1, QLineF(), false}};
+        ERScene scene;
+        QVERIFY(importRecognitionIntoScene(&scene, result, nullptr));
+        const QList<EdgeItem*> edges = edgesOf(scene);
+        QCOMPARE(edges.size(), 2);
+        int linkedRows = 0;
+        for (EdgeItem* edge : edges) {
+            for (int row = 0; row < edge->toEntity()->attributeCount(); ++row)
+                linkedRows += edge->toEntity()->attributeFkEdgeId(row) == edge->id() ? 1 : 0;
+        }
+        QCOMPARE(linkedRows, 1); // orders.customer_id by the first edge; the second finds it taken
+    }
+
+    void defaultColumnCreatesKeys()
+    {
+        RecognitionResult result;
+        result.boxes = {box(QStringLiteral("customers"), {{QStringLiteral("id"), QStringLiteral("uuid")}}),
+                        box(QStringLiteral("orders"), {}, 400)};
+        result.links = {RecognizedLink {0, 1, QLineF(), false}};
+        completeRecognition(result);
+        QVERIFY(result.boxes.at(1).createFKs);
+        ERScene scene;
+        QVERIFY(importRecognitionIntoScene(&scene, result, nullptr));
+        EdgeItem* edge = edgesOf(scene).first();
+        QCOMPARE(edge->toEntity()->title(), QStringLiteral("orders"));
+        QCOMPARE(edge->toEntity()->attributeCount(), 2); // orders_id and the created key row "id"
+        QCOMPARE(edge->toEntity()->attributeFkEdgeId(1), edge->id());
+    }
+
+    void svgTextKeptOverOcr()
+    {
+        // The OCR service reads "orderitem" where the SVG says "order_item": the SVG's own text stays.
+        setOcrWordSourceForTesting([](const QImage& picture) {
+            const double s = picture.width() / 600.0;
+            return QList<OcrWord> {OcrWord {QRectF(30 * s, 24 * s, 80 * s, 12 * s), QStringLiteral("orderitem")},
+                                   OcrWord {QRectF(390 * s, 24 * s, 80 * s, 12 * s), QStringLiteral("invoices")}};
+        });
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("t.svg"),
+                                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"300\">"
+                                       "<rect x=\"20\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
+                                       "<rect x=\"380\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
+                                       "<text x=\"30\" y=\"34\">order_item</text></svg>");
+        const RecognitionResult result = recognizeDiagramImage(path, nullptr);
+        QCOMPARE(result.boxes.size(), 2);
+        QCOMPARE(result.boxes.at(0).title, QStringLiteral("order_item"));
+        QCOMPARE(result.boxes.at(1).title, QStringLiteral("invoices"));
+    }
+};
+
+TESSVAR_TEST(PictureImportTest)
+#include "PictureImportTest.moc"

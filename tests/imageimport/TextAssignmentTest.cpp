@@ -1,0 +1,269 @@
+#include "TestRegistry.h"
+
+#include "imageimport/TextAssignment.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+TextBlock block(double x, double centreY, double height, const QString& text, double width = 40)
+{
+    return TextBlock {QRectF(x, centreY - height / 2, width, height), text, false};
+}
+
+RecognizedBox boxOf(const QRectF& r, const QString& title = QString())
+{
+    RecognizedBox box;
+    box.box = r;
+    box.title = title;
+    return box;
+}
+
+OcrWord word(double x, double y, double width, double height, const QString& text)
+{
+    return OcrWord {QRectF(x, y, width, height), text};
+}
+
+} // namespace
+
+class TextAssignmentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void nearestBox_data()
+    {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<int>("expected");
+        // Boxes (0, 0, 100, 50) and (200, 0, 100, 50).
+        QTest::newRow("inside") << QPointF(50, 25) << 18.0 << 0;
+        QTest::newRow("on the border") << QPointF(100, 25) << 18.0 << 0;
+        QTest::newRow("17.9 away") << QPointF(117.9, 25) << 18.0 << 0;
+        QTest::newRow("18.0 away") << QPointF(118, 25) << 18.0 << -1;
+        QTest::newRow("equally near, first wins") << QPointF(150, 25) << 60.0 << 0;
+        QTest::newRow("diagonal distance") << QPointF(210, 60) << 10.5 << 1;
+        QTest::newRow("diagonal too far") << QPointF(210, 60) << 10.0 << -1;
+    }
+    void nearestBox()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(double, radius);
+        QFETCH(int, expected);
+        const QList<QRectF> boxes {QRectF(0, 0, 100, 50), QRectF(200, 0, 100, 50)};
+        QCOMPARE(nearestBoxIndex(boxes, point, radius), expected);
+        QCOMPARE(nearestBoxIndex({}, point, radius), -1);
+    }
+
+    void blockCapture_data()
+    {
+        QTest::addColumn<double>("centreX");
+        QTest::addColumn<bool>("captured");
+        QTest::newRow("17.9 from the box") << 117.9 << true;
+        QTest::newRow("18.0 from the box") << 118.0 << false;
+        QTest::newRow("inside the grown box") << 103.9 << true;
+    }
+    void blockCapture()
+    {
+        QFETCH(double, centreX);
+        QFETCH(bool, captured);
+        RecognitionResult result;
+        result.boxes.append(boxOf(QRectF(0, 0, 100, 50), QStringLiteral("old")));
+        result.assignTextBlocksToBoxes({block(centreX - 5, 25, 10, QStringLiteral("orders"), 10)});
+        QCOMPARE(result.boxes.first().title, captured ? QStringLiteral("orders") : QStringLiteral("old"));
+    }
+
+    void nestedBoxTakesTheBlock()
+    {
+        RecognitionResult result;
+        result.boxes.append(boxOf(QRectF(0, 0, 400, 300)));
+        result.boxes.append(boxOf(QRectF(50, 50, 100, 60)));
+        result.assignTextBlocksToBoxes({block(60, 70, 12, QStringLiteral("inner"))});
+        QCOMPARE(result.boxes.at(0).title, QString());
+        QCOMPARE(result.boxes.at(1).title, QStringLiteral("inner"));
+    }
+
+    void linesOfABox_data()
+    {
+        QTest::addColumn<QList<double>>("centres");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("attributes"); // "name/type"
+        QTest::newRow("one line is the title")
+            << QList<double> {20} << QStringList {QStringLiteral("customer")} << QStringLiteral("customer") << QStringList();
+        QTest::newRow("title and two columns")
+            << QList<double> {20, 40, 60} << QStringList {QStringLiteral("customer"), QStringLiteral("id int"), QStringLiteral("name")}
+            << QStringLiteral("customer") << QStringList {QStringLiteral("id/int"), QStringLiteral("name/undefined")};
+        // Steps of 6 stay within max(5.5, 7) although the first and the last differ by 12.
+        QTest::newRow("chained centres make one line")
+            << QList<double> {100, 106, 112, 120} << QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("customer_id")}
+            << QStringLiteral("a b c") << QStringList {QStringLiteral("customer_id/uuid")};
+    }
+    void linesOfABox()
+    {
+        QFETCH(QList<double>, centres);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, title);
+        QFETCH(QStringList, attributes);
+        RecognitionResult result;
+        result.boxes.append(boxOf(QRectF(0, 0, 400, 200)));
+        QList<TextBlock> blocks;
+        for (int i = 0; i < centres.size(); ++i)
+            blocks.prepend(block(10 + 50 * i, centres.at(i), 10, texts.at(i)));
+        result.assignTextBlocksToBoxes(blocks);
+        QCOMPARE(result.boxes.first().title, title);
+        QStringList got;
+        for (const RecognizedAttribute& a : result.boxes.first().attributes)
+            got.append(a.name + QLatin1Char('/') + a.type);
+        QCOMPARE(got, attributes);
+    }
+
+    void existingAttributesStayInFront()
+    {
+        RecognitionResult result;
+        RecognizedBox box = boxOf(QRectF(0, 0, 200, 100), QStringLiteral("old"));
+        box.attributes.append({QStringLiteral("kept"), QStringLiteral("int")});
+        result.boxes.append(box);
+        result.assignTextBlocksToBoxes({block(10, 20, 10, QStringLiteral("orders")), block(10, 40, 10, QStringLiteral("total")),
+                                        block(10, 60, 10, QStringLiteral("   "))});
+        QCOMPARE(result.boxes.first().title, QStringLiteral("orders"));
+        QCOMPARE(result.boxes.first().attributes.size(), 2);
+        QCOMPARE(result.boxes.first().attributes.at(0).name, QStringLiteral("kept"));
+        QCOMPARE(result.boxes.first().attributes.at(1).name, QStringLiteral("total"));
+    }
+
+    void ocrRows_data()
+    {
+        QTest::addColumn<QList<OcrWord>>("words");
+        QTest::addColumn<QStringList>("attributes");
+        // Box (0, 0, 200, 100): centre x 100, name–type gap 16.
+        QTest::newRow("email and varchar apart")
+            << QList<OcrWord> {word(10, 40, 40, 10, QStringLiteral("email")), word(120, 40, 50, 10, QStringLiteral("varchar"))}
+            << QStringList {QStringLiteral("email/varchar")};
+        QTest::newRow("email and varchar close")
+            << QList<OcrWord> {word(50, 40, 40, 10, QStringLiteral("email")), word(100, 40, 50, 10, QStringLiteral("varchar"))}
+            << QStringList {QStringLiteral("emailvarchar/undefined")};
+        QTest::newRow("type that is no type joins the name")
+            << QList<OcrWord> {word(10, 40, 40, 10, QStringLiteral("first")), word(120, 40, 40, 10, QStringLiteral("name"))}
+            << QStringList {QStringLiteral("firstname/undefined")};
+        QTest::newRow("uuid in any case is a type")
+            << QList<OcrWord> {word(10, 40, 40, 10, QStringLiteral("owner")), word(120, 40, 40, 10, QStringLiteral("UUID"))}
+            << QStringList {QStringLiteral("owner/UUID")};
+        QTest::newRow("id-like name without type")
+            << QList<OcrWord> {word(10, 40, 70, 10, QStringLiteral("customer_id"))} << QStringList {QStringLiteral("customer_id/uuid")};
+        QTest::newRow("noise row dropped")
+            << QList<OcrWord> {word(10, 40, 70, 10, QStringLiteral("IIII")), word(10, 60, 40, 10, QStringLiteral("total"))}
+            << QStringList {QStringLiteral("total/undefined")};
+        QTest::newRow("two rows in reading order")
+            << QList<OcrWord> {word(10, 60, 40, 10, QStringLiteral("total")), word(10, 40, 40, 10, QStringLiteral("id"))}
+            << QStringList {QStringLiteral("id/uuid"), QStringLiteral("total/undefined")};
+    }
+    void ocrRows()
+    {
+        QFETCH(QList<OcrWord>, words);
+        QFETCH(QStringList, attributes);
+        RecognitionResult result;
+        result.boxes.append(boxOf(QRectF(0, 0, 200, 100), QStringLiteral("old")));
+        assignOcrWordsToBoxes(&result, words, QSize(200, 100), QRectF(0, 0, 200, 100));
+        QStringList got;
+        for (const RecognizedAttribute& a : result.boxes.first().attributes)
+            got.append(a.name + QLatin1Char('/') + a.type);
+        QCOMPARE(got, attributes);
+        QCOMPARE(result.boxes.first().title, QStringLiteral("old"));
+    }
+
+    void ocrTitle_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("read") << QStringLiteral("customerld") << QStringLiteral("customerId");
+        QTest::newRow("noise keeps the old title") << QStringLiteral("IIII") << QStringLiteral("old");
+    }
+    void ocrTitle()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        RecognitionResult result;
+        RecognizedBox box = boxOf(QRectF(0, 0, 200, 100), QStringLiteral("old"));
+        box.attributes.append({QStringLiteral("kept"), QStringLiteral("int")});
+        result.boxes.append(box);
+        assignOcrWordsToBoxes(&result, {word(10, 4, 80, 12, text)}, QSize(200, 100), QRectF(0, 0, 200, 100));
+        QCOMPARE(result.boxes.first().title, title);
+        QCOMPARE(result.boxes.first().attributes.size(), 1);
+        QCOMPARE(result.boxes.first().attributes.first().name, QStringLiteral("kept"));
+    }
+
+    void ocrWordsScaledIntoTarget()
+    {
+        // 800 × 600 pixels onto (0, 0, 400, 300): the title word at (20, 8) lands at (10, 4) in the
+        // box at (0, 0, 200, 100); without halving its centre would lie outside the box.
+        RecognitionResult result;
+        result.boxes.append(boxOf(QRectF(0, 0, 200, 100)));
+        result.boxes.append(boxOf(QRectF(300, 200, 100, 100), QStringLiteral("far")));
+        assignOcrWordsToBoxes(&result,
+                              {word(20, 8, 160, 24, QStringLiteral("orders")), word(20, 100, 120, 20, QStringLiteral("total")),
+                               word(300, 100, 120, 20, QStringLiteral("decimal"))},
+                              QSize(800, 600), QRectF(0, 0, 400, 300));
+        QCOMPARE(result.boxes.at(0).title, QStringLiteral("orders"));
+        QCOMPARE(result.boxes.at(0).attributes.size(), 1);
+        QCOMPARE(result.boxes.at(0).attributes.first().name, QStringLiteral("total"));
+        QCOMPARE(result.boxes.at(0).attributes.first().type, QStringLiteral("decimal"));
+        QCOMPARE(result.boxes.at(1).title, QStringLiteral("far"));
+    }
+
+    void ocrGivenRowsAndEmptyInputs()
+    {
+        RecognitionResult result;
+        RecognizedBox box = boxOf(QRectF(0, 0, 200, 100), QStringLiteral("old"));
+        box.header = QRectF(0, 0, 200, 20);
+        box.rows = {QRectF(5, 25, 190, 14), QRectF(5, 39, 190, 14)};
+        result.boxes.append(box);
+        assignOcrWordsToBoxes(&result, {}, QSize(200, 100), QRectF(0, 0, 200, 100));
+        assignOcrWordsToBoxes(&result, {word(10, 27, 30, 10, QStringLiteral("id"))}, QSize(0, 100), QRectF(0, 0, 200, 100));
+        assignOcrWordsToBoxes(nullptr, {word(10, 27, 30, 10, QStringLiteral("id"))}, QSize(200, 100), QRectF(0, 0, 200, 100));
+        QCOMPARE(result.boxes.first().title, QStringLiteral("old"));
+        QVERIFY(result.boxes.first().attributes.isEmpty());
+
+        // A word outside every row zone is a leftover line of its own.
+        assignOcrWordsToBoxes(&result,
+                              {word(10, 27, 30, 10, QStringLiteral("id")), word(10, 41, 40, 10, QStringLiteral("name")),
+                               word(10, 80, 40, 10, QStringLiteral("note"))},
+                              QSize(200, 100), QRectF(0, 0, 200, 100));
+        QStringList got;
+        for (const RecognizedAttribute& a : result.boxes.first().attributes)
+            got.append(a.name);
+        QCOMPARE(got, (QStringList {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("note")}));
+    }
+
+    void readingOrderSortStress()
+    {
+        // Many blocks whose centres lie within the tolerance of each other in chains: the comparison is
+        // not transitive. Every block must survive, the sort must end, and nothing may read out of bounds.
+        QRandomGenerator random(7);
+        RecognitionResult result;
+        result.boxes.append(boxOf(QRectF(0, 0, 4000, 400)));
+        QList<TextBlock> blocks;
+        for (int i = 0; i < 600; ++i)
+            blocks.append(block(random.bounded(3000.0), 200 + random.bounded(24.0), 10,
+                                QStringLiteral("w%1").arg(i), 10));
+        result.assignTextBlocksToBoxes(blocks);
+        QString all = result.boxes.first().title;
+        for (const RecognizedAttribute& a : result.boxes.first().attributes)
+            all += QLatin1Char(' ') + a.name + QLatin1Char(' ') + a.type;
+        for (int i = 0; i < 600; ++i)
+            QVERIFY2(all.contains(QRegularExpression(QStringLiteral("\\bw%1\\b").arg(i))), qPrintable(QString::number(i)));
+
+        QList<OcrWord> words;
+        for (int i = 0; i < 600; ++i)
+            words.append(word(random.bounded(3000.0), 200 + random.bounded(12.0), 10, 10, QStringLiteral("a%1b").arg(i)));
+        QList<RecognizedAttribute> attributes;
+        fillBoxFromOcrWords(boxOf(QRectF(0, 0, 4000, 400)), attributes, words);
+        QString names;
+        for (const RecognizedAttribute& a : attributes)
+            names += a.name + QLatin1Char(' ');
+        for (int i = 0; i < 600; ++i)
+            QVERIFY2(names.contains(QStringLiteral("a%1b").arg(i)), qPrintable(QString::number(i)));
+    }
+};
+
+TESSVAR_TEST(TextAssignmentTest)
+#include "TextAssignmentTest.moc"
