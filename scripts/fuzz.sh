@@ -12,6 +12,9 @@ if ((${#targets[@]} == 0)); then
 fi
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)"
+# The targets run side by side (each is single-threaded); a crash in any fails the run.
+pids=()
+names=()
 for t in "${targets[@]}"; do
   name="$(basename "$t" .cmake)"
   work="build-fuzz/corpus-$name"
@@ -21,5 +24,19 @@ for t in "${targets[@]}"; do
   echo "fuzz: $name, $runs runs"
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
     "build-fuzz/fuzz_$name" -runs="$runs" -seed=1 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-    "$work" "${seeds[@]}" 2>&1 | tail -n 12
+    "$work" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 &
+  pids+=("$!")
+  names+=("$name")
 done
+failed=0
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz: ${names[$i]} passed"
+    tail -n 6 "build-fuzz/${names[$i]}.log"
+  else
+    echo "fuzz: ${names[$i]} FAILED"
+    tail -n 60 "build-fuzz/${names[$i]}.log"
+    failed=1
+  fi
+done
+exit "$failed"
