@@ -65,6 +65,8 @@ void MainWindow::on_actionImport_from_Database_triggered()
             onDatabaseImportProgress(text);
     });
     connect(progress, &QProgressDialog::canceled, this, &MainWindow::cancelDatabaseImport);
+    // Escape rejects the dialog where its cancel shortcut does not reach it: a cancel as well.
+    connect(progress, &QDialog::rejected, this, &MainWindow::cancelDatabaseImport);
     connect(importer, &SchemaImporter::failed, this, [this, importer](const QString& message) {
         if (importer == m_schemaImporter)
             onDatabaseImportFailed(message);
@@ -134,7 +136,7 @@ void MainWindow::endDatabaseImport()
     if (QProgressDialog* progress = m_dbImportProgress) {
         m_dbImportProgress = nullptr;
         // Closing from here is not a cancel.
-        disconnect(progress, &QProgressDialog::canceled, this, nullptr);
+        disconnect(progress, nullptr, this, nullptr);
         progress->close();
         progress->deleteLater();
     }
