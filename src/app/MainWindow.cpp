@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "app/BusySpinnerWidget.h"
+#include "dbimport/SchemaImporter.h"
 #include "details/TableDetailsController.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
@@ -160,6 +161,12 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // A database import still running ends with the window: its importer, a child, reports while it
+    // stops, and nothing of the window may hear that any more.
+    m_schemaImporter = nullptr;
+    const QList<SchemaImporter*> importers = findChildren<SchemaImporter*>(Qt::FindDirectChildrenOnly);
+    for (SchemaImporter* importer : importers)
+        disconnect(importer, nullptr, nullptr, nullptr);
     if (m_rubberBand) {
         if (m_scene)
             m_scene->removeItem(m_rubberBand);

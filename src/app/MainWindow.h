@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPointF>
 #include <QSet>
 #include <QString>
@@ -44,6 +45,7 @@ class QFrame;
 class QGraphicsPathItem;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QSlider;
 class QToolButton;
 class SchemaImporter;
@@ -393,4 +395,59 @@ private:
     void autoLayoutTask();
 
     QMetaObject::Connection m_relationshipSourceWatch;
+
+    // ---- Import and export commands: Mermaid, draw.io and picture (MainWindowImport.cpp), database
+    // (MainWindowDbImport.cpp). ----
+private slots:
+    void on_actionImport_from_Mermaid_triggered();
+    void on_actionImport_from_Drawio_triggered();
+    void on_actionExport_to_Mermaid_triggered();
+    void on_actionExport_to_Drawio_triggered();
+    void on_actionImport_from_Image_triggered();
+    void on_actionImport_from_Database_triggered();
+    void onDatabaseImportProgress(const QString& text);
+    void onDatabaseImportFailed(const QString& errorMessage);
+    void onDatabaseImportFinished(const QJsonObject& erJson, const QJsonObject& fullSchema);
+
+private:
+    friend class ImportCommandsTestAccess;
+
+    // Written by the worker step, read by the later steps on the GUI thread after the worker returned.
+    struct FileImportState {
+        QJsonObject json;
+        QString error;
+        bool ok = false;
+    };
+    struct FileExportState {
+        QString error;
+        bool ok = false;
+    };
+    std::function<void()> mermaidImportWorker(const QString& path, std::shared_ptr<FileImportState> state);
+    std::function<void()> drawioImportWorker(const QString& path, std::shared_ptr<FileImportState> state);
+    std::function<void()> mermaidImportFinished(std::shared_ptr<FileImportState> state);
+    std::function<void()> drawioImportFinished(std::shared_ptr<FileImportState> state);
+    std::function<void()> mermaidImportFailureNotice(std::shared_ptr<FileImportState> state);
+    std::function<void()> drawioImportFailureNotice(std::shared_ptr<FileImportState> state);
+    std::function<void()> mermaidExportWorker(std::shared_ptr<const QJsonObject> json, const QString& path,
+                                              std::shared_ptr<FileExportState> state);
+    std::function<void()> drawioExportWorker(std::shared_ptr<const QJsonObject> json, const QString& path,
+                                             std::shared_ptr<FileExportState> state);
+    std::function<void()> mermaidExportFailureNotice(std::shared_ptr<FileExportState> state);
+    std::function<void()> drawioExportFailureNotice(std::shared_ptr<FileExportState> state);
+    std::function<void()> imageImportTask(const QString& path, std::shared_ptr<bool> ok);
+    std::function<void()> imageImportFailureNotice(std::shared_ptr<bool> ok);
+    bool importImageFile(const QString& path);
+    // Loads converted diagram JSON into the scene under the guard, after releasing the selection and
+    // ending a chosen relationship source; false when the scene could not take it.
+    bool loadImportedJson(const QJsonObject& json);
+    // Releases the selection and the relationship source before an import replaces the scene's items.
+    void prepareSceneForImport();
+    // "No file", the scene rectangle padded by 100 and the view fitted to it.
+    void showImportedDiagram();
+    void showImportNotice(const QString& title, const QString& text, bool critical);
+    // Ends the running database import: closes the progress dialog without counting as a cancel.
+    void endDatabaseImport();
+    void cancelDatabaseImport();
+
+    QPointer<QProgressDialog> m_dbImportProgress;
 };

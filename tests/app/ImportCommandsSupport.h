@@ -1,0 +1,89 @@
+#pragma once
+
+#include "MainWindowBSupport.h"
+
+#include "app/BusySpinnerWidget.h"
+#include "app/FileDialogSeam.h"
+#include "model/ProjectItem.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QProgressDialog>
+
+// Reaches the import commands' slots and the members they change.
+class ImportCommandsTestAccess {
+public:
+    static void importDatabase(MainWindow& w) { w.on_actionImport_from_Database_triggered(); }
+    static SchemaImporter* importer(MainWindow& w) { return w.m_schemaImporter; }
+    static QProgressDialog* progress(MainWindow& w) { return w.m_dbImportProgress.data(); }
+    static EntityItem* currentEntity(MainWindow& w) { return w.m_currentEntity; }
+    static void setCurrentEntity(MainWindow& w, EntityItem* e) { w.m_currentEntity = e; }
+    static EntityItem* relationshipSource(MainWindow& w) { return w.m_relationshipSource; }
+    static QComboBox* dialectCombo(MainWindow& w) { return w.m_dialectCombo; }
+    static bool importImageFile(MainWindow& w, const QString& path) { return w.importImageFile(path); }
+};
+
+namespace import_test {
+
+// Answers every file dialog with the next queued path (empty when none is left) and records the
+// requests.
+class FileAnswers {
+public:
+    explicit FileAnswers(QStringList answers = {}) : m_answers(std::move(answers))
+    {
+        setFileDialogAnswerForTesting([this](const FileDialogRequest& request) {
+            m_requests << request;
+            return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+        });
+    }
+    ~FileAnswers() { setFileDialogAnswerForTesting(nullptr); }
+    void push(const QString& path) { m_answers << path; }
+    const QList<FileDialogRequest>& requests() const { return m_requests; }
+
+private:
+    QStringList m_answers;
+    QList<FileDialogRequest> m_requests;
+};
+
+inline bool waitIdle(MainWindow& w)
+{
+    return mainb_test::waitUntil([&w] { return !w.spinner()->isActive(); });
+}
+
+inline QStringList sortedTitles(QGraphicsScene* scene)
+{
+    QStringList out;
+    for (EntityItem* e : mainb_test::entitiesOf(scene))
+        out << e->title();
+    out.sort();
+    return out;
+}
+
+inline QStringList sortedTitles(const QJsonObject& diagram)
+{
+    QStringList out;
+    for (const QJsonValue& v : diagram.value(QLatin1String("entities")).toArray())
+        out << v.toObject().value(QLatin1String("title")).toString();
+    out.sort();
+    return out;
+}
+
+// "parent->child" of every edge by entity title, sorted.
+inline QStringList edgeEnds(const QJsonObject& diagram)
+{
+    QHash<QString, QString> titleById;
+    for (const QJsonValue& v : diagram.value(QLatin1String("entities")).toArray()) {
+        const QJsonObject e = v.toObject();
+        titleById.insert(e.value(QLatin1String("id")).toString(), e.value(QLatin1String("title")).toString());
+    }
+    QStringList out;
+    for (const QJsonValue& v : diagram.value(QLatin1String("edges")).toArray()) {
+        const QJsonObject e = v.toObject();
+        out << titleById.value(e.value(QLatin1String("from")).toString()) + QStringLiteral("->")
+                   + titleById.value(e.value(QLatin1String("to")).toString());
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace import_test
