@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 
@@ -118,6 +119,13 @@ struct OcrWordVtbl {
     HRESULT(STDMETHODCALLTYPE* getBoundingRect)(void*, WinRect*);
     HRESULT(STDMETHODCALLTYPE* getText)(void*, WinHString*);
 };
+
+// Slot numbers of the calls made here (IUnknown and IInspectable take slots 0 to 5).
+static_assert(offsetof(OcrEngineStaticsVtbl, tryCreateFromUserProfileLanguages) == 10 * sizeof(void*));
+static_assert(offsetof(SoftwareBitmapVtbl, lockBuffer) == 15 * sizeof(void*));
+static_assert(offsetof(AsyncInfoVtbl, getStatus) == 7 * sizeof(void*));
+static_assert(offsetof(AsyncOperationVtbl, getResults) == 8 * sizeof(void*));
+static_assert(offsetof(MemoryBufferByteAccessVtbl, getBuffer) == 3 * sizeof(void*));
 
 // ISoftwareBitmapFactory, IMemoryBuffer, IMemoryBufferByteAccess, IAsyncInfo.
 constexpr GUID kSoftwareBitmapFactoryId = {0xC99FEB69, 0x2D62, 0x4D47, {0xA6, 0xB3, 0x4F, 0xDB, 0x6A, 0x07, 0xFD, 0xF8}};
