@@ -8,6 +8,8 @@
 #include <atomic>
 
 #ifdef Q_OS_WIN
+#include <QPainter>
+
 #include <windows.h>
 #endif
 
@@ -87,6 +89,38 @@ void releaseUnknown(void* object)
         (*static_cast<UnknownVtbl**>(object))->release(object);
 }
 
+// Runs the engine on a copy of the picture laid over white, scaled down when it exceeds what the engine
+// reads, and maps the rectangles back to the picture's pixels. Empty words are dropped.
+QList<OcrWord> runEngine(const WinRtFunctions& functions, void* factory, const QImage& picture)
+{
+    QImage pixels(picture.size(), QImage::Format_RGB32); // blue, green, red, 0xff in memory
+    pixels.fill(Qt::white);
+    {
+        QPainter painter(&pixels);
+        painter.drawImage(0, 0, picture);
+    }
+    const unsigned maxDimension = winOcrMaxImageDimension(factory);
+    if (maxDimension > 0 && unsigned(qMax(pixels.width(), pixels.height())) > maxDimension)
+        pixels = pixels.scaled(QSize(int(maxDimension), int(maxDimension)), Qt::KeepAspectRatio,
+                               Qt::SmoothTransformation);
+    if (pixels.isNull())
+        return {};
+    const double sx = double(picture.width()) / pixels.width();
+    const double sy = double(picture.height()) / pixels.height();
+    std::vector<WinOcrWord> plain;
+    if (!runWinOcrEngine(functions, factory, pixels.constBits(), pixels.width(), pixels.height(),
+                         int(pixels.bytesPerLine()), &plain))
+        return {};
+    QList<OcrWord> words;
+    for (const WinOcrWord& word : plain) {
+        const QString text = QString::fromWCharArray(word.text.data(), qsizetype(word.text.size()));
+        if (text.trimmed().isEmpty())
+            continue;
+        words.append(OcrWord {QRectF(word.x * sx, word.y * sy, word.width * sx, word.height * sy), text});
+    }
+    return words;
+}
+
 } // namespace
 
 WinRtFunctions loadWinRtFunctions()
@@ -144,9 +178,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
     if (FAILED(got)) {
         releaseUnknown(factory);
     } else if (factory) {
-        // The engine run (TryCreateFromUserProfileLanguages, a SoftwareBitmap of the picture,
-        // RecognizeAsync and the walk over lines and words) is left out of this small layer: it cannot
-        // be built or tested here. An engine that gives no words leaves the callers on the glyph reader.
+        words = runEngine(f, factory, picture);
         releaseUnknown(factory);
     }
     if (balance)

@@ -13,16 +13,7 @@
 // callers fall back to the built-in glyph reader.
 
 #ifdef Q_OS_WIN
-// The run-time bindings of the Windows Runtime, looked up once per process; the library stays loaded.
-struct WinRtFunctions {
-    void* roInitialize = nullptr;
-    void* roUninitialize = nullptr;
-    void* roGetActivationFactory = nullptr;
-    void* windowsCreateString = nullptr;
-    void* windowsDeleteString = nullptr;
-    void* windowsGetStringRawBuffer = nullptr;
-    bool ok = false;
-};
+#include "imageimport/WindowsOcrEngine.h"
 
 WinRtFunctions loadWinRtFunctions();
 const WinRtFunctions& winRtFunctions();
