@@ -4,7 +4,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
-#include "explorer/AttributeSpec.h"
+#include "explorer/TableAttributeRows.h"
 #include "explorer/ProjectTreeModel.h"
 #include "model/ColumnItem.h"
 #include "model/ModelItem.h"

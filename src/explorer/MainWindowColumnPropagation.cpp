@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "diagram/items/EntityItem.h"
-#include "explorer/AttributeSpec.h"
+#include "explorer/TableAttributeRows.h"
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/DiagramItem.h"

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "diagram/items/EntityItem.h"
-#include "explorer/AttributeSpec.h"
+#include "explorer/TableAttributeRows.h"
 #include "model/TableItem.h"
 
 #include <QScopedValueRollback>

@@ -5,7 +5,7 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
-#include "explorer/AttributeSpec.h"
+#include "explorer/TableAttributeRows.h"
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/ModelItem.h"

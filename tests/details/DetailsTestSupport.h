@@ -17,6 +17,8 @@
 #include "model/ViewItem.h"
 #include "ui_MainWindow.h"
 
+#include "ModalAnswer.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -69,32 +71,7 @@ private:
 
 namespace detailstest {
 
-// Answers the next modal dialog, message box or popup menu once it shows: `answer` receives it and must
-// close it. Call it before the code that opens the modal; gives up after `timeoutMs`.
-inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000)
-{
-    auto* timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, timeoutMs, answer = std::move(answer)] {
-        QWidget* modal = QApplication::activePopupWidget();
-        if (!modal)
-            modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-            return;
-        }
-        if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            qWarning("answerNextModal: no modal widget appeared within %d ms", timeoutMs);
-        }
-    });
-    timer->start();
-}
+using tessvar_test::answerNextModal;
 
 // What a message box showed.
 struct SeenBox {

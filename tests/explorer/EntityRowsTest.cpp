@@ -1,7 +1,7 @@
 #include "ExplorerTestSupport.h"
 #include "TestRegistry.h"
 
-#include "explorer/AttributeSpec.h"
+#include "explorer/TableAttributeRows.h"
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/TableItem.h"

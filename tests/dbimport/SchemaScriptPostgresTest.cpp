@@ -113,7 +113,7 @@ QString diagramFacts(const QJsonObject& diagram)
 
 } // namespace
 
-class SchemaInspectorPostgresTest : public QObject {
+class SchemaScriptPostgresTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -133,7 +133,7 @@ private:
     dbimport_test::InspectorRun m_shop;
 };
 
-void SchemaInspectorPostgresTest::initTestCase()
+void SchemaScriptPostgresTest::initTestCase()
 {
     if (PostgresTestServer::binDirectory().isEmpty())
         TESSVAR_SKIP_OR_FAIL_MISSING("PostgreSQL server binaries not found (Debian package postgresql)");
@@ -149,12 +149,12 @@ void SchemaInspectorPostgresTest::initTestCase()
     QVERIFY(m_shop.finished);
 }
 
-void SchemaInspectorPostgresTest::cleanupTestCase()
+void SchemaScriptPostgresTest::cleanupTestCase()
 {
     m_server.reset();
 }
 
-QStringList SchemaInspectorPostgresTest::arguments(const QString& schema) const
+QStringList SchemaScriptPostgresTest::arguments(const QString& schema) const
 {
     return {"--dialect",      "postgresql",     "--host",
             m_server->host(), "--port",         QString::number(m_server->port()),
@@ -162,7 +162,7 @@ QStringList SchemaInspectorPostgresTest::arguments(const QString& schema) const
             schema,           "--dbname",       m_server->database()};
 }
 
-void SchemaInspectorPostgresTest::schemaJson()
+void SchemaScriptPostgresTest::schemaJson()
 {
     QCOMPARE(m_shop.schema.value("meta").toObject().value("dialect").toString(),
              QStringLiteral("postgresql"));
@@ -192,7 +192,7 @@ void SchemaInspectorPostgresTest::schemaJson()
         QVERIFY2(!text.contains(m_server->password()), qPrintable(text));
 }
 
-void SchemaInspectorPostgresTest::diagram()
+void SchemaScriptPostgresTest::diagram()
 {
     QCOMPARE(describeDiagram(m_shop.erJson),
              QStringLiteral(
@@ -208,7 +208,7 @@ void SchemaInspectorPostgresTest::diagram()
     QCOMPARE(foreignKeyRowMismatch(m_shop.erJson), QString());
 }
 
-void SchemaInspectorPostgresTest::loadedIntoScene()
+void SchemaScriptPostgresTest::loadedIntoScene()
 {
     ERScene scene;
     QVERIFY(scene.loadFromJson(m_shop.erJson));
@@ -232,7 +232,7 @@ void SchemaInspectorPostgresTest::loadedIntoScene()
     QCOMPARE(diagramFacts(scene.toJson()), diagramFacts(m_shop.erJson));
 }
 
-void SchemaInspectorPostgresTest::connectionFailures_data()
+void SchemaScriptPostgresTest::connectionFailures_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("reason");
@@ -244,7 +244,7 @@ void SchemaInspectorPostgresTest::connectionFailures_data()
                                  << "no password supplied";
 }
 
-void SchemaInspectorPostgresTest::connectionFailures()
+void SchemaScriptPostgresTest::connectionFailures()
 {
     QFETCH(QString, password);
     QFETCH(QString, reason);
@@ -265,7 +265,7 @@ void SchemaInspectorPostgresTest::connectionFailures()
 }
 
 // No tables: exit 2 with a reason, so an empty import never replaces the open project.
-void SchemaInspectorPostgresTest::noTables_data()
+void SchemaScriptPostgresTest::noTables_data()
 {
     QTest::addColumn<QString>("schema");
     QTest::newRow("schema without tables") << "empty";
@@ -274,7 +274,7 @@ void SchemaInspectorPostgresTest::noTables_data()
     QTest::newRow("empty name") << "";
 }
 
-void SchemaInspectorPostgresTest::noTables()
+void SchemaScriptPostgresTest::noTables()
 {
     QFETCH(QString, schema);
     const auto run = runInspector(m_python, arguments(schema), m_server->password());
@@ -285,5 +285,5 @@ void SchemaInspectorPostgresTest::noTables()
              QStringLiteral("No tables found in schema \"%1\".").arg(schema));
 }
 
-TESSVAR_TEST(SchemaInspectorPostgresTest)
-#include "SchemaInspectorPostgresTest.moc"
+TESSVAR_TEST(SchemaScriptPostgresTest)
+#include "SchemaScriptPostgresTest.moc"

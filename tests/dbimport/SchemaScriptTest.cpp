@@ -16,7 +16,7 @@ using dbimport_test::runInspector;
 
 // The inspection script run through the importer as the editor runs it: the CSV source, the Oracle
 // catalogue reading against a stand-in driver (no server here), argument and driver failures.
-class SchemaInspectorScriptTest : public QObject {
+class SchemaScriptTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -52,7 +52,7 @@ dbimport_test::InspectorRun runOracle(const QString& password)
 
 } // namespace
 
-void SchemaInspectorScriptTest::initTestCase()
+void SchemaScriptTest::initTestCase()
 {
     if (python().isEmpty())
         TESSVAR_SKIP_OR_FAIL_MISSING("python3 not found (Debian package python3)");
@@ -63,7 +63,7 @@ void SchemaInspectorScriptTest::initTestCase()
     QCOMPARE(built.readAll(), source.readAll());
 }
 
-void SchemaInspectorScriptTest::fixtureFolder()
+void SchemaScriptTest::fixtureFolder()
 {
     const QString folder = QStringLiteral(QT_TESTCASE_SOURCEDIR "/dbimport/csv");
     QVERIFY(QFileInfo(folder).isDir());
@@ -80,7 +80,7 @@ void SchemaInspectorScriptTest::fixtureFolder()
     QVERIFY(run.progress.join('\n').contains(QLatin1String("customers.csv")));
 }
 
-void SchemaInspectorScriptTest::failures_data()
+void SchemaScriptTest::failures_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected");
@@ -102,7 +102,7 @@ void SchemaInspectorScriptTest::failures_data()
                                           << "Python exited with code 1.\nMissing value for --csv-dir";
 }
 
-void SchemaInspectorScriptTest::failures()
+void SchemaScriptTest::failures()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
@@ -119,7 +119,7 @@ void SchemaInspectorScriptTest::failures()
 
 // A driver that cannot be imported: one line naming the module and its Debian package. A stand-in
 // module that fails to import takes the driver's place whether or not it is installed.
-void SchemaInspectorScriptTest::missingDriver_data()
+void SchemaScriptTest::missingDriver_data()
 {
     QTest::addColumn<QString>("dialect");
     QTest::addColumn<QString>("module");
@@ -132,7 +132,7 @@ void SchemaInspectorScriptTest::missingDriver_data()
                             << "python3-oracledb";
 }
 
-void SchemaInspectorScriptTest::missingDriver()
+void SchemaScriptTest::missingDriver()
 {
     QFETCH(QString, dialect);
     QFETCH(QString, module);
@@ -162,7 +162,7 @@ void SchemaInspectorScriptTest::missingDriver()
 
 // The owner typed in lower case is found in upper case, as Oracle stores unquoted names; sizes make the
 // type texts; a key into another owner names it.
-void SchemaInspectorScriptTest::oracleCatalogue()
+void SchemaScriptTest::oracleCatalogue()
 {
     const auto run = runOracle(QStringLiteral(" tiger "));
     QCOMPARE(run.failures, QStringList());
@@ -181,7 +181,7 @@ void SchemaInspectorScriptTest::oracleCatalogue()
                        "DEPT>EMP EMP>EMP"));
 }
 
-void SchemaInspectorScriptTest::oracleFailure()
+void SchemaScriptTest::oracleFailure()
 {
     const auto run = runOracle(QStringLiteral("scott's wrong secret"));
     QVERIFY(!run.finished);
@@ -191,5 +191,5 @@ void SchemaInspectorScriptTest::oracleFailure()
         QStringLiteral("Could not connect to Oracle: ORA-01017: invalid username/password; logon denied"));
 }
 
-TESSVAR_TEST(SchemaInspectorScriptTest)
-#include "SchemaInspectorScriptTest.moc"
+TESSVAR_TEST(SchemaScriptTest)
+#include "SchemaScriptTest.moc"
