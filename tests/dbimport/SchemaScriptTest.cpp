@@ -58,7 +58,7 @@ void SchemaScriptTest::initTestCase()
         TESSVAR_SKIP_OR_FAIL_MISSING("python3 not found (Debian package python3)");
     QVERIFY2(QFileInfo(inspectorScript()).isFile(), "the build copies tools/ beside the program");
     QFile built(inspectorScript());
-    QFile source(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../tools/schema_inspector.py"));
+    QFile source(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../tools/read_schema.py"));
     QVERIFY(built.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
     QCOMPARE(built.readAll(), source.readAll());
 }
