@@ -82,10 +82,7 @@ private slots:
         QList<RecognizedLink> links;
         QBENCHMARK {
             const QImage bitmap = binarizeImage(m_picture);
-            QList<QRectF> candidates;
-            for (const QRect& r : findEnclosedRegions(bitmap, outsidePaperMask(bitmap)))
-                candidates.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
-            boxes = mergeBoxes(candidates);
+            boxes = findBoxes(bitmap);
             links = findConnectorLinks(bitmap, boxes);
         }
         qInfo("boxes %lld, links %lld", qlonglong(boxes.size()), qlonglong(links.size()));
@@ -95,12 +92,7 @@ private slots:
     void textByGlyphReader()
     {
         const QImage bitmap = binarizeImage(m_picture);
-        const QList<QRectF> boxes = mergeBoxes([&] {
-            QList<QRectF> c;
-            for (const QRect& r : findEnclosedRegions(bitmap, outsidePaperMask(bitmap)))
-                c.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
-            return c;
-        }());
+        const QList<QRectF> boxes = findBoxes(bitmap);
         QBENCHMARK_ONCE {
             RecognitionResult result;
             for (const QRectF& b : boxes)
@@ -124,10 +116,7 @@ private slots:
         RecognitionResult boxesOnly;
         setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
         const QImage bitmap = binarizeImage(m_picture);
-        QList<QRectF> candidates;
-        for (const QRect& r : findEnclosedRegions(bitmap, outsidePaperMask(bitmap)))
-            candidates.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
-        for (const QRectF& b : mergeBoxes(candidates))
+        for (const QRectF& b : findBoxes(bitmap))
             boxesOnly.boxes.append(RecognizedBox {b, QRectF(), {}, QString(), {}, false});
         QBENCHMARK_ONCE {
             RecognitionResult result = boxesOnly;

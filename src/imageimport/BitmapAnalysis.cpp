@@ -18,6 +18,8 @@ namespace {
 constexpr int kMaxSide = 3600;
 constexpr uchar kInk = 0;
 constexpr uchar kPaper = 255;
+// Fewer hole pixels than this is no text: a letter after the neighbourhood passes has far more.
+constexpr int kTextInk = 30;
 
 // One neighbourhood pass over the interior pixels: `from` pixels with a `to` neighbour become `to`.
 QImage neighbourhoodPass(const QImage& source, uchar from, uchar to)
@@ -87,6 +89,34 @@ bool isFrame(int index, const QList<QRectF>& candidates)
                 return true;
         }
         inside.append(c);
+    }
+    return false;
+}
+
+// Bare paper, without text or any other shape inside, that lines and outlines enclose: between
+// connectors and the boxes they join, or between crossing connectors. Such a gap is no rectangle, or
+// shares an outline with a region that holds text; a drawn box, even an empty one, is a rectangle
+// beside other empty shapes at most. The title bar and body of one box share an outline and stay,
+// and a region inside another shares none with it.
+bool isGapBetweenShapes(int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects)
+{
+    const EnclosedRegion& region = regions.at(index);
+    if (region.holes >= kTextInk)
+        return false;
+    const QRect& r = region.rect;
+    if (double(region.pixels) + region.holes < 0.9 * double(r.width()) * double(r.height()))
+        return true;
+    const QRectF& a = rects.at(index);
+    const QRectF around = grownBy(a, 3);
+    for (int i = 0; i < rects.size(); ++i) {
+        const QRectF& b = rects.at(i);
+        if (i == index || regions.at(i).holes < kTextInk || !overlapsWithArea(around, grownBy(b, 3))
+            || containsRect(a, b) || containsRect(b, a))
+            continue;
+        const double tol = std::max(0.08 * std::min(a.width(), b.width()), 6.0);
+        const bool stacked = std::abs(a.left() - b.left()) <= tol && std::abs(a.right() - b.right()) <= tol;
+        if (!stacked)
+            return true;
     }
     return false;
 }
@@ -193,23 +223,28 @@ QImage outsidePaperMask(const QImage& bitmap)
     return mask;
 }
 
-QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask)
+QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const QImage& outsideMask)
 {
     const int w = bitmap.width();
     const int h = bitmap.height();
-    std::vector<uchar> region(size_t(w) * size_t(h), 0);
+    // Region number per pixel, 0 for none; a region's holes are what its paper surrounds.
+    std::vector<int> label(size_t(w) * size_t(h), 0);
     std::vector<QPoint> queue;
-    QList<QRect> rects;
+    std::vector<uchar> reached;
+    std::vector<QPoint> outer;
+    QList<EnclosedRegion> regions;
+    int serial = 0;
     auto free = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < w && y < h && bitmap.constScanLine(y)[x] == kPaper
-               && outsideMask.constScanLine(y)[x] == 0 && !region[size_t(y) * w + x];
+               && outsideMask.constScanLine(y)[x] == 0 && !label[size_t(y) * w + x];
     };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             if (!free(x, y))
                 continue;
+            ++serial;
             queue.clear();
-            region[size_t(y) * w + x] = 1;
+            label[size_t(y) * w + x] = serial;
             queue.push_back(QPoint(x, y));
             int left = x, right = x, top = y, bottom = y;
             for (size_t head = 0; head < queue.size(); ++head) {
@@ -221,16 +256,78 @@ QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask
                 const QPoint next[4] = {{p.x() + 1, p.y()}, {p.x() - 1, p.y()}, {p.x(), p.y() + 1}, {p.x(), p.y() - 1}};
                 for (const QPoint& n : next) {
                     if (free(n.x(), n.y())) {
-                        region[size_t(n.y()) * w + n.x()] = 1;
+                        label[size_t(n.y()) * w + n.x()] = serial;
                         queue.push_back(n);
                     }
                 }
             }
-            if (queue.size() >= 280)
-                rects.append(QRect(QPoint(left, top), QPoint(right, bottom)));
+            if (queue.size() < 280)
+                continue;
+
+            // Everything in the bounding rectangle that the rectangle's border reaches without crossing
+            // the region (eight neighbours) lies outside it; the rest are its holes: text, inner outlines.
+            const int bw = right - left + 1;
+            const int bh = bottom - top + 1;
+            reached.assign(size_t(bw) * size_t(bh), 0);
+            outer.clear();
+            auto reach = [&](int px, int py) {
+                uchar& r = reached[size_t(py - top) * bw + (px - left)];
+                if (r || label[size_t(py) * w + px] == serial)
+                    return;
+                r = 1;
+                outer.push_back(QPoint(px, py));
+            };
+            for (int bx = left; bx <= right; ++bx) {
+                reach(bx, top);
+                reach(bx, bottom);
+            }
+            for (int by = top; by <= bottom; ++by) {
+                reach(left, by);
+                reach(right, by);
+            }
+            for (size_t head = 0; head < outer.size(); ++head) {
+                const QPoint p = outer[head];
+                for (int ny = std::max(top, p.y() - 1); ny <= std::min(bottom, p.y() + 1); ++ny) {
+                    for (int nx = std::max(left, p.x() - 1); nx <= std::min(right, p.x() + 1); ++nx)
+                        reach(nx, ny);
+                }
+            }
+            EnclosedRegion region;
+            region.rect = QRect(QPoint(left, top), QPoint(right, bottom));
+            region.pixels = int(queue.size());
+            region.holes = int(qint64(bw) * bh - qint64(queue.size()) - qint64(outer.size()));
+            regions.append(region);
         }
     }
+    return regions;
+}
+
+QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask)
+{
+    QList<QRect> rects;
+    for (const EnclosedRegion& region : findEnclosedRegionsWithContent(bitmap, outsideMask))
+        rects.append(region.rect);
     return rects;
+}
+
+QList<QRectF> boxCandidates(const QList<EnclosedRegion>& regions)
+{
+    QList<QRectF> rects;
+    for (const EnclosedRegion& region : regions) {
+        const QRect& r = region.rect;
+        rects.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
+    }
+    QList<QRectF> candidates;
+    for (int i = 0; i < regions.size(); ++i) {
+        if (!isGapBetweenShapes(i, regions, rects))
+            candidates.append(rects.at(i));
+    }
+    return candidates;
+}
+
+QList<QRectF> findBoxes(const QImage& bitmap)
+{
+    return mergeBoxes(boxCandidates(findEnclosedRegionsWithContent(bitmap, outsidePaperMask(bitmap))));
 }
 
 QList<QRectF> mergeBoxes(QList<QRectF> candidates)
@@ -401,11 +498,7 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     if (picture.isNull())
         return false;
     const QImage bitmap = binarizeImage(picture);
-    const QImage outside = outsidePaperMask(bitmap);
-    QList<QRectF> candidates;
-    for (const QRect& r : findEnclosedRegions(bitmap, outside))
-        candidates.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
-    const QList<QRectF> boxes = mergeBoxes(candidates);
+    const QList<QRectF> boxes = findBoxes(bitmap);
     if (boxes.isEmpty())
         return false;
 

@@ -16,11 +16,24 @@
 QImage binarizeImage(QImage picture);
 // 255 where paper can be reached from the border through paper (four neighbours), 0 elsewhere.
 QImage outsidePaperMask(const QImage& bitmap);
-// Bounding rectangles of the enclosed paper regions of at least 280 pixels, in the order found.
+// An enclosed paper region: its bounding rectangle, its pixels and the pixels of its holes (the ink
+// and paper it surrounds: text, the outlines of shapes inside it).
+struct EnclosedRegion {
+    QRect rect;
+    int pixels = 0;
+    int holes = 0;
+};
+// The enclosed paper regions of at least 280 pixels, in the order found.
+QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const QImage& outsideMask);
+// Their bounding rectangles.
 QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask);
+// Candidate boxes: each region's rectangle grown by 2, without the bare gaps that lines enclose.
+QList<QRectF> boxCandidates(const QList<EnclosedRegion>& regions);
 // The entity boxes among candidate rectangles: frames around other boxes dropped, too small or too
 // narrow ones dropped, near-equal ones merged, nested ones dropped, a title bar joined to its body.
 QList<QRectF> mergeBoxes(QList<QRectF> candidates);
+// The entity boxes of a working bitmap: enclosed regions, candidates, merged.
+QList<QRectF> findBoxes(const QImage& bitmap);
 // Links between boxes joined by ink strokes outside them: from the smaller index to the larger.
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes);
 // The whole analysis into result (boxes, their texts, links); false without a box, result untouched.

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -95,16 +96,17 @@ RecognizedBox boxWithBands(const QRectF& b, const ShapeLists& lists)
         if (inGrown(b, 3, centreOf(c)))
             rows.append(c);
     }
-    const double pitch = rows.isEmpty() ? 13.5 : rows.last().height();
+    // Without drawn row bands the rows are left to the text: a fixed pitch that is not the drawn one cuts
+    // lines in two and puts one line into two rows.
+    if (rows.isEmpty())
+        return box;
+    const double pitch = rows.last().height();
     double top = box.header.isNull() ? b.y() + 16 : box.header.y() + box.header.height();
-    double bottom = b.y() + b.height() - 2;
-    if (!rows.isEmpty()) {
-        bottom = top;
-        for (const QRectF& r : std::as_const(rows))
-            bottom = std::max(bottom, r.y() + r.height());
-        if ((b.y() + b.height()) - bottom > 0.3 * pitch)
-            bottom += pitch;
-    }
+    double bottom = top;
+    for (const QRectF& r : std::as_const(rows))
+        bottom = std::max(bottom, r.y() + r.height());
+    if ((b.y() + b.height()) - bottom > 0.3 * pitch)
+        bottom += pitch;
     // Huge user-space numbers would make the loop endless (top + pitch == top) or exhaust memory: the
     // rows of one box stop at a bound no drawn table reaches.
     constexpr int kMaxRows = 4096;
@@ -298,6 +300,16 @@ bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result)
     if (!result.texts.isEmpty())
         result.assignTextBlocksToBoxes(result.texts);
 
+    // A route's bends pass near other boxes: only its two ends attach within the search radius, a bend
+    // only when it lies on a box. The segments of a route end at its bends as well.
+    QSet<std::pair<double, double>> bends;
+    for (const QList<QPointF>& points : std::as_const(lists.polylines)) {
+        for (int k = 1; k + 1 < points.size(); ++k)
+            bends.insert({points.at(k).x(), points.at(k).y()});
+    }
+    const auto attach = [&](QPointF p, bool bend) { return nearestBoxIndex(merged, p, bend ? 2 : 26); };
+    const auto isBend = [&](QPointF p) { return bends.contains({p.x(), p.y()}); };
+
     QList<RecognizedLink> links;
     QMap<std::pair<int, int>, int> index;
     for (const QList<QPointF>& points : std::as_const(lists.polylines)) {
@@ -308,8 +320,9 @@ bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result)
             continue;
         QList<int> takenBoxes;
         QList<QPointF> takenPoints;
-        for (const QPointF& p : points) {
-            const int m = nearestBoxIndex(merged, p, 26);
+        for (int k = 0; k < points.size(); ++k) {
+            const QPointF& p = points.at(k);
+            const int m = attach(p, k > 0 && k + 1 < points.size());
             if (m < 0 || (!takenBoxes.isEmpty() && takenBoxes.last() == m))
                 continue;
             takenBoxes.append(m);
@@ -327,7 +340,7 @@ bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result)
     for (const QLineF& line : std::as_const(lists.lines)) {
         if (line.length() < 14)
             continue;
-        recordConnector(links, index, nearestBoxIndex(merged, line.p1(), 26), nearestBoxIndex(merged, line.p2(), 26),
+        recordConnector(links, index, attach(line.p1(), isBend(line.p1())), attach(line.p2(), isBend(line.p2())),
                         line.p1(), line.p2());
     }
     result.links = links;

@@ -14,14 +14,18 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// Text of 10 points at 100 % is about 13 pixels high; the engine reads best from about 30. Pictures
-// are scaled up by at most this factor, and never beyond the pixel budget that keeps a large picture
-// within a few seconds.
+// The engine reads best when a glyph is about 16 pixels high: much smaller or much larger text is
+// misread ("uuid" as "UUid"). The picture is scaled to bring its typical glyph there, by at most this
+// factor up and never beyond the pixel budget that keeps a large picture within a few seconds.
+constexpr double kGlyphHeight = 16.0;
 constexpr double kMaxUpscale = 3.0;
+constexpr double kMinScale = 0.5;
 constexpr double kPixelBudget = 14.0e6;
+constexpr uchar kDark = 160;
 
 struct Engine {
     QMutex mutex;
@@ -68,27 +72,84 @@ QImage greyOverWhite(const QImage& picture)
     return flat.convertToFormat(QImage::Format_Grayscale8);
 }
 
-// Paints over long straight runs of dark pixels, the outlines, row rules and connectors of a diagram:
-// the engine skips text that sits in a narrow ruled cell, such as a title bar. Runs of at least
-// `minRun` pixels in a row or a column go; letters are far shorter.
-void eraseRulingLines(QImage& grey, int minRun)
+// Bounding rectangles of the 8-connected dark strokes of a grey picture.
+template <typename Visit>
+void forEachStroke(const QImage& grey, Visit visit)
 {
     const int w = grey.width();
     const int h = grey.height();
+    std::vector<uchar> seen(size_t(w) * size_t(h), 0);
+    std::vector<QPoint> queue;
     for (int y = 0; y < h; ++y) {
-        uchar* line = grey.scanLine(y);
-        int start = -1;
-        for (int x = 0; x <= w; ++x) {
-            const bool dark = x < w && line[x] < 160;
-            if (dark && start < 0)
-                start = x;
-            if (!dark && start >= 0) {
-                if (x - start >= minRun)
-                    std::fill(line + start, line + x, uchar(255));
-                start = -1;
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            if (line[x] >= kDark || seen[size_t(y) * w + x])
+                continue;
+            queue.clear();
+            queue.push_back(QPoint(x, y));
+            seen[size_t(y) * w + x] = 1;
+            QRect bounds(x, y, 1, 1);
+            for (size_t head = 0; head < queue.size(); ++head) {
+                const QPoint p = queue[head];
+                bounds |= QRect(p, QSize(1, 1));
+                for (int ny = std::max(0, p.y() - 1); ny <= std::min(h - 1, p.y() + 1); ++ny) {
+                    const uchar* row = grey.constScanLine(ny);
+                    for (int nx = std::max(0, p.x() - 1); nx <= std::min(w - 1, p.x() + 1); ++nx) {
+                        uchar& s = seen[size_t(ny) * w + nx];
+                        if (!s && row[nx] < kDark) {
+                            s = 1;
+                            queue.push_back(QPoint(nx, ny));
+                        }
+                    }
+                }
             }
+            visit(bounds, queue);
         }
     }
+}
+
+// The median height of the strokes that look like glyphs (neither specks nor lines), or 0.
+double typicalGlyphHeight(const QImage& grey)
+{
+    std::vector<int> heights;
+    forEachStroke(grey, [&](const QRect& bounds, const std::vector<QPoint>&) {
+        if (bounds.height() >= 4 && bounds.height() <= 200 && bounds.width() <= 2 * bounds.height())
+            heights.push_back(bounds.height());
+    });
+    if (heights.size() < 3)
+        return 0.0;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights[heights.size() / 2];
+}
+
+// Paints over the strokes that hold a long straight run of dark pixels in a row or a column: outlines,
+// row rules, connectors and the end markers drawn on them. The engine skips text that sits in a narrow
+// ruled cell, such as a title bar, and reads markers beside a title as letters. Letters are far shorter
+// than `minRun` and, with some space around them, stay.
+void eraseRuledStrokes(QImage& grey, int minRun)
+{
+    const int w = grey.width();
+    const int h = grey.height();
+    std::vector<int> down(size_t(w), 0);
+    std::vector<uchar> ruled(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = grey.constScanLine(y);
+        int across = 0;
+        for (int x = 0; x < w; ++x) {
+            const bool dark = line[x] < kDark;
+            across = dark ? across + 1 : 0;
+            down[x] = dark ? down[x] + 1 : 0;
+            if (across >= minRun || down[x] >= minRun)
+                ruled[size_t(y) * w + x] = 1;
+        }
+    }
+    std::vector<QPoint> strokes;
+    forEachStroke(grey, [&](const QRect&, const std::vector<QPoint>& pixels) {
+        if (std::any_of(pixels.begin(), pixels.end(), [&](QPoint p) { return ruled[size_t(p.y()) * w + p.x()]; }))
+            strokes.insert(strokes.end(), pixels.begin(), pixels.end());
+    });
+    for (const QPoint& p : strokes)
+        grey.scanLine(p.y())[p.x()] = 255;
 }
 
 } // namespace
@@ -103,13 +164,15 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
         return words;
 
     const double pixels = double(picture.width()) * double(picture.height());
-    const double scale = std::min(kMaxUpscale, std::sqrt(kPixelBudget / std::max(pixels, 1.0)));
     QImage grey = greyOverWhite(picture);
+    const double glyph = typicalGlyphHeight(grey);
+    double scale = glyph > 0 ? std::clamp(kGlyphHeight / glyph, kMinScale, kMaxUpscale) : kMaxUpscale;
+    scale = std::min(scale, std::sqrt(kPixelBudget / std::max(pixels, 1.0)));
     const QSize scaledSize(std::max(1, int(std::lround(picture.width() * scale))),
                            std::max(1, int(std::lround(picture.height() * scale))));
     if (scaledSize != grey.size())
         grey = grey.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    eraseRulingLines(grey, std::max(60, int(0.05 * std::min(grey.width(), grey.height()))));
+    eraseRuledStrokes(grey, std::max(60, int(0.05 * std::min(grey.width(), grey.height()))));
     const double backX = double(picture.width()) / grey.width();
     const double backY = double(picture.height()) / grey.height();
 
@@ -117,6 +180,8 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
     tesseract::TessBaseAPI& api = *e.api;
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api.SetSourceResolution(int(std::lround(96 * scale)));
+    // What the engine adapted to in an earlier picture would change how it reads this one.
+    api.ClearAdaptiveClassifier();
     if (api.Recognize(nullptr) != 0) {
         api.Clear();
         return words;

@@ -15,7 +15,19 @@ using LinkPairs = QList<QPair<int, int>>;
 namespace {
 
 // A white picture with rectangle outlines (2 pixels of black) and straight lines.
-QImage drawing(QSize size, const QList<QRect>& boxes, const QList<QLine>& lines = {}, bool inverted = false)
+QImage drawing(QSize size, const QList<QRect>& boxes, const QList<QLine>& lines = {}, bool inverted = false);
+
+// The same with a blot of ink standing for the text inside each box.
+QImage drawingWithText(QSize size, const QList<QRect>& boxes, const QList<QLine>& lines)
+{
+    QImage image = drawing(size, boxes, lines);
+    QPainter painter(&image);
+    for (const QRect& r : boxes)
+        painter.fillRect(QRect(r.x() + 20, r.y() + 20, 40, 8), Qt::black);
+    return image;
+}
+
+QImage drawing(QSize size, const QList<QRect>& boxes, const QList<QLine>& lines, bool inverted)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(inverted ? Qt::black : Qt::white);
@@ -71,6 +83,20 @@ private slots:
         QTest::newRow("boxes far apart") << drawing(QSize(700, 500), {big, small}) << 2 << Links();
         QTest::newRow("white on black")
             << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80)}, true) << 2 << Links {{0, 1}};
+        // Paper that two connectors enclose with the boxes they join is no box and takes no line.
+        QTest::newRow("gap between two connectors")
+            << drawingWithText(QSize(700, 500), {big, QRect(400, 200, 180, 110)},
+                               {QLine(220, 60, 300, 60), QLine(300, 60, 300, 250), QLine(300, 250, 400, 250),
+                                QLine(100, 140, 100, 280), QLine(100, 280, 400, 280)})
+            << 2 << Links {{0, 1}};
+        QTest::newRow("rectangular gap between two boxes")
+            << drawingWithText(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 2
+            << Links {{0, 1}};
+        // Without text nothing tells a drawn box from the rectangle between: all three stay, and the lines
+        // lie on the middle one's outline.
+        QTest::newRow("empty boxes beside a gap stay")
+            << drawing(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 3
+            << Links();
         // A group frame around two boxes is no box and does not swallow them.
         QTest::newRow("frame around two boxes")
             << drawing(QSize(700, 400), {QRect(10, 10, 640, 300), QRect(40, 60, 200, 120), QRect(360, 60, 180, 110)}) << 2

@@ -11,14 +11,10 @@
 #include "diagram/scene/LayoutScene.h"
 #include "imageimport/RecognitionResult.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
-#include <QScreen>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -215,28 +211,6 @@ inline QImage renderPng(ERScene& scene, QRectF* source)
         scene.render(&painter, QRectF(QPointF(0, 0), source->size()), *source, Qt::KeepAspectRatio);
     });
     return image;
-}
-
-// The scene through QSvgGenerator as the SVG export draws it.
-inline QByteArray renderSvg(ERScene& scene, QRectF* source)
-{
-    *source = exportSource(scene);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    generator.setResolution(screen ? int(std::lround(screen->logicalDotsPerInch())) : 96);
-    generator.setSize(QSize(int(std::lround(source->width())), int(std::lround(source->height()))));
-    generator.setViewBox(QRectF(0, 0, source->width(), source->height()));
-    generator.setTitle(QStringLiteral("ER Diagram"));
-    generator.setDescription(QStringLiteral("Exported ER Diagram"));
-    inExportFrame(scene, [&] {
-        QPainter painter(&generator);
-        setHints(painter);
-        scene.render(&painter, QRectF(QPointF(0, 0), source->size()), *source, Qt::KeepAspectRatio);
-    });
-    return buffer.data();
 }
 
 struct Shares {

@@ -2,10 +2,12 @@
 
 #include "RoundTripSupport.h"
 
+#include "app/SceneExport.h"
 #include "imageimport/PictureImport.h"
 #include "imageimport/WindowsOcr.h"
 #include "diagram/edges/Cardinality.h"
 
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,9 +60,12 @@ private slots:
         QString path;
         if (svg) {
             path = dir.filePath(QStringLiteral("diagram.svg"));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(renderSvg(scene, &source));
+            source = exportSource(scene);
+            QString exportError;
+            QVERIFY2(exportSceneToSvg(&scene, path, &exportError), qPrintable(exportError));
+            // The measures below map scene rectangles into the file's frame.
+            const QSizeF written = QSvgRenderer(path).viewBoxF().size();
+            QVERIFY(std::abs(written.width() - source.width()) < 0.01 && std::abs(written.height() - source.height()) < 0.01);
         } else {
             path = dir.filePath(QStringLiteral("diagram.png"));
             QVERIFY(renderPng(scene, &source).save(path));
@@ -93,15 +98,20 @@ private slots:
                 QVERIFY(edge->fromEntity()->attributeFkEdgeId(row) != edge->id());
         }
 
-        // Every table is found as a box; on SVG, where connectors are read from the shapes, most
-        // relationships are found. The shares of titles, columns and relationships are reported above,
-        // not asserted: on PNG, paper enclosed by connectors and crossing lines adds boxes and links;
-        // on SVG without row rectangles, rows are cut at a fixed pitch that is not the drawn one.
+        // The glyph road is reported only. On the OCR road (skipped without the engine, never in CI) the
+        // shares of titles, column names and relationships are held; on SVG, where connectors are read
+        // from the shapes, few links may be unmatched. On PNG lines that cross, or cross a group's
+        // outline, form one stroke that links every box it touches: those links are reported above.
         QVERIFY(result.boxes.size() >= tables);
-        if (svg)
-            QVERIFY(s.share(s.found, s.relationships) >= 0.8);
-        if (ocr && !ocrRequired() && s.titles == 0)
+        if (!ocr)
+            return;
+        if (!ocrRequired() && s.titles == 0)
             QSKIP("no words from tesseract (libtesseract-dev, tesseract-ocr-eng)");
+        QVERIFY2(s.share(s.titles, s.tables) >= 0.95, "titles");
+        QVERIFY2(s.share(s.columnNames, s.columns) >= 0.90, "column names");
+        QVERIFY2(s.share(s.found, s.relationships) >= 0.90, "relationships");
+        if (svg)
+            QVERIFY2(s.share(s.unmatchedLinks, s.links) <= 0.05, "unmatched links");
     }
 };
 

@@ -175,11 +175,17 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QRectF>("header");
         QTest::addColumn<QList<double>>("rowTops");
+        // Without drawn row bands the rows are left to the text lines.
         QTest::newRow("plain box") << QByteArray("<rect x=\"0\" y=\"0\" width=\"200\" height=\"120\"/>") << QRectF(4, 2, 192, 18)
-                                   << QList<double> {20, 33.5, 47, 60.5, 74, 87.5, 101};
+                                   << QList<double>();
         QTest::newRow("with title bar")
             << QByteArray("<rect x=\"0\" y=\"0\" width=\"200\" height=\"120\"/><rect x=\"0\" y=\"0\" width=\"200\" height=\"28\"/>")
-            << QRectF(4, 1, 192, 26) << QList<double> {27, 40.5, 54, 67.5, 81, 94.5, 108};
+            << QRectF(4, 1, 192, 26) << QList<double>();
+        // Drawn bands of 18 set the pitch; a part of a band left below the last one gives one more row.
+        QTest::newRow("with row bands")
+            << QByteArray("<rect x=\"0\" y=\"0\" width=\"200\" height=\"120\"/><rect x=\"0\" y=\"0\" width=\"200\" height=\"28\"/>"
+                          "<rect x=\"0\" y=\"28\" width=\"200\" height=\"18\"/><rect x=\"0\" y=\"46\" width=\"200\" height=\"18\"/>")
+            << QRectF(4, 1, 192, 26) << QList<double> {27, 45, 63};
     }
     void boxRows()
     {
@@ -228,6 +234,14 @@ private slots:
         QTest::newRow("polyline through three boxes")
             << two + "<rect x=\"600\" y=\"0\" width=\"100\" height=\"60\"/><polyline points=\"50,30 350,30 650,30\"/>" << true
             << R {QRectF(0, 0, 100, 60), QRectF(300, 0, 100, 60), QRectF(600, 0, 100, 60)} << QStringList {"0-1", "1-2"} << 0 << 0;
+        // A route bending 20 beside a third box passes it: one link between its ends.
+        QTest::newRow("bend beside a third box")
+            << two + "<rect x=\"150\" y=\"100\" width=\"100\" height=\"60\"/><path d=\"M100,30 L130,30 L130,120 L300,120 L300,60\"/>"
+            << true << R {QRectF(0, 0, 100, 60), QRectF(300, 0, 100, 60), QRectF(150, 100, 100, 60)} << QStringList {"0-1"} << 0 << 0;
+        QTest::newRow("bend on a third box")
+            << two + "<rect x=\"150\" y=\"100\" width=\"100\" height=\"60\"/><polyline points=\"100,30 200,30 200,100 300,30\"/>"
+            << true << R {QRectF(0, 0, 100, 60), QRectF(300, 0, 100, 60), QRectF(150, 100, 100, 60)} << QStringList {"0-2", "2-1"}
+            << 0 << 0;
         QTest::newRow("small triangle is a marker")
             << two + "<polygon points=\"100,30 110,24 110,36\"/>" << true << R {QRectF(0, 0, 100, 60), QRectF(300, 0, 100, 60)}
             << QStringList() << 1 << 0;
