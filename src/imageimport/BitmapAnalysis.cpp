@@ -93,12 +93,56 @@ bool isFrame(int index, const QList<QRectF>& candidates)
     return false;
 }
 
+// A title bar drawn above its body, or the body below it: left and right edges aligned, at most 14
+// apart (or overlapping by 4).
+bool isTitleBarAndBody(const QRectF& a, const QRectF& b)
+{
+    const bool aUpper = a.y() <= b.y();
+    const QRectF& upper = aUpper ? a : b;
+    const QRectF& lower = aUpper ? b : a;
+    const double tol = std::max(0.08 * std::min(a.width(), b.width()), 6.0);
+    const double gap = lower.y() - (upper.y() + upper.height());
+    return std::abs(upper.x() - lower.x()) <= tol
+           && std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4 && gap <= 14;
+}
+
+// Ink at or next to a pixel.
+bool inkNear(const QImage& bitmap, int x, int y)
+{
+    for (int ny = std::max(0, y - 1); ny <= std::min(bitmap.height() - 1, y + 1); ++ny) {
+        const uchar* line = bitmap.constScanLine(ny);
+        for (int nx = std::max(0, x - 1); nx <= std::min(bitmap.width() - 1, x + 1); ++nx) {
+            if (line[nx] == kInk)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the lines along the sides of a region's rectangle go on beyond its corners, as crossing
+// connectors do; a drawn outline turns at its corners. Two of the eight ways out must hold ink.
+bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
+{
+    constexpr int kBeside = 2;
+    constexpr int kBeyond = 9;
+    const QPoint probes[8] = {
+        {r.left() - kBeside, r.top() - kBeyond},  {r.left() - kBeside, r.bottom() + kBeyond},
+        {r.right() + kBeside, r.top() - kBeyond}, {r.right() + kBeside, r.bottom() + kBeyond},
+        {r.left() - kBeyond, r.top() - kBeside},  {r.right() + kBeyond, r.top() - kBeside},
+        {r.left() - kBeyond, r.bottom() + kBeside}, {r.right() + kBeyond, r.bottom() + kBeside}};
+    int hits = 0;
+    for (const QPoint& p : probes)
+        hits += inkNear(bitmap, p.x(), p.y()) ? 1 : 0;
+    return hits >= 2;
+}
+
 // Bare paper, without text or any other shape inside, that lines and outlines enclose: between
-// connectors and the boxes they join, or between crossing connectors. Such a gap is no rectangle, or
-// shares an outline with a region that holds text; a drawn box, even an empty one, is a rectangle
-// beside other empty shapes at most. The title bar and body of one box share an outline and stay,
-// and a region inside another shares none with it.
-bool isGapBetweenShapes(int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects)
+// connectors and the boxes they join, or between crossing connectors. Such a gap is no rectangle, is
+// bounded by lines that go on past its corners, or shares an outline with a region that holds text; a
+// drawn box, even an empty one, is a rectangle with turning corners beside other empty shapes at most.
+// The title bar and body of one box are never taken for gaps, and a region inside another shares no
+// outline with it.
+bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects)
 {
     const EnclosedRegion& region = regions.at(index);
     if (region.holes >= kTextInk)
@@ -107,15 +151,18 @@ bool isGapBetweenShapes(int index, const QList<EnclosedRegion>& regions, const Q
     if (double(region.pixels) + region.holes < 0.9 * double(r.width()) * double(r.height()))
         return true;
     const QRectF& a = rects.at(index);
+    bool partOfBox = false;
+    for (int i = 0; i < rects.size() && !partOfBox; ++i)
+        partOfBox = i != index && isTitleBarAndBody(a, rects.at(i));
+    if (partOfBox)
+        return false;
+    if (linesRunPastCorners(bitmap, r))
+        return true;
     const QRectF around = grownBy(a, 3);
     for (int i = 0; i < rects.size(); ++i) {
         const QRectF& b = rects.at(i);
-        if (i == index || regions.at(i).holes < kTextInk || !overlapsWithArea(around, grownBy(b, 3))
-            || containsRect(a, b) || containsRect(b, a))
-            continue;
-        const double tol = std::max(0.08 * std::min(a.width(), b.width()), 6.0);
-        const bool stacked = std::abs(a.left() - b.left()) <= tol && std::abs(a.right() - b.right()) <= tol;
-        if (!stacked)
+        if (i != index && regions.at(i).holes >= kTextInk && overlapsWithArea(around, grownBy(b, 3))
+            && !containsRect(a, b) && !containsRect(b, a))
             return true;
     }
     return false;
@@ -310,7 +357,7 @@ QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask
     return rects;
 }
 
-QList<QRectF> boxCandidates(const QList<EnclosedRegion>& regions)
+QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions)
 {
     QList<QRectF> rects;
     for (const EnclosedRegion& region : regions) {
@@ -319,7 +366,7 @@ QList<QRectF> boxCandidates(const QList<EnclosedRegion>& regions)
     }
     QList<QRectF> candidates;
     for (int i = 0; i < regions.size(); ++i) {
-        if (!isGapBetweenShapes(i, regions, rects))
+        if (!isGapBetweenShapes(bitmap, i, regions, rects))
             candidates.append(rects.at(i));
     }
     return candidates;
@@ -327,7 +374,7 @@ QList<QRectF> boxCandidates(const QList<EnclosedRegion>& regions)
 
 QList<QRectF> findBoxes(const QImage& bitmap)
 {
-    return mergeBoxes(boxCandidates(findEnclosedRegionsWithContent(bitmap, outsidePaperMask(bitmap))));
+    return mergeBoxes(boxCandidates(bitmap, findEnclosedRegionsWithContent(bitmap, outsidePaperMask(bitmap))));
 }
 
 QList<QRectF> mergeBoxes(QList<QRectF> candidates)
@@ -374,14 +421,7 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
             for (int j = i + 1; j < kept.size() && !joined; ++j) {
                 const QRectF& a = kept.at(i);
                 const QRectF& b = kept.at(j);
-                const bool aUpper = a.y() <= b.y();
-                const QRectF& upper = aUpper ? a : b;
-                const QRectF& lower = aUpper ? b : a;
-                const double tol = std::max(0.08 * std::min(a.width(), b.width()), 6.0);
-                const double gap = lower.y() - (upper.y() + upper.height());
-                if (std::abs(upper.x() - lower.x()) <= tol
-                    && std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4
-                    && gap <= 14) {
+                if (isTitleBarAndBody(a, b)) {
                     kept[i] = a.united(b);
                     kept.removeAt(j);
                     joined = true;

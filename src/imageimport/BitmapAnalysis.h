@@ -28,7 +28,7 @@ QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const
 // Their bounding rectangles.
 QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask);
 // Candidate boxes: each region's rectangle grown by 2, without the bare gaps that lines enclose.
-QList<QRectF> boxCandidates(const QList<EnclosedRegion>& regions);
+QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions);
 // The entity boxes among candidate rectangles: frames around other boxes dropped, too small or too
 // narrow ones dropped, near-equal ones merged, nested ones dropped, a title bar joined to its body.
 QList<QRectF> mergeBoxes(QList<QRectF> candidates);

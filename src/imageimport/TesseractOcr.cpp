@@ -18,10 +18,10 @@
 
 namespace {
 
-// The engine reads best when a glyph is about 16 pixels high: much smaller or much larger text is
+// The engine reads best when a glyph is about 18 pixels high: much smaller or much larger text is
 // misread ("uuid" as "UUid"). The picture is scaled to bring its typical glyph there, by at most this
 // factor up and never beyond the pixel budget that keeps a large picture within a few seconds.
-constexpr double kGlyphHeight = 16.0;
+constexpr double kGlyphHeight = 18.0;
 constexpr double kMaxUpscale = 3.0;
 constexpr double kMinScale = 0.5;
 constexpr double kPixelBudget = 14.0e6;
@@ -152,6 +152,28 @@ void eraseRuledStrokes(QImage& grey, int minRun)
         grey.scanLine(p.y())[p.x()] = 255;
 }
 
+// The engine's word box may reach past the word's letters; the box of the dark pixels inside it, or
+// the box itself when it holds none.
+QRect inkWithin(const QImage& grey, const QRect& box)
+{
+    const QRect r = box.intersected(grey.rect());
+    int left = r.right() + 1, right = r.left() - 1, top = r.bottom() + 1, bottom = r.top() - 1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (line[x] < kDark) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (left > right)
+        return box;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 } // namespace
 
 QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
@@ -200,7 +222,8 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 continue;
             if (word.isEmpty() || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
                 continue;
-            words.append(OcrWord {QRectF(left * backX, top * backY, (right - left) * backX, (bottom - top) * backY),
+            const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+            words.append(OcrWord {QRectF(ink.x() * backX, ink.y() * backY, ink.width() * backX, ink.height() * backY),
                                   word});
         } while (it->Next(tesseract::RIL_WORD));
     }

@@ -92,11 +92,19 @@ private slots:
         QTest::newRow("rectangular gap between two boxes")
             << drawingWithText(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 2
             << Links {{0, 1}};
-        // Without text nothing tells a drawn box from the rectangle between: all three stay, and the lines
-        // lie on the middle one's outline.
-        QTest::newRow("empty boxes beside a gap stay")
-            << drawing(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 3
-            << Links();
+        // Two lines across two others enclose a rectangle whose sides run on past its corners.
+        QTest::newRow("crossing lines enclose no box")
+            << drawingWithText(QSize(700, 500), {big, QRect(400, 300, 160, 100)},
+                               {QLine(220, 80, 480, 80), QLine(480, 80, 480, 300), QLine(120, 140, 120, 200),
+                                QLine(120, 200, 600, 200), QLine(300, 40, 300, 260)})
+            << 2 << Links {{0, 1}};
+        // Between two empty boxes, the rectangle whose sides the box outlines carry on is no box either.
+        QTest::newRow("gap between empty boxes")
+            << drawing(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 2
+            << Links {{0, 1}};
+        // An empty title bar stacked on its empty body is a box all the same.
+        QTest::newRow("empty title bar on its body")
+            << drawing(QSize(400, 300), {QRect(20, 20, 200, 30), QRect(20, 50, 200, 120)}) << 1 << Links();
         // A group frame around two boxes is no box and does not swallow them.
         QTest::newRow("frame around two boxes")
             << drawing(QSize(700, 400), {QRect(10, 10, 640, 300), QRect(40, 60, 200, 120), QRect(360, 60, 180, 110)}) << 2
