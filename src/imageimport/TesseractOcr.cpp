@@ -148,8 +148,14 @@ void eraseRuledStrokes(QImage& grey, int minRun)
         if (std::any_of(pixels.begin(), pixels.end(), [&](QPoint p) { return ruled[size_t(p.y()) * w + p.x()]; }))
             strokes.insert(strokes.end(), pixels.begin(), pixels.end());
     });
-    for (const QPoint& p : strokes)
-        grey.scanLine(p.y())[p.x()] = 255;
+    // The stroke's lighter rim goes with it: left behind, the engine would read it as letters.
+    constexpr int kRim = 2;
+    for (const QPoint& p : strokes) {
+        for (int y = std::max(0, p.y() - kRim); y <= std::min(h - 1, p.y() + kRim); ++y) {
+            uchar* line = grey.scanLine(y);
+            std::fill(line + std::max(0, p.x() - kRim), line + std::min(w - 1, p.x() + kRim) + 1, uchar(255));
+        }
+    }
 }
 
 // The engine's word box may reach past the word's letters; the box of the dark pixels inside it, or

@@ -5,6 +5,7 @@
 #include "imageimport/WindowsOcr.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QtTest>
 
 using namespace imageimport_test;
@@ -49,6 +50,8 @@ private slots:
         QTest::newRow("row at 100 %") << QStringLiteral("customer_id   varchar(40)") << QStringLiteral("JetBrains Mono") << 10 << false;
         QTest::newRow("title at 200 %") << QStringLiteral("customer") << QStringLiteral("JetBrains Mono") << 20 << true;
         QTest::newRow("row at 200 %") << QStringLiteral("customer_id   varchar(40)") << QStringLiteral("JetBrains Mono") << 20 << false;
+        // An SVG is rendered large: its glyphs are brought down to a size the engine reads well.
+        QTest::newRow("row at 500 %") << QStringLiteral("order_id   uuid") << QStringLiteral("JetBrains Mono") << 50 << false;
     }
     void wordsLieOnTheirInk()
     {
@@ -89,6 +92,35 @@ private slots:
                                     .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
                                     .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
         }
+    }
+
+    // A title bar whose outline carries a connector and its end marker just left of the title: outline,
+    // line and marker are no letters.
+    void markerBesideATitle()
+    {
+        QFont font(QStringLiteral("JetBrains Mono"));
+        font.setPointSize(10);
+        font.setBold(true);
+        QImage picture(360, 120, QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Qt::black, 1.5));
+            painter.drawRoundedRect(QRectF(120, 30, 200, 28), 4, 4);
+            painter.drawLine(QPointF(20, 44), QPointF(120, 44));
+            painter.drawLine(QPointF(108, 38), QPointF(108, 50));
+            painter.drawLine(QPointF(113, 38), QPointF(113, 50));
+            painter.setFont(font);
+            painter.drawText(QRectF(120, 30, 200, 28), Qt::AlignCenter, QStringLiteral("customers"));
+        }
+        const QList<OcrWord> words = recognizeTextWithWindowsOcr(picture);
+        if (words.isEmpty() && !engineExpected())
+            QSKIP("tesseract with English data (libtesseract-dev, tesseract-ocr-eng) gave no words");
+        QStringList texts;
+        for (const OcrWord& word : words)
+            texts.append(word.text);
+        QCOMPARE(texts, QStringList {QStringLiteral("customers")});
     }
 
     void nullPictureNeverReachesTheEngine()
