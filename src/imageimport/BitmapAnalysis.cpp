@@ -168,6 +168,93 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     return false;
 }
 
+// Where two lines cross, each runs on straight through the other: a pixel whose ink reaches at least
+// kArm further in all four directions. Such pixels, grown by 2, are cut out of the lines (marked in
+// `taken`), so that the lines part there; the rectangles of the cuts are returned.
+QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
+{
+    constexpr int kArm = 8;
+    constexpr int kMargin = 2;
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    // Bit 0: ink reaches kArm up from here, bit 1: down; counted over ink outside the boxes.
+    std::vector<uchar> vertical(size_t(w) * size_t(h), 0);
+    std::vector<int> run(size_t(w), 0);
+    const auto ink = [&](int x, int y) { return bitmap.constScanLine(y)[x] == kInk && taken[size_t(y) * w + x] == 0; };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            run[x] = ink(x, y) ? run[x] + 1 : 0;
+            if (run[x] > kArm)
+                vertical[size_t(y) * w + x] |= 1;
+        }
+    }
+    std::fill(run.begin(), run.end(), 0);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            run[x] = ink(x, y) ? run[x] + 1 : 0;
+            if (run[x] > kArm)
+                vertical[size_t(y) * w + x] |= 2;
+        }
+    }
+    std::vector<uchar> crossing(size_t(w) * size_t(h), 0);
+    bool any = false;
+    for (int y = 0; y < h; ++y) {
+        int start = -1;
+        for (int x = 0; x <= w; ++x) {
+            const bool on = x < w && ink(x, y);
+            if (on && start < 0)
+                start = x;
+            if (on || start < 0)
+                continue;
+            // The run [start, x) crosses where both arms of kArm fit on either side.
+            for (int c = start + kArm; c < x - kArm; ++c) {
+                if (vertical[size_t(y) * w + c] == 3) {
+                    crossing[size_t(y) * w + c] = 1;
+                    any = true;
+                }
+            }
+            start = -1;
+        }
+    }
+    QList<QRect> cuts;
+    if (!any)
+        return cuts;
+    std::vector<QPoint> queue;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (crossing[size_t(y) * w + x] != 1)
+                continue;
+            queue.clear();
+            queue.push_back(QPoint(x, y));
+            crossing[size_t(y) * w + x] = 2;
+            QRect bounds(x, y, 1, 1);
+            for (size_t head = 0; head < queue.size(); ++head) {
+                const QPoint p = queue[head];
+                bounds |= QRect(p, QSize(1, 1));
+                for (int ny = std::max(0, p.y() - 1); ny <= std::min(h - 1, p.y() + 1); ++ny) {
+                    for (int nx = std::max(0, p.x() - 1); nx <= std::min(w - 1, p.x() + 1); ++nx) {
+                        uchar& c = crossing[size_t(ny) * w + nx];
+                        if (c == 1) {
+                            c = 2;
+                            queue.push_back(QPoint(nx, ny));
+                        }
+                    }
+                }
+            }
+            const QRect cut = bounds.adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(QRect(0, 0, w, h));
+            for (int cy = cut.top(); cy <= cut.bottom(); ++cy) {
+                for (int cx = cut.left(); cx <= cut.right(); ++cx) {
+                    uchar& t = taken[size_t(cy) * w + cx];
+                    if (t == 0)
+                        t = 3;
+                }
+            }
+            cuts.append(cut);
+        }
+    }
+    return cuts;
+}
+
 } // namespace
 
 QImage binarizeImage(QImage picture)
@@ -452,6 +539,7 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
         for (int y = y0; y <= y1; ++y)
             std::fill(taken.begin() + size_t(y) * w + x0, taken.begin() + size_t(y) * w + x1 + 1, uchar(2));
     }
+    const QList<QRect> crossings = cutLineCrossings(bitmap, taken);
 
     // Touching is tested only against the boxes whose band reaches the pixel's cell.
     constexpr int kCell = 64;
@@ -472,7 +560,13 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
         }
     }
 
-    QSet<std::pair<int, int>> recorded;
+    // Strokes: 8-connected ink outside the boxes, numbered in the order found.
+    struct Stroke {
+        QList<int> touched;
+        size_t pixels = 0;
+    };
+    std::vector<Stroke> strokes;
+    std::vector<int> label(size_t(w) * size_t(h), -1);
     std::vector<QPoint> queue;
     static const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
     static const int dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
@@ -481,14 +575,17 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
         for (int x = 0; x < w; ++x) {
             if (line[x] != kInk || taken[size_t(y) * w + x])
                 continue;
+            const int id = int(strokes.size());
+            strokes.emplace_back();
+            Stroke& stroke = strokes.back();
             queue.clear();
             taken[size_t(y) * w + x] = 1;
+            label[size_t(y) * w + x] = id;
             queue.push_back(QPoint(x, y));
-            QList<int> touched;
             for (size_t head = 0; head < queue.size(); ++head) {
                 const QPoint p = queue[head];
                 for (int m : cells[size_t(p.y() / kCell) * cellsX + p.x() / kCell]) {
-                    if (touched.contains(m))
+                    if (stroke.touched.contains(m))
                         continue;
                     const QRectF& box = boxes.at(m);
                     const QPointF point(p);
@@ -499,7 +596,7 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
                     const bool inInner = point.x() >= inner.left() && point.x() <= inner.right()
                                          && point.y() >= inner.top() && point.y() <= inner.bottom();
                     if (inBand && !inInner)
-                        touched.append(m);
+                        stroke.touched.append(m);
                 }
                 for (int k = 0; k < 8; ++k) {
                     const int nx = p.x() + dx[k];
@@ -510,23 +607,88 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
                     if (t || bitmap.constScanLine(ny)[nx] != kInk)
                         continue;
                     t = 1;
+                    label[size_t(ny) * w + nx] = id;
                     queue.push_back(QPoint(nx, ny));
                 }
             }
-            if (queue.size() < 18 || touched.size() < 2)
-                continue;
-            std::sort(touched.begin(), touched.end());
-            for (int a = 0; a < touched.size(); ++a) {
-                for (int b = a + 1; b < touched.size(); ++b) {
-                    const std::pair<int, int> pair(touched.at(a), touched.at(b));
-                    if (recorded.contains(pair))
-                        continue;
-                    recorded.insert(pair);
-                    RecognizedLink link;
-                    link.from = pair.first;
-                    link.to = pair.second;
-                    links.append(link);
-                }
+            stroke.pixels = queue.size();
+        }
+    }
+
+    // Across each crossing the pieces in line are one line again: left with right, top with bottom.
+    std::vector<int> parent(strokes.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = int(i);
+    const auto find = [&](int i) {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    const auto strokeNear = [&](int x, int y) {
+        for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                if (label[size_t(ny) * w + nx] >= 0)
+                    return label[size_t(ny) * w + nx];
+            }
+        }
+        return -1;
+    };
+    const auto join = [&](int a, int b) {
+        if (a >= 0 && b >= 0) {
+            const int ra = find(a);
+            const int rb = find(b);
+            parent[std::max(ra, rb)] = std::min(ra, rb);
+        }
+    };
+    // From a cut outwards along the line, through other cuts close by, to the first piece of a stroke.
+    const auto strokeAlong = [&](QPoint from, int stepX, int stepY) {
+        QPoint p = from;
+        for (int step = 0; step < 64; ++step, p += QPoint(stepX, stepY)) {
+            if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h || !inkNear(bitmap, p.x(), p.y()))
+                return -1;
+            const int id = strokeNear(p.x(), p.y());
+            if (id >= 0)
+                return id;
+        }
+        return -1;
+    };
+    for (const QRect& c : crossings) {
+        const QPoint centre = c.center();
+        join(strokeAlong(QPoint(c.left() - 1, centre.y()), -1, 0), strokeAlong(QPoint(c.right() + 1, centre.y()), 1, 0));
+        join(strokeAlong(QPoint(centre.x(), c.top() - 1), 0, -1), strokeAlong(QPoint(centre.x(), c.bottom() + 1), 0, 1));
+    }
+
+    // Each line, taken as a whole, links every pair of boxes it touches, in the order lines were found.
+    std::vector<QList<int>> touchedBy(strokes.size());
+    std::vector<size_t> pixelsOf(strokes.size(), 0);
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const int root = find(int(i));
+        pixelsOf[root] += strokes[i].pixels;
+        for (int m : strokes[i].touched) {
+            if (!touchedBy[root].contains(m))
+                touchedBy[root].append(m);
+        }
+    }
+    QSet<std::pair<int, int>> recorded;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        if (find(int(i)) != int(i))
+            continue;
+        QList<int>& touched = touchedBy[i];
+        if (pixelsOf[i] < 18 || touched.size() < 2)
+            continue;
+        std::sort(touched.begin(), touched.end());
+        for (int a = 0; a < touched.size(); ++a) {
+            for (int b = a + 1; b < touched.size(); ++b) {
+                const std::pair<int, int> pair(touched.at(a), touched.at(b));
+                if (recorded.contains(pair))
+                    continue;
+                recorded.insert(pair);
+                RecognizedLink link;
+                link.from = pair.first;
+                link.to = pair.second;
+                links.append(link);
             }
         }
     }

@@ -34,7 +34,8 @@ QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& r
 QList<QRectF> mergeBoxes(QList<QRectF> candidates);
 // The entity boxes of a working bitmap: enclosed regions, candidates, merged.
 QList<QRectF> findBoxes(const QImage& bitmap);
-// Links between boxes joined by ink strokes outside them: from the smaller index to the larger.
+// Links between boxes joined by ink strokes outside them: from the smaller index to the larger. Where
+// two lines cross, each goes on straight through the other and they stay two lines.
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes);
 // The whole analysis into result (boxes, their texts, links); false without a box, result untouched.
 bool analyzeRasterImage(const QImage& picture, RecognitionResult& result);

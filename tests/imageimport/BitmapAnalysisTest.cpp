@@ -92,6 +92,13 @@ private slots:
         QTest::newRow("rectangular gap between two boxes")
             << drawingWithText(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 2
             << Links {{0, 1}};
+        // Two connectors that cross stay two: each links its own ends only.
+        QTest::newRow("crossing connectors")
+            << drawingWithText(QSize(700, 450), {QRect(20, 20, 160, 100), QRect(500, 20, 160, 100), QRect(20, 300, 160, 100),
+                                                 QRect(500, 300, 160, 100)},
+                               {QLine(180, 70, 340, 70), QLine(340, 70, 340, 350), QLine(340, 350, 500, 350),
+                                QLine(580, 120, 580, 200), QLine(580, 200, 100, 200), QLine(100, 200, 100, 300)})
+            << 4 << Links {{0, 3}, {1, 2}};
         // Two lines across two others enclose a rectangle whose sides run on past its corners.
         QTest::newRow("crossing lines enclose no box")
             << drawingWithText(QSize(700, 500), {big, QRect(400, 300, 160, 100)},

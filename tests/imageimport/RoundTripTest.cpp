@@ -100,8 +100,8 @@ private slots:
 
         // The glyph road is reported only. On the OCR road (skipped without the engine, never in CI) the
         // shares of titles, column names and relationships are held; on SVG, where connectors are read
-        // from the shapes, few links may be unmatched. On PNG lines that cross, or cross a group's
-        // outline, form one stroke that links every box it touches: those links are reported above.
+        // from the shapes, few links may be unmatched. On PNG lines drawn a few pixels apart run together
+        // and link every box they touch: those links are reported above.
         QVERIFY(result.boxes.size() >= tables);
         if (!ocr)
             return;
