@@ -21,6 +21,18 @@ constexpr uchar kPaper = 255;
 // Fewer hole pixels than this is no text: a letter after the neighbourhood passes has far more.
 constexpr int kTextInk = 30;
 
+// Direct reads of a Grayscale8 picture's pixels: scanLine() is an out-of-line call, too slow per pixel.
+struct Pixels {
+    explicit Pixels(const QImage& image)
+        : bits(image.constBits())
+        , stride(image.bytesPerLine())
+    {
+    }
+    uchar at(int x, int y) const { return bits[qsizetype(y) * stride + x]; }
+    const uchar* bits;
+    qsizetype stride;
+};
+
 // One neighbourhood pass over the interior pixels: `from` pixels with a `to` neighbour become `to`.
 QImage neighbourhoodPass(const QImage& source, uchar from, uchar to)
 {
@@ -180,7 +192,8 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     // Bit 0: ink reaches kArm up from here, bit 1: down; counted over ink outside the boxes.
     std::vector<uchar> vertical(size_t(w) * size_t(h), 0);
     std::vector<int> run(size_t(w), 0);
-    const auto ink = [&](int x, int y) { return bitmap.constScanLine(y)[x] == kInk && taken[size_t(y) * w + x] == 0; };
+    const Pixels pixels(bitmap);
+    const auto ink = [&](int x, int y) { return pixels.at(x, y) == kInk && taken[size_t(y) * w + x] == 0; };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             run[x] = ink(x, y) ? run[x] + 1 : 0;
@@ -329,12 +342,15 @@ QImage outsidePaperMask(const QImage& bitmap)
     const int h = bitmap.height();
     QImage mask(w, h, QImage::Format_Grayscale8);
     mask.fill(0);
+    uchar* maskBits = mask.bits();
+    const qsizetype maskStride = mask.bytesPerLine();
+    const Pixels pixels(bitmap);
     std::vector<QPoint> queue;
     auto visit = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= w || y >= h)
             return;
-        uchar& m = mask.scanLine(y)[x];
-        if (m || bitmap.constScanLine(y)[x] != kPaper)
+        uchar& m = maskBits[qsizetype(y) * maskStride + x];
+        if (m || pixels.at(x, y) != kPaper)
             return;
         m = 255;
         queue.push_back(QPoint(x, y));
@@ -368,9 +384,11 @@ QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const
     std::vector<QPoint> outer;
     QList<EnclosedRegion> regions;
     int serial = 0;
+    const Pixels pixels(bitmap);
+    const Pixels outside(outsideMask);
     auto free = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && bitmap.constScanLine(y)[x] == kPaper
-               && outsideMask.constScanLine(y)[x] == 0 && !label[size_t(y) * w + x];
+        return x >= 0 && y >= 0 && x < w && y < h && pixels.at(x, y) == kPaper && outside.at(x, y) == 0
+               && !label[size_t(y) * w + x];
     };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -540,6 +558,7 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
             std::fill(taken.begin() + size_t(y) * w + x0, taken.begin() + size_t(y) * w + x1 + 1, uchar(2));
     }
     const QList<QRect> crossings = cutLineCrossings(bitmap, taken);
+    const Pixels pixels(bitmap);
 
     // Touching is tested only against the boxes whose band reaches the pixel's cell.
     constexpr int kCell = 64;
@@ -604,7 +623,7 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
                     if (nx < 0 || ny < 0 || nx >= w || ny >= h)
                         continue;
                     uchar& t = taken[size_t(ny) * w + nx];
-                    if (t || bitmap.constScanLine(ny)[nx] != kInk)
+                    if (t || pixels.at(nx, ny) != kInk)
                         continue;
                     t = 1;
                     label[size_t(ny) * w + nx] = id;
