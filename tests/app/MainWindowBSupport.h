@@ -6,6 +6,8 @@
 #include "diagram/scene/ERView.h"
 #include "ui_MainWindow.h"
 
+#include "ModalAnswerer.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -75,89 +77,7 @@ inline void prepareApplication()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
 }
 
-// Answers the window's modal dialogs and boxes, one queued answer each, from a zero-delay timer polling
-// inside the modal's own event loop. A modal that no answer waits for is rejected and recorded.
-class ModalAnswerer {
-public:
-    using Answer = std::function<bool(QWidget*)>;
-
-    ModalAnswerer()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this]() { tick(); });
-        m_timer.start();
-    }
-
-    void then(Answer answer) { m_answers.push_back(std::move(answer)); }
-    int pending() const { return int(m_answers.size()); }
-    const QStringList& unexpected() const { return m_unexpected; }
-    const QStringList& messages() const { return m_messages; }
-
-    // Runs `inspect` on the dialog of type T, then clicks the named buttons in order (the dialog closes
-    // with the last one or is rejected when none closes it).
-    template <typename T>
-    void dialog(std::function<void(T*)> inspect, QStringList buttons)
-    {
-        then([inspect, buttons](QWidget* modal) {
-            auto* dlg = qobject_cast<T*>(modal);
-            if (!dlg)
-                return false;
-            if (inspect)
-                inspect(dlg);
-            for (const QString& name : buttons) {
-                auto* button = dlg->template findChild<QPushButton*>(name);
-                if (!button)
-                    qWarning("no button %s", qPrintable(name));
-                else
-                    button->click();
-            }
-            if (dlg->isVisible())
-                dlg->reject();
-            return true;
-        });
-    }
-
-    void acknowledgeMessage()
-    {
-        then([this](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return false;
-            m_messages << box->windowTitle() + QStringLiteral(" | ") + box->text();
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-            return true;
-        });
-    }
-
-private:
-    void tick()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (!m_answers.empty()) {
-            if (m_answers.front()(modal))
-                m_answers.pop_front();
-            return;
-        }
-        QString what = QString::fromLatin1(modal->metaObject()->className());
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            what += QStringLiteral(": ") + box->windowTitle() + QStringLiteral(" | ") + box->text();
-        m_unexpected << what;
-        if (auto* dlg = qobject_cast<QDialog*>(modal))
-            dlg->reject();
-        else
-            modal->close();
-    }
-
-    QTimer m_timer;
-    std::deque<Answer> m_answers;
-    QStringList m_unexpected;
-    QStringList m_messages;
-};
+using ModalAnswerer = tessvar_test::ModalAnswerer;
 
 inline QList<EntityItem*> entitiesOf(QGraphicsScene* scene)
 {

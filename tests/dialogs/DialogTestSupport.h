@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModalAnswerer.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -61,109 +63,7 @@ inline QString settingsFolder()
     return QFileInfo(QSettings().fileName()).absolutePath();
 }
 
-// Answers the modal boxes a dialog opens, one queued answer each, from a zero-delay timer polling in the
-// box's own event loop. A modal box that no answer waits for is rejected and recorded, so a test never
-// hangs and can tell that something unexpected was shown.
-class ModalAnswerer {
-public:
-    using Answer = std::function<bool(QWidget*)>;
-
-    ModalAnswerer()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this]() { tick(); });
-        m_timer.start();
-    }
-
-    void then(Answer answer) { m_answers.push_back(std::move(answer)); }
-    int pending() const { return int(m_answers.size()); }
-    const QStringList& unexpected() const { return m_unexpected; }
-    // Title and text of every message box answered, in order.
-    const QStringList& messages() const { return m_messages; }
-
-    void pickColor(const QColor& color)
-    {
-        then([color](QWidget* modal) {
-            auto* chooser = qobject_cast<QColorDialog*>(modal);
-            if (!chooser)
-                return false;
-            chooser->setCurrentColor(color);
-            chooser->accept();
-            return true;
-        });
-    }
-    void cancelColor()
-    {
-        then([](QWidget* modal) {
-            auto* chooser = qobject_cast<QColorDialog*>(modal);
-            if (!chooser)
-                return false;
-            chooser->reject();
-            return true;
-        });
-    }
-    void enterText(const QString& text)
-    {
-        then([text](QWidget* modal) {
-            auto* input = qobject_cast<QInputDialog*>(modal);
-            if (!input)
-                return false;
-            input->setTextValue(text);
-            input->accept();
-            return true;
-        });
-    }
-    void cancelText()
-    {
-        then([](QWidget* modal) {
-            auto* input = qobject_cast<QInputDialog*>(modal);
-            if (!input)
-                return false;
-            input->reject();
-            return true;
-        });
-    }
-    void acknowledgeMessage()
-    {
-        then([this](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return false;
-            m_messages << box->windowTitle() + QStringLiteral(" | ") + box->text();
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-            return true;
-        });
-    }
-
-private:
-    void tick()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (!m_answers.empty()) {
-            if (m_answers.front()(modal))
-                m_answers.pop_front();
-            return;
-        }
-        QString what = QString::fromLatin1(modal->metaObject()->className());
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            what += QStringLiteral(": ") + box->windowTitle() + QStringLiteral(" | ") + box->text();
-        m_unexpected << what;
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
-
-    QTimer m_timer;
-    std::deque<Answer> m_answers;
-    QStringList m_unexpected;
-    QStringList m_messages;
-};
+using ModalAnswerer = tessvar_test::ModalAnswerer;
 
 // Types into a field as a person does: everything selected and erased, then the keys, then Return
 // (which finishes editing; the dialogs are not shown, so no default button reacts).
