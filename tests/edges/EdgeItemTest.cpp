@@ -2,6 +2,8 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/EntityViewEdgeItem.h"
+#include "diagram/edges/LayoutSides.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SingleLineTextItem.h"
@@ -456,7 +458,9 @@ private slots:
         QVERIFY(bendCount(around) <= 3);
     }
 
-    // The router only looks at entities near the edge; far ones must not change any route.
+    // The router only looks at entities near the edge; far ones must not change any route. Where every
+    // candidate crosses an entity, the search's route replaces it, and the search too gives the same
+    // route whether it queries the scene by region or is handed every entity.
     void computeRouteMatchesRoutingAgainstEveryEntity()
     {
         QGraphicsScene scene;
@@ -476,9 +480,19 @@ private slots:
                 if (e != a && e != b)
                     obstacles << insetRect(e->sceneBoundingRect());
             }
-            const Route expected = routeBetweenRects(
+            Route expected = routeBetweenRects(
                 a->sceneBoundingRect(), b->sceneBoundingRect(), edge->fromSlot()->anchorScenePos(),
                 edge->fromSlot()->side, edge->toSlot()->anchorScenePos(), edge->toSlot()->side, obstacles);
+            const QList<QRectF> endRects{insetRect(a->sceneBoundingRect()), insetRect(b->sceneBoundingRect())};
+            if (routeHitCount(expected, obstacles, endRects) > 0) {
+                const OrthogonalRouteSearch::Ends ends{a->sceneBoundingRect(), b->sceneBoundingRect(),
+                                                       edge->fromSlot()->anchorScenePos(),
+                                                       edge->toSlot()->anchorScenePos(), edge->fromSlot()->side,
+                                                       edge->toSlot()->side};
+                const Route clean = OrthogonalRouteSearch::find(ends, [&](const QRectF&) { return obstacles; });
+                if (!clean.isEmpty())
+                    expected = clean;
+            }
             QCOMPARE(edge->computeRoute(), expected);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutSides.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
@@ -107,7 +108,11 @@ private slots:
 
         EdgeItem* edge = addEdge(scene, a, b);
         setSides(edge, S::Bottom, S::Bottom);
-        edge->updatePath();
+        {
+            // The route search would squeeze between the boxes; the side retry is about the candidates.
+            const OrthogonalRouteSearch::Suspension candidatesOnly;
+            edge->updatePath();
+        }
         QVERIFY(edge->crossesOtherEntities());
         const Route before = edge->route();
 

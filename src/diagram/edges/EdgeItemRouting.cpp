@@ -1,6 +1,7 @@
 #include "diagram/edges/EdgeItem.h"
 
 #include "diagram/edges/LayoutSides.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/edges/RouteGeometry.h"
 
 #include "diagram/items/EntityItem.h"
@@ -444,5 +445,19 @@ QList<QPointF> EdgeItem::computeRoute() const
                                std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + 100));
     // Inside a layout the obstacles come from its cache, which answers without the scene's index.
     const QList<QRectF> obstacles = entityObstacles(scene(), m_from, m_to, &reach);
-    return routeBetweenRects(fromRect, toRect, fromPort, m_fromSlot->side, toPort, m_toSlot->side, obstacles);
+    QList<QPointF> route =
+        routeBetweenRects(fromRect, toRect, fromPort, m_fromSlot->side, toPort, m_toSlot->side, obstacles);
+    if (!OrthogonalRouteSearch::active())
+        return route;
+    // Every candidate crosses an entity: a line under a box reads as a link to it, so search the whole
+    // neighbourhood for one that crosses none, and keep the candidate only when there is none.
+    const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
+    if (routeHitCount(route, obstacles, endRects) == 0)
+        return route;
+    QGraphicsScene* const itemScene = scene();
+    const OrthogonalRouteSearch::Ends ends{fromRect, toRect, fromPort, toPort, m_fromSlot->side, m_toSlot->side};
+    const QList<QPointF> clean = OrthogonalRouteSearch::find(ends, [&](const QRectF& region) {
+        return entityObstacles(itemScene, m_from, m_to, &region);
+    });
+    return clean.isEmpty() ? route : clean;
 }

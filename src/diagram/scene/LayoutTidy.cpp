@@ -2,6 +2,9 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/LayoutSides.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
+#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -360,10 +364,176 @@ void applyNudgedRoutes(const QList<EdgeItem*>& edges, const QList<QList<QPointF>
     }
 }
 
+namespace {
+
+// Whether the edge's route touches another entity, or its own two between its first and last segment.
+bool routeTouchesEntities(const EdgeItem* edge)
+{
+    const QList<QPointF>& route = edge->route();
+    if (!edge->scene() || route.size() < 2 || !edge->fromEntity() || !edge->toEntity())
+        return false;
+    const QRectF area = routeBounds(route, 2.0);
+    const QList<QRectF> obstacles = entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
+    const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
+                                 insetRect(edge->toEntity()->sceneBoundingRect())};
+    return routeHitCount(route, obstacles, endRects) > 0;
+}
+
+// Whether a nudged route still leaves and enters its slots as `original` does and touches no entity.
+bool nudgedRouteFits(const EdgeItem* edge, const QList<QPointF>& original, const QList<QPointF>& nudged)
+{
+    if (nudged.size() != original.size() || nudged.size() < 2 || !isAxisParallelRoute(nudged))
+        return false;
+    // The stubs may get shorter or longer, but not shorter than 2 nor turned round.
+    auto keepsDirection = [](QPointF a0, QPointF a1, QPointF b0, QPointF b1) {
+        const QPointF was = a1 - a0;
+        const QPointF now = b1 - b0;
+        return now.x() * was.x() + now.y() * was.y() > 0 && std::hypot(now.x(), now.y()) >= 2.0;
+    };
+    const int n = int(nudged.size());
+    if (!keepsDirection(original[0], original[1], nudged[0], nudged[1]) ||
+        !keepsDirection(original[n - 1], original[n - 2], nudged[n - 1], nudged[n - 2]))
+        return false;
+    const QRectF area = routeBounds(nudged, 2.0);
+    const QList<QRectF> obstacles = entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
+    const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
+                                 insetRect(edge->toEntity()->sceneBoundingRect())};
+    return routeHitCount(nudged, obstacles, endRects) == 0;
+}
+
+// Routes that still run through an entity take the search's route for their sides where one exists.
+// The others keep theirs. Gives the positions of the edges whose route changed.
+QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges)
+{
+    QList<int> mended;
+    for (int i = 0; i < edges.size(); ++i) {
+        EdgeItem* edge = edges[i];
+        if (!routeTouchesEntities(edge))
+            continue;
+        const QList<QPointF> before = edge->route();
+        edge->recomputeRoute();
+        if (edge->route() != before)
+            mended.append(i);
+    }
+    return mended;
+}
+
+} // namespace
+
+void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
+                      const std::function<bool(int, const QList<QPointF>&)>& fits, int passes)
+{
+    auto horizontalAt = [](const QList<QPointF>& r, int k) { return std::abs(r[k].y() - r[k + 1].y()) < 0.5; };
+    auto verticalAt = [](const QList<QPointF>& r, int k) { return std::abs(r[k].x() - r[k + 1].x()) < 0.5; };
+    // The shift that takes segment j of route r clear of the nearest close parallel segment of another
+    // route: 0 when there is none. Collinear segments may go either way (`sign`).
+    auto conflict = [&](int r, int j, double* delta) {
+        const QList<QPointF>& own = routes[r];
+        const bool h = horizontalAt(own, j);
+        const double axis = h ? own[j].y() : own[j].x();
+        const double a1 = h ? own[j].x() : own[j].y();
+        const double a2 = h ? own[j + 1].x() : own[j + 1].y();
+        for (int q = 0; q < routes.size(); ++q) {
+            if (q == r)
+                continue;
+            const QList<QPointF>& other = routes[q];
+            for (int k = 0; k + 1 < other.size(); ++k) {
+                if (h ? !horizontalAt(other, k) : !verticalAt(other, k))
+                    continue;
+                const double d = axis - (h ? other[k].y() : other[k].x());
+                if (std::abs(d) >= kSegmentSpacing)
+                    continue;
+                const double b1 = h ? other[k].x() : other[k].y();
+                const double b2 = h ? other[k + 1].x() : other[k + 1].y();
+                if (rangesOverlap(a1, a2, b1, b2)) {
+                    *delta = d;
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int r = 0; r < routes.size(); ++r) {
+            if (!movable.value(r))
+                continue;
+            for (int j = 1; j + 2 < routes[r].size(); ++j) {
+                const QList<QPointF>& own = routes[r];
+                if (QLineF(own[j], own[j + 1]).length() < 0.5 || !(horizontalAt(own, j) || verticalAt(own, j)))
+                    continue;
+                const bool h = horizontalAt(own, j);
+                // A segment moves a few times at most: each move may bring it near another one.
+                for (int attempt = 0; attempt < 3; ++attempt) {
+                    double d = 0.0;
+                    if (!conflict(r, j, &d))
+                        break;
+                    QList<double> shifts;
+                    if (std::abs(d) >= 0.5)
+                        shifts << (d > 0 ? 1.0 : -1.0) * (kSegmentSpacing - std::abs(d));
+                    else
+                        shifts << kSegmentSpacing << -kSegmentSpacing;
+                    bool moved = false;
+                    for (double s : std::as_const(shifts)) {
+                        QList<QPointF> trial = routes[r];
+                        for (int k = j; k <= j + 1; ++k) {
+                            if (h)
+                                trial[k].ry() += s;
+                            else
+                                trial[k].rx() += s;
+                        }
+                        if (fits(r, trial)) {
+                            routes[r] = trial;
+                            moved = true;
+                            break;
+                        }
+                    }
+                    if (!moved)
+                        break;
+                }
+            }
+        }
+    }
+}
+
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
 {
     // No entity moves from here on.
     const LayoutObstacleCache obstacles(entities.isEmpty() ? nullptr : entities.first()->scene());
+    const bool mend = OrthogonalRouteSearch::active();
+    {
+        // The steps below route exactly as without the search; what still crosses is mended afterwards.
+        const OrthogonalRouteSearch::Suspension plainSteps;
+        tidyEdgeSteps(edges, entities);
+        // The entity moves' queued refreshes would otherwise run after the mending and undo it.
+        if (mend && EdgeItem::batchedUpdates())
+            EdgeItem::flushPendingRefreshes();
+    }
+    if (!mend)
+        return;
+
+    const QList<int> mended = mendCrossingRoutes(edges);
+    if (mended.isEmpty())
+        return;
+    // The mended routes share the lanes between the boxes with other routes: they move off close
+    // parallel segments where the moved route still touches no box. No other route moves.
+    QList<QList<QPointF>> routes;
+    for (const EdgeItem* edge : edges)
+        routes.append(edge->route());
+    const QList<QList<QPointF>> before = routes;
+    QList<bool> movable(edges.size(), false);
+    for (int i : mended)
+        movable[i] = true;
+    separateSegments(routes, movable, [&](int i, const QList<QPointF>& route) {
+        return nudgedRouteFits(edges[i], before[i], route);
+    });
+    for (int i : mended) {
+        if (routes[i] != before[i])
+            edges[i]->applyRoute(routes[i]);
+    }
+}
+
+void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
+{
 
     // Sides first, then the slots of every entity spread along them.
     for (EdgeItem* edge : edges)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPointF>
 
+#include <functional>
+
 class EdgeItem;
 class EntityItem;
 
@@ -22,7 +24,19 @@ void serveLayoutEvents();
 
 // Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, nudges
 // close parallel segments apart, retries side pairs and recomputes every route. Sorts `edges` in place.
+// When the route search is active, the routes that still run through an entity then take a clean route
+// for their sides where one exists, moved off close parallel segments of other routes; nothing else
+// changes.
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
+
+// The steps of tidyEdgesAfterLayout before any mending, with the router as it is called.
+void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
+
+// Moves inner segments (neither first nor last) of the routes marked movable off parallel segments of
+// other routes closer than 14 with overlapping ranges, collinear ones included. A move is kept only when
+// `fits` accepts the moved route (route index, moved route); routes not marked never move.
+void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
+                      const std::function<bool(int, const QList<QPointF>&)>& fits, int passes = 2);
 
 // Spreads the entity's used slots along their sides in the order of the boxes they lead to.
 void distributeEntitySlots(EntityItem* entity);

@@ -1,0 +1,440 @@
+#include "diagram/edges/OrthogonalRouteSearch.h"
+
+#include "diagram/edges/RouteGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <queue>
+#include <vector>
+
+namespace {
+
+bool s_enabled = true;
+int s_suspended = 0;
+
+// Margins around the two boxes of the regions tried one after the other.
+constexpr double kRegionMargins[] = {90.0, 360.0, 1440.0};
+// A grid larger than this is not searched: the region holds too many boxes to be worth it.
+constexpr std::size_t kMaxGridNodes = 200000;
+// How far the route keeps off its own boxes: the band in which it must not turn back towards them.
+constexpr double kOwnClearance = 4.5;
+
+// Directions of travel; d ^ 1 is the reverse of d.
+enum Direction { PlusX = 0, MinusX = 1, PlusY = 2, MinusY = 3 };
+
+int directionOut(SlotSide side)
+{
+    switch (side) {
+    case SlotSide::Left:
+        return MinusX;
+    case SlotSide::Top:
+        return MinusY;
+    case SlotSide::Bottom:
+        return PlusY;
+    case SlotSide::Right:
+        break;
+    }
+    return PlusX;
+}
+
+bool finite(const QRectF& r)
+{
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+bool finite(QPointF p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// How far the route can run from `port` along `dir` before it meets one of the boxes; 0 when the port
+// lies in one.
+double freeRun(QPointF port, int dir, const QList<QRectF>& boxes)
+{
+    double run = std::numeric_limits<double>::infinity();
+    for (const QRectF& b : boxes) {
+        const bool alongX = dir == PlusX || dir == MinusX;
+        const double lateral = alongX ? port.y() : port.x();
+        const double lo = alongX ? b.top() : b.left();
+        const double hi = alongX ? b.bottom() : b.right();
+        if (lateral < lo || lateral > hi)
+            continue;
+        const double pos = alongX ? port.x() : port.y();
+        const double nearFace = (dir == PlusX) ? b.left() : (dir == MinusX) ? -b.right() : (dir == PlusY) ? b.top() : -b.bottom();
+        const double farFace = (dir == PlusX) ? b.right() : (dir == MinusX) ? -b.left() : (dir == PlusY) ? b.bottom() : -b.top();
+        const double p = (dir == PlusX || dir == PlusY) ? pos : -pos;
+        if (farFace < p)
+            continue; // behind the port
+        run = std::min(run, std::max(0.0, nearFace - p));
+    }
+    return run;
+}
+
+// Sorted grid coordinates within [lo, hi] without near-duplicates; the two stub coordinates are kept
+// exactly, so the stub ends are grid nodes.
+std::vector<double> gridLines(std::vector<double>& values, double lo, double hi, double keepA, double keepB)
+{
+    std::sort(values.begin(), values.end());
+    std::vector<double> out;
+    out.reserve(values.size());
+    auto kept = [&](double v) { return v == keepA || v == keepB; };
+    for (double v : values) {
+        if (!(v >= lo && v <= hi))
+            continue;
+        if (!out.empty() && v - out.back() < 0.5) {
+            if (kept(v) && !kept(out.back()))
+                out.back() = v;
+            else if (kept(v) && v != out.back())
+                out.push_back(v);
+            continue;
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Adds the lanes beside every block along one axis, and the middle of every gap between consecutive
+// block faces too narrow for two lanes, so that every passage between boxes carries a grid line.
+void addLanes(std::vector<double>& values, std::vector<double>& faces)
+{
+    std::sort(faces.begin(), faces.end());
+    for (std::size_t k = 0; k + 1 < faces.size(); ++k) {
+        const double gap = faces[k + 1] - faces[k];
+        if (gap > 1.0 && gap < 2 * OrthogonalRouteSearch::kLane + 2)
+            values.push_back((faces[k] + faces[k + 1]) / 2);
+    }
+}
+
+// The visibility grid of one region: lines, blocked grid edges and the A* search over them.
+class Grid {
+public:
+    Grid(std::vector<double> xs, std::vector<double> ys)
+        : m_xs(std::move(xs)), m_ys(std::move(ys)), m_nx(int(m_xs.size())), m_ny(int(m_ys.size())),
+          m_hBlocked(std::size_t(m_nx) * std::size_t(m_ny), 0), m_vBlocked(std::size_t(m_nx) * std::size_t(m_ny), 0)
+    {
+    }
+
+    int columns() const { return m_nx; }
+    int rows() const { return m_ny; }
+    double x(int i) const { return m_xs[std::size_t(i)]; }
+    double y(int j) const { return m_ys[std::size_t(j)]; }
+
+    int column(double v) const { return index(m_xs, v); }
+    int row(double v) const { return index(m_ys, v); }
+
+    // Blocks every grid edge that meets the closed rectangle.
+    void block(const QRectF& r)
+    {
+        const auto lowX = std::lower_bound(m_xs.begin(), m_xs.end(), r.left()) - m_xs.begin();
+        const auto highX = std::upper_bound(m_xs.begin(), m_xs.end(), r.right()) - m_xs.begin();
+        const auto lowY = std::lower_bound(m_ys.begin(), m_ys.end(), r.top()) - m_ys.begin();
+        const auto highY = std::upper_bound(m_ys.begin(), m_ys.end(), r.bottom()) - m_ys.begin();
+        // Horizontal edges on the rows inside the rectangle's height that reach into its width.
+        const int i0 = std::max(0, int(lowX) - 1);
+        const int i1 = std::min(m_nx - 2, int(highX) - 1);
+        for (int j = int(lowY); j < int(highY); ++j) {
+            for (int i = i0; i <= i1; ++i)
+                m_hBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i)] = 1;
+        }
+        // Vertical edges on the columns inside its width that reach into its height.
+        const int j0 = std::max(0, int(lowY) - 1);
+        const int j1 = std::min(m_ny - 2, int(highY) - 1);
+        for (int i = int(lowX); i < int(highX); ++i) {
+            for (int j = j0; j <= j1; ++j)
+                m_vBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i)] = 1;
+        }
+    }
+
+    struct Result {
+        std::vector<QPointF> nodes; // the grid points from start to goal; empty when none
+        bool reachedBorder = false; // the search touched the region's edge, so a wider region may help
+    };
+
+    // Cheapest path from the start node leaving in startDir to the goal node arriving in arriveDir, with
+    // length plus kBendCost per change of direction, never reversing.
+    Result search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const;
+
+private:
+    static int index(const std::vector<double>& lines, double v)
+    {
+        const auto it = std::lower_bound(lines.begin(), lines.end(), v);
+        if (it == lines.end() || *it != v)
+            return -1;
+        return int(it - lines.begin());
+    }
+
+    bool open(int i, int j, int dir) const
+    {
+        switch (dir) {
+        case PlusX:
+            return i + 1 < m_nx && !m_hBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i)];
+        case MinusX:
+            return i > 0 && !m_hBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i - 1)];
+        case PlusY:
+            return j + 1 < m_ny && !m_vBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i)];
+        default:
+            return j > 0 && !m_vBlocked[std::size_t(j - 1) * std::size_t(m_nx) + std::size_t(i)];
+        }
+    }
+
+    std::vector<double> m_xs;
+    std::vector<double> m_ys;
+    int m_nx;
+    int m_ny;
+    std::vector<std::uint8_t> m_hBlocked; // edge (i, j) - (i + 1, j) at j * nx + i
+    std::vector<std::uint8_t> m_vBlocked; // edge (i, j) - (i, j + 1) at j * nx + i
+};
+
+Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const
+{
+    Result result;
+    const std::size_t states = std::size_t(m_nx) * std::size_t(m_ny) * 4;
+    // Scratch arrays reused from call to call (GUI thread only); a stamp marks the entries of this call.
+    static std::vector<double> cost;
+    static std::vector<int> parent;
+    static std::vector<std::uint32_t> stamp;
+    static std::uint32_t generation = 0;
+    if (stamp.size() < states) {
+        cost.resize(states);
+        parent.resize(states);
+        stamp.assign(states, 0);
+        generation = 0;
+    }
+    if (++generation == 0) {
+        std::fill(stamp.begin(), stamp.end(), 0);
+        generation = 1;
+    }
+    auto known = [&](std::size_t s) { return stamp[s] == generation; };
+
+    const double gx = x(gi);
+    const double gy = y(gj);
+    auto estimate = [&](int i, int j) {
+        const double dx = std::abs(x(i) - gx);
+        const double dy = std::abs(y(j) - gy);
+        return dx + dy + (dx > 0 && dy > 0 ? OrthogonalRouteSearch::kBendCost : 0.0);
+    };
+    auto stateOf = [&](int i, int j, int dir) {
+        return (std::size_t(j) * std::size_t(m_nx) + std::size_t(i)) * 4 + std::size_t(dir);
+    };
+
+    struct Open {
+        double f;
+        double g;
+        std::size_t state;
+    };
+    // Lowest estimate first; among equal ones the deeper, then the lower state, so the order is fixed.
+    auto later = [](const Open& a, const Open& b) {
+        if (a.f != b.f)
+            return a.f > b.f;
+        if (a.g != b.g)
+            return a.g < b.g;
+        return a.state > b.state;
+    };
+    std::priority_queue<Open, std::vector<Open>, decltype(later)> queue(later);
+
+    const std::size_t start = stateOf(si, sj, startDir);
+    stamp[start] = generation;
+    cost[start] = 0.0;
+    parent[start] = -1;
+    queue.push({estimate(si, sj), 0.0, start});
+
+    double bestTotal = std::numeric_limits<double>::infinity();
+    std::size_t bestState = 0;
+    bool found = false;
+    while (!queue.empty()) {
+        const Open top = queue.top();
+        queue.pop();
+        if (top.f >= bestTotal)
+            break;
+        if (top.g > cost[top.state])
+            continue;
+        const int dir = int(top.state % 4);
+        const std::size_t node = top.state / 4;
+        const int i = int(node % std::size_t(m_nx));
+        const int j = int(node / std::size_t(m_nx));
+        if (i == 0 || j == 0 || i == m_nx - 1 || j == m_ny - 1)
+            result.reachedBorder = true;
+        if (i == gi && j == gj && dir != (arriveDir ^ 1)) {
+            const double total = top.g + (dir == arriveDir ? 0.0 : OrthogonalRouteSearch::kBendCost);
+            if (total < bestTotal) {
+                bestTotal = total;
+                bestState = top.state;
+                found = true;
+            }
+        }
+        for (int next = 0; next < 4; ++next) {
+            if (next == (dir ^ 1) || !open(i, j, next))
+                continue;
+            const int ni = i + (next == PlusX ? 1 : next == MinusX ? -1 : 0);
+            const int nj = j + (next == PlusY ? 1 : next == MinusY ? -1 : 0);
+            const double step = std::abs(x(ni) - x(i)) + std::abs(y(nj) - y(j));
+            const double g = top.g + step + (next == dir ? 0.0 : OrthogonalRouteSearch::kBendCost);
+            const std::size_t s = stateOf(ni, nj, next);
+            if (known(s) && cost[s] <= g)
+                continue;
+            stamp[s] = generation;
+            cost[s] = g;
+            parent[s] = int(top.state);
+            queue.push({g + estimate(ni, nj), g, s});
+        }
+    }
+    if (!found)
+        return result;
+    std::vector<QPointF> reversed;
+    for (long long s = (long long)bestState; s >= 0; s = parent[std::size_t(s)]) {
+        const std::size_t node = std::size_t(s) / 4;
+        reversed.emplace_back(x(int(node % std::size_t(m_nx))), y(int(node / std::size_t(m_nx))));
+    }
+    result.nodes.assign(reversed.rbegin(), reversed.rend());
+    return result;
+}
+
+// One attempt within one region. Empty when nothing was found; `widen` tells whether a larger region
+// could help.
+QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRectF& region,
+                            const QList<QRectF>& obstacles, bool* widen)
+{
+    *widen = false;
+    const int fromDir = directionOut(ends.fromSide);
+    const int toDir = directionOut(ends.toSide);
+
+    // Stubs: the usual length, or half the free run when a box stands closer in front of the slot.
+    const double usual = stubLength(ends.fromSide, ends.toSide, ends.fromRect, ends.toRect);
+    QList<QRectF> inFrontOfFrom = obstacles;
+    inFrontOfFrom << ends.toRect;
+    QList<QRectF> inFrontOfTo = obstacles;
+    inFrontOfTo << ends.fromRect;
+    const double fromStubLength = std::min(usual, freeRun(ends.fromPort, fromDir, inFrontOfFrom) / 2);
+    const double toStubLength = std::min(usual, freeRun(ends.toPort, toDir, inFrontOfTo) / 2);
+    if (fromStubLength < 1.0 || toStubLength < 1.0)
+        return {};
+    const QPointF fromStub = ends.fromPort + sideDirection(ends.fromSide) * fromStubLength;
+    const QPointF toStub = ends.toPort + sideDirection(ends.toSide) * toStubLength;
+
+    // What the route must not touch: the other boxes, its own boxes with the band around them, and its
+    // own stubs (so that it does not cross back over them).
+    QList<QRectF> blocks;
+    blocks.reserve(obstacles.size() + 4);
+    // An obstacle is the router's inset rectangle: what the hit count tests, grown by 1 for safety.
+    for (const QRectF& o : obstacles)
+        blocks << o.normalized();
+    const double fromClear = std::min(kOwnClearance, fromStubLength / 2);
+    const double toClear = std::min(kOwnClearance, toStubLength / 2);
+    blocks << ends.fromRect.adjusted(-fromClear, -fromClear, fromClear, fromClear)
+           << ends.toRect.adjusted(-toClear, -toClear, toClear, toClear);
+    const QPointF fromStubEnd = fromStub - sideDirection(ends.fromSide) * 0.5;
+    const QPointF toStubEnd = toStub - sideDirection(ends.toSide) * 0.5;
+    const QRectF fromStubBlock = QRectF(ends.fromPort, fromStubEnd).normalized();
+    const QRectF toStubBlock = QRectF(ends.toPort, toStubEnd).normalized();
+
+    std::vector<double> xs{region.left(), region.right(), fromStub.x(), toStub.x()};
+    std::vector<double> ys{region.top(), region.bottom(), fromStub.y(), toStub.y()};
+    std::vector<double> xFaces;
+    std::vector<double> yFaces;
+    for (const QRectF& b : std::as_const(blocks)) {
+        xs.push_back(b.left() - OrthogonalRouteSearch::kLane);
+        xs.push_back(b.right() + OrthogonalRouteSearch::kLane);
+        ys.push_back(b.top() - OrthogonalRouteSearch::kLane);
+        ys.push_back(b.bottom() + OrthogonalRouteSearch::kLane);
+        xFaces.push_back(b.left());
+        xFaces.push_back(b.right());
+        yFaces.push_back(b.top());
+        yFaces.push_back(b.bottom());
+    }
+    addLanes(xs, xFaces);
+    addLanes(ys, yFaces);
+    const std::vector<double> gx = gridLines(xs, region.left(), region.right(), fromStub.x(), toStub.x());
+    const std::vector<double> gy = gridLines(ys, region.top(), region.bottom(), fromStub.y(), toStub.y());
+    if (gx.size() < 2 || gy.size() < 2 || gx.size() * gy.size() > kMaxGridNodes)
+        return {};
+
+    Grid grid(gx, gy);
+    for (const QRectF& b : std::as_const(blocks))
+        grid.block(b);
+    grid.block(fromStubBlock);
+    grid.block(toStubBlock);
+
+    const int si = grid.column(fromStub.x());
+    const int sj = grid.row(fromStub.y());
+    const int ti = grid.column(toStub.x());
+    const int tj = grid.row(toStub.y());
+    if (si < 0 || sj < 0 || ti < 0 || tj < 0)
+        return {};
+    const Grid::Result found = grid.search(si, sj, fromDir, ti, tj, toDir ^ 1);
+    *widen = found.reachedBorder;
+    if (found.nodes.empty())
+        return {};
+
+    QList<QPointF> route;
+    route.reserve(int(found.nodes.size()) + 2);
+    route << ends.fromPort;
+    for (const QPointF& p : found.nodes)
+        route << p;
+    route << ends.toPort;
+    route = simplifyRoute(route);
+
+    // The same tests as the router's hit count, so that the caller can rely on a clean route.
+    const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};
+    if (!isAxisParallelRoute(route) || countRectHits(route, obstacles) > 0 ||
+        (route.size() >= 4 && countInteriorRectHits(route, endRects) > 0))
+        return {};
+    return route;
+}
+
+} // namespace
+
+QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const ObstacleQuery& query)
+{
+    if (!finite(ends.fromRect) || !finite(ends.toRect) || !finite(ends.fromPort) || !finite(ends.toPort))
+        return {};
+    const QRectF core = ends.fromRect.normalized() | ends.toRect.normalized() |
+                        QRectF(ends.fromPort, ends.toPort).normalized();
+    for (double margin : kRegionMargins) {
+        // The region the obstacles near the two ends span, with room for a lane around them.
+        const QRectF nearEnds = core.adjusted(-margin, -margin, margin, margin);
+        QRectF region = nearEnds;
+        QList<QRectF> obstacles;
+        for (const QRectF& o : query(nearEnds)) {
+            if (finite(o))
+                region |= o.normalized();
+        }
+        const double room = kLane + 4;
+        region.adjust(-room, -room, room, room);
+        for (const QRectF& o : query(region)) {
+            if (finite(o))
+                obstacles << o;
+        }
+        bool widen = false;
+        QList<QPointF> route = searchRegion(ends, region, obstacles, &widen);
+        if (!route.isEmpty() || !widen)
+            return route;
+    }
+    return {};
+}
+
+bool OrthogonalRouteSearch::active()
+{
+    return s_enabled && s_suspended == 0;
+}
+
+bool OrthogonalRouteSearch::enabled()
+{
+    return s_enabled;
+}
+
+void OrthogonalRouteSearch::setEnabled(bool on)
+{
+    s_enabled = on;
+}
+
+OrthogonalRouteSearch::Suspension::Suspension()
+{
+    ++s_suspended;
+}
+
+OrthogonalRouteSearch::Suspension::~Suspension()
+{
+    --s_suspended;
+}

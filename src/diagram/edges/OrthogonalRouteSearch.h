@@ -1,0 +1,56 @@
+#pragma once
+
+#include "diagram/items/SlotItem.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+
+// A right-angled route between two slots that touches no other entity, for the edges whose candidate
+// routes all cross one. The search runs A* (length plus a cost per bend) over an orthogonal grid whose
+// lines run along the obstacles at a lane's distance, through the middle of narrow gaps and through the
+// two stub ends. It looks only at the region around the two boxes and the obstacles near them, and
+// widens that region when it finds nothing there.
+class OrthogonalRouteSearch {
+public:
+    // The other entities' rectangles as the router sees them (scene bounding rectangles inset by 2) that
+    // meet the region; the order does not matter.
+    using ObstacleQuery = std::function<QList<QRectF>(const QRectF& region)>;
+
+    // The two ends: scene bounding rectangles of the entities, slot anchors and slot sides.
+    struct Ends {
+        QRectF fromRect;
+        QRectF toRect;
+        QPointF fromPort;
+        QPointF toPort;
+        SlotSide fromSide = SlotSide::Left;
+        SlotSide toSide = SlotSide::Left;
+    };
+
+    // Cost of a bend, in units of length.
+    static constexpr double kBendCost = 60.0;
+    // Distance of the preferred lanes from the obstacles.
+    static constexpr double kLane = 16.0;
+
+    // The route from fromPort to toPort, leaving and entering along the sides' normals, touching no
+    // obstacle and running through neither end box; empty when none exists within the widest region
+    // (an end enclosed by boxes, a slot covered by another box).
+    static QList<QPointF> find(const Ends& ends, const ObstacleQuery& query);
+
+    // Whether the edges' router may use the search: on unless switched off (the benchmark compares
+    // both) or suspended by a live Suspension.
+    static bool active();
+    static bool enabled();
+    static void setEnabled(bool on);
+
+    // While one lives, the router routes without the search. Instances nest.
+    class Suspension {
+    public:
+        Suspension();
+        ~Suspension();
+        Suspension(const Suspension&) = delete;
+        Suspension& operator=(const Suspension&) = delete;
+    };
+};
