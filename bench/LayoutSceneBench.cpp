@@ -1,5 +1,7 @@
 #include "../tests/scene/AutoLayoutTestScenes.h"
 
+#include "diagram/edges/OrthogonalRouteSearch.h"
+#include "diagram/items/SlotItem.h"
 #include "diagram/scene/LayoutScene.h"
 
 #include <QElapsedTimer>
@@ -7,10 +9,97 @@
 #include <QtTest>
 
 // Automatic layout of whole generated diagrams on a real scene: about 1.5 relationships per entity, a
-// few hubs, several components. Reports the three phases separately with the counts of overlapping
-// boxes and of routes that cross an entity, and at the end how the time grows with the size (ratios
-// measured side by side in one run, so a busy machine affects both sides alike). Run with
-// QT_QPA_PLATFORM=offscreen.
+// few hubs, several components. Each size is laid out twice in one run, first with the router's
+// candidates alone ("before") and then with the route search that mends the routes crossing an entity
+// ("after"), on fresh copies of the same diagram, so a busy machine affects both sides alike. Reports
+// the three phases, the routes crossing an entity (and how many of those no side pair of the search can
+// avoid), the crossings between routes, bends and total length, and how the time grows with the size.
+// Run with QT_QPA_PLATFORM=offscreen.
+namespace {
+
+// Pairs of a horizontal and a vertical segment of two different routes that cross each other; segments
+// that only meet at an end count too, collinear overlaps do not.
+int routeCrossings(const QList<EdgeItem*>& edges)
+{
+    struct Segment {
+        int route;
+        double fixed; // y of a horizontal segment, x of a vertical one
+        double lo;
+        double hi;
+    };
+    QList<Segment> horizontal;
+    QList<Segment> vertical;
+    for (int r = 0; r < edges.size(); ++r) {
+        const QList<QPointF>& route = edges[r]->route();
+        for (int k = 0; k + 1 < route.size(); ++k) {
+            const QPointF a = route[k];
+            const QPointF b = route[k + 1];
+            if (std::abs(a.y() - b.y()) < 0.5 && std::abs(a.x() - b.x()) >= 0.5)
+                horizontal.append({r, a.y(), std::min(a.x(), b.x()), std::max(a.x(), b.x())});
+            else if (std::abs(a.x() - b.x()) < 0.5 && std::abs(a.y() - b.y()) >= 0.5)
+                vertical.append({r, a.x(), std::min(a.y(), b.y()), std::max(a.y(), b.y())});
+        }
+    }
+    std::sort(vertical.begin(), vertical.end(), [](const Segment& a, const Segment& b) { return a.fixed < b.fixed; });
+    int crossings = 0;
+    for (const Segment& h : std::as_const(horizontal)) {
+        auto it = std::lower_bound(vertical.cbegin(), vertical.cend(), h.lo,
+                                   [](const Segment& v, double x) { return v.fixed < x; });
+        for (; it != vertical.cend() && it->fixed <= h.hi; ++it) {
+            if (it->route != h.route && h.fixed >= it->lo && h.fixed <= it->hi)
+                ++crossings;
+        }
+    }
+    return crossings;
+}
+
+// Crossing routes for which the search finds no clean route for any of the 16 side pairs (ports as the
+// side choice places them) nor for the edge's own slots: a box of the edge lies on another box, or a
+// slot is walled in.
+int unavoidableCrossings(QGraphicsScene& scene, const QList<EdgeItem*>& edges, int* onOverlap)
+{
+    int unavoidable = 0;
+    *onOverlap = 0;
+    for (EdgeItem* edge : edges) {
+        if (!edge->crossesOtherEntities())
+            continue;
+        EntityItem* from = edge->fromEntity();
+        EntityItem* to = edge->toEntity();
+        const QRectF a = from->sceneBoundingRect();
+        const QRectF b = to->sceneBoundingRect();
+        auto query = [&](const QRectF& region) { return entityObstacles(&scene, from, to, &region); };
+        bool avoidable = false;
+        if (edge->fromSlot() && edge->toSlot()) {
+            const OrthogonalRouteSearch::Ends own{a, b, edge->fromSlot()->anchorScenePos(),
+                                                  edge->toSlot()->anchorScenePos(), edge->fromSlot()->side,
+                                                  edge->toSlot()->side};
+            avoidable = !OrthogonalRouteSearch::find(own, query).isEmpty();
+        }
+        for (SlotSide fs : layoutSideOrder()) {
+            for (SlotSide ts : layoutSideOrder()) {
+                if (avoidable)
+                    break;
+                const OrthogonalRouteSearch::Ends ends{a, b, portPoint(a, fs, b.center()), portPoint(b, ts, a.center()),
+                                                       fs, ts};
+                avoidable = !OrthogonalRouteSearch::find(ends, query).isEmpty();
+            }
+        }
+        if (avoidable)
+            continue;
+        ++unavoidable;
+        const QRectF area = a | b;
+        for (const QRectF& other : entityObstacles(&scene, from, to, &area)) {
+            if (other.intersects(insetRect(a)) || other.intersects(insetRect(b))) {
+                ++*onOverlap;
+                break;
+            }
+        }
+    }
+    return unavoidable;
+}
+
+} // namespace
+
 class LayoutSceneBench : public QObject {
     Q_OBJECT
 private slots:
@@ -26,39 +115,59 @@ private slots:
     void autoLayout()
     {
         QFETCH(int, count);
-        ERScene scene;
-        autolayouttest::loadQuietly(scene, autolayouttest::generatedDiagram(count));
-        const int edgeCount = int(autolayouttest::edgesOf(scene).size());
-
-        AutoLayoutTimings times;
-        QElapsedTimer clock;
         QBENCHMARK_ONCE
         {
-            clock.start();
-            autoLayoutScene(&scene, &times);
-            m_ms.insert(count, clock.nsecsElapsed() / 1e6);
+            for (bool search : {false, true})
+                layOut(count, search);
         }
-
-        // The avoidable count tries the re-routing again, so it comes last.
-        const int overlaps = autolayouttest::overlappingBoxes(scene);
-        const int crossings = autolayouttest::crossingRoutes(scene);
-        const int avoidable = autolayouttest::avoidableCrossings(scene);
-        qInfo("%d entities, %d edges: %.1f ms in all; component layouts %.1f ms, tidy-up %.1f ms, flush %.1f ms; "
-              "%d overlapping boxes, %d routes crossing an entity (%d avoidable)",
-              count, edgeCount, m_ms.value(count), times.componentNs / 1e6, times.tidyNs / 1e6, times.flushNs / 1e6,
-              overlaps, crossings, avoidable);
+        qInfo("%d entities: after / before = %.2f (target <= 1.3)", count, m_after.value(count) / m_before.value(count));
     }
 
     void cleanupTestCase()
     {
-        if (m_ms.value(300) > 0 && m_ms.value(600) > 0 && m_ms.value(1200) > 0) {
-            qInfo("growth: 600 / 300 = %.2f, 1200 / 600 = %.2f (target <= 2.8 each)", m_ms.value(600) / m_ms.value(300),
-                  m_ms.value(1200) / m_ms.value(600));
+        OrthogonalRouteSearch::setEnabled(true);
+        if (m_after.value(300) > 0 && m_after.value(600) > 0 && m_after.value(1200) > 0) {
+            qInfo("growth: 600 / 300 = %.2f, 1200 / 600 = %.2f (target <= 2.8 each)",
+                  m_after.value(600) / m_after.value(300), m_after.value(1200) / m_after.value(600));
         }
     }
 
 private:
-    QMap<int, double> m_ms;
+    void layOut(int count, bool search)
+    {
+        OrthogonalRouteSearch::setEnabled(search);
+        ERScene scene;
+        autolayouttest::loadQuietly(scene, autolayouttest::generatedDiagram(count));
+        const QList<EdgeItem*> edges = autolayouttest::edgesOf(scene);
+
+        AutoLayoutTimings times;
+        QElapsedTimer clock;
+        clock.start();
+        autoLayoutScene(&scene, &times);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        (search ? m_after : m_before).insert(count, ms);
+
+        int bends = 0;
+        double length = 0.0;
+        for (const EdgeItem* edge : edges) {
+            bends += bendCount(edge->route());
+            length += routeLength(edge->route());
+        }
+        const int overlaps = autolayouttest::overlappingBoxes(scene);
+        const int crossing = autolayouttest::crossingRoutes(scene);
+        // The unavoidable count asks the search, whichever side is measured.
+        OrthogonalRouteSearch::setEnabled(true);
+        int onOverlap = 0;
+        const int unavoidable = unavoidableCrossings(scene, edges, &onOverlap);
+        qInfo("%-6s %4d entities, %4d edges: %7.1f ms in all (components %.1f, tidy-up %.1f, flush %.1f); "
+              "%d overlapping boxes; %d routes crossing an entity (%d unavoidable, %d of them on overlapping "
+              "boxes); %d crossings between routes; %d bends; total length %.0f",
+              search ? "after" : "before", count, int(edges.size()), ms, times.componentNs / 1e6, times.tidyNs / 1e6,
+              times.flushNs / 1e6, overlaps, crossing, unavoidable, onOverlap, routeCrossings(edges), bends, length);
+    }
+
+    QMap<int, double> m_before;
+    QMap<int, double> m_after;
 };
 
 QTEST_MAIN(LayoutSceneBench)

@@ -1,11 +1,14 @@
 #include "TestRegistry.h"
 
+#include "AutoLayoutTestScenes.h"
 #include "LayoutSceneFixtures.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/scene/LayoutScene.h"
 #include "diagram/scene/LayoutTidy.h"
 
 #include <QTimer>
@@ -17,6 +20,7 @@ using S = SlotSide;
 using Route = QList<QPointF>;
 using RouteList = QList<Route>;
 using Targets = QList<double>;
+using Flags = QList<bool>;
 
 using namespace layoutfixture;
 
@@ -260,6 +264,99 @@ private slots:
         applyNudgedRoutes(edges, nudged, unchanged);
         QCOMPARE(edges[0]->route(), nudged[0]);
         QCOMPARE(edges[1]->route(), unchanged[1]);
+    }
+
+    void separating_data()
+    {
+        QTest::addColumn<RouteList>("routes");
+        QTest::addColumn<Flags>("movable");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<RouteList>("expected");
+
+        const Route fixed{{0, 0}, {0, 20}, {100, 20}, {100, 50}};
+        const Route near{{10, 80}, {10, 26}, {90, 26}, {90, 0}};
+        const Route moved{{10, 80}, {10, 34}, {90, 34}, {90, 0}};
+        const QRectF nowhere(1000, 1000, 10, 10);
+        QTest::newRow("6 off a fixed one: moves the whole 8")
+            << RouteList{fixed, near} << Flags{false, true} << nowhere << RouteList{fixed, moved};
+        const Route onTop{{10, 80}, {10, 20}, {90, 20}, {90, 0}};
+        QTest::newRow("collinear: moves 14, down first")
+            << RouteList{fixed, onTop} << Flags{false, true} << nowhere << RouteList{fixed, moved};
+        QTest::newRow("collinear, a box below: moves up")
+            << RouteList{fixed, onTop} << Flags{false, true} << QRectF(20, 30, 60, 10)
+            << RouteList{fixed, {{10, 80}, {10, 6}, {90, 6}, {90, 0}}};
+        QTest::newRow("the move would enter a box: stays")
+            << RouteList{fixed, near} << Flags{false, true} << QRectF(40, 30, 20, 10) << RouteList{fixed, near};
+        QTest::newRow("routes not marked never move")
+            << RouteList{fixed, near} << Flags{false, false} << nowhere << RouteList{fixed, near};
+        QTest::newRow("the first marked one moves, the other then has room")
+            << RouteList{near, fixed} << Flags{true, true} << nowhere
+            << RouteList{moved, fixed};
+        // The close segment is the first of its route: the stub is not an inner segment.
+        const Route stubFirst{{10, 26}, {90, 26}, {90, 0}};
+        QTest::newRow("first and last segments stay")
+            << RouteList{fixed, stubFirst} << Flags{false, true} << nowhere << RouteList{fixed, stubFirst};
+        const Route apart{{10, 80}, {10, 34}, {90, 34}, {90, 0}};
+        QTest::newRow("14 apart") << RouteList{fixed, apart} << Flags{false, true} << nowhere
+                                  << RouteList{fixed, apart};
+        const Route beside{{200, 80}, {200, 26}, {290, 26}, {290, 0}};
+        QTest::newRow("ranges do not overlap") << RouteList{fixed, beside} << Flags{false, true} << nowhere
+                                               << RouteList{fixed, beside};
+    }
+
+    // The mended routes move off close parallel segments of other routes, as long as the moved route
+    // stays out of every box; routes not marked as movable keep every point.
+    void separating()
+    {
+        QFETCH(RouteList, routes);
+        QFETCH(Flags, movable);
+        QFETCH(QRectF, box);
+        QFETCH(RouteList, expected);
+        separateSegments(routes, movable, [&](int, const Route& route) { return countRectHits(route, {box}) == 0; });
+        QCOMPARE(routes, expected);
+    }
+
+    // After Auto layout no route of the generated diagram runs through an entity, every route ends on its
+    // slots and is right-angled; laid out without the search, the same diagram has routes through
+    // entities, and every route that does not cross one is the same in both.
+    void autoLayoutLeavesNoRouteThroughAnEntity()
+    {
+        using namespace autolayouttest;
+        const QJsonObject diagram = generatedDiagram(100);
+        ERScene plain;
+        ERScene mended;
+        {
+            // Both load alike, so that the layouts start from the same picture.
+            const OrthogonalRouteSearch::Suspension sameStart;
+            loadQuietly(plain, diagram);
+            loadQuietly(mended, diagram);
+        }
+        OrthogonalRouteSearch::setEnabled(false);
+        autoLayoutScene(&plain);
+        OrthogonalRouteSearch::setEnabled(true);
+        autoLayoutScene(&mended);
+
+        const Snapshot before = snapshot(plain);
+        const Snapshot after = snapshot(mended);
+        QCOMPARE(after.positions, before.positions);
+        QVERIFY(crossingRoutes(plain) > 0);
+        QCOMPARE(crossingRoutes(mended), 0);
+        QSet<QString> crossedBefore;
+        for (EdgeItem* edge : edgesOf(plain)) {
+            if (edge->crossesOtherEntities())
+                crossedBefore.insert(edge->id());
+        }
+        for (EdgeItem* edge : edgesOf(mended)) {
+            const Route& r = edge->route();
+            QVERIFY(isAxisParallelRoute(r));
+            QCOMPARE(r.first(), edge->fromSlot()->anchorScenePos());
+            QCOMPARE(r.last(), edge->toSlot()->anchorScenePos());
+            const QList<QRectF> ends{insetRect(edge->fromEntity()->sceneBoundingRect()),
+                                     insetRect(edge->toEntity()->sceneBoundingRect())};
+            QCOMPARE(r.size() >= 4 ? countInteriorRectHits(r, ends) : 0, 0);
+            if (!crossedBefore.contains(edge->id()))
+                QCOMPARE(r, before.routes.value(edge->id()));
+        }
     }
 
     // The update pass serves pending events after every eighth edge: twice for 20 edges.

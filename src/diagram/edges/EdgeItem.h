@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/edges/Cardinality.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 
@@ -77,6 +78,9 @@ public:
     bool rerouteAvoidingEntities();
     void recomputeRoute();
     bool crossesOtherEntities() const;
+    // Moves the slots to the first side pair, in order of preference, for which the route search finds a
+    // route touching no entity, and routes the edge; false, changing nothing, when there is none.
+    bool moveToSidesWithCleanRoute();
 
     // Called by a dying entity: the slots of that end die with it, so the edge lets go of them.
     void forgetSlotsOf(const EntityItem* entity);
@@ -167,6 +171,12 @@ QList<QRectF> entityObstacleRects(const QGraphicsScene* scene, const QGraphicsIt
 QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
                                  SlotSide fromSide, QPointF toPort, SlotSide toSide,
                                  const QList<QRectF>& obstacles);
+
+// The route of an edge between two different entities: routeBetweenRects with the obstacles that `query`
+// gives for the region around the two boxes, or, where that route touches an entity and the route search
+// is active, the search's route when it finds one.
+QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort, SlotSide fromSide,
+                                   QPointF toPort, SlotSide toSide, const OrthogonalRouteSearch::ObstacleQuery& query);
 
 // The first acceptable connector for a pair of facing sides, or an empty list.
 QList<QPointF> findStubConnector(QPointF fromPort, QPointF toPort, QPointF fromStub, QPointF toStub,

@@ -1,5 +1,6 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutSides.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/edges/RouteGeometry.h"
 
 #include "diagram/items/EntityItem.h"
@@ -148,4 +149,50 @@ bool EdgeItem::crossesOtherEntities() const
         return false;
     const QRectF area = routeBounds(m_route, 2.0);
     return countRectHits(m_route, entityObstacles(scene(), m_from, m_to, &area)) > 0;
+}
+
+bool EdgeItem::moveToSidesWithCleanRoute()
+{
+    if (!m_from || !m_to || m_from == m_to || !m_fromSlot || !m_toSlot || !scene())
+        return false;
+    const QRectF a = m_from->sceneBoundingRect();
+    const QRectF b = m_to->sceneBoundingRect();
+    QGraphicsScene* const itemScene = scene();
+    auto query = [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); };
+    auto clean = [&](const Route& r) {
+        const QRectF area = routeBounds(r, 2.0);
+        return r.size() >= 2 && routeHitCount(r, query(area), {insetRect(a), insetRect(b)}) == 0;
+    };
+    const SidePair current{m_fromSlot->side, m_toSlot->side};
+    const QPointF fromAt = m_fromSlot->pos();
+    const QPointF toAt = m_toSlot->pos();
+    const Route before = m_route;
+    for (const SidePair& pair : sidePairsByPreference(chooseFacingSides(a, b))) {
+        if (pair == current)
+            continue;
+        // Where placeSlots puts the two slots.
+        const QPointF fromPort = pointOnSide(a, pair.from, b.center(), 5.0, 14.0);
+        const QPointF toPort = pointOnSide(b, pair.to, a.center(), 5.0, 14.0);
+        if (OrthogonalRouteSearch::find({a, b, fromPort, toPort, pair.from, pair.to}, query).isEmpty())
+            continue;
+        m_from->releaseSlot(m_fromSlot);
+        m_fromSlot = nullptr;
+        placeSlots(pair.from, pair.to);
+        recomputeRoute();
+        if (clean(m_route))
+            return true;
+    }
+    // Nothing clean: the slots and the route as they were.
+    if (m_fromSlot)
+        m_from->releaseSlot(m_fromSlot);
+    m_fromSlot = nullptr;
+    placeSlots(current.from, current.to);
+    for (auto [slot, at] : {std::pair{m_fromSlot, fromAt}, std::pair{m_toSlot, toAt}}) {
+        if (slot) {
+            slot->setPos(at);
+            slot->snapToSide();
+        }
+    }
+    setRoutePoints(before);
+    return false;
 }

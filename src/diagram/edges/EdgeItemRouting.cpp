@@ -427,15 +427,9 @@ QList<QRectF> entityObstacleRects(const QGraphicsScene* scene, const QGraphicsIt
     return obstacles;
 }
 
-QList<QPointF> EdgeItem::computeRoute() const
+QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort, SlotSide fromSide,
+                                   QPointF toPort, SlotSide toSide, const OrthogonalRouteSearch::ObstacleQuery& query)
 {
-    if (!m_from || !m_to || !m_fromSlot || !m_toSlot)
-        return {};
-    const QRectF fromRect = m_from->sceneBoundingRect();
-    const QRectF toRect = m_to->sceneBoundingRect();
-    const QPointF fromPort = m_fromSlot->anchorScenePos();
-    const QPointF toPort = m_toSlot->anchorScenePos();
-
     // Every candidate stays within 36 + 26 of the two boxes and their ports, and an entity further off
     // than 72 moves no detour channel, so entities beyond a 100-unit margin cannot change the route.
     const QRectF boxes = fromRect.united(toRect);
@@ -443,10 +437,8 @@ QList<QPointF> EdgeItem::computeRoute() const
                                std::min({boxes.top(), fromPort.y(), toPort.y()}) - 100),
                        QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + 100,
                                std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + 100));
-    // Inside a layout the obstacles come from its cache, which answers without the scene's index.
-    const QList<QRectF> obstacles = entityObstacles(scene(), m_from, m_to, &reach);
-    QList<QPointF> route =
-        routeBetweenRects(fromRect, toRect, fromPort, m_fromSlot->side, toPort, m_toSlot->side, obstacles);
+    const QList<QRectF> obstacles = query(reach);
+    QList<QPointF> route = routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles);
     if (!OrthogonalRouteSearch::active())
         return route;
     // Every candidate crosses an entity: a line under a box reads as a link to it, so search the whole
@@ -454,10 +446,18 @@ QList<QPointF> EdgeItem::computeRoute() const
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
     if (routeHitCount(route, obstacles, endRects) == 0)
         return route;
-    QGraphicsScene* const itemScene = scene();
-    const OrthogonalRouteSearch::Ends ends{fromRect, toRect, fromPort, toPort, m_fromSlot->side, m_toSlot->side};
-    const QList<QPointF> clean = OrthogonalRouteSearch::find(ends, [&](const QRectF& region) {
-        return entityObstacles(itemScene, m_from, m_to, &region);
-    });
+    const QList<QPointF> clean =
+        OrthogonalRouteSearch::find({fromRect, toRect, fromPort, toPort, fromSide, toSide}, query);
     return clean.isEmpty() ? route : clean;
+}
+
+QList<QPointF> EdgeItem::computeRoute() const
+{
+    if (!m_from || !m_to || !m_fromSlot || !m_toSlot)
+        return {};
+    // Inside a layout the obstacles come from its cache, which answers without the scene's index.
+    QGraphicsScene* const itemScene = scene();
+    return routeAroundEntities(m_from->sceneBoundingRect(), m_to->sceneBoundingRect(), m_fromSlot->anchorScenePos(),
+                               m_fromSlot->side, m_toSlot->anchorScenePos(), m_toSlot->side,
+                               [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); });
 }

@@ -18,6 +18,10 @@ int s_suspended = 0;
 constexpr double kRegionMargins[] = {90.0, 360.0, 1440.0};
 // A grid larger than this is not searched: the region holds too many boxes to be worth it.
 constexpr std::size_t kMaxGridNodes = 200000;
+// The estimate to the goal counts this much more than the cost so far: the search then heads for the
+// goal instead of trying every path of nearly equal cost, which a dense diagram has plenty of. Routes may
+// come out slightly longer than the cheapest, never crossing a box.
+constexpr double kGreed = 1.3;
 // How far the route keeps off its own boxes: the band in which it must not turn back towards them.
 constexpr double kOwnClearance = 4.5;
 
@@ -72,25 +76,51 @@ double freeRun(QPointF port, int dir, const QList<QRectF>& boxes)
     return run;
 }
 
-// Sorted grid coordinates within [lo, hi] without near-duplicates; the two stub coordinates are kept
-// exactly, so the stub ends are grid nodes.
-std::vector<double> gridLines(std::vector<double>& values, double lo, double hi, double keepA, double keepB)
+// Sorted grid coordinates within [lo, hi]. Lines through the middle of narrow gaps, the region's edges
+// and the stub ends (`required`) all stay, the stub ends exactly, so that they are grid nodes; a lane
+// (`optional`) is dropped within kLaneMerge of a line already taken: it then still runs in the gap it was
+// made for, and the grid stays small where many boxes line up nearly but not quite.
+std::vector<double> gridLines(std::vector<double> required, const std::vector<double>& optional, double lo, double hi,
+                              double keepA, double keepB)
 {
-    std::sort(values.begin(), values.end());
+    constexpr double kLaneMerge = 6.0;
+    struct Line {
+        double v;
+        bool lane;
+    };
+    std::vector<Line> all;
+    all.reserve(required.size() + optional.size());
+    for (double v : required)
+        all.push_back({v, false});
+    for (double v : optional)
+        all.push_back({v, true});
+    std::sort(all.begin(), all.end(), [](const Line& a, const Line& b) {
+        return a.v < b.v || (a.v == b.v && !a.lane && b.lane);
+    });
     std::vector<double> out;
-    out.reserve(values.size());
+    out.reserve(all.size());
+    bool lastIsLane = false;
     auto kept = [&](double v) { return v == keepA || v == keepB; };
-    for (double v : values) {
-        if (!(v >= lo && v <= hi))
+    for (const Line& line : all) {
+        if (!(line.v >= lo && line.v <= hi))
             continue;
-        if (!out.empty() && v - out.back() < 0.5) {
-            if (kept(v) && !kept(out.back()))
-                out.back() = v;
-            else if (kept(v) && v != out.back())
-                out.push_back(v);
-            continue;
+        if (!out.empty()) {
+            const double gap = line.v - out.back();
+            if (line.lane && gap < kLaneMerge)
+                continue;
+            if (!line.lane && gap < 0.5) {
+                // A required line replaces a lane next to it; of two required ones the stub ends stay.
+                if (lastIsLane || (kept(line.v) && !kept(out.back()))) {
+                    out.back() = line.v;
+                    lastIsLane = false;
+                } else if (kept(line.v) && line.v != out.back()) {
+                    out.push_back(line.v);
+                }
+                continue;
+            }
         }
-        out.push_back(v);
+        out.push_back(line.v);
+        lastIsLane = line.lane;
     }
     return out;
 }
@@ -102,7 +132,8 @@ void addLanes(std::vector<double>& values, std::vector<double>& faces)
     std::sort(faces.begin(), faces.end());
     for (std::size_t k = 0; k + 1 < faces.size(); ++k) {
         const double gap = faces[k + 1] - faces[k];
-        if (gap > 1.0 && gap < 2 * OrthogonalRouteSearch::kLane + 2)
+        // Boxes closer than that stand side by side: the line would run along their faces.
+        if (gap >= 6.0 && gap < 2 * OrthogonalRouteSearch::kLane + 2)
             values.push_back((faces[k] + faces[k + 1]) / 2);
     }
 }
@@ -147,6 +178,32 @@ public:
         }
     }
 
+    // Whether the open grid edges lead from node (i, j) to the region's edge.
+    bool reachesBorder(int i, int j) const
+    {
+        std::vector<std::uint8_t> seen(std::size_t(m_nx) * std::size_t(m_ny), 0);
+        std::vector<int> stack{j * m_nx + i};
+        seen[std::size_t(j * m_nx + i)] = 1;
+        while (!stack.empty()) {
+            const int node = stack.back();
+            stack.pop_back();
+            const int ci = node % m_nx;
+            const int cj = node / m_nx;
+            if (ci == 0 || cj == 0 || ci == m_nx - 1 || cj == m_ny - 1)
+                return true;
+            for (int dir = 0; dir < 4; ++dir) {
+                if (!open(ci, cj, dir))
+                    continue;
+                const int next = node + (dir == PlusX ? 1 : dir == MinusX ? -1 : dir == PlusY ? m_nx : -m_nx);
+                if (!seen[std::size_t(next)]) {
+                    seen[std::size_t(next)] = 1;
+                    stack.push_back(next);
+                }
+            }
+        }
+        return false;
+    }
+
     struct Result {
         std::vector<QPointF> nodes; // the grid points from start to goal; empty when none
         bool reachedBorder = false; // the search touched the region's edge, so a wider region may help
@@ -189,8 +246,10 @@ private:
 
 Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const
 {
+    // A state is a node and the axis the route travels on there: turning round on a line never pays,
+    // and the stubs' blocks keep the route from running back into its slots.
     Result result;
-    const std::size_t states = std::size_t(m_nx) * std::size_t(m_ny) * 4;
+    const std::size_t states = std::size_t(m_nx) * std::size_t(m_ny) * 2;
     // Scratch arrays reused from call to call (GUI thread only); a stamp marks the entries of this call.
     static std::vector<double> cost;
     static std::vector<int> parent;
@@ -210,13 +269,28 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
 
     const double gx = x(gi);
     const double gy = y(gj);
-    auto estimate = [&](int i, int j) {
-        const double dx = std::abs(x(i) - gx);
-        const double dy = std::abs(y(j) - gy);
-        return dx + dy + (dx > 0 && dy > 0 ? OrthogonalRouteSearch::kBendCost : 0.0);
+    const int arriveAxis = arriveDir / 2;
+    const double arriveSign = (arriveDir == PlusX || arriveDir == PlusY) ? 1.0 : -1.0;
+    // Length to the goal plus the bends it takes at least: one to change axis, two to leave a line and
+    // come back to it, and two when the goal lies behind the direction of arrival.
+    auto estimate = [&](int i, int j, int axis) {
+        const double dx = gx - x(i);
+        const double dy = gy - y(j);
+        int bends = 0;
+        if (dx != 0 && dy != 0)
+            bends = axis == arriveAxis ? 2 : 1;
+        else if (dx == 0 && dy == 0)
+            bends = axis == arriveAxis ? 0 : 1;
+        else if ((dx != 0 ? 0 : 1) == arriveAxis)
+            bends = axis == arriveAxis ? 0 : 1;
+        else
+            bends = 2;
+        if ((arriveAxis == 0 ? dx : dy) * arriveSign < 0)
+            bends = std::max(bends, 2);
+        return std::abs(dx) + std::abs(dy) + bends * OrthogonalRouteSearch::kBendCost;
     };
-    auto stateOf = [&](int i, int j, int dir) {
-        return (std::size_t(j) * std::size_t(m_nx) + std::size_t(i)) * 4 + std::size_t(dir);
+    auto stateOf = [&](int i, int j, int axis) {
+        return (std::size_t(j) * std::size_t(m_nx) + std::size_t(i)) * 2 + std::size_t(axis);
     };
 
     struct Open {
@@ -232,32 +306,39 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
             return a.g < b.g;
         return a.state > b.state;
     };
-    std::priority_queue<Open, std::vector<Open>, decltype(later)> queue(later);
+    std::vector<Open> heap;
+    heap.reserve(1024);
+    auto push = [&](const Open& o) {
+        heap.push_back(o);
+        std::push_heap(heap.begin(), heap.end(), later);
+    };
 
-    const std::size_t start = stateOf(si, sj, startDir);
+    const int startAxis = startDir / 2;
+    const std::size_t start = stateOf(si, sj, startAxis);
     stamp[start] = generation;
     cost[start] = 0.0;
     parent[start] = -1;
-    queue.push({estimate(si, sj), 0.0, start});
+    push({kGreed * estimate(si, sj, startAxis), 0.0, start});
 
     double bestTotal = std::numeric_limits<double>::infinity();
     std::size_t bestState = 0;
     bool found = false;
-    while (!queue.empty()) {
-        const Open top = queue.top();
-        queue.pop();
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const Open top = heap.back();
+        heap.pop_back();
         if (top.f >= bestTotal)
             break;
         if (top.g > cost[top.state])
             continue;
-        const int dir = int(top.state % 4);
-        const std::size_t node = top.state / 4;
+        const int axis = int(top.state % 2);
+        const std::size_t node = top.state / 2;
         const int i = int(node % std::size_t(m_nx));
         const int j = int(node / std::size_t(m_nx));
         if (i == 0 || j == 0 || i == m_nx - 1 || j == m_ny - 1)
             result.reachedBorder = true;
-        if (i == gi && j == gj && dir != (arriveDir ^ 1)) {
-            const double total = top.g + (dir == arriveDir ? 0.0 : OrthogonalRouteSearch::kBendCost);
+        if (i == gi && j == gj) {
+            const double total = top.g + (axis == arriveAxis ? 0.0 : OrthogonalRouteSearch::kBendCost);
             if (total < bestTotal) {
                 bestTotal = total;
                 bestState = top.state;
@@ -265,26 +346,27 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
             }
         }
         for (int next = 0; next < 4; ++next) {
-            if (next == (dir ^ 1) || !open(i, j, next))
+            if (!open(i, j, next))
                 continue;
+            const int nextAxis = next / 2;
             const int ni = i + (next == PlusX ? 1 : next == MinusX ? -1 : 0);
             const int nj = j + (next == PlusY ? 1 : next == MinusY ? -1 : 0);
             const double step = std::abs(x(ni) - x(i)) + std::abs(y(nj) - y(j));
-            const double g = top.g + step + (next == dir ? 0.0 : OrthogonalRouteSearch::kBendCost);
-            const std::size_t s = stateOf(ni, nj, next);
+            const double g = top.g + step + (nextAxis == axis ? 0.0 : OrthogonalRouteSearch::kBendCost);
+            const std::size_t s = stateOf(ni, nj, nextAxis);
             if (known(s) && cost[s] <= g)
                 continue;
             stamp[s] = generation;
             cost[s] = g;
             parent[s] = int(top.state);
-            queue.push({g + estimate(ni, nj), g, s});
+            push({g + kGreed * estimate(ni, nj, nextAxis), g, s});
         }
     }
     if (!found)
         return result;
     std::vector<QPointF> reversed;
     for (long long s = (long long)bestState; s >= 0; s = parent[std::size_t(s)]) {
-        const std::size_t node = std::size_t(s) / 4;
+        const std::size_t node = std::size_t(s) / 2;
         reversed.emplace_back(x(int(node % std::size_t(m_nx))), y(int(node / std::size_t(m_nx))));
     }
     result.nodes.assign(reversed.rbegin(), reversed.rend());
@@ -308,7 +390,8 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     inFrontOfTo << ends.fromRect;
     const double fromStubLength = std::min(usual, freeRun(ends.fromPort, fromDir, inFrontOfFrom) / 2);
     const double toStubLength = std::min(usual, freeRun(ends.toPort, toDir, inFrontOfTo) / 2);
-    if (fromStubLength < 1.0 || toStubLength < 1.0)
+    // A stub shorter than 2 would send the route along the face of a box a few units off.
+    if (fromStubLength < 2.0 || toStubLength < 2.0)
         return {};
     const QPointF fromStub = ends.fromPort + sideDirection(ends.fromSide) * fromStubLength;
     const QPointF toStub = ends.toPort + sideDirection(ends.toSide) * toStubLength;
@@ -331,13 +414,15 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
 
     std::vector<double> xs{region.left(), region.right(), fromStub.x(), toStub.x()};
     std::vector<double> ys{region.top(), region.bottom(), fromStub.y(), toStub.y()};
+    std::vector<double> xLanes;
+    std::vector<double> yLanes;
     std::vector<double> xFaces;
     std::vector<double> yFaces;
     for (const QRectF& b : std::as_const(blocks)) {
-        xs.push_back(b.left() - OrthogonalRouteSearch::kLane);
-        xs.push_back(b.right() + OrthogonalRouteSearch::kLane);
-        ys.push_back(b.top() - OrthogonalRouteSearch::kLane);
-        ys.push_back(b.bottom() + OrthogonalRouteSearch::kLane);
+        xLanes.push_back(b.left() - OrthogonalRouteSearch::kLane);
+        xLanes.push_back(b.right() + OrthogonalRouteSearch::kLane);
+        yLanes.push_back(b.top() - OrthogonalRouteSearch::kLane);
+        yLanes.push_back(b.bottom() + OrthogonalRouteSearch::kLane);
         xFaces.push_back(b.left());
         xFaces.push_back(b.right());
         yFaces.push_back(b.top());
@@ -345,8 +430,8 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     }
     addLanes(xs, xFaces);
     addLanes(ys, yFaces);
-    const std::vector<double> gx = gridLines(xs, region.left(), region.right(), fromStub.x(), toStub.x());
-    const std::vector<double> gy = gridLines(ys, region.top(), region.bottom(), fromStub.y(), toStub.y());
+    const std::vector<double> gx = gridLines(xs, xLanes, region.left(), region.right(), fromStub.x(), toStub.x());
+    const std::vector<double> gy = gridLines(ys, yLanes, region.top(), region.bottom(), fromStub.y(), toStub.y());
     if (gx.size() < 2 || gy.size() < 2 || gx.size() * gy.size() > kMaxGridNodes)
         return {};
 
@@ -363,9 +448,12 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     if (si < 0 || sj < 0 || ti < 0 || tj < 0)
         return {};
     const Grid::Result found = grid.search(si, sj, fromDir, ti, tj, toDir ^ 1);
-    *widen = found.reachedBorder;
-    if (found.nodes.empty())
+    if (found.nodes.empty()) {
+        // A wider region helps only when both ends lead out of this one.
+        *widen = found.reachedBorder && grid.reachesBorder(ti, tj);
         return {};
+    }
+    *widen = true;
 
     QList<QPointF> route;
     route.reserve(int(found.nodes.size()) + 2);

@@ -379,30 +379,51 @@ bool routeTouchesEntities(const EdgeItem* edge)
     return routeHitCount(route, obstacles, endRects) > 0;
 }
 
-// Whether a nudged route still leaves and enters its slots as `original` does and touches no entity.
-bool nudgedRouteFits(const EdgeItem* edge, const QList<QPointF>& original, const QList<QPointF>& nudged)
-{
-    if (nudged.size() != original.size() || nudged.size() < 2 || !isAxisParallelRoute(nudged))
-        return false;
-    // The stubs may get shorter or longer, but not shorter than 2 nor turned round.
-    auto keepsDirection = [](QPointF a0, QPointF a1, QPointF b0, QPointF b1) {
+// Judges the nudged versions of one edge's route: they must leave and enter the slots as the route did
+// and touch no entity. The entities near the route are looked up once and again only when a nudged
+// route runs out of the area they cover.
+class NudgeCheck {
+public:
+    NudgeCheck(const EdgeItem* edge, const QList<QPointF>& original)
+        : m_edge(edge), m_original(original),
+          m_endRects{insetRect(edge->fromEntity()->sceneBoundingRect()), insetRect(edge->toEntity()->sceneBoundingRect())}
+    {
+    }
+
+    bool fits(const QList<QPointF>& nudged)
+    {
+        if (nudged.size() != m_original.size() || nudged.size() < 2 || !isAxisParallelRoute(nudged))
+            return false;
+        const int n = int(nudged.size());
+        if (!keepsDirection(m_original[0], m_original[1], nudged[0], nudged[1]) ||
+            !keepsDirection(m_original[n - 1], m_original[n - 2], nudged[n - 1], nudged[n - 2]))
+            return false;
+        const QRectF needed = routeBounds(nudged, 2.0);
+        if (!m_area.contains(needed)) {
+            m_area = routeBounds(nudged, 48.0);
+            m_obstacles = entityObstacles(m_edge->scene(), m_edge->fromEntity(), m_edge->toEntity(), &m_area);
+        }
+        return routeHitCount(nudged, m_obstacles, m_endRects) == 0;
+    }
+
+private:
+    // A stub may get shorter or longer, but not shorter than 2 nor turned round.
+    static bool keepsDirection(QPointF a0, QPointF a1, QPointF b0, QPointF b1)
+    {
         const QPointF was = a1 - a0;
         const QPointF now = b1 - b0;
         return now.x() * was.x() + now.y() * was.y() > 0 && std::hypot(now.x(), now.y()) >= 2.0;
-    };
-    const int n = int(nudged.size());
-    if (!keepsDirection(original[0], original[1], nudged[0], nudged[1]) ||
-        !keepsDirection(original[n - 1], original[n - 2], nudged[n - 1], nudged[n - 2]))
-        return false;
-    const QRectF area = routeBounds(nudged, 2.0);
-    const QList<QRectF> obstacles = entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
-    const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
-                                 insetRect(edge->toEntity()->sceneBoundingRect())};
-    return routeHitCount(nudged, obstacles, endRects) == 0;
-}
+    }
 
-// Routes that still run through an entity take the search's route for their sides where one exists.
-// The others keep theirs. Gives the positions of the edges whose route changed.
+    const EdgeItem* m_edge;
+    QList<QPointF> m_original;
+    QList<QRectF> m_endRects;
+    QRectF m_area;
+    QList<QRectF> m_obstacles;
+};
+
+// Routes that still run through an entity take the search's route for their sides where one exists,
+// else the route of the first side pair that has one. The others keep theirs. Gives the positions of the edges whose route changed.
 QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges)
 {
     QList<int> mended;
@@ -412,6 +433,9 @@ QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges)
             continue;
         const QList<QPointF> before = edge->route();
         edge->recomputeRoute();
+        // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
+        if (routeTouchesEntities(edge))
+            edge->moveToSidesWithCleanRoute();
         if (edge->route() != before)
             mended.append(i);
     }
@@ -427,14 +451,19 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
     auto verticalAt = [](const QList<QPointF>& r, int k) { return std::abs(r[k].x() - r[k + 1].x()) < 0.5; };
     // The shift that takes segment j of route r clear of the nearest close parallel segment of another
     // route: 0 when there is none. Collinear segments may go either way (`sign`).
+    // Routes whose bounds lie 14 or more away from a segment cannot hold a close parallel one.
+    QList<QRectF> bounds;
+    for (const QList<QPointF>& route : std::as_const(routes))
+        bounds.append(routeBounds(route, kSegmentSpacing));
     auto conflict = [&](int r, int j, double* delta) {
         const QList<QPointF>& own = routes[r];
         const bool h = horizontalAt(own, j);
         const double axis = h ? own[j].y() : own[j].x();
         const double a1 = h ? own[j].x() : own[j].y();
         const double a2 = h ? own[j + 1].x() : own[j + 1].y();
+        const QRectF reach = QRectF(own[j], own[j + 1]).normalized();
         for (int q = 0; q < routes.size(); ++q) {
-            if (q == r)
+            if (q == r || !bounds[q].intersects(reach.adjusted(-0.5, -0.5, 0.5, 0.5)))
                 continue;
             const QList<QPointF>& other = routes[q];
             for (int k = 0; k + 1 < other.size(); ++k) {
@@ -483,6 +512,7 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
                         }
                         if (fits(r, trial)) {
                             routes[r] = trial;
+                            bounds[r] = routeBounds(trial, kSegmentSpacing);
                             moved = true;
                             break;
                         }
@@ -523,9 +553,10 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
     QList<bool> movable(edges.size(), false);
     for (int i : mended)
         movable[i] = true;
-    separateSegments(routes, movable, [&](int i, const QList<QPointF>& route) {
-        return nudgedRouteFits(edges[i], before[i], route);
-    });
+    std::map<int, NudgeCheck> checks;
+    for (int i : mended)
+        checks.emplace(i, NudgeCheck(edges[i], before[i]));
+    separateSegments(routes, movable, [&](int i, const QList<QPointF>& route) { return checks.at(i).fits(route); });
     for (int i : mended) {
         if (routes[i] != before[i])
             edges[i]->applyRoute(routes[i]);

@@ -1,0 +1,231 @@
+#include "TestRegistry.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutSides.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
+#include "diagram/edges/RouteGeometry.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+using Route = QList<QPointF>;
+using S = SlotSide;
+
+Q_DECLARE_METATYPE(SlotSide)
+
+namespace {
+
+// The other entities as the router sees them: their scene bounding rectangles inset by 2.
+QList<QRectF> inset(const QList<QRectF>& boxes)
+{
+    QList<QRectF> out;
+    for (const QRectF& box : boxes)
+        out << insetRect(box);
+    return out;
+}
+
+OrthogonalRouteSearch::ObstacleQuery queryOf(const QList<QRectF>& obstacles)
+{
+    return [obstacles](const QRectF& region) {
+        QList<QRectF> near;
+        for (const QRectF& r : obstacles) {
+            if (r.intersects(region))
+                near << r;
+        }
+        return near;
+    };
+}
+
+QPointF outward(S side)
+{
+    return sideDirection(side);
+}
+
+// The first segment leaves its side along the outward normal, the last one enters along it.
+bool leavesAndEnters(const Route& r, S fromSide, S toSide)
+{
+    if (r.size() < 2)
+        return false;
+    const QPointF first = r[1] - r[0];
+    const QPointF last = r[r.size() - 2] - r.last();
+    auto along = [](QPointF v, QPointF n) {
+        const double forward = v.x() * n.x() + v.y() * n.y();
+        const double sideways = std::abs(v.x() * n.y() - v.y() * n.x());
+        return forward > 0.5 && sideways < 0.01;
+    };
+    return along(first, outward(fromSide)) && along(last, outward(toSide));
+}
+
+} // namespace
+
+// The search for a route around the boxes, and the router's use of it: boxes are given as scene bounding
+// rectangles, the from and to slots by their points and sides.
+class RouteSearchTest : public QObject {
+    Q_OBJECT
+
+private:
+    static void addColumns()
+    {
+        QTest::addColumn<QRectF>("fromRect");
+        QTest::addColumn<QPointF>("fromPort");
+        QTest::addColumn<SlotSide>("fromSide");
+        QTest::addColumn<QRectF>("toRect");
+        QTest::addColumn<QPointF>("toPort");
+        QTest::addColumn<SlotSide>("toSide");
+        QTest::addColumn<QList<QRectF>>("others");
+    }
+
+private slots:
+    void findsARouteAroundTheBoxes_data()
+    {
+        addColumns();
+        // A tall box between the two facing slots, reaching past every channel of the candidates.
+        QTest::newRow("box between two facing slots")
+            << QRectF(0, 0, 100, 60) << QPointF(100, 30) << S::Right << QRectF(300, 0, 100, 60) << QPointF(300, 30)
+            << S::Left << QList<QRectF>{QRectF(170, -60, 60, 180)};
+        // A wall from y -400 to 400 whose only gap, 40 high, lies at y 150.
+        QTest::newRow("wall of boxes with one gap")
+            << QRectF(0, 0, 100, 60) << QPointF(100, 30) << S::Right << QRectF(400, 0, 100, 60) << QPointF(400, 30)
+            << S::Left << QList<QRectF>{QRectF(200, -400, 40, 550), QRectF(200, 190, 40, 210)};
+        // The target sits in a U open at the bottom whose bar lies between it and the source above.
+        QTest::newRow("U-shaped enclosure")
+            << QRectF(0, -300, 100, 60) << QPointF(50, -240) << S::Bottom << QRectF(0, 0, 100, 60) << QPointF(50, 0)
+            << S::Top
+            << QList<QRectF>{QRectF(-60, -60, 20, 160), QRectF(140, -60, 20, 160), QRectF(-60, -60, 220, 20)};
+        // Walls 20 away on the left, right and bottom; the slot faces the left wall, only the top is open.
+        QTest::newRow("target boxed in on three sides")
+            << QRectF(-300, 200, 100, 60) << QPointF(-200, 230) << S::Right << QRectF(0, 0, 100, 60) << QPointF(0, 30)
+            << S::Left
+            << QList<QRectF>{QRectF(-40, -40, 20, 140), QRectF(120, -40, 20, 140), QRectF(-40, 80, 180, 20)};
+        // A tall neighbour 10 units in front of the from slot: the usual stub would end inside it.
+        QTest::newRow("end slot facing a neighbour at 10 units")
+            << QRectF(0, 0, 100, 60) << QPointF(100, 30) << S::Right << QRectF(400, 0, 100, 60) << QPointF(400, 30)
+            << S::Left << QList<QRectF>{QRectF(110, -100, 60, 260)};
+        QTest::newRow("neighbour at 10 units before the to slot, from above")
+            << QRectF(300, -300, 100, 60) << QPointF(350, -240) << S::Bottom << QRectF(0, 0, 100, 60)
+            << QPointF(100, 30) << S::Right << QList<QRectF>{QRectF(110, -100, 60, 260)};
+    }
+
+    // Every candidate of the router crosses a box; the search's route is right-angled, ends on the two
+    // slots along their normals and touches no box, and the router takes it.
+    void findsARouteAroundTheBoxes()
+    {
+        QFETCH(QRectF, fromRect);
+        QFETCH(QPointF, fromPort);
+        QFETCH(SlotSide, fromSide);
+        QFETCH(QRectF, toRect);
+        QFETCH(QPointF, toPort);
+        QFETCH(SlotSide, toSide);
+        QFETCH(QList<QRectF>, others);
+        const QList<QRectF> obstacles = inset(others);
+        const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
+
+        const Route candidates = routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles);
+        QVERIFY2(routeHitCount(candidates, obstacles, endRects) > 0, "the case must need the search");
+
+        const Route route =
+            OrthogonalRouteSearch::find({fromRect, toRect, fromPort, toPort, fromSide, toSide}, queryOf(obstacles));
+        QVERIFY(!route.isEmpty());
+        QCOMPARE(route.first(), fromPort);
+        QCOMPARE(route.last(), toPort);
+        QVERIFY(isAxisParallelRoute(route));
+        QVERIFY(leavesAndEnters(route, fromSide, toSide));
+        QCOMPARE(routeHitCount(route, obstacles, endRects), 0);
+        // The test the router counts hits with, against each box on its own as well.
+        for (const QRectF& box : obstacles)
+            QCOMPARE(countRectHits(route, {box}), 0);
+
+        QCOMPARE(routeAroundEntities(fromRect, toRect, fromPort, fromSide, toPort, toSide, queryOf(obstacles)),
+                 route);
+        // Nothing depends on the order in which the boxes come.
+        QList<QRectF> reversed = obstacles;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(OrthogonalRouteSearch::find({fromRect, toRect, fromPort, toPort, fromSide, toSide}, queryOf(reversed)),
+                 route);
+    }
+
+    void keepsTheCandidateWhereNoRouteExists_data()
+    {
+        addColumns();
+        // The target walled in on all four sides, 20 units off.
+        const QList<QRectF> walls{QRectF(-40, -40, 20, 140), QRectF(120, -40, 20, 140), QRectF(-40, -40, 180, 20),
+                                  QRectF(-40, 80, 180, 20)};
+        QTest::newRow("target fully enclosed") << QRectF(-300, 200, 100, 60) << QPointF(-200, 230) << S::Right
+                                               << QRectF(0, 0, 100, 60) << QPointF(0, 30) << S::Left << walls;
+        QTest::newRow("source fully enclosed") << QRectF(0, 0, 100, 60) << QPointF(100, 30) << S::Right
+                                               << QRectF(300, 300, 100, 60) << QPointF(300, 330) << S::Left << walls;
+        // A box lies right on the from slot.
+        QTest::newRow("slot covered by another box")
+            << QRectF(0, 0, 100, 60) << QPointF(100, 30) << S::Right << QRectF(400, 0, 100, 60) << QPointF(400, 30)
+            << S::Left << QList<QRectF>{QRectF(90, 10, 60, 40), QRectF(200, -300, 40, 700)};
+    }
+
+    // No route avoids every box: the search finds nothing and the router keeps its own route.
+    void keepsTheCandidateWhereNoRouteExists()
+    {
+        QFETCH(QRectF, fromRect);
+        QFETCH(QPointF, fromPort);
+        QFETCH(SlotSide, fromSide);
+        QFETCH(QRectF, toRect);
+        QFETCH(QPointF, toPort);
+        QFETCH(SlotSide, toSide);
+        QFETCH(QList<QRectF>, others);
+        const QList<QRectF> obstacles = inset(others);
+        QVERIFY(OrthogonalRouteSearch::find({fromRect, toRect, fromPort, toPort, fromSide, toSide}, queryOf(obstacles))
+                    .isEmpty());
+        const Route candidates = routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles);
+        QCOMPARE(routeAroundEntities(fromRect, toRect, fromPort, fromSide, toPort, toSide, queryOf(obstacles)),
+                 candidates);
+    }
+
+    // A route the candidates find without touching a box is the router's route, unchanged; with the
+    // search switched off or suspended the candidates' crossing route stays as well.
+    void leavesCleanCandidatesAndTheSwitchAlone()
+    {
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(300, 0, 100, 60);
+        const QList<QRectF> aside = inset({QRectF(170, 200, 60, 60)});
+        const Route plain = routeBetweenRects(from, to, {100, 30}, S::Right, {300, 45}, S::Left, aside);
+        QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 45}, S::Left, queryOf(aside)), plain);
+
+        const QList<QRectF> between = inset({QRectF(170, -60, 60, 180)});
+        const Route crossing = routeBetweenRects(from, to, {100, 30}, S::Right, {300, 30}, S::Left, between);
+        QVERIFY(routeHitCount(crossing, between, {}) > 0);
+        {
+            const OrthogonalRouteSearch::Suspension suspended;
+            QVERIFY(!OrthogonalRouteSearch::active());
+            QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left, queryOf(between)), crossing);
+        }
+        OrthogonalRouteSearch::setEnabled(false);
+        QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left, queryOf(between)), crossing);
+        OrthogonalRouteSearch::setEnabled(true);
+        QVERIFY(OrthogonalRouteSearch::active());
+        QCOMPARE(routeHitCount(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left, queryOf(between)),
+                               between, {}),
+                 0);
+    }
+
+    // A gap far off the two boxes is found by widening the region: the wall between them is a column of
+    // overlapping boxes from y -3000 to 3000 whose only gap, at y 1500, lies beyond the first regions.
+    void widensTheRegionWhenNothingIsFoundNearby()
+    {
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(400, 0, 100, 60);
+        QList<QRectF> column;
+        for (double y = -3000; y < 1500; y += 90)
+            column << QRectF(200, y, 40, std::min(100.0, 1500 - y));
+        for (double y = 1540; y < 3000; y += 90)
+            column << QRectF(200, y, 40, 100);
+        const QList<QRectF> wall = inset(column);
+        const Route route = OrthogonalRouteSearch::find({from, to, {100, 30}, {400, 30}, S::Right, S::Left}, queryOf(wall));
+        QVERIFY(!route.isEmpty());
+        QCOMPARE(routeHitCount(route, wall, {insetRect(from), insetRect(to)}), 0);
+        const auto lowest = std::max_element(route.cbegin(), route.cend(),
+                                             [](QPointF a, QPointF b) { return a.y() < b.y(); });
+        QVERIFY(lowest->y() > 1500 && lowest->y() < 1540);
+    }
+};
+
+TESSVAR_TEST(RouteSearchTest)
+#include "RouteSearchTest.moc"
