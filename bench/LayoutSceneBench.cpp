@@ -115,11 +115,9 @@ private slots:
     void autoLayout()
     {
         QFETCH(int, count);
-        QBENCHMARK_ONCE
-        {
-            for (bool search : {false, true})
-                layOut(count, search);
-        }
+        // Timed by hand: a benchmark macro may run its body twice.
+        for (bool search : {false, true})
+            layOut(count, search);
         qInfo("%d entities: after / before = %.2f (target <= 1.3)", count, m_after.value(count) / m_before.value(count));
     }
 

@@ -13,9 +13,8 @@
 
 // The cost of routing one relationship in a large diagram: 500 other tables on a 25 x 20 grid, the edge
 // running from a table at the top left to one at the bottom right, so that many candidate routes meet
-// other tables. A second edge joins two small tables standing in the lanes between the grid's tables,
-// in another grid of 500 tables, placed so that every candidate crosses a table and the route search has
-// to find the way.
+// other tables. Two more edges join tables of another grid of 500, laid like bricks, where every candidate
+// crosses a table and the route search has to find the way.
 class RouteBench : public QObject {
     Q_OBJECT
 
@@ -52,61 +51,79 @@ private slots:
             entity->setPos(260.0 * (i % 25) + (row % 2 ? 130.0 : 0.0), 150.0 * row);
             bricks << entity;
         }
-        laneFrom_ = bricks.at(4 * 25 + 5);
-        laneTo_ = bricks.at(13 * 25 + 12);
-        laneEdge_ = new EdgeItem(laneFrom_, laneTo_, false);
-        brick_->addItem(laneEdge_);
+        // Two rows apart, the usual case in a laid-out diagram, and nine rows apart with many bends.
+        for (int to : {6 * 25 + 7, 13 * 25 + 12}) {
+            auto* edge = new EdgeItem(bricks.at(4 * 25 + 5), bricks.at(to), false);
+            brick_->addItem(edge);
+            laneEdges_ << edge;
+        }
         EdgeItem::setUpdatesSuspended(false);
     }
 
     void cleanupTestCase()
     {
-        delete laneEdge_;
+        qDeleteAll(laneEdges_);
         brick_.reset();
         delete edge_;
         scene_.reset();
     }
 
-    // The candidates of the lane edge all cross a table; the search runs on every query.
+    static void laneEdgeRows()
+    {
+        QTest::addColumn<int>("edge");
+        QTest::newRow("two rows apart") << 0;
+        QTest::newRow("nine rows apart") << 1;
+    }
+
+    void computeRouteWithSearch_data() { laneEdgeRows(); }
+
+    // The candidates of the lane edges all cross a table; the search runs on every query.
     void computeRouteWithSearch()
     {
-        const QList<QRectF> all = entityObstacles(brick_.get(), laneFrom_, laneTo_);
-        const QRectF a = laneFrom_->sceneBoundingRect();
-        const QRectF b = laneTo_->sceneBoundingRect();
-        const SlotItem* fs = laneEdge_->fromSlot();
-        const SlotItem* ts = laneEdge_->toSlot();
+        QFETCH(int, edge);
+        const EdgeItem* e = laneEdges_.at(edge);
+        const QList<QRectF> all = entityObstacles(brick_.get(), e->fromEntity(), e->toEntity());
+        const QRectF a = e->fromEntity()->sceneBoundingRect();
+        const QRectF b = e->toEntity()->sceneBoundingRect();
+        const SlotItem* fs = e->fromSlot();
+        const SlotItem* ts = e->toSlot();
         const QList<QPointF> candidates = ::routeBetweenRects(a, b, fs->anchorScenePos(), fs->side,
                                                               ts->anchorScenePos(), ts->side, all);
         QVERIFY2(routeHitCount(candidates, all, {insetRect(a), insetRect(b)}) > 0, "the candidates must cross");
         QList<QPointF> route;
         QBENCHMARK
         {
-            route = laneEdge_->computeRoute();
+            route = e->computeRoute();
         }
         QCOMPARE(routeHitCount(route, all, {insetRect(a), insetRect(b)}), 0);
-        qInfo("%d points, %d bends, length %.0f", int(route.size()), bendCount(route), routeLength(route));
     }
+
+    void computeRouteWithSearchInLayout_data() { laneEdgeRows(); }
 
     // The same inside a layout: obstacles come from the layout's grid instead of the scene's index.
     void computeRouteWithSearchInLayout()
     {
+        QFETCH(int, edge);
         const LayoutObstacleCache cache(brick_.get());
         QList<QPointF> route;
         QBENCHMARK
         {
-            route = laneEdge_->computeRoute();
+            route = laneEdges_.at(edge)->computeRoute();
         }
         QVERIFY(route.size() >= 2);
     }
 
+    void searchAlone_data() { laneEdgeRows(); }
+
     // The search alone, with the obstacles of each region taken from a list.
     void searchAlone()
     {
-        const QList<QRectF> all = entityObstacles(brick_.get(), laneFrom_, laneTo_);
-        const OrthogonalRouteSearch::Ends ends{laneFrom_->sceneBoundingRect(), laneTo_->sceneBoundingRect(),
-                                               laneEdge_->fromSlot()->anchorScenePos(),
-                                               laneEdge_->toSlot()->anchorScenePos(), laneEdge_->fromSlot()->side,
-                                               laneEdge_->toSlot()->side};
+        QFETCH(int, edge);
+        const EdgeItem* e = laneEdges_.at(edge);
+        const QList<QRectF> all = entityObstacles(brick_.get(), e->fromEntity(), e->toEntity());
+        const OrthogonalRouteSearch::Ends ends{e->fromEntity()->sceneBoundingRect(), e->toEntity()->sceneBoundingRect(),
+                                               e->fromSlot()->anchorScenePos(), e->toSlot()->anchorScenePos(),
+                                               e->fromSlot()->side, e->toSlot()->side};
         auto query = [&](const QRectF& region) {
             QList<QRectF> near;
             for (const QRectF& r : all) {
@@ -161,9 +178,7 @@ private:
     EntityItem* from_ = nullptr;
     EntityItem* to_ = nullptr;
     EdgeItem* edge_ = nullptr;
-    EntityItem* laneFrom_ = nullptr;
-    EntityItem* laneTo_ = nullptr;
-    EdgeItem* laneEdge_ = nullptr;
+    QList<EdgeItem*> laneEdges_;
 };
 
 QTEST_MAIN(RouteBench)
