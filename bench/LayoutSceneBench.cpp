@@ -54,8 +54,9 @@ int routeCrossings(const QList<EdgeItem*>& edges)
 }
 
 // Crossing routes for which the search finds no clean route for any of the 16 side pairs (ports as the
-// side choice places them) nor for the edge's own slots: a box of the edge lies on another box, or a
-// slot is walled in.
+// side choice places them) nor for the edge's own slots: a box of the edge lies on another box, a slot
+// is walled in, or the edge spans so much of a dense diagram that the search's grid would exceed its
+// size limit.
 int unavoidableCrossings(QGraphicsScene& scene, const QList<EdgeItem*>& edges, int* onOverlap)
 {
     int unavoidable = 0;
@@ -158,8 +159,8 @@ private:
         int onOverlap = 0;
         const int unavoidable = unavoidableCrossings(scene, edges, &onOverlap);
         qInfo("%-6s %4d entities, %4d edges: %7.1f ms in all (components %.1f, tidy-up %.1f, flush %.1f); "
-              "%d overlapping boxes; %d routes crossing an entity (%d unavoidable, %d of them on overlapping "
-              "boxes); %d crossings between routes; %d bends; total length %.0f",
+              "%d overlapping boxes; %d routes crossing an entity (%d the search finds no way for, %d of them "
+              "on overlapping boxes); %d crossings between routes; %d bends; total length %.0f",
               search ? "after" : "before", count, int(edges.size()), ms, times.componentNs / 1e6, times.tidyNs / 1e6,
               times.flushNs / 1e6, overlaps, crossing, unavoidable, onOverlap, routeCrossings(edges), bends, length);
     }

@@ -373,6 +373,45 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     return result;
 }
 
+// The estimate that hurries the search along leaves stairs: a segment between two parallel ones that
+// could lie in line with the segment before or after it, two bends fewer. Such a segment moves there
+// wherever the two new segments touch no block. The first and last segments (the stubs) stay.
+QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks)
+{
+    auto clear = [&](QPointF p, QPointF q) {
+        for (const QRectF& b : blocks) {
+            if (segmentTouchesRect(p, q, b))
+                return false;
+        }
+        return true;
+    };
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        // Points a, b, c, d with a-b and c-d parallel; b and c move, a and d stay.
+        for (int i = 1; i + 3 <= int(route.size()) - 2 && !changed; ++i) {
+            const QPointF a = route[i];
+            const QPointF b = route[i + 1];
+            const QPointF c = route[i + 2];
+            const QPointF d = route[i + 3];
+            const bool horizontal = a.y() == b.y();
+            // In line with c-d: the corner lies on a's line across from d; in line with a-b: across from a.
+            const QPointF options[] = {horizontal ? QPointF(d.x(), a.y()) : QPointF(a.x(), d.y()),
+                                       horizontal ? QPointF(a.x(), c.y()) : QPointF(c.x(), a.y())};
+            for (int k = 0; k < 2 && !changed; ++k) {
+                const QPointF corner = options[k];
+                if (clear(a, corner) && clear(corner, d)) {
+                    route[i + 1] = corner;
+                    route.removeAt(i + 2);
+                    route = simplifyRoute(route);
+                    changed = true;
+                }
+            }
+        }
+    }
+    return route;
+}
+
 // One attempt within one region. Empty when nothing was found; `widen` tells whether a larger region
 // could help.
 QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRectF& region,
@@ -461,7 +500,7 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     for (const QPointF& p : found.nodes)
         route << p;
     route << ends.toPort;
-    route = simplifyRoute(route);
+    route = straighten(simplifyRoute(route), blocks + QList<QRectF>{fromStubBlock, toStubBlock});
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};
