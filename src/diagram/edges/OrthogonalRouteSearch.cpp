@@ -395,7 +395,8 @@ QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks)
             const QPointF c = route[i + 2];
             const QPointF d = route[i + 3];
             const bool horizontal = a.y() == b.y();
-            // In line with c-d: the corner lies on a's line across from d; in line with a-b: across from a.
+            // The middle segment in line with the one after d (corner on a-b's line, across from d), or
+            // with the one before a (corner on c-d's line, across from a).
             const QPointF options[] = {horizontal ? QPointF(d.x(), a.y()) : QPointF(a.x(), d.y()),
                                        horizontal ? QPointF(a.x(), c.y()) : QPointF(c.x(), a.y())};
             for (int k = 0; k < 2 && !changed; ++k) {

@@ -9,10 +9,10 @@
 #include <functional>
 
 // A right-angled route between two slots that touches no other entity, for the edges whose candidate
-// routes all cross one. The search runs A* (length plus a cost per bend) over an orthogonal grid whose
-// lines run along the obstacles at a lane's distance, through the middle of narrow gaps and through the
-// two stub ends. It looks only at the region around the two boxes and the obstacles near them, and
-// widens that region when it finds nothing there.
+// routes all cross one. The search runs A* (length plus a cost per bend, with a slightly inflated
+// estimate) over an orthogonal grid whose lines run along the obstacles at a lane's distance, through the
+// middle of narrow gaps and through the two stub ends. It looks only at the region around the two boxes
+// and the obstacles near them, and widens that region when it finds nothing there.
 class OrthogonalRouteSearch {
 public:
     // The other entities' rectangles as the router sees them (scene bounding rectangles inset by 2) that
