@@ -203,6 +203,31 @@ qint64 timeBare(const QJsonObject& doc)
     return clock.nsecsElapsed();
 }
 
+// One table of `rows` rows and as many hidden column ids, read into a fresh entity.
+qint64 timeWideTable(int rows)
+{
+    QJsonArray attributes;
+    QJsonArray hidden;
+    for (int r = 0; r < rows; ++r) {
+        attributes.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("column_%1").arg(r)},
+                                      {QStringLiteral("type"), r % 2 ? QStringLiteral("TEXT") : QStringLiteral("BIGINT")},
+                                      {QStringLiteral("isPrimaryKey"), r == 0},
+                                      {QStringLiteral("columnId"), QStringLiteral("c%1").arg(r)}});
+        hidden.append(QStringLiteral("h%1").arg(r));
+    }
+    const QJsonObject object{{QStringLiteral("id"), QStringLiteral("wide")},
+                             {QStringLiteral("title"), QStringLiteral("wide")},
+                             {QStringLiteral("attributes"), attributes},
+                             {QStringLiteral("hiddenColumns"), hidden}};
+    ERScene scene;
+    QElapsedTimer clock;
+    clock.start();
+    auto* entity = new EntityItem(QStringLiteral("wide"), QSizeF(150, 70));
+    scene.addItem(entity);
+    entity->fromJson(object);
+    return entity->attributeCount() == rows ? clock.nsecsElapsed() : -1;
+}
+
 qint64 median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -324,6 +349,21 @@ private slots:
         qInfo("hub without routes: 1,000 related tables %.1f ms, 2,000 %.1f ms, ratio %.2f (target <= 2.5); "
               "%d repaints during the larger load",
               first, second, second / first, paints);
+    }
+
+    // One table of 4,000 rows (and 4,000 hidden ids), and of 8,000 for the growth.
+    void wideTable()
+    {
+        double four = 0;
+        double eight = 0;
+        QBENCHMARK_ONCE
+        {
+            four = timeWideTable(4000) / 1e6;
+            eight = timeWideTable(8000) / 1e6;
+        }
+        QVERIFY(four > 0 && eight > 0);
+        qInfo("one table of 4,000 rows %.1f ms, of 8,000 rows %.1f ms, ratio %.2f (linear: 2)", four, eight,
+              eight / four);
     }
 
 private:
