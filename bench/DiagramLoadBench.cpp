@@ -1,3 +1,8 @@
+#include "ExplorerBenchProject.h"
+
+#include "app/BusySpinnerWidget.h"
+#include "app/FileDialogSeam.h"
+#include "app/MainWindow.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
@@ -16,8 +21,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ui_MainWindow.h"
+
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -42,12 +52,10 @@ void dropDebugMessages(QtMsgType type, const QMessageLogContext& context, const 
     fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-// 500 tables on a 25 x 20 grid with two to four rows each and 800 relationships between nearby and
-// distant tables (every table at least one), written by the scene itself with every route.
-QJsonObject generatedDiagram()
+// `Entities` tables on a grid 25 wide with two to four rows each and `Edges` relationships between
+// nearby and distant tables (every table at least one), written by the scene itself with every route.
+QJsonObject generatedDiagram(int Entities = 500, int Edges = 800)
 {
-    constexpr int Entities = 500;
-    constexpr int Edges = 800;
     ERScene scene;
     scene.setDialect(QStringLiteral("PostgreSQL"));
     QList<EntityItem*> tables;
@@ -70,6 +78,13 @@ QJsonObject generatedDiagram()
         edge->setStartCard(e % 4);
     }
     return scene.toJson();
+}
+
+// Bytes of heap in use.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 QJsonObject withoutRoutes(QJsonObject doc)
@@ -203,6 +218,31 @@ qint64 timeBare(const QJsonObject& doc)
     return clock.nsecsElapsed();
 }
 
+// One table of `rows` rows and as many hidden column ids, read into a fresh entity.
+qint64 timeWideTable(int rows)
+{
+    QJsonArray attributes;
+    QJsonArray hidden;
+    for (int r = 0; r < rows; ++r) {
+        attributes.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("column_%1").arg(r)},
+                                      {QStringLiteral("type"), r % 2 ? QStringLiteral("TEXT") : QStringLiteral("BIGINT")},
+                                      {QStringLiteral("isPrimaryKey"), r == 0},
+                                      {QStringLiteral("columnId"), QStringLiteral("c%1").arg(r)}});
+        hidden.append(QStringLiteral("h%1").arg(r));
+    }
+    const QJsonObject object{{QStringLiteral("id"), QStringLiteral("wide")},
+                             {QStringLiteral("title"), QStringLiteral("wide")},
+                             {QStringLiteral("attributes"), attributes},
+                             {QStringLiteral("hiddenColumns"), hidden}};
+    ERScene scene;
+    QElapsedTimer clock;
+    clock.start();
+    auto* entity = new EntityItem(QStringLiteral("wide"), QSizeF(150, 70));
+    scene.addItem(entity);
+    entity->fromJson(object);
+    return entity->attributeCount() == rows ? clock.nsecsElapsed() : -1;
+}
+
 qint64 median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -217,13 +257,101 @@ QJsonObject readDocument(const QString& path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// The child process: one first load (or first bare build) of the document in the file, in ns.
+// The heap that a loaded diagram (or the bare scene of the same document) holds, with its view: in a
+// fresh process, so that nothing loaded before is counted or reused.
+qint64 heapOfScene(const QJsonObject& doc, bool bare)
+{
+    const qint64 before = heapInUse();
+    auto scene = bare ? std::make_unique<QGraphicsScene>() : std::make_unique<ERScene>();
+    QGraphicsView view(scene.get());
+    prepareView(view);
+    if (bare)
+        buildBareScene(*scene, doc);
+    else
+        static_cast<ERScene*>(scene.get())->loadFromJson(doc);
+    QCoreApplication::processEvents();
+    return heapInUse() - before;
+}
+
+// File > Open of the project at `path` in a shown main window, until the view's first paint after the
+// overlay is down, in ns.
+qint64 timeOpen(const QString& path)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return -1;
+    QCoreApplication::processEvents();
+    setFileDialogAnswerForTesting([path](const FileDialogRequest&) { return path; });
+    PaintCounter counter;
+    QWidget* viewport = window.form()->view->viewport();
+    QElapsedTimer clock;
+    clock.start();
+    window.loadDiagram();
+    while (window.spinner()->isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    viewport->installEventFilter(&counter);
+    while (counter.paints == 0 && clock.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const qint64 ns = clock.nsecsElapsed();
+    viewport->removeEventFilter(&counter);
+    setFileDialogAnswerForTesting(nullptr);
+    return window.scene()->items().isEmpty() ? -1 : ns;
+}
+
+// Reading and parsing the same file, in ns.
+qint64 timeParse(const QString& path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QJsonObject doc = readDocument(path);
+    return doc.isEmpty() ? -1 : clock.nsecsElapsed();
+}
+
+// The child process: one first load (or first bare build, open, parse, heap measure) of the document
+// in the file, in ns or bytes.
 int runChild(const QString& mode, const QString& path)
 {
-    const QJsonObject doc = readDocument(path);
-    const qint64 ns = mode == QLatin1String("load") ? timeLoad(doc) : timeBare(doc);
-    printf("%lld\n", ns);
-    return ns >= 0 ? 0 : 1;
+    qint64 value = -1;
+    if (mode == QLatin1String("open")) {
+        value = timeOpen(path);
+    } else if (mode == QLatin1String("parse")) {
+        value = timeParse(path);
+    } else {
+        const QJsonObject doc = readDocument(path);
+        if (mode == QLatin1String("load"))
+            value = timeLoad(doc);
+        else if (mode == QLatin1String("bare"))
+            value = timeBare(doc);
+        else if (mode == QLatin1String("heap-load"))
+            value = heapOfScene(doc, false);
+        else if (mode == QLatin1String("heap-bare"))
+            value = heapOfScene(doc, true);
+    }
+    printf("%lld\n", value);
+    return value >= 0 ? 0 : 1;
+}
+
+// Runs this program as a child in `mode` on the file; its printed number, -1 on failure.
+qint64 runInChild(const QString& mode, const QString& path)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSVAR_BENCH_CHILD"), mode);
+    env.insert(QStringLiteral("TESSVAR_BENCH_FILE"), path);
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(), {});
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return -1;
+    return process.readAllStandardOutput().trimmed().toLongLong();
+}
+
+bool writeDocument(const QJsonObject& doc, const QString& path)
+{
+    QFile file(path);
+    const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Compact);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -280,29 +408,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("diagram.json"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray bytes = QJsonDocument(m_saved).toJson(QJsonDocument::Compact);
-        QCOMPARE(file.write(bytes), qint64(bytes.size()));
-        file.close();
-
-        auto child = [&](const QString& mode) -> double {
-            QProcess process;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TESSVAR_BENCH_CHILD"), mode);
-            env.insert(QStringLiteral("TESSVAR_BENCH_FILE"), path);
-            process.setProcessEnvironment(env);
-            process.start(QCoreApplication::applicationFilePath(), {});
-            if (!process.waitForFinished(300000) || process.exitCode() != 0)
-                return -1;
-            return process.readAllStandardOutput().trimmed().toLongLong() / 1e6;
-        };
+        QVERIFY(writeDocument(m_saved, path));
         double load = 0;
         double bare = 0;
         QBENCHMARK_ONCE
         {
-            load = child(QStringLiteral("load"));
-            bare = child(QStringLiteral("bare"));
+            load = runInChild(QStringLiteral("load"), path) / 1e6;
+            bare = runInChild(QStringLiteral("bare"), path) / 1e6;
         }
         QVERIFY(load > 0 && bare > 0);
         qInfo("first load in a fresh process %.1f ms, first bare build %.1f ms, ratio %.2f (target <= 8)", load,
@@ -326,6 +438,56 @@ private slots:
               first, second, second / first, paints);
     }
 
+    // File > Open of the explorer benchmarks' project (2,000 tables of 20 columns, 20 stored diagrams of
+    // 150 tables), until the first paint, against reading and parsing the same file; and the heap that a
+    // loaded diagram of 2,000 tables (two to four rows each, 3,200 relationships) holds against the bare
+    // scene of the same document. Each in a fresh process.
+    void openAndMemoryOf2000Tables()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString projectPath = dir.filePath(QStringLiteral("project.json"));
+        const QString diagramPath = dir.filePath(QStringLiteral("diagram.json"));
+        QVERIFY(writeDocument(explorer_bench::benchProjectDocument(explorer_bench::benchDiagrams()), projectPath));
+        QVERIFY(writeDocument(generatedDiagram(2000, 3200), diagramPath));
+        QList<qint64> opens;
+        QList<qint64> parses;
+        qint64 heapLoad = 0;
+        qint64 heapBare = 0;
+        QBENCHMARK_ONCE
+        {
+            for (int i = 0; i < 3; ++i) {
+                opens.append(runInChild(QStringLiteral("open"), projectPath));
+                parses.append(runInChild(QStringLiteral("parse"), projectPath));
+            }
+            heapLoad = runInChild(QStringLiteral("heap-load"), diagramPath);
+            heapBare = runInChild(QStringLiteral("heap-bare"), diagramPath);
+        }
+        QVERIFY(!opens.contains(-1) && !parses.contains(-1) && heapLoad > 0 && heapBare > 0);
+        const double open = median(opens) / 1e6;
+        const double parse = median(parses) / 1e6;
+        qInfo("File > Open of 2,000 tables until the first paint %.1f ms, parse of the file %.1f ms, ratio %.2f "
+              "(target <= 3)",
+              open, parse, open / parse);
+        qInfo("heap of the loaded 2,000 tables %.1f MB, of the bare scene %.1f MB, ratio %.2f (target <= 3)",
+              heapLoad / 1e6, heapBare / 1e6, double(heapLoad) / double(heapBare));
+    }
+
+    // One table of 4,000 rows (and 4,000 hidden ids), and of 8,000 for the growth.
+    void wideTable()
+    {
+        double four = 0;
+        double eight = 0;
+        QBENCHMARK_ONCE
+        {
+            four = timeWideTable(4000) / 1e6;
+            eight = timeWideTable(8000) / 1e6;
+        }
+        QVERIFY(four > 0 && eight > 0);
+        qInfo("one table of 4,000 rows %.1f ms, of 8,000 rows %.1f ms, ratio %.2f (linear: 2)", four, eight,
+              eight / four);
+    }
+
 private:
     QJsonObject m_saved;
     QJsonObject m_unrouted;
@@ -334,6 +496,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
     const QString mode = qEnvironmentVariable("TESSVAR_BENCH_CHILD");
     if (!mode.isEmpty()) {
         qInstallMessageHandler(dropDebugMessages);

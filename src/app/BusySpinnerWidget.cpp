@@ -1,11 +1,12 @@
 // The busy overlay: activation, worker thread and deferred runs, the completion step and the arc.
 #include "app/BusySpinnerWidget.h"
 
-#include <QDeadlineTimer>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QPen>
-#include <QThread>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <utility>
 
@@ -24,20 +25,29 @@ BusySpinnerWidget::BusySpinnerWidget(QWidget* parent)
         parent->installEventFilter(this);
 }
 
+namespace {
+
+constexpr qreal kArcSide = 56.0;
+constexpr qreal kArcPen = 6.0;
+
+QRectF arcSquare(const QSize& size)
+{
+    return QRectF((size.width() - kArcSide) / 2.0, (size.height() - kArcSide) / 2.0, kArcSide, kArcSide);
+}
+
+} // namespace
+
 BusySpinnerWidget::~BusySpinnerWidget()
 {
-    if (m_thread) {
-        QThread* thread = m_thread;
-        m_thread = nullptr;
-        // No completion step may run once the window is going.
-        QObject::disconnect(thread, nullptr, this, nullptr);
-        if (thread->wait(QDeadlineTimer(30000, Qt::CoarseTimer))) {
-            delete thread;
-        } else {
-            // Destroying a running QThread aborts the process: leave it to delete itself when it ends.
-            qWarning("BusySpinnerWidget: worker still running after 30 s; left to finish on its own");
-            QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        }
+    // No completion step runs once the window is going: the watchers are children of this widget and go
+    // with it, taking their queued reports along.
+    if (!m_pool)
+        return;
+    if (m_pool->waitForDone(30000)) {
+        delete m_pool;
+    } else {
+        // Deleting the pool would wait for the worker without end: leave the pool to the running work.
+        qWarning("BusySpinnerWidget: worker still running after 30 s; left to finish on its own");
     }
 }
 
@@ -66,7 +76,6 @@ void BusySpinnerWidget::finish(const std::function<void()>& thenFn, const std::f
 {
     if (thenFn)
         thenFn();
-    m_thread = nullptr;
     m_timer.stop();
     releaseKeyboard();
     releaseMouse();
@@ -83,19 +92,27 @@ void BusySpinnerWidget::runInThread(std::function<void()> work, std::function<vo
     if (m_active || m_deferredQueued)
         return;
     activate();
-    QThread* thread = QThread::create([work = std::move(work)] {
+    if (!m_pool) {
+        m_pool = new QThreadPool;
+        m_pool->setMaxThreadCount(1);
+        m_pool->setExpiryTimeout(-1);
+    }
+    m_working = true;
+    auto promise = std::make_shared<QPromise<void>>();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, thenFn = std::move(thenFn), afterFn = std::move(afterFn)] {
+                watcher->deleteLater();
+                m_working = false;
+                finish(thenFn, afterFn);
+            });
+    watcher->setFuture(promise->future());
+    promise->start();
+    m_pool->start([promise, work = std::move(work)] {
         if (work)
             work();
+        promise->finish();
     });
-    m_thread = thread;
-    connect(
-        thread, &QThread::finished, this,
-        [this, thread, thenFn = std::move(thenFn), afterFn = std::move(afterFn)] {
-            thread->deleteLater();
-            finish(thenFn, afterFn);
-        },
-        Qt::QueuedConnection);
-    thread->start(QThread::InheritPriority);
 }
 
 void BusySpinnerWidget::runDeferred(std::function<void()> task, std::function<void()> afterFn)
@@ -121,7 +138,7 @@ void BusySpinnerWidget::start()
 
 void BusySpinnerWidget::stop()
 {
-    if (m_thread)
+    if (m_working)
         return;
     finish({}, {});
 }
@@ -134,19 +151,26 @@ bool BusySpinnerWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QRect BusySpinnerWidget::arcArea() const
+{
+    const QRectF square = arcSquare(size());
+    const qreal margin = kArcPen / 2.0 + 2.0;
+    return square.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+}
+
 void BusySpinnerWidget::onTimerTick()
 {
     m_angle = (m_angle + 8) % 360;
-    update();
+    // The overlay is translucent: repainting all of it would repaint the whole window below at each tick.
+    update(arcArea());
 }
 
 void BusySpinnerWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    constexpr qreal side = 56.0;
-    const QRectF square((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-    painter.setPen(QPen(QColor(0x3B, 0x82, 0xF6), 6, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+    const QRectF square = arcSquare(size());
+    painter.setPen(QPen(QColor(0x3B, 0x82, 0xF6), kArcPen, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(square, -m_angle * 16, 270 * 16);
 }

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class QThread;
+class QThreadPool;
 
 // The busy overlay of the main window: while work runs it covers its parent, draws a turning arc and
 // grabs mouse and keyboard. One request at a time; a request made while one is active is dropped.
@@ -15,11 +15,14 @@ public:
     explicit BusySpinnerWidget(QWidget* parent);
     // Waits up to 30 s for a running worker; no completion step runs after the window is gone.
     ~BusySpinnerWidget() override;
+    BusySpinnerWidget(const BusySpinnerWidget&) = delete;
+    BusySpinnerWidget& operator=(const BusySpinnerWidget&) = delete;
 
     bool isActive() const { return m_active; }
 
-    // Runs `work` on a new thread, then on the GUI thread `thenFn` (overlay still up), takes the overlay
-    // down and runs `afterFn`. Any step may be empty. Dropped while active.
+    // Runs `work` on the worker thread (started on first use and kept for the next runs), then on the GUI
+    // thread `thenFn` (overlay still up), takes the overlay down and runs `afterFn`. Any step may be
+    // empty. Dropped while active.
     void runInThread(std::function<void()> work, std::function<void()> thenFn, std::function<void()> afterFn);
     // Runs `task` on the GUI thread after a zero-delay timer, so the overlay is painted first.
     void runDeferred(std::function<void()> task, std::function<void()> afterFn);
@@ -37,11 +40,15 @@ protected:
 private:
     void activate();
     void reposition();
+    // The part of the overlay that the arc covers, pen included.
+    QRect arcArea() const;
     void finish(const std::function<void()>& thenFn, const std::function<void()>& afterFn);
     void onTimerTick();
 
     QTimer m_timer;
-    QThread* m_thread = nullptr;
+    // One thread that never expires: a run does not pay for starting a thread.
+    QThreadPool* m_pool = nullptr;
+    bool m_working = false;
     int m_angle = 0;
     bool m_active = false;
     bool m_deferredQueued = false;

@@ -9,6 +9,24 @@
 #include <atomic>
 #include <memory>
 
+namespace {
+
+// Collects the rectangles of the paint events that a widget receives.
+class PaintLog : public QObject {
+public:
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.append(static_cast<QPaintEvent*>(event)->rect());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 // The busy overlay: work on a worker thread, completion on the GUI thread, one request at a time.
 class BusySpinnerTest : public QObject {
     Q_OBJECT
@@ -102,6 +120,54 @@ private slots:
         m_spinner->start();
         QCOMPARE(m_spinner->angle(), 0);
         m_spinner->stop();
+    }
+
+    // The arc turns without repainting the window below the translucent overlay: after the first paint
+    // the overlay and a widget under it repaint only the arc's square.
+    void turningRepaintsOnlyTheArc()
+    {
+        auto* below = new QWidget(m_parent.get());
+        below->setGeometry(m_parent->rect());
+        below->show();
+        m_spinner->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(m_parent.get()));
+        PaintLog overlayPaints;
+        PaintLog belowPaints;
+        m_spinner->installEventFilter(&overlayPaints);
+        below->installEventFilter(&belowPaints);
+        m_spinner->start();
+        QTRY_VERIFY(!overlayPaints.rects.isEmpty());
+        overlayPaints.rects.clear();
+        belowPaints.rects.clear();
+        const int angle = m_spinner->angle();
+        QTRY_VERIFY(m_spinner->angle() >= angle + 24 && overlayPaints.rects.size() >= 2);
+        m_spinner->stop();
+
+        const QRect arc = QRect(0, 0, 72, 72).translated(m_parent->width() / 2 - 36, m_parent->height() / 2 - 36);
+        for (const QRect& rect : std::as_const(overlayPaints.rects))
+            QVERIFY2(arc.contains(rect), qPrintable(QStringLiteral("overlay painted %1,%2 %3x%4")
+                                                        .arg(rect.x()).arg(rect.y()).arg(rect.width())
+                                                        .arg(rect.height())));
+        for (const QRect& rect : std::as_const(belowPaints.rects))
+            QVERIFY(arc.contains(rect));
+        QVERIFY(!belowPaints.rects.isEmpty());
+    }
+
+    // Work runs on one thread that stays for the next run: a second run does not start a thread.
+    void workerThreadKeptBetweenRuns()
+    {
+        static thread_local int runsOnThisThread = 0;
+        int first = 0;
+        int second = 0;
+        bool done = false;
+        m_spinner->runInThread([&] { first = ++runsOnThisThread; }, {}, [&] { done = true; });
+        QTRY_VERIFY(done);
+        done = false;
+        m_spinner->runInThread([&] { second = ++runsOnThisThread; }, {}, [&] { done = true; });
+        QTRY_VERIFY(done);
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 2);
+        QCOMPARE(runsOnThisThread, 0);
     }
 
     void destroyedWhileWorkerRunsRunsNoCompletion()

@@ -1,6 +1,7 @@
 #include "EntityTestSupport.h"
 #include "TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
@@ -25,6 +26,37 @@ std::unique_ptr<EntityItem> readEntity(const QJsonObject& json)
         entity->setId(json.value(QStringLiteral("id")).toString());
     entity->fromJson(json);
     return entity;
+}
+
+// A table object with `rows` rows and `hidden` hidden column ids, all distinct.
+QJsonObject wideTable(int rows, int hidden)
+{
+    QJsonArray attributes;
+    for (int r = 0; r < rows; ++r) {
+        attributes.append(QJsonObject{{"name", QStringLiteral("column_%1").arg(r)},
+                                      {"type", r % 2 ? QStringLiteral("TEXT") : QStringLiteral("BIGINT")},
+                                      {"isPrimaryKey", r == 0},
+                                      {"columnId", QStringLiteral("c%1").arg(r)}});
+    }
+    QJsonArray hiddenIds;
+    for (int h = 0; h < hidden; ++h)
+        hiddenIds.append(QStringLiteral("h%1").arg(h));
+    return QJsonObject{{"title", "wide"}, {"attributes", attributes}, {"hiddenColumns", hiddenIds}};
+}
+
+// Reads the object into a new entity in a scene, as the diagram reader does; the time it took, in ns.
+qint64 timedRead(const QJsonObject& json, EntityItem** kept = nullptr, QGraphicsScene* keepIn = nullptr)
+{
+    QGraphicsScene scene;
+    auto* entity = new EntityItem(QStringLiteral("wide"), QSizeF(150, 70));
+    (keepIn ? keepIn : &scene)->addItem(entity);
+    QElapsedTimer clock;
+    clock.start();
+    entity->fromJson(json);
+    const qint64 ns = clock.nsecsElapsed();
+    if (kept)
+        *kept = entity;
+    return ns;
 }
 
 } // namespace
@@ -303,6 +335,49 @@ private slots:
         // An unparsable colour is left out when written.
         QVERIFY(!json.contains("fgDark"));
         QCOMPARE(entity->effectiveColorScheme(ThemeKind::Dark).border, ThemeManager::darkColors().itemBorder);
+    }
+
+    // A wide table, or one with many hidden ids, is read in time that grows with its size: the larger
+    // object, `growth` times the smaller one, may take at most 10 times what linear growth allows (from
+    // the fastest of three reads of the smaller one, plus 100 ms for a busy machine).
+    void wideObjectsReadInLinearTime_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<int>("growth");
+        QTest::newRow("4,000 rows") << 250 << 0 << 16;
+        QTest::newRow("64,000 hidden ids") << 1 << 2000 << 32;
+    }
+
+    void wideObjectsReadInLinearTime()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, hidden);
+        QFETCH(int, growth);
+        const QJsonObject small = wideTable(rows, hidden);
+        qint64 smallNs = timedRead(small);
+        for (int run = 0; run < 2; ++run)
+            smallNs = std::min(smallNs, timedRead(small));
+
+        const int bigRows = rows == 1 ? 1 : rows * growth;
+        QGraphicsScene scene;
+        EntityItem* entity = nullptr;
+        const qint64 bigNs = timedRead(wideTable(bigRows, hidden * growth), &entity, &scene);
+        const qint64 budget = 10 * growth * smallNs + 100000000;
+        QVERIFY2(bigNs <= budget, qPrintable(QStringLiteral("%1 ms for the larger object, budget %2 ms")
+                                                 .arg(bigNs / 1000000)
+                                                 .arg(budget / 1000000)));
+
+        // Read whole and laid out once: every row in place, the box sized for all of them.
+        QCOMPARE(entity->attributeCount(), bigRows);
+        QCOMPARE(entity->attributeColumnId(bigRows - 1), QStringLiteral("c%1").arg(bigRows - 1));
+        QCOMPARE(entity->nameCell(bigRows - 1)->pos().y(), 33.0 + 18 * (bigRows - 1));
+        QCOMPARE(entity->rect().height(), 45.0 + 18 * bigRows);
+        QVERIFY(entity->nameCell(bigRows - 1)->isLastRow);
+        QVERIFY(bigRows == 1 || !entity->nameCell(bigRows - 2)->isLastRow);
+        QCOMPARE(entity->hiddenColumns().size(), hidden * growth);
+        if (hidden > 0)
+            QCOMPARE(entity->hiddenColumns().last(), QStringLiteral("h%1").arg(hidden * growth - 1));
     }
 
     void readingReplacesEveryRow()

@@ -4,6 +4,8 @@
 #include "diagram/scene/ERScene.h"
 
 #include <QGraphicsRectItem>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -164,6 +166,37 @@ private slots:
         delete table;
         settle();
         QCOMPARE(scene.sceneRect(), last);
+    }
+
+    // A load serves the event loop now and then; the rectangle is not grown at each change in between
+    // (every growth walks all items) but set once when the load is done, covering every loaded table.
+    void loadSetsTheRectangleOnceAtTheEnd()
+    {
+        QJsonArray entities;
+        for (int i = 0; i < 40; ++i) {
+            entities.append(QJsonObject{{"id", QStringLiteral("t%1").arg(i)},
+                                        {"title", QStringLiteral("t%1").arg(i)},
+                                        {"x", -6000.0 + 400 * i},
+                                        {"y", i % 2 ? 5000.0 : -3000.0}});
+        }
+        ERScene scene;
+        const QRectF before = scene.sceneRect();
+        QList<QRectF> seenDuringLoad;
+        connect(&scene, &ERScene::entityAdded, this, [&]() {
+            settle();
+            seenDuringLoad.append(scene.sceneRect());
+        });
+        int changes = 0;
+        connect(&scene, &QGraphicsScene::sceneRectChanged, this, [&changes]() { ++changes; });
+        QVERIFY(scene.loadFromJson(QJsonObject{{"entities", entities}}));
+
+        QCOMPARE(seenDuringLoad.size(), 40);
+        for (const QRectF& seen : std::as_const(seenDuringLoad))
+            QCOMPARE(seen, before);
+        QCOMPARE(changes, 1);
+        QCOMPARE(scene.sceneRect(), expectedRect(scene, before));
+        settle();
+        QCOMPARE(scene.sceneRect(), expectedRect(scene, before));
     }
 };
 

@@ -170,7 +170,8 @@ protected:
 
 private:
     SingleLineTextItem* createRowCell(const QString& text, bool typeCell);
-    // Appends a row with its two cells, restyled and laid out; no signal. Returns its index.
+    // Appends a row with its two cells, restyled and laid out (unless rows are being read in bulk, which
+    // lays them out once at the end); no signal. Returns its index.
     int appendRow(const QString& name, const QString& type, bool primaryKey, bool uniqueKey, bool foreignKey,
                   bool inherited);
     // Takes row `index` and its two cells out, moving the edited-row frame with the rows below it.
@@ -215,6 +216,8 @@ private:
     SingleLineTextItem* m_draggedCell = nullptr;
     QPointF m_dragPos;
     int m_dropIndex = -1;
+    // While the JSON reader adds rows: no row flags, recolouring or layout per row.
+    bool m_readingRows = false;
 };
 
 // True when no character is printable, non-white-space and not a format character.

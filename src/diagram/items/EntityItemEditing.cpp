@@ -27,7 +27,7 @@ SingleLineTextItem* EntityItem::createRowCell(const QString& text, bool typeCell
     cell->pauseLayout();
     cell->setPlainText(text);
     cell->setFont(QFont(fontFamily(), kCellPointSize));
-    cell->setDefaultTextColor(ThemeManager::instance().colors().text);
+    cell->setDefaultTextColor(currentTextColor());
     cell->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (typeCell)
         cell->setAlignment(Qt::AlignRight);
@@ -118,14 +118,17 @@ int EntityItem::appendRow(const QString& name, const QString& type, bool primary
     m_typeCells.append(typeItem);
 
     const int index = m_attributes.size() - 1;
-    updateLastRowFlags();
     styleAttributeRow(index);
-    refreshTextColors();
     // The new cells were laid out neither for their text nor for each font and format: once now.
     nameItem->resumeLayout();
     typeItem->resumeLayout();
-    updateSize();
-    update();
+    // Each of these walks every row: a reader adding rows in bulk runs them once at the end.
+    if (!m_readingRows) {
+        updateLastRowFlags();
+        refreshTextColors();
+        updateSize();
+        update();
+    }
     return index;
 }
 

@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSet>
 
 namespace {
 
@@ -147,6 +149,15 @@ void EntityItem::fromJson(const QJsonObject& json)
     if (json.contains(QStringLiteral("attributes"))) {
         const QJsonArray rows = json.value(QStringLiteral("attributes")).toArray();
         qDebug() << "EntityItem::fromJson adding" << rows.size() << "attributes";
+        // Laying out every row after each one made a wide table quadratic: the rows are laid out once.
+        m_readingRows = true;
+        const auto layOutOnce = qScopeGuard([this]() {
+            m_readingRows = false;
+            updateLastRowFlags();
+            refreshTextColors();
+            updateSize();
+            update();
+        });
         for (const QJsonValue& element : rows) {
             const QJsonObject object = element.toObject();
             const QString name = object.value(QStringLiteral("name")).toString();
@@ -176,7 +187,9 @@ void EntityItem::fromJson(const QJsonObject& json)
             // A handler of the signal may add or remove rows: the new row is found again by its cell.
             const QPointer<SingleLineTextItem> cell = nameCell(appended);
             emit structureChanged();
-            const int index = cell ? rowOfCell(cell) : -1;
+            const int index = !cell                         ? -1
+                              : nameCell(appended) == cell.data() ? appended
+                                                                  : rowOfCell(cell);
             if (index < 0 || index >= m_attributes.size())
                 continue;
 
@@ -190,10 +203,14 @@ void EntityItem::fromJson(const QJsonObject& json)
 
     m_hiddenColumns.clear();
     const QJsonArray hidden = json.value(QStringLiteral("hiddenColumns")).toArray();
+    QSet<QString> seen;
+    seen.reserve(hidden.size());
     for (const QJsonValue& value : hidden) {
         const QString columnId = value.toString();
-        if (!columnId.isEmpty() && !m_hiddenColumns.contains(columnId))
+        if (!columnId.isEmpty() && !seen.contains(columnId)) {
+            seen.insert(columnId);
             m_hiddenColumns.append(columnId);
+        }
     }
 
     qDebug() << "EntityItem::fromJson completed";

@@ -225,8 +225,9 @@ QRectF SingleLineTextItem::boundingRect() const
     // An empty cell shows its placeholder, which must lie inside the rectangle to be painted at all.
     const QString text = toPlainText();
     cachedFromPlaceholder_ = text.isEmpty();
-    const QString& measured = cachedFromPlaceholder_ ? placeholderText : text;
-    const QRectF textRect(-2, -2, fm.horizontalAdvance(measured) + 4, fm.height() + 4);
+    // The text's advance is the one naturalWidth() keeps: shaped once for both.
+    const qreal advance = cachedFromPlaceholder_ ? fm.horizontalAdvance(placeholderText) : naturalWidth();
+    const QRectF textRect(-2, -2, advance + 4, fm.height() + 4);
     cachedRect_ = textRect.united(baseRect.adjusted(-2, -2, 2, 2));
     cachedPlaceholder_ = cachedFromPlaceholder_ ? placeholderText : QString();
     cachedRectValid_ = true;

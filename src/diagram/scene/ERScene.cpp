@@ -284,7 +284,8 @@ void ERScene::drawBackground(QPainter* painter, const QRectF& rect)
 
 void ERScene::growSceneRect()
 {
-    if (m_growthPaused)
+    // Each growth walks every item: a load sets the rectangle once at its end.
+    if (m_growthPaused || m_loading)
         return;
     // The union that itemsBoundingRect() forms, without its sort of every item by stacking order: this
     // runs on each changed() signal, also between the edges of a layout, and the union ignores order.

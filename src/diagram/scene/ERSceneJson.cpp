@@ -281,5 +281,6 @@ bool ERScene::loadFromJson(const QJsonObject& json)
     qDebug() << "loadFromJson: completed successfully";
     EdgeItem::setUpdatesSuspended(false);
     m_loading = false;
+    growSceneRect();
     return true;
 }
