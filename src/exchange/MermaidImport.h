@@ -13,7 +13,7 @@
 // The diagram of the Mermaid file at `path`, or an empty object with the reason in `error` (may be null;
 // written only on failure).
 QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error);
-// The same for the file's bytes (decoded as UTF-8) and for its text.
+// The same for the file's bytes (decoded by their byte-order mark, else as UTF-8) and for its text.
 QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error);
 QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error);
 // The conversion of the reader's lists; never fails, never empty. A relationship's ends are its entity
