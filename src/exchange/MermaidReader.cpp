@@ -340,9 +340,9 @@ QStringView readWordView(QStringView line, qsizetype& pos)
     return line.mid(start, pos - start);
 }
 
-// The writer keeps DECIMAL(7,2) apart as DECIMAL(7_2): an underscore between two digits inside a type's
-// parentheses is a comma again.
-QString restoreTypeCommas(QStringView type)
+} // namespace
+
+QString restoreMermaidTypeCommas(QStringView type)
 {
     QString out = type.toString();
     if (!type.contains(QLatin1Char('(')) || !type.contains(QLatin1Char('_')))
@@ -362,6 +362,8 @@ QString restoreTypeCommas(QStringView type)
     }
     return out;
 }
+
+namespace {
 
 // One attribute row read in place, without copying the row.
 bool parseAttributeView(QStringView line, MermaidAttribute& out)
@@ -404,7 +406,7 @@ bool parseAttributeView(QStringView line, MermaidAttribute& out)
     }
     if (name.isEmpty())
         return false;
-    attr.type = restoreTypeCommas(type);
+    attr.type = restoreMermaidTypeCommas(type);
     attr.name = name.toString();
     out = attr;
     return true;

@@ -2,15 +2,19 @@
 #include "model/EntityBoxGeometry.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
 
 constexpr qreal kMargin = 60.0;
+// The family is monospaced: 0.6 em, at 10 points and 96 dots per inch.
+constexpr qreal kEstimatedAdvance = 8.0;
 
 } // namespace
 
@@ -37,6 +41,29 @@ QFont entityRowFont(bool primaryOrUnique, bool foreign)
     return font;
 }
 
+namespace {
+
+// Fonts can be measured only where a GUI application exists; a tool without one (a fuzz target, a
+// converter on the command line) estimates from the family's fixed advance.
+class TextWidth {
+public:
+    // A title's font when `title`, else a row's with its keys.
+    TextWidth(bool title, bool strong, bool foreign)
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            m_metrics.emplace(title ? entityTitleFont() : entityRowFont(strong, foreign));
+    }
+    qreal operator()(const QString& text) const
+    {
+        return m_metrics ? m_metrics->horizontalAdvance(text) : kEstimatedAdvance * text.size();
+    }
+
+private:
+    std::optional<QFontMetricsF> m_metrics;
+};
+
+} // namespace
+
 QSizeF entityBoxSize(qreal titleWidth, qreal widestName, qreal widestType, int shownRows)
 {
     if (shownRows > 0)
@@ -48,9 +75,9 @@ QSizeF entityBoxSize(qreal titleWidth, qreal widestName, qreal widestType, int s
 QSizeF entityBoxSizeOfJson(const QJsonObject& entity)
 {
     // Four metrics cover every row: the keys only change weight and slant.
-    const QFontMetricsF fonts[2][2] = {
-        {QFontMetricsF(entityRowFont(false, false)), QFontMetricsF(entityRowFont(false, true))},
-        {QFontMetricsF(entityRowFont(true, false)), QFontMetricsF(entityRowFont(true, true))},
+    const TextWidth fonts[2][2] = {
+        {TextWidth(false, false, false), TextWidth(false, false, true)},
+        {TextWidth(false, true, false), TextWidth(false, true, true)},
     };
     const QJsonArray rows = entity.value(QLatin1String("attributes")).toArray();
     qreal widestName = 0.0;
@@ -60,13 +87,12 @@ QSizeF entityBoxSizeOfJson(const QJsonObject& entity)
         const bool strong = row.value(QLatin1String("isPrimaryKey")).toBool() ||
                             row.value(QLatin1String("isUniqueKey")).toBool();
         const bool foreign = row.value(QLatin1String("isForeignKey")).toBool();
-        const QFontMetricsF& metrics = fonts[strong ? 1 : 0][foreign ? 1 : 0];
-        widestName = std::max(widestName, metrics.horizontalAdvance(row.value(QLatin1String("name")).toString()));
-        widestType = std::max(widestType, metrics.horizontalAdvance(row.value(QLatin1String("type")).toString()));
+        const TextWidth& width = fonts[strong ? 1 : 0][foreign ? 1 : 0];
+        widestName = std::max(widestName, width(row.value(QLatin1String("name")).toString()));
+        widestType = std::max(widestType, width(row.value(QLatin1String("type")).toString()));
     }
     // The title cell's rectangle reaches 2 past its text on each side.
-    const qreal titleWidth =
-        QFontMetricsF(entityTitleFont()).horizontalAdvance(entity.value(QLatin1String("title")).toString()) + 4.0;
+    const qreal titleWidth = TextWidth(true, false, false)(entity.value(QLatin1String("title")).toString()) + 4.0;
     return entityBoxSize(titleWidth, widestName, widestType, int(rows.size()));
 }
 

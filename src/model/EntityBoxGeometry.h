@@ -24,7 +24,8 @@ QFont entityRowFont(bool primaryOrUnique, bool foreign);
 
 // The box of a title `titleWidth` wide over `shownRows` rows whose widest name and type cells are given.
 QSizeF entityBoxSize(qreal titleWidth, qreal widestName, qreal widestType, int shownRows);
-// The box of an entity object of diagram JSON with every row shown, measured in the entity's fonts.
+// The box of an entity object of diagram JSON with every row shown, measured in the entity's fonts
+// (estimated from the family's fixed advance where no GUI application exists to measure them).
 QSizeF entityBoxSizeOfJson(const QJsonObject& entity);
 
 // Sets "x" and "y" of each entity object: index i in grid column i mod c and row i div c, c the ceiling
