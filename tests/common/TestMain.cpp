@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -117,7 +118,7 @@ int runClass(const char* name, const tessvar_test::Factory& factory, const QStri
 
 } // namespace
 
-// Usage: test_xxx [--class Name[,Name...]] [QTest options]
+// Usage: test_xxx [--class Name[,Name...]] [QTest options]; named classes run in the order named.
 // With more than one class, each runs in a child process of its own: Qt Test keeps state from one
 // class to the next (a skip in initTestCase passes over every later class), and a crash ends only its
 // own class.
@@ -135,14 +136,19 @@ int main(int argc, char** argv)
         args.remove(classIdx, 2);
     }
 
+    // Every class in registration order, or the named ones in the order named.
     std::vector<std::pair<const char*, tessvar_test::Factory>> selected;
-    for (const auto& entry : tessvar_test::registry()) {
-        if (only.isEmpty() || only.contains(QString::fromLatin1(entry.first)))
-            selected.push_back(entry);
-    }
-    if (selected.empty()) {
-        qCritical("no test class matches %s", qPrintable(only.join(QLatin1Char(','))));
-        return 1;
+    if (only.isEmpty())
+        selected = tessvar_test::registry();
+    for (const QString& name : std::as_const(only)) {
+        const auto& all = tessvar_test::registry();
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [&name](const auto& entry) { return name == QLatin1String(entry.first); });
+        if (found == all.end()) {
+            qCritical("no test class is named %s", qPrintable(name));
+            return 1;
+        }
+        selected.push_back(*found);
     }
     if (selected.size() == 1)
         return runClass(selected.front().first, selected.front().second, args) == 0 ? 0 : 1;
