@@ -24,19 +24,6 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-int stemScore(const QString& row, const QString& parent)
-{
-    if (row.size() < 2 || parent.size() < 2)
-        return 0;
-    if (row == parent)
-        return 12;
-    if (parent.startsWith(row) || row.startsWith(parent))
-        return int(qMin(row.size(), parent.size()));
-    if ((parent.contains(row) && row.size() > 3) || (row.contains(parent) && parent.size() > 3))
-        return 8;
-    return 0;
-}
-
 // The rows of one child and the indexes that find its foreign-key rows without comparing every row with
 // every parent: a wide child with many parents costs about its size, not its size times its parents.
 class ChildRows {
@@ -62,9 +49,13 @@ private:
     std::vector<bool> m_chosen;
     QHash<QString, QList<int>> m_byName; // case-folded name to rows, in row order
     QHash<QString, QList<int>> m_byStem;
-    QList<int> m_lengths;       // the distinct stem lengths, ascending
-    std::vector<Entry> m_heads; // every stem, sorted
-    std::vector<Entry> m_tails; // every stem from its second character on, from each offset, sorted
+    // Stems up to kIndexedLength characters (every real column name) are indexed; longer ones, which only
+    // a made-up file has, are scored one by one as before.
+    static constexpr qsizetype kIndexedLength = 64;
+    QList<int> m_lengths;       // the distinct lengths of indexed stems, ascending
+    std::vector<Entry> m_heads; // every indexed stem, sorted
+    std::vector<Entry> m_tails; // every indexed stem from each later character on, sorted
+    QList<int> m_longRows;
     int m_nextMarked[2] = {0, 0};
 };
 
@@ -81,12 +72,17 @@ ChildRows::ChildRows(const QList<MermaidAttribute>& rows) : m_chosen(size_t(rows
         m_marked.append(a.isForeignKey);
         m_byName[a.name.toCaseFolded()].append(i);
         m_byStem[m_stems.last()].append(i);
-        lengths.insert(int(m_stems.last().size()));
+        if (m_stems.last().size() <= kIndexedLength)
+            lengths.insert(int(m_stems.last().size()));
+        else
+            m_longRows.append(i);
     }
     m_lengths = QList<int>(lengths.cbegin(), lengths.cend());
     std::sort(m_lengths.begin(), m_lengths.end());
     for (int i = 0; i < m_stems.size(); ++i) {
         const QStringView stem(m_stems.at(i));
+        if (stem.size() > kIndexedLength)
+            continue;
         m_heads.emplace_back(stem, i);
         for (qsizetype k = 1; k < stem.size(); ++k)
             m_tails.emplace_back(stem.mid(k), i);
@@ -147,7 +143,7 @@ int ChildRows::byStem(const QString& parentStem, bool self) const
     const auto consider = [&](int row) {
         if (!usable(row, self))
             return;
-        const int score = stemScore(m_stems.at(row), parentStem);
+        const int score = mermaidStemScore(m_stems.at(row), parentStem);
         if (score > bestScore || (score == bestScore && row < best)) {
             best = row;
             bestScore = score;
@@ -158,6 +154,13 @@ int ChildRows::byStem(const QString& parentStem, bool self) const
             consider(row);
     };
     considerAll(m_byStem.value(parentStem));
+    considerAll(m_longRows);
+    if (p.size() > kIndexedLength) {
+        // A made-up parent name: its substrings are too many to look up.
+        for (int row = 0; row < m_stems.size(); ++row)
+            consider(row);
+        return best;
+    }
     // Row stems inside the parent's: as its prefix (8 or more characters) or from a later character on.
     for (const int length : m_lengths) {
         if (length >= p.size())
@@ -204,6 +207,19 @@ QList<int> ChildRows::choose(const QString& label, const QString& parentStem, bo
 }
 
 } // namespace
+
+int mermaidStemScore(const QString& row, const QString& parent)
+{
+    if (row.size() < 2 || parent.size() < 2)
+        return 0;
+    if (row == parent)
+        return 12;
+    if (parent.startsWith(row) || row.startsWith(parent))
+        return int(qMin(row.size(), parent.size()));
+    if ((parent.contains(row) && row.size() > 3) || (row.contains(parent) && parent.size() > 3))
+        return 8;
+    return 0;
+}
 
 QString mermaidNameStem(const QString& s)
 {

@@ -282,6 +282,9 @@ QString diagramJsonToMermaid(const QJsonObject& diagram)
     // order: the label of an edge that has none, so that two edges between one pair stay two and the
     // reader links the same rows again.
     QHash<QString, QStringList> foreignKeyNames;
+    used.reserve(entities.size());
+    referenceNames.reserve(entities.size());
+    declarations.reserve(entities.size());
     for (const QJsonValue& v : entities) {
         const QJsonObject entity = v.toObject();
         const QString id = entity.value(QStringLiteral("id")).toString();

@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QString>
 
 #include <algorithm>
@@ -44,7 +45,8 @@ QFont entityRowFont(bool primaryOrUnique, bool foreign)
 namespace {
 
 // Fonts can be measured only where a GUI application exists; a tool without one (a fuzz target, a
-// converter on the command line) estimates from the family's fixed advance.
+// converter on the command line) estimates from the family's fixed advance. Widths are remembered per
+// text: a schema repeats its types and many of its column names.
 class TextWidth {
 public:
     // A title's font when `title`, else a row's with its keys.
@@ -53,13 +55,52 @@ public:
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             m_metrics.emplace(title ? entityTitleFont() : entityRowFont(strong, foreign));
     }
-    qreal operator()(const QString& text) const
+    qreal operator()(const QString& text)
     {
-        return m_metrics ? m_metrics->horizontalAdvance(text) : kEstimatedAdvance * text.size();
+        if (!m_metrics)
+            return kEstimatedAdvance * text.size();
+        const auto known = m_known.constFind(text);
+        if (known != m_known.cend())
+            return *known;
+        const qreal width = m_metrics->horizontalAdvance(text);
+        m_known.insert(text, width);
+        return width;
     }
 
 private:
     std::optional<QFontMetricsF> m_metrics;
+    QHash<QString, qreal> m_known;
+};
+
+// The fonts of one entity box: the title's and the four of the rows (the keys only change weight and
+// slant), made once for a whole diagram.
+class BoxMeasure {
+public:
+    QSizeF operator()(const QJsonObject& entity)
+    {
+        const QJsonArray rows = entity.value(QLatin1String("attributes")).toArray();
+        qreal widestName = 0.0;
+        qreal widestType = 0.0;
+        for (const QJsonValue& value : rows) {
+            const QJsonObject row = value.toObject();
+            const bool strong = row.value(QLatin1String("isPrimaryKey")).toBool() ||
+                                row.value(QLatin1String("isUniqueKey")).toBool();
+            const bool foreign = row.value(QLatin1String("isForeignKey")).toBool();
+            TextWidth& width = m_rows[strong ? 1 : 0][foreign ? 1 : 0];
+            widestName = std::max(widestName, width(row.value(QLatin1String("name")).toString()));
+            widestType = std::max(widestType, width(row.value(QLatin1String("type")).toString()));
+        }
+        // The title cell's rectangle reaches 2 past its text on each side.
+        const qreal titleWidth = m_title(entity.value(QLatin1String("title")).toString()) + 4.0;
+        return entityBoxSize(titleWidth, widestName, widestType, int(rows.size()));
+    }
+
+private:
+    TextWidth m_title{true, false, false};
+    TextWidth m_rows[2][2] = {
+        {TextWidth(false, false, false), TextWidth(false, false, true)},
+        {TextWidth(false, true, false), TextWidth(false, true, true)},
+    };
 };
 
 } // namespace
@@ -74,26 +115,7 @@ QSizeF entityBoxSize(qreal titleWidth, qreal widestName, qreal widestType, int s
 
 QSizeF entityBoxSizeOfJson(const QJsonObject& entity)
 {
-    // Four metrics cover every row: the keys only change weight and slant.
-    const TextWidth fonts[2][2] = {
-        {TextWidth(false, false, false), TextWidth(false, false, true)},
-        {TextWidth(false, true, false), TextWidth(false, true, true)},
-    };
-    const QJsonArray rows = entity.value(QLatin1String("attributes")).toArray();
-    qreal widestName = 0.0;
-    qreal widestType = 0.0;
-    for (const QJsonValue& value : rows) {
-        const QJsonObject row = value.toObject();
-        const bool strong = row.value(QLatin1String("isPrimaryKey")).toBool() ||
-                            row.value(QLatin1String("isUniqueKey")).toBool();
-        const bool foreign = row.value(QLatin1String("isForeignKey")).toBool();
-        const TextWidth& width = fonts[strong ? 1 : 0][foreign ? 1 : 0];
-        widestName = std::max(widestName, width(row.value(QLatin1String("name")).toString()));
-        widestType = std::max(widestType, width(row.value(QLatin1String("type")).toString()));
-    }
-    // The title cell's rectangle reaches 2 past its text on each side.
-    const qreal titleWidth = TextWidth(true, false, false)(entity.value(QLatin1String("title")).toString()) + 4.0;
-    return entityBoxSize(titleWidth, widestName, widestType, int(rows.size()));
+    return BoxMeasure()(entity);
 }
 
 void placeEntitiesOnGrid(QJsonArray& entities, qreal pitchX, qreal pitchY)
@@ -103,8 +125,9 @@ void placeEntitiesOnGrid(QJsonArray& entities, qreal pitchX, qreal pitchY)
     const int gridRows = count == 0 ? 0 : (count + columns - 1) / columns;
     std::vector<qreal> widest(size_t(columns), 0.0);
     std::vector<qreal> tallest(size_t(gridRows), 0.0);
+    BoxMeasure measure;
     for (int i = 0; i < count; ++i) {
-        const QSizeF size = entityBoxSizeOfJson(entities.at(i).toObject());
+        const QSizeF size = measure(entities.at(i).toObject());
         widest[size_t(i % columns)] = std::max(widest[size_t(i % columns)], size.width());
         tallest[size_t(i / columns)] = std::max(tallest[size_t(i / columns)], size.height());
     }

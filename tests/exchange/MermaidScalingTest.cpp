@@ -1,11 +1,13 @@
 #include "TestRegistry.h"
 
 #include "exchange/MermaidImport.h"
+#include "exchange/MermaidReader.h"
 #include "exchange/MermaidWriter.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QtTest>
 
 #include <functional>
@@ -21,6 +23,7 @@ private slots:
     void rememberedSuffixesGiveTheSameNames();
     void equalTitlesExportLikeDistinctOnes();
     void wideChildImportsLikeNarrowOnes();
+    void indexedChoiceMatchesAScanOfEveryRow();
 };
 
 namespace {
@@ -127,6 +130,93 @@ void MermaidScalingTest::wideChildImportsLikeNarrowOnes()
                             .arg(Parents)
                             .arg(measured)
                             .arg(linear)));
+}
+
+// The foreign-key guess looks only at the rows its indexes name; a scan of every row with the same
+// scores (the first best row from 8 on, else the first row marked FK; rows chosen before skipped, and a
+// primary key as it will show when an entity is joined to itself) must choose the same rows.
+void MermaidScalingTest::indexedChoiceMatchesAScanOfEveryRow()
+{
+    // Name pieces that make equal stems, prefixes of every length and stems inside stems.
+    const QStringList pieces{"customer", "cust", "omer", "order", "orders", "account", "main", "number", "id",
+                             "_", "s", "x", "addr", "address", "tomer", "c", "er"};
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    const auto name = [&] {
+        QString out;
+        for (int k = 1 + next(3); k > 0; --k)
+            out += pieces.at(next(pieces.size()));
+        return out;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QList<MermaidEntity> entities;
+        const int count = 1 + next(4);
+        for (int e = 0; e < count; ++e) {
+            MermaidEntity entity;
+            entity.name = entity.label = name() + QString::number(e);
+            for (int r = next(9); r > 0; --r)
+                entity.attributes.append({"int", name(), next(5) == 0, next(3) == 0, false});
+            entities.append(entity);
+        }
+        QList<MermaidRelationship> relationships;
+        for (int r = next(8); r > 0; --r) {
+            MermaidRelationship rel;
+            rel.fromIndex = next(count);
+            rel.toIndex = next(3) == 0 ? rel.fromIndex : next(count);
+            rel.from = entities.at(rel.fromIndex).label;
+            rel.to = entities.at(rel.toIndex).label;
+            relationships.append(rel);
+        }
+
+        QList<QSet<int>> chosen(count);
+        QStringList expected;
+        for (const MermaidRelationship& rel : relationships) {
+            const QList<MermaidAttribute>& rows = entities.at(rel.toIndex).attributes;
+            bool anyPrimary = false;
+            for (const MermaidAttribute& a : rows)
+                anyPrimary = anyPrimary || a.isPrimaryKey;
+            const QString parent = mermaidNameStem(entities.at(rel.fromIndex).label);
+            int best = -1;
+            int bestScore = -1;
+            int marked = -1;
+            for (int i = 0; i < rows.size(); ++i) {
+                const bool primary = rows.at(i).isPrimaryKey || (i == 0 && !anyPrimary);
+                if (chosen.at(rel.toIndex).contains(i) || (rel.fromIndex == rel.toIndex && primary))
+                    continue;
+                const int score = mermaidStemScore(mermaidNameStem(rows.at(i).name), parent);
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = i;
+                }
+                if (marked < 0 && rows.at(i).isForeignKey)
+                    marked = i;
+            }
+            const int pick = bestScore >= 8 ? best : marked;
+            if (pick >= 0)
+                chosen[rel.toIndex].insert(pick);
+            expected.append(QString::number(pick));
+        }
+
+        const QJsonObject diagram = mermaidModelToDiagramJson(entities, relationships);
+        const QJsonArray edges = diagram.value("edges").toArray();
+        const QJsonArray entityArray = diagram.value("entities").toArray();
+        QStringList got;
+        for (int r = 0; r < relationships.size(); ++r) {
+            const QString id = edges.at(r).toObject().value("id").toString();
+            const QJsonArray rows =
+                entityArray.at(relationships.at(r).toIndex).toObject().value("attributes").toArray();
+            int pick = -1;
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows.at(i).toObject().value("fkEdgeId").toString() == id)
+                    pick = i;
+            }
+            got.append(QString::number(pick));
+        }
+        QVERIFY2(got == expected, qPrintable(QStringLiteral("round %1: %2 != %3").arg(round).arg(got.join(' '), expected.join(' '))));
+    }
 }
 
 TESSVAR_TEST(MermaidScalingTest)
