@@ -29,6 +29,9 @@ QString newId()
 class ChildRows {
 public:
     explicit ChildRows(const QList<MermaidAttribute>& rows);
+    // The indexes point into the stems: never copied.
+    ChildRows(const ChildRows&) = delete;
+    ChildRows& operator=(const ChildRows&) = delete;
     // The rows of one relationship, marked as chosen; empty when none fits.
     QList<int> choose(const QString& label, const QString& parentStem, bool self);
 
@@ -36,7 +39,7 @@ private:
     using Entry = std::pair<QStringView, int>; // a stem from some offset on, and its row
 
     bool usable(int row, bool self) const { return !m_chosen[size_t(row)] && !(self && m_primary.at(row)); }
-    int firstFree(const QList<int>& rows, const QList<int>& taken) const;
+    int firstFree(const QList<int>& rows, const QSet<int>& taken) const;
     QList<int> byLabel(const QString& label) const;
     int byStem(const QString& parentStem, bool self) const;
     int byMark(bool self);
@@ -91,7 +94,7 @@ ChildRows::ChildRows(const QList<MermaidAttribute>& rows) : m_chosen(size_t(rows
     std::sort(m_tails.begin(), m_tails.end());
 }
 
-int ChildRows::firstFree(const QList<int>& rows, const QList<int>& taken) const
+int ChildRows::firstFree(const QList<int>& rows, const QSet<int>& taken) const
 {
     for (const int row : rows) {
         if (!m_chosen[size_t(row)] && !taken.contains(row))
@@ -111,12 +114,17 @@ QList<int> ChildRows::byLabel(const QString& label) const
         return {whole};
     if (!text.contains(QLatin1Char(',')))
         return {};
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() > m_stems.size())
+        return {};
     QList<int> picks;
-    for (const QString& part : text.split(QLatin1Char(','))) {
-        const int row = firstFree(m_byName.value(part.trimmed().toCaseFolded()), picks);
+    QSet<int> taken;
+    for (const QString& part : parts) {
+        const int row = firstFree(m_byName.value(part.trimmed().toCaseFolded()), taken);
         if (row < 0)
             return {};
         picks.append(row);
+        taken.insert(row);
     }
     return picks;
 }
