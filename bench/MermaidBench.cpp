@@ -69,6 +69,8 @@ private slots:
     void readerAlone();
     void writer();
     void scaling();
+    void equalTitles();
+    void wideChild();
     void realParser();
 
 private:
@@ -132,6 +134,54 @@ void MermaidBench::scaling()
     qInfo("writer: 1,000 entities %.1f ms, 2,000 entities %.1f ms, ratio %.2f", c, d, d / c);
 }
 
+// 20,000 entities of one title: each takes the next free suffix (Order_Item_2, _3, ...), which once
+// meant counting from 2 for each.
+void MermaidBench::equalTitles()
+{
+    const auto diagram = [](int count) {
+        QJsonArray entities;
+        for (int i = 0; i < count; ++i)
+            entities.append(QJsonObject{{"id", QStringLiteral("e%1").arg(i)},
+                                        {"title", "Order Item"},
+                                        {"attributes", QJsonArray{QJsonObject{{"name", "id"}, {"type", "int"}}}}});
+        return QJsonObject{{"entities", entities}};
+    };
+    const QJsonObject half = diagram(10000);
+    const QJsonObject full = diagram(20000);
+    QString text;
+    const double a = medianMs(5, [&] { text = diagramJsonToMermaid(half); });
+    const double b = medianMs(5, [&] { text = diagramJsonToMermaid(full); });
+    QVERIFY(text.contains("Order_Item_20000[\"Order Item\"]"));
+    qInfo("equal titles exported: 10,000 %.1f ms, 20,000 %.1f ms, ratio %.2f", a, b, b / a);
+}
+
+// One child with a key row per parent among four other rows each, its relationships unlabelled so that
+// the stems choose the rows: once every row was compared with every parent.
+void MermaidBench::wideChild()
+{
+    const auto text = [](int parents) {
+        QString out = QStringLiteral("erDiagram\n Wide {\n");
+        for (int i = 0; i < parents; ++i) {
+            out += QStringLiteral("  int supplier%1_id\n").arg(i, 5, 10, QLatin1Char('0'));
+            for (int r = 1; r < 5; ++r)
+                out += QStringLiteral("  text note%1_%2\n").arg(i).arg(r);
+        }
+        out += QStringLiteral(" }\n");
+        for (int i = 0; i < parents; ++i)
+            out += QStringLiteral(" Supplier%1 ||--o{ Wide : \"\"\n").arg(i, 5, 10, QLatin1Char('0'));
+        return out;
+    };
+    const QString half = text(5000);
+    const QString full = text(10000);
+    QJsonObject diagram;
+    const double a = medianMs(5, [&] { diagram = mermaidTextToDiagramJson(half, nullptr); });
+    const double b = medianMs(5, [&] { diagram = mermaidTextToDiagramJson(full, nullptr); });
+    QCOMPARE(diagram.value("edges").toArray().size(), 10000);
+    qInfo("wide child imported: 25,000 rows and 5,000 parents %.1f ms, 50,000 rows and 10,000 parents %.1f ms, "
+          "ratio %.2f",
+          a, b, b / a);
+}
+
 // The real parser on the same file, when Node and the pinned package are there (tests/conformance).
 void MermaidBench::realParser()
 {
@@ -151,5 +201,6 @@ void MermaidBench::realParser()
     qInfo("reader %.1f ms, mermaidAPI.getDiagramFromText %.1f ms: %.0f times faster", ours, theirs, theirs / ours);
 }
 
-QTEST_GUILESS_MAIN(MermaidBench)
+// A GUI application: the import measures its boxes in the entities' fonts.
+QTEST_MAIN(MermaidBench)
 #include "MermaidBench.moc"

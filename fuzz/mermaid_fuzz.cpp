@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QJsonObject r = v.toObject();
             MermaidAttribute a;
             a.name = mermaidAttributeName(r.value(QStringLiteral("name")).toString());
-            a.type = mermaidTypeName(r.value(QStringLiteral("type")).toString());
+            a.type = restoreMermaidTypeCommas(mermaidTypeName(r.value(QStringLiteral("type")).toString()));
             a.isPrimaryKey = r.value(QStringLiteral("isPrimaryKey")).toBool();
             a.isForeignKey = r.value(QStringLiteral("isForeignKey")).toBool();
             a.isUniqueKey = r.value(QStringLiteral("isUniqueKey")).toBool();

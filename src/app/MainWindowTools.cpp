@@ -226,6 +226,12 @@ void MainWindow::onAddRelationshipClick(QPointF scenePos, Qt::MouseButton button
     if (!erScene) {
         qWarning() << "[Add Relationship] Scene is not ERScene";
     } else if (EdgeItem* edge = erScene->createEdge(source, entity, true)) {
+        // The model sync answered the new rows before they carried the edge's id and styled them as
+        // plain rows: they take the foreign-key style now, not at the next selection change.
+        for (int i = 0; i < entity->attributeCount(); ++i) {
+            if (entity->attributeFkEdgeId(i) == edge->id())
+                entity->linkAttributeToEdge(i, edge->id());
+        }
         if (!edge->isEntityViewEdge()) {
             edge->setStartCard(static_cast<int>(Cardinality::One));
             edge->update();

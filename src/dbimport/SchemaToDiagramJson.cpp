@@ -1,13 +1,13 @@
 #include "dbimport/SchemaToDiagramJson.h"
 
+#include "model/EntityBoxGeometry.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -90,8 +90,6 @@ QJsonObject schemaToDiagramJson(const QJsonObject& schema)
                             table.value(QLatin1String("columns")).toArray());
     }
 
-    const int count = int(tableIds.size());
-    const int gridColumns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
     const QSet<QString> noColumns;
 
     QJsonObject rowTemplate;
@@ -105,7 +103,6 @@ QJsonObject schemaToDiagramJson(const QJsonObject& schema)
     foreignRowTemplate.insert(QLatin1String("isForeignKey"), true);
 
     QJsonArray entities;
-    int index = 0;
     for (const auto& [name, id] : tableIds) {
         const auto primary = primaryColumns.constFind(name);
         const QSet<QString>& primarySet = primary == primaryColumns.cend() ? noColumns : *primary;
@@ -142,11 +139,9 @@ QJsonObject schemaToDiagramJson(const QJsonObject& schema)
         entity.insert(QLatin1String("title"), name);
         setColour(entity, "txtDark", "#F8FAFC");
         setColour(entity, "txtLight", "#111111");
-        entity.insert(QLatin1String("x"), double((index % gridColumns) * 320 + 60));
-        entity.insert(QLatin1String("y"), double((index / gridColumns) * 260 + 60));
         entities.append(entity);
-        ++index;
     }
+    placeEntitiesOnGrid(entities, 320, 260);
 
     QJsonArray edges;
     for (const auto& entry : relationships) {

@@ -3,8 +3,9 @@
 #include <QJsonObject>
 
 // Turns the schema JSON that the schema inspection script writes into a diagram document: one table
-// entity per distinct table name on a square grid, one row per column with its key flags, and one
-// relationship line per foreign key, drawn from the referenced table to the referencing one.
+// entity per distinct table name on a square grid (widened where needed so that no two boxes overlap),
+// one row per column with its key flags, and one relationship line per foreign key, drawn from the
+// referenced table to the referencing one.
 //
 // Foreign keys are told apart by their table and name together: one database may give the same
 // constraint name to keys of several tables, and each of them is a relationship of its own whose id its

@@ -1,13 +1,21 @@
 // Mermaid import: file access, reasons, and the conversion of the reader's lists into diagram JSON.
 #include "exchange/MermaidImport.h"
 
+#include "model/EntityBoxGeometry.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QStringView>
 #include <QUuid>
 
-#include <cmath>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -16,7 +24,199 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-int stemScore(const QString& row, const QString& parent)
+// The rows of one child and the indexes that find its foreign-key rows without comparing every row with
+// every parent: a wide child with many parents costs about its size, not its size times its parents.
+class ChildRows {
+public:
+    explicit ChildRows(const QList<MermaidAttribute>& rows);
+    // The indexes point into the stems: never copied.
+    ChildRows(const ChildRows&) = delete;
+    ChildRows& operator=(const ChildRows&) = delete;
+    // The rows of one relationship, marked as chosen; empty when none fits.
+    QList<int> choose(const QString& label, const QString& parentStem, bool self);
+
+private:
+    using Entry = std::pair<QStringView, int>; // a stem from some offset on, and its row
+
+    bool usable(int row, bool self) const { return !m_chosen[size_t(row)] && !(self && m_primary.at(row)); }
+    int firstFree(const QList<int>& rows, const QSet<int>& taken) const;
+    QList<int> byLabel(const QString& label) const;
+    int byStem(const QString& parentStem, bool self) const;
+    int byMark(bool self);
+    void rowsStartingWith(const std::vector<Entry>& sorted, QStringView prefix,
+                          const std::function<void(int)>& visit) const;
+
+    QStringList m_stems;
+    QList<bool> m_primary; // as the row will show: the first row of an entity without a primary key is one
+    QList<bool> m_marked;  // "FK" in the text
+    std::vector<bool> m_chosen;
+    QHash<QString, QList<int>> m_byName; // case-folded name to rows, in row order
+    QHash<QString, QList<int>> m_byStem;
+    // Stems up to kIndexedLength characters (every real column name) are indexed; longer ones, which only
+    // a made-up file has, are scored one by one as before.
+    static constexpr qsizetype kIndexedLength = 64;
+    QList<int> m_lengths;       // the distinct lengths of indexed stems, ascending
+    std::vector<Entry> m_heads; // every indexed stem, sorted
+    std::vector<Entry> m_tails; // every indexed stem from each later character on, sorted
+    QList<int> m_longRows;
+    int m_nextMarked[2] = {0, 0};
+};
+
+ChildRows::ChildRows(const QList<MermaidAttribute>& rows) : m_chosen(size_t(rows.size()), false)
+{
+    bool anyPrimary = false;
+    for (const MermaidAttribute& a : rows)
+        anyPrimary = anyPrimary || a.isPrimaryKey;
+    QSet<int> lengths;
+    for (int i = 0; i < rows.size(); ++i) {
+        const MermaidAttribute& a = rows.at(i);
+        m_stems.append(mermaidNameStem(a.name));
+        m_primary.append(a.isPrimaryKey || (i == 0 && !anyPrimary));
+        m_marked.append(a.isForeignKey);
+        m_byName[a.name.toCaseFolded()].append(i);
+        m_byStem[m_stems.last()].append(i);
+        if (m_stems.last().size() <= kIndexedLength)
+            lengths.insert(int(m_stems.last().size()));
+        else
+            m_longRows.append(i);
+    }
+    m_lengths = QList<int>(lengths.cbegin(), lengths.cend());
+    std::sort(m_lengths.begin(), m_lengths.end());
+    for (int i = 0; i < m_stems.size(); ++i) {
+        const QStringView stem(m_stems.at(i));
+        if (stem.size() > kIndexedLength)
+            continue;
+        m_heads.emplace_back(stem, i);
+        for (qsizetype k = 1; k < stem.size(); ++k)
+            m_tails.emplace_back(stem.mid(k), i);
+    }
+    std::sort(m_heads.begin(), m_heads.end());
+    std::sort(m_tails.begin(), m_tails.end());
+}
+
+int ChildRows::firstFree(const QList<int>& rows, const QSet<int>& taken) const
+{
+    for (const int row : rows) {
+        if (!m_chosen[size_t(row)] && !taken.contains(row))
+            return row;
+    }
+    return -1;
+}
+
+QList<int> ChildRows::byLabel(const QString& label) const
+{
+    // Schema generators label a relationship with the child's column: the surest guess there is.
+    const QString text = label.trimmed();
+    if (text.isEmpty())
+        return {};
+    const int whole = firstFree(m_byName.value(text.toCaseFolded()), {});
+    if (whole >= 0)
+        return {whole};
+    if (!text.contains(QLatin1Char(',')))
+        return {};
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() > m_stems.size())
+        return {};
+    QList<int> picks;
+    QSet<int> taken;
+    for (const QString& part : parts) {
+        const int row = firstFree(m_byName.value(part.trimmed().toCaseFolded()), taken);
+        if (row < 0)
+            return {};
+        picks.append(row);
+        taken.insert(row);
+    }
+    return picks;
+}
+
+void ChildRows::rowsStartingWith(const std::vector<Entry>& sorted, QStringView prefix,
+                                 const std::function<void(int)>& visit) const
+{
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), prefix,
+                               [](const Entry& e, QStringView p) { return e.first < p; });
+    for (; it != sorted.end() && it->first.startsWith(prefix); ++it)
+        visit(it->second);
+}
+
+int ChildRows::byStem(const QString& parentStem, bool self) const
+{
+    // Only rows that can score 8 or more are looked at: an equal stem, a prefix relation whose shorter
+    // stem has 8 characters or more, and a stem contained in the other one beyond its first character.
+    // Each is scored as a scan of all rows would score it.
+    const QStringView p(parentStem);
+    if (p.size() < 2)
+        return -1;
+    int best = -1;
+    int bestScore = 7;
+    const auto consider = [&](int row) {
+        if (!usable(row, self))
+            return;
+        const int score = mermaidStemScore(m_stems.at(row), parentStem);
+        if (score > bestScore || (score == bestScore && row < best)) {
+            best = row;
+            bestScore = score;
+        }
+    };
+    const auto considerAll = [&](const QList<int>& rows) {
+        for (const int row : rows)
+            consider(row);
+    };
+    considerAll(m_byStem.value(parentStem));
+    considerAll(m_longRows);
+    if (p.size() > kIndexedLength) {
+        // A made-up parent name: its substrings are too many to look up.
+        for (int row = 0; row < m_stems.size(); ++row)
+            consider(row);
+        return best;
+    }
+    // Row stems inside the parent's: as its prefix (8 or more characters) or from a later character on.
+    for (const int length : m_lengths) {
+        if (length >= p.size())
+            break;
+        for (qsizetype at = 0; at + length <= p.size(); ++at) {
+            if ((at == 0 && length < 8) || (at > 0 && length < 4))
+                continue;
+            const auto found = m_byStem.constFind(p.mid(at, length).toString());
+            if (found != m_byStem.cend())
+                considerAll(*found);
+        }
+    }
+    // The parent's stem inside row stems: as their prefix, or from a later character on.
+    if (p.size() >= 8)
+        rowsStartingWith(m_heads, p, consider);
+    if (p.size() > 3)
+        rowsStartingWith(m_tails, p, consider);
+    return best;
+}
+
+int ChildRows::byMark(bool self)
+{
+    // Chosen rows only ever join, so each pointer moves forward only.
+    int& next = m_nextMarked[self ? 1 : 0];
+    while (next < m_marked.size() && !(m_marked.at(next) && usable(next, self)))
+        ++next;
+    return next < m_marked.size() ? next : -1;
+}
+
+QList<int> ChildRows::choose(const QString& label, const QString& parentStem, bool self)
+{
+    QList<int> picks = byLabel(label);
+    if (picks.isEmpty()) {
+        // A relationship of an entity with itself never takes its primary key by a guess.
+        int pick = byStem(parentStem, self);
+        if (pick < 0)
+            pick = byMark(self);
+        if (pick >= 0)
+            picks.append(pick);
+    }
+    for (const int row : picks)
+        m_chosen[size_t(row)] = true;
+    return picks;
+}
+
+} // namespace
+
+int mermaidStemScore(const QString& row, const QString& parent)
 {
     if (row.size() < 2 || parent.size() < 2)
         return 0;
@@ -28,8 +228,6 @@ int stemScore(const QString& row, const QString& parent)
         return 8;
     return 0;
 }
-
-} // namespace
 
 QString mermaidNameStem(const QString& s)
 {
@@ -74,16 +272,8 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
     };
 
     QList<MermaidEntity> working = entities;
-    QList<QSet<int>> chosen(entityCount);
-    QList<QStringList> rowStems(entityCount); // filled on first use: a child may have many parents
-    const auto stemsOf = [&](int entity) -> const QStringList& {
-        QStringList& stems = rowStems[entity];
-        if (stems.isEmpty()) {
-            for (const MermaidAttribute& a : working.at(entity).attributes)
-                stems.append(mermaidNameStem(a.name));
-        }
-        return stems;
-    };
+    // Built on first use: only children need them.
+    std::vector<std::unique_ptr<ChildRows>> children(static_cast<size_t>(entityCount));
     QHash<quint64, QString> fkEdge; // (entity << 32 | row) -> edge id
     QList<QPair<int, int>> ends;
     ends.reserve(relationships.size());
@@ -94,32 +284,18 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
         ends.append({parent, child});
         if (parent < 0 || child < 0 || working.at(child).attributes.isEmpty())
             continue;
-        QList<MermaidAttribute>& rows = working[child].attributes;
-        const QString parentStem = mermaidNameStem(working.at(parent).label);
-        const QStringList& stems = stemsOf(child);
-        int best = -1;
-        int bestScore = -1;
-        int firstMarked = -1;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (chosen.at(child).contains(i))
-                continue;
-            const int score = stemScore(stems.at(i), parentStem);
-            if (score > bestScore) {
-                bestScore = score;
-                best = i;
-            }
-            if (firstMarked < 0 && rows.at(i).isForeignKey)
-                firstMarked = i;
+        std::unique_ptr<ChildRows>& rows = children[size_t(child)];
+        if (!rows)
+            rows = std::make_unique<ChildRows>(working.at(child).attributes);
+        const QList<int> picks =
+            rows->choose(rel.label, mermaidNameStem(working.at(parent).label), parent == child);
+        QList<MermaidAttribute>& attributes = working[child].attributes;
+        for (const int pick : picks) {
+            attributes[pick].isForeignKey = true;
+            fkEdge.insert((quint64(child) << 32) | quint32(pick), edgeIds.at(r));
         }
-        const int pick = bestScore >= 8 ? best : firstMarked;
-        if (pick < 0)
-            continue;
-        rows[pick].isForeignKey = true;
-        chosen[child].insert(pick);
-        fkEdge.insert((quint64(child) << 32) | quint32(pick), edgeIds.at(r));
     }
 
-    const int columns = qMax(1, int(std::ceil(std::sqrt(double(entityCount)))));
     QJsonArray entityArray;
     for (int i = 0; i < entityCount; ++i) {
         const MermaidEntity& e = working.at(i);
@@ -141,10 +317,9 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
         }
         entityArray.append(QJsonObject{{QStringLiteral("id"), entityIds.at(i)},
                                        {QStringLiteral("title"), e.label},
-                                       {QStringLiteral("x"), (i % columns) * 320 + 60},
-                                       {QStringLiteral("y"), (i / columns) * 240 + 60},
                                        {QStringLiteral("attributes"), rows}});
     }
+    placeEntitiesOnGrid(entityArray, 320, 240);
 
     QJsonArray edgeArray;
     for (int r = 0; r < relationships.size(); ++r) {
@@ -179,7 +354,13 @@ QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error)
 
 QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error)
 {
-    return mermaidTextToDiagramJson(QString::fromUtf8(bytes), error);
+    // A byte-order mark names the encoding (UTF-8, UTF-16 or UTF-32, either byte order); without one
+    // the text is UTF-8.
+    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
+    if (!encoding || *encoding == QStringConverter::Utf8)
+        return mermaidTextToDiagramJson(QString::fromUtf8(bytes), error);
+    QStringDecoder decoder(*encoding);
+    return mermaidTextToDiagramJson(decoder.decode(bytes), error);
 }
 
 QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error)

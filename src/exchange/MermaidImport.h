@@ -13,7 +13,7 @@
 // The diagram of the Mermaid file at `path`, or an empty object with the reason in `error` (may be null;
 // written only on failure).
 QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error);
-// The same for the file's bytes (decoded as UTF-8) and for its text.
+// The same for the file's bytes (decoded by their byte-order mark, else as UTF-8) and for its text.
 QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error);
 QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error);
 // The conversion of the reader's lists; never fails, never empty. A relationship's ends are its entity
@@ -22,3 +22,7 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
                                       const QList<MermaidRelationship>& relationships);
 // Comparison stem of a name: lower case, letters and digits only, a trailing "id" and then "s" dropped.
 QString mermaidNameStem(const QString& s);
+// How well a row's stem names a parent's stem: 12 when equal, the shorter length when one begins the
+// other, 8 when one holds the other (of more than 3 characters), else 0; 0 when either is shorter than
+// 2. A row is taken from 8 on.
+int mermaidStemScore(const QString& row, const QString& parent);

@@ -340,6 +340,31 @@ QStringView readWordView(QStringView line, qsizetype& pos)
     return line.mid(start, pos - start);
 }
 
+} // namespace
+
+QString restoreMermaidTypeCommas(QStringView type)
+{
+    QString out = type.toString();
+    if (!type.contains(QLatin1Char('(')) || !type.contains(QLatin1Char('_')))
+        return out;
+    const auto digit = [&](qsizetype i) {
+        return i >= 0 && i < out.size() && out.at(i).unicode() >= '0' && out.at(i).unicode() <= '9';
+    };
+    int depth = 0;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t u = out.at(i).unicode();
+        if (u == '(')
+            ++depth;
+        else if (u == ')' && depth > 0)
+            --depth;
+        else if (u == '_' && depth > 0 && digit(i - 1) && digit(i + 1))
+            out[i] = QLatin1Char(',');
+    }
+    return out;
+}
+
+namespace {
+
 // One attribute row read in place, without copying the row.
 bool parseAttributeView(QStringView line, MermaidAttribute& out)
 {
@@ -381,7 +406,7 @@ bool parseAttributeView(QStringView line, MermaidAttribute& out)
     }
     if (name.isEmpty())
         return false;
-    attr.type = type.toString();
+    attr.type = restoreMermaidTypeCommas(type);
     attr.name = name.toString();
     out = attr;
     return true;
@@ -634,14 +659,43 @@ bool readMermaidText(const QString& source, QList<MermaidEntity>& entities,
     relationships.clear();
     const QString text = prepareMermaidText(source);
     const QRegularExpression keyword(QStringLiteral("\\berDiagram\\b"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = keyword.match(text);
-    if (!m.hasMatch()) {
+    // A "%%" line is a comment wherever it stands: a keyword behind "%%" on its line is none.
+    // One pass over the text however many commented keywords stand on one line.
+    int start = -1;
+    int scanned = 0;
+    bool commented = false;
+    int directiveEnd = -1; // a directive ("%%{" to "}%%") may span lines
+    for (QRegularExpressionMatchIterator it = keyword.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int at = int(m.capturedStart());
+        for (; scanned < at; ++scanned) {
+            if (scanned < directiveEnd)
+                continue;
+            const QChar c = text.at(scanned);
+            if (c == QLatin1Char('\n')) {
+                commented = false;
+            } else if (!commented && c == QLatin1Char('%') && scanned + 1 < text.size() &&
+                       text.at(scanned + 1) == QLatin1Char('%')) {
+                if (scanned + 2 < text.size() && text.at(scanned + 2) == QLatin1Char('{')) {
+                    const int e = int(text.indexOf(QLatin1String("}%%"), scanned));
+                    directiveEnd = e < 0 ? int(text.size()) : e + 3;
+                } else {
+                    commented = true;
+                }
+            }
+        }
+        if (!commented && at >= directiveEnd) {
+            start = int(m.capturedEnd());
+            break;
+        }
+    }
+    if (start < 0) {
         if (error)
             *error = QStringLiteral("No Mermaid erDiagram was found in the file.");
         return false;
     }
     StatementReader reader{text, entities, relationships, {}, {}};
-    reader.run(int(m.capturedEnd()));
+    reader.run(start);
     if (entities.isEmpty()) {
         if (error)
             *error = QStringLiteral("The Mermaid file does not define any ER entities.");

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 // Reader of Mermaid erDiagram text: plain, behind front matter, or in the first fenced block of a Markdown
 // document. Forgiving by construction: nothing it cannot place stops it. No scene, no state between calls.
@@ -66,6 +67,9 @@ bool parseMermaidCardinalitySymbol(const QString& text, int& pos, int& card);
 bool parseMermaidCardinalityWords(const QString& text, int& pos, int& card);
 bool parseMermaidConnector(const QString& text, int& pos);
 bool parseMermaidAttribute(const QString& line, MermaidAttribute& out);
+// A type as written, with each underscore between two digits inside parentheses turned back into the
+// comma the writer could not keep: DECIMAL(7_2) gives DECIMAL(7,2).
+QString restoreMermaidTypeCommas(QStringView type);
 // Index of the first entity whose label or name equals `key` without regard to letter case; -1 if none.
 int findMermaidEntity(const QList<MermaidEntity>& entities, const QString& key);
 // The entity's index, added when new; -1 when name and label are both empty. A label that differs from

@@ -58,10 +58,15 @@ QString sanitise(const QString& input, SanitiseFor kind)
         return s;
     QString out;
     out.reserve(s.size());
-    for (const QChar c : s) {
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
         const char16_t u = c.unicode();
         if (isAsciiLetter(u) || isAsciiDigit(u) || u == '-' || u == '_') {
             out.append(c);
+        } else if (u == ',' && kind == SanitiseFor::Type && !out.isEmpty() && isAsciiDigit(out.back().unicode()) &&
+                   i + 1 < s.size() && isAsciiDigit(s.at(i + 1).unicode())) {
+            // DECIMAL(7,2) must not become DECIMAL(72); the reader turns the underscore back.
+            out.append(QLatin1Char('_'));
         } else if (u == '(' || u == ')' || u == '[' || u == ']') {
             if (kind != SanitiseFor::Entity)
                 out.append(c);
@@ -186,11 +191,26 @@ QString mermaidEntityName(const QString& title)
 
 QString uniqueMermaidName(const QString& name, QSet<QString>& used)
 {
-    QString candidate = name;
-    for (int n = 2; used.contains(candidate.toLower()); ++n)
-        candidate = name + QLatin1Char('_') + QString::number(n);
-    used.insert(candidate.toLower());
-    return candidate;
+    QHash<QString, int> nextSuffix;
+    return uniqueMermaidName(name, used, nextSuffix);
+}
+
+QString uniqueMermaidName(const QString& name, QSet<QString>& used, QHash<QString, int>& nextSuffix)
+{
+    const QString lower = name.toLower();
+    if (!used.contains(lower)) {
+        used.insert(lower);
+        return name;
+    }
+    // Names only join the set, so every suffix below the remembered one is still taken.
+    int& n = nextSuffix[lower];
+    n = qMax(n, 2);
+    const QString stem = name + QLatin1Char('_');
+    const QString lowerStem = lower + QLatin1Char('_');
+    while (used.contains(lowerStem + QString::number(n)))
+        ++n;
+    used.insert(lowerStem + QString::number(n));
+    return stem + QString::number(n++);
 }
 
 QString mermaidAttributeName(const QString& name)
@@ -255,13 +275,30 @@ QString diagramJsonToMermaid(const QJsonObject& diagram)
     const QJsonArray edges = diagram.value(QStringLiteral("edges")).toArray();
 
     QSet<QString> used;
+    QHash<QString, int> nextSuffix;
     QHash<QString, QString> referenceNames;
     QHash<QString, QString> declarations;
+    // Entity id and edge id to the written names of the entity's foreign-key rows of that edge, in row
+    // order: the label of an edge that has none, so that two edges between one pair stay two and the
+    // reader links the same rows again.
+    QHash<QString, QStringList> foreignKeyNames;
+    used.reserve(entities.size());
+    referenceNames.reserve(entities.size());
+    declarations.reserve(entities.size());
     for (const QJsonValue& v : entities) {
         const QJsonObject entity = v.toObject();
         const QString id = entity.value(QStringLiteral("id")).toString();
         if (id.isEmpty())
             continue;
+        for (const QJsonValue& rv : entity.value(QStringLiteral("attributes")).toArray()) {
+            const QJsonObject row = rv.toObject();
+            const QString edgeId = row.value(QStringLiteral("fkEdgeId")).toString();
+            if (edgeId.isEmpty() || row.value(QStringLiteral("isForeignKey")) != QJsonValue(true))
+                continue;
+            const QString name = mermaidAttributeName(row.value(QStringLiteral("name")).toString());
+            if (!name.isEmpty())
+                foreignKeyNames[id + QChar(0) + edgeId].append(name);
+        }
         QString title = entity.value(QStringLiteral("title")).toString().trimmed();
         if (title.isEmpty())
             title = id;
@@ -272,7 +309,7 @@ QString diagramJsonToMermaid(const QJsonObject& diagram)
             reference = title;
             declaration = title;
         } else {
-            reference = uniqueMermaidName(mermaidEntityName(title), used);
+            reference = uniqueMermaidName(mermaidEntityName(title), used, nextSuffix);
             declaration = reference == title ? reference
                                              : reference + QLatin1Char('[') + quoteMermaidLabel(title) + QLatin1Char(']');
         }
@@ -326,8 +363,9 @@ QString diagramJsonToMermaid(const QJsonObject& diagram)
         const QJsonObject edge = v.toObject();
         if (edge.value(QStringLiteral("kind")).toString() == QLatin1String("entity-view-edge"))
             continue;
+        const QString toId = edge.value(QStringLiteral("to")).toString();
         const auto from = referenceNames.constFind(edge.value(QStringLiteral("from")).toString());
-        const auto to = referenceNames.constFind(edge.value(QStringLiteral("to")).toString());
+        const auto to = referenceNames.constFind(toId);
         if (from == referenceNames.constEnd() || to == referenceNames.constEnd())
             continue;
         out += QLatin1String("    ");
@@ -339,7 +377,13 @@ QString diagramJsonToMermaid(const QJsonObject& diagram)
         out += QLatin1Char(' ');
         out += *to;
         out += QLatin1String(" : ");
-        out += quoteMermaidLabel(edge.value(QStringLiteral("label")).toString());
+        QString label = edge.value(QStringLiteral("label")).toString();
+        if (label.isEmpty()) {
+            const QString edgeId = edge.value(QStringLiteral("id")).toString();
+            if (!edgeId.isEmpty())
+                label = foreignKeyNames.value(toId + QChar(0) + edgeId).join(QLatin1String(", "));
+        }
+        out += quoteMermaidLabel(label);
         out += QLatin1Char('\n');
     }
     return out;

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "MermaidTestFixtures.h"
+#include "SampleSchemas.h"
 #include "exchange/MermaidWriter.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -21,6 +23,8 @@ private slots:
     void initTestCase();
     void fixtures_data();
     void fixtures();
+    void sampleSchemas_data();
+    void sampleSchemas();
 
 private:
     QJsonArray m_results;
@@ -79,6 +83,12 @@ void MermaidConformanceTest::initTestCase()
     QJsonArray texts;
     for (const Fixture& f : mermaid_test::fixtures()) {
         m_texts.append(diagramJsonToMermaid(f.diagram()));
+        texts.append(m_texts.last());
+    }
+    // The sample schemas as the window exports them: imported, loaded, written again.
+    for (const sample_schemas::Sample& sample : sample_schemas::samples()) {
+        m_texts.append(sample_schemas::exportedSample(sample.file));
+        QVERIFY2(!m_texts.last().isEmpty(), qPrintable(sample.file));
         texts.append(m_texts.last());
     }
     QProcess run;
@@ -151,6 +161,30 @@ void MermaidConformanceTest::fixtures()
         QCOMPARE(got.value("cardAtB").toString(), cardinalityName(want.end));
         QCOMPARE(got.value("role").toString(), want.label);
     }
+}
+
+void MermaidConformanceTest::sampleSchemas_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<int>("relationships");
+    int i = int(mermaid_test::fixtures().size());
+    for (const sample_schemas::Sample& sample : sample_schemas::samples())
+        QTest::newRow(sample.name) << i++ << sample.tables << sample.relationships;
+}
+
+void MermaidConformanceTest::sampleSchemas()
+{
+    QFETCH(int, index);
+    QFETCH(int, tables);
+    QFETCH(int, relationships);
+    const QJsonObject result = m_results.at(index).toObject();
+    const QString text = m_texts.at(index);
+    QVERIFY2(result.value("ok").toBool(), qPrintable(result.value("error").toString() + "\n" + text));
+    QCOMPARE(result.value("entities").toArray().size(), tables);
+    QCOMPARE(result.value("relationships").toArray().size(), relationships);
+    // DECIMAL(15,2) reaches the parser as one word, its comma written as an underscore, not merged.
+    QVERIFY2(!text.contains(QRegularExpression("(?:DECIMAL|NUMERIC)\\(\\d+\\)")), qPrintable(text));
 }
 
 TESSVAR_TEST(MermaidConformanceTest)

@@ -1,9 +1,11 @@
 #include "TestRegistry.h"
 
 #include "exchange/MermaidImport.h"
+#include "model/EntityBoxGeometry.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +50,10 @@ private slots:
     void grid();
     void foreignKeyChoice_data();
     void foreignKeyChoice();
+    void labelledRowChosenOnce();
+    void gridMakesRoomForLargeBoxes();
+    void byteOrderMarks_data();
+    void byteOrderMarks();
     void childOfTwoParents();
     void twoKeysToOneTable();
     void primaryKeyPromotion();
@@ -134,6 +140,19 @@ void MermaidImportTest::foreignKeyChoice_data()
     row("alias is stemmed", "CUST[Customer] ||--o{ ORDER : x\nORDER {\nint customer_id\n}", "customer_id");
     row("child without rows", "A ||--o{ B : x", "");
     row("many to one picks the many end", "ORDER }o--|| CUSTOMER : x\nORDER {\nint customer_id\n}", "customer_id");
+    const QString order = QStringLiteral("ORDER {\nint id PK\nint customer_id FK\nint billing_customer_id FK\n}\n");
+    row("label names the column before the stem", order + "CUSTOMER ||--o{ ORDER : billing_customer_id",
+        "billing_customer_id");
+    row("label in another letter case", order + "CUSTOMER ||--o{ ORDER : \"Billing_Customer_ID\"", "billing_customer_id");
+    row("label naming no column leaves the stem", order + "CUSTOMER ||--o{ ORDER : bills", "customer_id");
+    const QString line = QStringLiteral("LINEITEM {\nint L_ORDERKEY PK\nint L_PARTKEY FK\nint L_SUPPKEY FK\n}\n");
+    row("label naming two columns", line + "PARTSUPP ||--o{ LINEITEM : \"L_PARTKEY, L_SUPPKEY\"", "L_PARTKEY, L_SUPPKEY");
+    row("two columns without a blank", line + "PARTSUPP ||--o{ LINEITEM : \"l_partkey,l_suppkey\"", "L_PARTKEY, L_SUPPKEY");
+    row("two columns named in the other order", line + "PARTSUPP ||--o{ LINEITEM : \"L_SUPPKEY, L_PARTKEY\"",
+        "L_PARTKEY, L_SUPPKEY");
+    row("one of two columns unknown leaves the rules", line + "PARTSUPP ||--o{ LINEITEM : \"L_PARTKEY, L_NONE\"",
+        "L_PARTKEY");
+    row("one column named twice leaves the rules", line + "PART ||--o{ LINEITEM : \"L_SUPPKEY, L_SUPPKEY\"", "L_PARTKEY");
 }
 
 void MermaidImportTest::foreignKeyChoice()
@@ -144,7 +163,7 @@ void MermaidImportTest::foreignKeyChoice()
     const QJsonArray edges = d.value("edges").toArray();
     QCOMPARE(edges.size(), 1);
     const QString edgeId = edges.at(0).toObject().value("id").toString();
-    QString got;
+    QStringList got;
     for (const QJsonValue& v : d.value("entities").toArray()) {
         for (const QJsonValue& r : v.toObject().value("attributes").toArray()) {
             const QJsonObject row = r.toObject();
@@ -156,7 +175,61 @@ void MermaidImportTest::foreignKeyChoice()
             got += row.value("name").toString();
         }
     }
-    QCOMPARE(got, linked);
+    QCOMPARE(got.join(", "), linked);
+}
+
+// A row a label chose once is not chosen again by the same label: the next relationship goes by the rules.
+void MermaidImportTest::labelledRowChosenOnce()
+{
+    const QJsonObject d = convert("ORDER {\nint id PK\nint customer_id FK\nint seller_id FK\n}\n"
+                                  "CUSTOMER ||--o{ ORDER : customer_id\nSELLER ||--o{ ORDER : \"customer_id\"\n");
+    const QJsonArray edges = d.value("edges").toArray();
+    QCOMPARE(edges.size(), 2);
+    const QJsonArray rows = d.value("entities").toArray().at(0).toObject().value("attributes").toArray();
+    QCOMPARE(rows.at(1).toObject().value("fkEdgeId").toString(), edges.at(0).toObject().value("id").toString());
+    QCOMPARE(rows.at(2).toObject().value("fkEdgeId").toString(), edges.at(1).toObject().value("id").toString());
+}
+
+// Boxes keep the grid where they fit; a wide box pushes the next column right and a tall one the next
+// row down, 60 past its edge.
+void MermaidImportTest::gridMakesRoomForLargeBoxes()
+{
+    QString tall = QStringLiteral("A_table_with_a_rather_long_title_indeed {\n");
+    for (int i = 0; i < 14; ++i)
+        tall += QStringLiteral("varchar(255) a_long_column_name_%1\n").arg(i);
+    tall += QStringLiteral("}\nB\nC\nD\n");
+    const QJsonArray entities = convert(tall).value("entities").toArray();
+    const QSizeF big = entityBoxSizeOfJson(entities.at(0).toObject());
+    QVERIFY(big.width() > 260 && big.height() > 180);
+    QCOMPARE(entities.at(0).toObject().value("x").toDouble(), 60.0);
+    QCOMPARE(entities.at(1).toObject().value("x").toDouble(), 60 + big.width() + 60);
+    QCOMPARE(entities.at(1).toObject().value("y").toDouble(), 60.0);
+    QCOMPARE(entities.at(2).toObject().value("x").toDouble(), 60.0);
+    QCOMPARE(entities.at(2).toObject().value("y").toDouble(), 60 + big.height() + 60);
+    QCOMPARE(entities.at(3).toObject().value("x").toDouble(), 60 + big.width() + 60);
+    QCOMPARE(entities.at(3).toObject().value("y").toDouble(), 60 + big.height() + 60);
+}
+
+void MermaidImportTest::byteOrderMarks_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("UTF-8") << int(QStringConverter::Utf8);
+    QTest::newRow("UTF-16 little-endian") << int(QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 big-endian") << int(QStringConverter::Utf16BE);
+    QTest::newRow("UTF-32 little-endian") << int(QStringConverter::Utf32LE);
+}
+
+void MermaidImportTest::byteOrderMarks()
+{
+    QFETCH(int, encoding);
+    QStringEncoder encode(QStringConverter::Encoding(encoding), QStringConverter::Flag::WriteBom);
+    const QByteArray bytes = encode.encode(QString::fromUtf8("erDiagram\n  Gr\u00f6\u00dfe ||--o{ \u8868 : \"r\"\n"));
+    QVERIFY(encoding == int(QStringConverter::Utf8) || bytes.contains('\0'));
+    QString error;
+    const QJsonArray entities = mermaidBytesToDiagramJson(bytes, &error).value("entities").toArray();
+    QCOMPARE(entities.size(), 2);
+    QCOMPARE(entities.at(0).toObject().value("title").toString(), QString::fromUtf8("Gr\u00f6\u00dfe"));
+    QCOMPARE(entities.at(1).toObject().value("title").toString(), QString::fromUtf8("\u8868"));
 }
 
 void MermaidImportTest::childOfTwoParents()

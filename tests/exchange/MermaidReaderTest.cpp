@@ -117,6 +117,14 @@ void MermaidReaderTest::statements_data()
     row("a step never splits a surrogate pair", QString::fromUtf8("erDiagram\n\"\"\U0001F600 x"),
         QString::fromUtf8("x|x"), "");
     row("prose after the keyword", "Some erDiagram here", "here|here", "");
+    row("commented keyword is no header", "%% erDiagram of the shop\n%% CUSTOMER places orders\nerDiagram\nA ||--o{ B : x",
+        "A|A;B|B", "A>B 0,3 x");
+    row("keyword after a comment mark on its line", "x %% erDiagram y\nerDiagram\nA", "A|A", "");
+    row("keyword inside a directive", "%%{init: {'t': 'erDiagram'}}%%\nerDiagram\nA", "A|A", "");
+    row("keyword after a directive on its line", "%%{init: {}}%% erDiagram\nA", "A|A", "");
+    row("keyword in a directive over lines", "%%{init:\nerDiagram\n}%%\nerDiagram\nA", "A|A", "");
+    row("digits in a type's parentheses", "erDiagram\nA {\n DECIMAL(7_2) a\n NUMERIC(15_2)_x b\n t_1_2 c\n x(a_1) d\n x(1__2) e\n}",
+        "A|A{DECIMAL(7,2) a,NUMERIC(15,2)_x b,t_1_2 c,x(a_1) d,x(1__2) e}", "");
 }
 
 void MermaidReaderTest::statements()
@@ -144,6 +152,7 @@ void MermaidReaderTest::reasons_data()
     QTest::newRow("only comments") << QStringLiteral("erDiagram\n%% nothing\n%%{x}%%\n") << noEntities;
     QTest::newRow("only a direction") << QStringLiteral("erDiagram\ndirection TB\n") << noEntities;
     QTest::newRow("only style lines") << QStringLiteral("erDiagram\nstyle A fill:red\n") << noEntities;
+    QTest::newRow("keyword only in comments") << QStringLiteral("%% erDiagram\n  %% an erDiagram\nA\n") << noKeyword;
 }
 
 void MermaidReaderTest::reasons()

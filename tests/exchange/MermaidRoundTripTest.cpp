@@ -4,9 +4,22 @@
 #include "exchange/MermaidReader.h"
 #include "exchange/MermaidWriter.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace mermaid_test;
+
+namespace {
+
+// Our reader takes an underscore between two digits inside a type's parentheses for the comma the
+// writer had to drop: decimal(10_2) reads as decimal(10,2).
+QString readBackType(QString written)
+{
+    static const QRegularExpression digits(QStringLiteral("(\\(\\d+)_(\\d+\\))"));
+    return written.replace(digits, QStringLiteral("\\1,\\2"));
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(mermaid_test::Fixture)
 
@@ -46,7 +59,7 @@ void MermaidRoundTripTest::roundTrip()
         for (int j = 0; j < rows.size(); ++j) {
             const MermaidAttribute& a = got.attributes.at(j);
             QCOMPARE(a.name, rows.at(j).name);
-            QCOMPARE(a.type, rows.at(j).type);
+            QCOMPARE(a.type, readBackType(rows.at(j).type));
             QCOMPARE(a.isPrimaryKey, rows.at(j).pk);
             QCOMPARE(a.isForeignKey, rows.at(j).fk);
             QCOMPARE(a.isUniqueKey, rows.at(j).uk);

@@ -35,9 +35,9 @@ void MermaidSceneTest::importThenExport()
     QCOMPARE(json.value("entities").toArray().size(), 2);
     QCOMPARE(json.value("edges").toArray().size(), 1);
 
-    // The scene keeps no labels: the exported line carries an empty one.
+    // The scene keeps no labels: the exported line is labelled with its foreign-key row.
     const QString text = sceneToMermaid(&scene);
-    QVERIFY2(text.contains("CUSTOMER ||--o{ ORDER : \"\"\n"), qPrintable(text));
+    QVERIFY2(text.contains("CUSTOMER ||--o{ ORDER : \"customer_id\"\n"), qPrintable(text));
     QVERIFY2(text.contains("        int customer_id FK\n"), qPrintable(text));
 
     const QString out = dir.filePath("out.md");

@@ -165,6 +165,8 @@ inline QList<Fixture> fixtures()
                      {"w", "1int"},
                      {"v", "(x)"},
                      {"amount", "decimal(10, 2)"},
+                     {"price", "DECIMAL(7,2)"},
+                     {"rate", "NUMERIC(15,2) UNSIGNED"},
                      {"order id", "varchar"},
                      {"[x]", "int"},
                      {"???", "int"},

@@ -67,6 +67,8 @@ private slots:
     void cardinalities_data();
     void cardinalities();
     void skippedEdges();
+    void labelsFromForeignKeyRows_data();
+    void labelsFromForeignKeyRows();
     void sharedId();
     void identifiers_data();
     void identifiers();
@@ -141,6 +143,10 @@ void MermaidWriterTest::rows_data()
     QTest::newRow("type starts with a digit") << "x" << "1int" << "t1int x";
     QTest::newRow("superscript dropped") << QString::fromUtf8("x\u00b2") << QString::fromUtf8("\u00b5s") << "s x";
     QTest::newRow("underscores stay") << "a__b" << "t_x" << "t_x a__b";
+    QTest::newRow("comma between digits") << "price" << "DECIMAL(7,2)" << "DECIMAL(7_2) price";
+    QTest::newRow("comma and blank between digits") << "p" << "NUMERIC(15, 2)" << "NUMERIC(15_2) p";
+    QTest::newRow("comma between words goes") << "e" << "enum(a,b)" << "enum(ab) e";
+    QTest::newRow("comma after a word") << "e" << "x(a,1)" << "x(a1) e";
 }
 
 void MermaidWriterTest::rows()
@@ -199,6 +205,46 @@ void MermaidWriterTest::skippedEdges()
                            QJsonObject{{"from", "a"}, {"to", "b"}, {"kind", "Entity-View-Edge"}, {"label", "say \"x\""}}};
     QCOMPARE(diagramJsonToMermaid(diagram(entities, edges)),
              QStringLiteral("erDiagram\n    A\n    B\n    A }|--|{ B : \"say #quot;x#quot;\"\n"));
+}
+
+void MermaidWriterTest::labelsFromForeignKeyRows_data()
+{
+    QTest::addColumn<QJsonObject>("edge");
+    QTest::addColumn<QString>("line");
+    const QJsonObject plainEdge{{"id", "e1"}, {"from", "p"}, {"to", "c"}, {"startCard", 0}, {"endCard", 3}};
+    QJsonObject labelled = plainEdge;
+    labelled.insert("label", "places");
+    QJsonObject other = plainEdge;
+    other.insert("id", "e2");
+    QJsonObject noId = plainEdge;
+    noId.remove("id");
+    QJsonObject reversed = plainEdge;
+    reversed.insert("from", "c");
+    reversed.insert("to", "p");
+    QTest::newRow("rows of the edge in row order") << plainEdge << "P ||--o{ C : \"order_id, b\"";
+    QTest::newRow("a label of its own stays") << labelled << "P ||--o{ C : \"places\"";
+    QTest::newRow("edge without rows") << other << "P ||--o{ C : \"\"";
+    QTest::newRow("edge without id") << noId << "P ||--o{ C : \"\"";
+    // The rows live on the edge's "to" entity; the parent's row with that id is none of its rows.
+    QTest::newRow("rows of the other end") << reversed << "C ||--o{ P : \"x\"";
+}
+
+// An edge from the scene has no label: the names of its foreign-key rows (as written) become one, so two
+// edges between one pair stay two and our import links the same rows again.
+void MermaidWriterTest::labelsFromForeignKeyRows()
+{
+    QFETCH(QJsonObject, edge);
+    QFETCH(QString, line);
+    const QJsonArray parentRows{QJsonObject{{"name", "x"}, {"isForeignKey", true}, {"fkEdgeId", "e1"}}};
+    const QJsonArray childRows{
+        QJsonObject{{"name", "order id"}, {"type", "int"}, {"isForeignKey", true}, {"fkEdgeId", "e1"}},
+        QJsonObject{{"name", "a"}, {"isForeignKey", false}, {"fkEdgeId", "e1"}},
+        QJsonObject{{"name", "???"}, {"isForeignKey", true}, {"fkEdgeId", "e1"}},
+        QJsonObject{{"name", "other"}, {"isForeignKey", true}, {"fkEdgeId", "e9"}},
+        QJsonObject{{"name", "b"}, {"isForeignKey", true}, {"fkEdgeId", "e1"}}};
+    const QString text =
+        diagramJsonToMermaid(diagram({entity("p", "P", parentRows), entity("c", "C", childRows)}, {edge}));
+    QVERIFY2(text.endsWith("    " + line + "\n"), qPrintable(text));
 }
 
 void MermaidWriterTest::sharedId()

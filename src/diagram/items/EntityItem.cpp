@@ -6,6 +6,7 @@
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/scene/ERScene.h"
 #include "model/DialectCatalogue.h"
+#include "model/EntityBoxGeometry.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -20,8 +21,7 @@ using namespace entity_detail;
 
 const QString& entity_detail::fontFamily()
 {
-    static const QString family = QStringLiteral("JetBrains Mono");
-    return family;
+    return entityFontFamily();
 }
 
 bool entity_detail::isUnsetColor(const QColor& color)
@@ -256,15 +256,10 @@ void EntityItem::updateSizeSkippingEdge(const QString& skippedEdgeId)
     }
     const qreal titleWidth = m_titleText ? m_titleText->boundingRect().width() : 0.0;
 
-    qreal width = 0.0;
-    qreal height = 0.0;
-    if (shown > 0) {
-        width = std::max(kMinWidth, std::max(maxName + 16.0 + maxType, titleWidth) + 20.0);
-        height = 45.0 + kRowPitch * shown;
-    } else {
-        width = std::max(kMinWidth, titleWidth + 20.0);
-        height = 40.0;
-    }
+    // Importers space their boxes by the same size.
+    const QSizeF size = entityBoxSize(titleWidth, maxName, maxType, shown);
+    const qreal width = size.width();
+    const qreal height = size.height();
 
     if (qFuzzyCompare(width, m_rect.width()) && qFuzzyCompare(height, m_rect.height())) {
         layoutRows();

@@ -2,6 +2,8 @@
 
 // Shared by the entity's split sources only.
 
+#include "model/EntityBoxGeometry.h"
+
 #include <QColor>
 #include <QString>
 
@@ -9,11 +11,11 @@ namespace entity_detail {
 
 constexpr qreal kHeaderHeight = 28.0;
 constexpr qreal kFirstRowY = 33.0;
-constexpr qreal kRowPitch = 18.0;
+constexpr qreal kRowPitch = entity_box::kRowPitch;
 constexpr qreal kTextInset = 10.0;
-constexpr qreal kMinWidth = 140.0;
+constexpr qreal kMinWidth = entity_box::kMinWidth;
 constexpr qreal kBoundingMargin = 3.0;
-constexpr int kCellPointSize = 10;
+constexpr int kCellPointSize = entity_box::kPointSize;
 
 // The monospaced family of titles and rows.
 const QString& fontFamily();
