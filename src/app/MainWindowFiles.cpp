@@ -114,6 +114,19 @@ bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
             const QList<DiagramItem*> diagrams = m_currentModel->diagrams();
             m_currentDiagram = diagrams.isEmpty() ? nullptr : diagrams.first();
         }
+        // The canvas always belongs to a diagram, as after New: without one, what is drawn would never
+        // be captured and a save would drop it.
+        if (!m_currentModel) {
+            const QString modelName = uniqueModelName();
+            m_currentModel = m_project->addModel();
+            m_currentModel->setName(modelName);
+            m_currentModel->setDialect(kConceptual);
+        }
+        if (!m_currentDiagram) {
+            const QString diagramName = uniqueDiagramName(m_currentModel);
+            m_currentDiagram = m_currentModel->addDiagram();
+            m_currentDiagram->setName(diagramName);
+        }
         if (m_currentDiagram && !m_currentDiagram->sceneData().isEmpty())
             m_scene->loadFromJson(m_currentDiagram->sceneData());
         else
