@@ -134,18 +134,25 @@ bool BusySpinnerWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QRectF BusySpinnerWidget::arcSquare() const
+{
+    constexpr qreal side = 56.0;
+    return QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+}
+
 void BusySpinnerWidget::onTimerTick()
 {
     m_angle = (m_angle + 8) % 360;
-    update();
+    // Only the arc: the overlay is transparent, so whatever it repaints is painted again beneath it,
+    // and a whole large diagram 60 times a second stalls the very work the overlay waits for.
+    update(arcSquare().adjusted(-4, -4, 4, 4).toAlignedRect());
 }
 
 void BusySpinnerWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    constexpr qreal side = 56.0;
-    const QRectF square((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+    const QRectF square = arcSquare();
     painter.setPen(QPen(QColor(0x3B, 0x82, 0xF6), 6, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(square, -m_angle * 16, 270 * 16);

@@ -39,6 +39,8 @@ private:
     void reposition();
     void finish(const std::function<void()>& thenFn, const std::function<void()>& afterFn);
     void onTimerTick();
+    // Where the arc turns, in the middle of the overlay; the pen reaches 3 pixels beyond it.
+    QRectF arcSquare() const;
 
     QTimer m_timer;
     QThread* m_thread = nullptr;

@@ -2,12 +2,27 @@
 
 #include "app/BusySpinnerWidget.h"
 
+#include <QPaintEvent>
 #include <QThread>
 #include <QWidget>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
+
+namespace {
+
+// A widget under the overlay that records the part of it each paint covers.
+class PaintRecorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<QRect> painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override { painted.append(event->rect()); }
+};
+
+} // namespace
 
 // The busy overlay: work on a worker thread, completion on the GUI thread, one request at a time.
 class BusySpinnerTest : public QObject {
@@ -89,6 +104,26 @@ private slots:
         QTRY_VERIFY(done);
         QVERIFY(shownInTask);
         QVERIFY(!m_spinner->isVisible());
+    }
+
+    // Each turn of the arc repaints only the arc's square, not whatever large drawing lies beneath
+    // the transparent overlay.
+    void turningRepaintsOnlyTheArc()
+    {
+        auto* below = new PaintRecorder(m_parent.get());
+        below->setGeometry(m_parent->rect());
+        below->show();
+        m_spinner->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(m_parent.get()));
+        m_spinner->start();
+        QTRY_VERIFY(m_spinner->angle() >= 24);
+        below->painted.clear();
+        const int from = m_spinner->angle();
+        QTRY_VERIFY(m_spinner->angle() >= from + 24 && !below->painted.isEmpty());
+        m_spinner->stop();
+        for (const QRect& rect : std::as_const(below->painted))
+            QVERIFY2(rect.width() <= 70 && rect.height() <= 70,
+                     qPrintable(QStringLiteral("%1 x %2").arg(rect.width()).arg(rect.height())));
     }
 
     void followsParentResizeAndRestartsAngle()
