@@ -306,6 +306,7 @@ private slots:
             QTRY_VERIFY(!text->isEmpty());
         }
         QVERIFY(text->contains(path("other.json")));
+        QVERIFY2(text->endsWith(QLatin1String("Could not write the file: File too large")), qPrintable(*text));
         QVERIFY(!QFile::exists(path("other.json")));
         // The failed target never became current; the earlier file is untouched.
         QCOMPARE(currentFile(), path("work.json"));
