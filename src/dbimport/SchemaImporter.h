@@ -27,7 +27,7 @@ public:
     explicit SchemaImporter(QObject* parent = nullptr);
     ~SchemaImporter() override;
 
-    // The most bytes of standard output a run may write; applies to runs started afterwards.
+    // The most bytes of standard output a run may write; checked as each piece of output arrives.
     void setOutputLimit(qint64 bytes) { m_outputLimit = bytes; }
 
     // Stops an earlier run first. Connect to the signals before calling: a program that cannot be
