@@ -108,14 +108,19 @@ bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
             m_suppressModelSync = previousGuard;
             return false;
         }
+        // The canvas always belongs to a diagram, as after New: without one, what is drawn would never
+        // be captured and a save would drop it. The first model that has a diagram shows its first;
+        // without any, the first model (or a new one) gets a new diagram.
         const QList<ModelItem*> models = m_project->models();
         m_currentModel = models.isEmpty() ? nullptr : models.first();
-        if (m_currentModel) {
-            const QList<DiagramItem*> diagrams = m_currentModel->diagrams();
-            m_currentDiagram = diagrams.isEmpty() ? nullptr : diagrams.first();
+        for (ModelItem* model : models) {
+            const QList<DiagramItem*> diagrams = model->diagrams();
+            if (!diagrams.isEmpty()) {
+                m_currentModel = model;
+                m_currentDiagram = diagrams.first();
+                break;
+            }
         }
-        // The canvas always belongs to a diagram, as after New: without one, what is drawn would never
-        // be captured and a save would drop it.
         if (!m_currentModel) {
             const QString modelName = uniqueModelName();
             m_currentModel = m_project->addModel();

@@ -220,11 +220,13 @@ private slots:
         ProjectItem bare;
         bare.setName(QStringLiteral("Bare"));
         bare.addModel()->setName(QStringLiteral("Sales"));
-        ModelItem* second = bare.addModel();
-        second->setName(QStringLiteral("Stock"));
-        second->addDiagram()->setName(QStringLiteral("Diagram 1"));
-        QTest::newRow("first model without a diagram")
+        bare.addModel()->setName(QStringLiteral("Stock"));
+        QTest::newRow("no model with a diagram")
             << QJsonDocument(bare.toDocument()).toJson() << "Sales" << "Diagram 1";
+        // The first model that has a diagram shows it; nothing is added.
+        bare.models().last()->addDiagram()->setName(QStringLiteral("Floor"));
+        QTest::newRow("first model without a diagram")
+            << QJsonDocument(bare.toDocument()).toJson() << "Stock" << "Floor";
     }
 
     void drawingInAProjectWithoutADiagramIsSaved()
@@ -255,6 +257,10 @@ private slots:
         QCOMPARE(m_window->currentModel()->name(), model);
         QCOMPARE(m_window->currentDiagram()->name(), diagram);
         QCOMPARE(m_window->currentDiagram()->sceneData().value("entities").toArray().size(), 1);
+        int diagrams = 0;
+        for (const ModelItem* m : m_window->project()->models())
+            diagrams += int(m->diagrams().size());
+        QCOMPARE(diagrams, 1);
     }
 
     void failedOpenTellsUserAndChangesNothing_data()
