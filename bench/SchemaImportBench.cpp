@@ -136,9 +136,10 @@ void SchemaImportBench::importFiveThousandTables()
     const QJsonObject erJson = schemaToDiagramJson(schema);
     qInfo().noquote() << "convert (ms):" << step.restart();
     QVERIFY(ImportCommandsTestAccess::load(window, erJson));
-    qInfo().noquote() << "load into the scene (ms):" << step.restart();
+    qInfo().noquote() << "load into the scene (ms):" << step.restart() << "peak memory (MB):" << peakMegabytes()
+                      << "graphics items:" << window.scene()->items().size();
     ImportCommandsTestAccess::adopt(window);
-    qInfo().noquote() << "register the model (ms):" << step.restart();
+    qInfo().noquote() << "register the model (ms):" << step.restart() << "peak memory (MB):" << peakMegabytes();
     QCoreApplication::processEvents();
     qInfo().noquote() << "first events (ms):" << step.restart();
     qInfo().noquote() << "import of" << Tables << "tables (ms):" << total.elapsed()
