@@ -6,13 +6,15 @@
 
 namespace {
 
-// The system's own reason for the last failed call: Qt 6.4 leaves "Unknown error" in the file's error
-// text after a short write (full disk, file-size limit), while errno still names it.
+// The file's own error text, or the system's reason for the failed call (`code`, errno cleared before
+// it) where Qt 6.4 leaves only "Unknown error", as it does after a short write (full disk, file-size
+// limit).
 QString failureReason(const QFileDevice& file, int code)
 {
-    if (code != 0 && code != EINTR)
-        return qt_error_string(code);
-    return file.errorString();
+    const QString text = file.errorString();
+    if (code == 0 || (!text.isEmpty() && text != QIODevice::tr("Unknown error")))
+        return text;
+    return qt_error_string(code);
 }
 
 bool fail(QSaveFile& file, int code, QString* error)
