@@ -6,6 +6,10 @@
 #include <QFontDatabase>
 #include <QIcon>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 QStringList applicationFontFiles()
 {
     return {
@@ -35,6 +39,11 @@ QString registerApplicationFonts(const QStringList& files)
 
 void prepareApplication()
 {
+#ifdef Q_OS_UNIX
+    // Past the file-size limit a write must fail (EFBIG) and the save say so; the signal's default
+    // action would end the program with the unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("Brisvane"));
     QCoreApplication::setApplicationName(QStringLiteral("tessvar"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSVAR_VERSION));

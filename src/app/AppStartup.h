@@ -11,6 +11,7 @@ QStringList applicationFontFiles();
 // of the first file only; empty when that file failed or names no family.
 QString registerApplicationFonts(const QStringList& files);
 
-// The start-up steps before the window: names, version, widget style, window icon and fonts, with the
-// first font's family at 10 points as application font when there is one.
+// The start-up steps before the window: SIGXFSZ ignored (a write past the file-size limit fails
+// instead of ending the program), names, version, widget style, window icon and fonts, with the first
+// font's family at 10 points as application font when there is one.
 void prepareApplication();

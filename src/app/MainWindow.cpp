@@ -101,10 +101,11 @@ MainWindow::MainWindow(QWidget* parent)
     addAction(newAttributeAction);
     connect(newAttributeAction, &QAction::triggered, this, &MainWindow::onNewAttributeShortcut);
 
-    // Step 16: Delete and Backspace.
-    for (const QKeySequence::StandardKey key : {QKeySequence::Delete, QKeySequence::Backspace}) {
+    // Delete and Backspace delete the selection. Backspace is the plain key: the standard key
+    // QKeySequence::Backspace is bound to nothing on some platforms.
+    for (const QKeySequence& key : {QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace)}) {
         auto* deleteAction = new QAction(this);
-        deleteAction->setShortcut(QKeySequence(key));
+        deleteAction->setShortcut(key);
         deleteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(deleteAction);
         connect(deleteAction, &QAction::triggered, this, &MainWindow::deleteSelection);

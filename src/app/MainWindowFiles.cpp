@@ -108,11 +108,29 @@ bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
             m_suppressModelSync = previousGuard;
             return false;
         }
+        // The canvas always belongs to a diagram, as after New: without one, what is drawn would never
+        // be captured and a save would drop it. The first model that has a diagram shows its first;
+        // without any, the first model (or a new one) gets a new diagram.
         const QList<ModelItem*> models = m_project->models();
         m_currentModel = models.isEmpty() ? nullptr : models.first();
-        if (m_currentModel) {
-            const QList<DiagramItem*> diagrams = m_currentModel->diagrams();
-            m_currentDiagram = diagrams.isEmpty() ? nullptr : diagrams.first();
+        for (ModelItem* model : models) {
+            const QList<DiagramItem*> diagrams = model->diagrams();
+            if (!diagrams.isEmpty()) {
+                m_currentModel = model;
+                m_currentDiagram = diagrams.first();
+                break;
+            }
+        }
+        if (!m_currentModel) {
+            const QString modelName = uniqueModelName();
+            m_currentModel = m_project->addModel();
+            m_currentModel->setName(modelName);
+            m_currentModel->setDialect(kConceptual);
+        }
+        if (!m_currentDiagram) {
+            const QString diagramName = uniqueDiagramName(m_currentModel);
+            m_currentDiagram = m_currentModel->addDiagram();
+            m_currentDiagram->setName(diagramName);
         }
         if (m_currentDiagram && !m_currentDiagram->sceneData().isEmpty())
             m_scene->loadFromJson(m_currentDiagram->sceneData());

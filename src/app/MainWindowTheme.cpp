@@ -66,7 +66,6 @@ void MainWindow::adjustThemeColors(ThemeManager& tm)
     QApplication::setPalette(kind == ThemeKind::Dark ? darkPalette() : lightPalette());
     // An unreadable sheet gives an empty text, which removes the application style sheet.
     qApp->setStyleSheet(readStyleSheet(kind));
-    applyTableTheme(kind);
 
     const QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* w : widgets) {
@@ -76,6 +75,10 @@ void MainWindow::adjustThemeColors(ThemeManager& tm)
         w->style()->polish(w);
         w->update();
     }
+    // After the re-polish: the style sheet's unpolish puts back the palette a widget had at its last
+    // polish, and its polish builds one from the sheet's colours alone, so the tree's own roles set
+    // before it (Mid among them) would be lost.
+    applyTableTheme(kind);
 
     if (ui->toolBar)
         ui->toolBar->setIconSize(iconSize);

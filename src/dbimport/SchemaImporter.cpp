@@ -4,8 +4,11 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QtDebug>
+
+#include <utility>
 
 namespace {
 
@@ -35,6 +38,7 @@ void SchemaImporter::start(const QString& python, const QString& script, const Q
 {
     stop();
     m_stderrTail.clear();
+    m_stdout.clear();
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -44,6 +48,7 @@ void SchemaImporter::start(const QString& python, const QString& script, const Q
     connect(m_process, &QProcess::finished, this, &SchemaImporter::onProcessFinished);
     connect(m_process, &QProcess::errorOccurred, this, &SchemaImporter::onProcessError);
     connect(m_process, &QProcess::readyReadStandardError, this, &SchemaImporter::onStderrReady);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &SchemaImporter::onStdoutReady);
     m_process->start(python, QStringList{script} + arguments, QIODevice::ReadWrite);
 }
 
@@ -61,6 +66,7 @@ void SchemaImporter::stop()
         m_process = nullptr;
         process->deleteLater();
     }
+    m_stdout = QByteArray();
 }
 
 void SchemaImporter::rememberStderr(const QByteArray& bytes)
@@ -80,6 +86,30 @@ void SchemaImporter::onStderrReady()
     if (!text.isEmpty())
         qDebug().noquote() << "SchemaImporter:" << text;
     emit progressMessage(text);
+}
+
+void SchemaImporter::onStdoutReady()
+{
+    if (m_process)
+        collectStdout();
+}
+
+bool SchemaImporter::collectStdout()
+{
+    m_stdout.append(m_process->readAllStandardOutput());
+    if (m_stdout.size() <= m_outputLimit)
+        return true;
+    // Killed quietly: the one report of this run is the reason below, not the crash the kill causes.
+    QProcess* process = m_process;
+    m_process = nullptr;
+    process->disconnect(this);
+    process->kill();
+    process->waitForFinished(StopWaitMs);
+    process->deleteLater();
+    m_stdout = QByteArray();
+    const QString limit = QLocale::c().formattedDataSize(m_outputLimit, 0, QLocale::DataSizeIecFormat);
+    emit failed(QStringLiteral("Python wrote more than %1 on standard output; the import was stopped.").arg(limit));
+    return false;
 }
 
 void SchemaImporter::onProcessError(QProcess::ProcessError error)
@@ -114,6 +144,10 @@ void SchemaImporter::onProcessFinished(int exitCode, QProcess::ExitStatus status
             return;
     }
 
+    if (!collectStdout())
+        return;
+    const QByteArray output = std::exchange(m_stdout, QByteArray());
+
     if (status == QProcess::CrashExit) {
         emit failed(QStringLiteral("Python process terminated unexpectedly."));
         return;
@@ -125,7 +159,6 @@ void SchemaImporter::onProcessFinished(int exitCode, QProcess::ExitStatus status
         emit failed(QStringLiteral("Python exited with code %1.\n%2").arg(exitCode).arg(reason));
         return;
     }
-    const QByteArray output = process->readAllStandardOutput();
     if (output.isEmpty()) {
         emit failed(QStringLiteral("Python produced no output."));
         return;
@@ -137,5 +170,9 @@ void SchemaImporter::onProcessFinished(int exitCode, QProcess::ExitStatus status
         emit finished(schemaToDiagramJson(schema), schema);
         return;
     }
-    emit failed(QStringLiteral("Invalid JSON from Python: %1").arg(parseError.errorString()));
+    // An array parses without error: say what is wrong with it rather than "no error occurred".
+    const QString reason = document.isArray()
+        ? QStringLiteral("the output is a JSON array; the schema must be one JSON object.")
+        : parseError.errorString();
+    emit failed(QStringLiteral("Invalid JSON from Python: %1").arg(reason));
 }

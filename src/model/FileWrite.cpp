@@ -2,6 +2,32 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+
+namespace {
+
+// The file's own error text, or the system's reason for the failed call (`code`, errno cleared before
+// it) where Qt 6.4 leaves only "Unknown error", as it does after a short write (full disk, file-size
+// limit).
+QString failureReason(const QFileDevice& file, int code)
+{
+    const QString text = file.errorString();
+    if (code == 0 || (!text.isEmpty() && text != QIODevice::tr("Unknown error")))
+        return text;
+    return qt_error_string(code);
+}
+
+bool fail(QSaveFile& file, int code, QString* error)
+{
+    const QString reason = failureReason(file, code);
+    file.cancelWriting();
+    if (error)
+        *error = QStringLiteral("Could not write the file: %1").arg(reason);
+    return false;
+}
+
+} // namespace
+
 bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
@@ -14,28 +40,22 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error
     constexpr qint64 chunk = 1 << 20;
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 want = qMin(chunk, bytes.size() - done);
+        errno = 0;
         const qint64 wrote = file.write(bytes.constData() + done, want);
-        if (wrote != want) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            if (error)
-                *error = QStringLiteral("Could not write the file: %1").arg(reason);
-            return false;
-        }
+        if (wrote != want)
+            return fail(file, errno, error);
         done += wrote;
     }
     // A write smaller than QFile's buffer only reaches the disk here, and commit() ignores a failed
     // flush: flush first and check.
-    if (!file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    errno = 0;
+    if (!file.flush())
+        return fail(file, errno, error);
+    errno = 0;
+    if (!file.commit()) {
+        const QString reason = failureReason(file, errno);
         if (error)
             *error = QStringLiteral("Could not write the file: %1").arg(reason);
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Could not write the file: %1").arg(file.errorString());
         return false;
     }
     return true;

@@ -262,6 +262,58 @@ private slots:
         QVERIFY(!ImportCommandsTestAccess::progress(w));
     }
 
+    // Script output the window must refuse: one critical notice that names the problem, the project and
+    // the diagram as they were, no offer to save. The endless case runs under a small output limit.
+    void hostileOutputLeavesTheProject_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("endless output")
+            << QByteArray("time.sleep(0.3)\nwhile True: sys.stdout.write('x' * 65536); sys.stdout.flush()")
+            << "Python wrote more than 1 MiB on standard output; the import was stopped.";
+        QTest::newRow("JSON array") << QByteArray("print('[{\"tables\": []}]')")
+                                    << "Invalid JSON from Python: the output is a JSON array; the schema must be "
+                                       "one JSON object.";
+        QTest::newRow("JSON number") << QByteArray("print('42')") << "Invalid JSON from Python: illegal value";
+        QTest::newRow("object then text")
+            << QByteArray("print('{\"tables\": []} done')")
+            << "Invalid JSON from Python: garbage at the end of the document";
+    }
+
+    void hostileOutputLeavesTheProject()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("hostile.py"));
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("import sys, time\n" + body + "\n");
+        }
+        MainWindow w;
+        w.show();
+        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, oneTable()));
+        w.project()->setName(QStringLiteral("Kept"));
+        const QJsonObject before = w.project()->toDocument();
+        Answers answers;
+        answers.importDialog({python3(), script, {}, 0, {}, {}, {}, {}});
+        answers.message();
+        FileAnswers files;
+        ImportCommandsTestAccess::importDatabase(w);
+        if (SchemaImporter* importer = ImportCommandsTestAccess::importer(w))
+            importer->setOutputLimit(1 << 20);
+        QVERIFY(waitUntil([&] { return !answers.messageTexts().isEmpty(); }));
+        QVERIFY(waitUntil([&] { return !ImportCommandsTestAccess::importer(w); }));
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Import failed | ") + message});
+        QCOMPARE(answers.m_icons.first(), QMessageBox::Critical);
+        QCOMPARE(answers.unexpected(), QStringList());
+        QCOMPARE(w.project()->toDocument(), before);
+        QCOMPARE(sortedTitles(w.scene()), QStringList{"kept"});
+        QCOMPARE(files.requests().size(), 0);
+        QVERIFY(!ImportCommandsTestAccess::progress(w));
+    }
+
     void dialogCancelledStartsNothing()
     {
         MainWindow w;

@@ -576,6 +576,8 @@ private slots:
         }
         QVERIFY(!ok);
         QVERIFY(error.startsWith(QStringLiteral("Could not write the ") + format + QStringLiteral(" file.")));
+        // The system's own reason, not Qt's "Unknown error".
+        QVERIFY2(error.endsWith(QLatin1String(": File too large")), qPrintable(error));
         QCOMPARE(readAll(file), QByteArray("KEEP ME"));
         QVERIFY(e.at(0)->isSelected());
         QVERIFY(scene()->showGrid());

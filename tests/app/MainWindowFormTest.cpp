@@ -52,7 +52,7 @@ private slots:
         // An action without a tooltip of its own shows its text (minus the mnemonic marker).
         row("action_Save_As", "Save As", "Save As", "", "", true);
         row("action_Open", "&Open", "Open", "", "", true);
-        row("action_Exit", "E&xit", "Exit Quorlin", "", "", true);
+        row("action_Exit", "E&xit", "Exit tessvar", "", "", true);
         row("actionAdd_Table", "Add &Table", "Add Table", "", "checkable", true);
         row("actionAdd_View", "Add &View", "Add Entity View", "", "checkable", true);
         row("actionShow_Properties", "Show/Hide Model Explorer", "Show/Hide Model Explorer", "", "checked", true);

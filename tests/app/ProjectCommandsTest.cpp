@@ -207,6 +207,62 @@ private slots:
         QCOMPARE(m_window->form()->comboBoxDatabase->currentText(), QStringLiteral("DuckDB"));
     }
 
+    // A project whose canvas has no diagram behind it: what is drawn after opening it is saved and
+    // comes back on reopening, in the diagram the window gave it.
+    void drawingInAProjectWithoutADiagramIsSaved_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("diagram");
+        ProjectItem empty;
+        empty.setName(QStringLiteral("Empty"));
+        QTest::newRow("no model") << QJsonDocument(empty.toDocument()).toJson() << "Model 1" << "Diagram 1";
+        ProjectItem bare;
+        bare.setName(QStringLiteral("Bare"));
+        bare.addModel()->setName(QStringLiteral("Sales"));
+        bare.addModel()->setName(QStringLiteral("Stock"));
+        QTest::newRow("no model with a diagram")
+            << QJsonDocument(bare.toDocument()).toJson() << "Sales" << "Diagram 1";
+        // The first model that has a diagram shows it; nothing is added.
+        bare.models().last()->addDiagram()->setName(QStringLiteral("Floor"));
+        QTest::newRow("first model without a diagram")
+            << QJsonDocument(bare.toDocument()).toJson() << "Stock" << "Floor";
+    }
+
+    void drawingInAProjectWithoutADiagramIsSaved()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, model);
+        QFETCH(QString, diagram);
+        QVERIFY(writeAll(path("p.json"), bytes));
+        answerFileDialogs(path("p.json"));
+        m_window->form()->action_Open->trigger();
+        QTRY_VERIFY(idle());
+        QVERIFY(m_window->currentModel());
+        QCOMPARE(m_window->currentModel()->name(), model);
+        QVERIFY(m_window->currentDiagram());
+        QCOMPARE(m_window->currentDiagram()->name(), diagram);
+
+        m_window->form()->actionAdd_Table->trigger();
+        emit m_window->form()->view->sceneClicked(QPointF(120, 80), Qt::LeftButton);
+        QCOMPARE(m_window->scene()->tableCount(), 1);
+        m_window->saveDiagram();
+        QTRY_VERIFY(idle());
+
+        MainWindowTestAccess::newProject(*m_window);
+        QCOMPARE(m_window->scene()->tableCount(), 0);
+        m_window->loadDiagram();
+        QTRY_VERIFY(idle());
+        QCOMPARE(m_window->scene()->tableCount(), 1);
+        QCOMPARE(m_window->currentModel()->name(), model);
+        QCOMPARE(m_window->currentDiagram()->name(), diagram);
+        QCOMPARE(m_window->currentDiagram()->sceneData().value("entities").toArray().size(), 1);
+        int diagrams = 0;
+        for (const ModelItem* m : m_window->project()->models())
+            diagrams += int(m->diagrams().size());
+        QCOMPARE(diagrams, 1);
+    }
+
     void failedOpenTellsUserAndChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -256,6 +312,7 @@ private slots:
             QTRY_VERIFY(!text->isEmpty());
         }
         QVERIFY(text->contains(path("other.json")));
+        QVERIFY2(text->endsWith(QLatin1String("Could not write the file: File too large")), qPrintable(*text));
         QVERIFY(!QFile::exists(path("other.json")));
         // The failed target never became current; the earlier file is untouched.
         QCOMPARE(currentFile(), path("work.json"));

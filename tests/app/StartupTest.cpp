@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "app/AppStartup.h"
+#include "model/FileWrite.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,6 +10,11 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The start-up steps before the window, above all the font rule: only the first file's family becomes
 // the application font, and a failing file is skipped.
@@ -59,6 +65,35 @@ private slots:
         f.close();
         const QString serif = QStringLiteral(":/fonts/resources/fonts/NotoSerif-Regular.ttf");
         QCOMPARE(registerApplicationFonts({junk, serif}), QString());
+    }
+
+    // A save past the file-size limit fails and says why; without start-up's care the kernel's SIGXFSZ
+    // would end the program. Run in a child process, which the signal may kill.
+    void writePastTheFileSizeLimitFailsInsteadOfKilling()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("project.json"));
+        const auto previous = std::signal(SIGXFSZ, SIG_DFL);
+        qApp->setStyleSheet(QString());
+        prepareApplication();
+        const pid_t child = fork();
+        if (child == 0) {
+            rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QString error;
+            const bool saved = writeFileWhole(path, QByteArray(64 * 1024, 'x'), &error);
+            _exit(saved ? 1 : error == QLatin1String("Could not write the file: File too large") ? 0 : 2);
+        }
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status), qPrintable(QStringLiteral("killed by signal %1").arg(WTERMSIG(status))));
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(!QFile::exists(path));
     }
 
     void prepareSetsNamesStyleIconAndFont()

@@ -86,6 +86,42 @@ private slots:
         }
     }
 
+    // Every role of the explorer tree's own palette, read back after the style sheet's re-polish of
+    // the toggle, in both themes.
+    void treePaletteKeepsItsRoles_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QColor>("light");
+        QTest::addColumn<QColor>("dark");
+        const auto row = [](const char* name, QPalette::ColorRole role, const char* light, const char* dark) {
+            QTest::newRow(name) << int(role) << QColor(light) << QColor(dark);
+        };
+        row("Base", QPalette::Base, "#ffffff", "#313335");
+        row("AlternateBase", QPalette::AlternateBase, "#f0f0f0", "#26282a");
+        row("Text", QPalette::Text, "#1e1e1e", "#a9b7c6");
+        row("WindowText", QPalette::WindowText, "#1e1e1e", "#a9b7c6");
+        row("ButtonText", QPalette::ButtonText, "#1e1e1e", "#a9b7c6");
+        row("Mid", QPalette::Mid, "#5a5a5a", "#a9b7c6");
+        row("Highlight", QPalette::Highlight, "#0078d4", "#4b6eaf");
+        row("HighlightedText", QPalette::HighlightedText, "#ffffff", "#ffffff");
+    }
+
+    void treePaletteKeepsItsRoles()
+    {
+        QFETCH(int, role);
+        QFETCH(QColor, light);
+        QFETCH(QColor, dark);
+        QTreeView* tree = m_window->form()->treeViewProject;
+        for (int i = 0; i < 2; ++i) {
+            MainWindowTestAccess::toggleTheme(*m_window);
+            const bool isDark = ThemeManager::instance().kind() == ThemeKind::Dark;
+            for (QWidget* w : {static_cast<QWidget*>(tree), tree->viewport()}) {
+                for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                    QCOMPARE(w->palette().color(group, QPalette::ColorRole(role)), isDark ? dark : light);
+            }
+        }
+    }
+
     void twoTogglesBringBackThePlainIcons()
     {
         const auto& plain = MainWindowTestAccess::actionIconsPlain(*m_window);

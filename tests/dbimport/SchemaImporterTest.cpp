@@ -58,6 +58,8 @@ private slots:
     void initTestCase();
     void run_data();
     void run();
+    void hostileOutput_data();
+    void hostileOutput();
     void failedExitKeepsTheLastStderr();
     void stopWithoutProcess();
     void stopWhileRunning();
@@ -115,7 +117,8 @@ void SchemaImporterTest::run_data()
          "failed:Python exited with code 2.\nNo tables found in schema \"x\"."});
     row("exit code without a reason", "sys.exit(5)", {"failed:Python exited with code 5.\n"});
     row("no output", "pass", {"failed:Python produced no output."});
-    row("array output", "print('[1, 2]')", {"failed:Invalid JSON from Python: no error occurred"});
+    row("array output", "print('[1, 2]')",
+        {"failed:Invalid JSON from Python: the output is a JSON array; the schema must be one JSON object."});
     row("trailing text", "print('{\"tables\": []} and more')",
         {"failed:Invalid JSON from Python: garbage at the end of the document"});
     row("blanks around the object", "print('\\n  {\"tables\": []}  \\n\\n')", {"finished:0"});
@@ -135,6 +138,58 @@ void SchemaImporterTest::run()
     // Whatever else the run reports comes at once.
     QTest::qWait(50);
     QCOMPARE(log.events, expected);
+}
+
+// Output a script should never write: each run ends with one report that names the problem, in bounded
+// memory, and a script that writes without end is killed at the output limit.
+void SchemaImporterTest::hostileOutput_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char* name, const char* script, qint64 limit, const char* expected) {
+        QTest::newRow(name) << QString::fromUtf8(script) << limit << QString::fromUtf8(expected);
+    };
+    const char* const tooMuch = "failed:Python wrote more than 1 MiB on standard output; the import was stopped.";
+    row("endless output", "while True: sys.stdout.write('x' * 65536); sys.stdout.flush()", 1 << 20, tooMuch);
+    row("endless output without flushing", "while True: sys.stdout.write('{' * 4096)", 1 << 20, tooMuch);
+    row("past the limit, then a normal exit", "sys.stdout.write(' ' * (3 << 20))", 1 << 20, tooMuch);
+    row("an object of exactly the limit",
+        "sys.stdout.write('{\"tables\": []}' + ' ' * (65536 - 14))", 65536, "finished:0");
+    row("one byte past the limit",
+        "sys.stdout.write('{\"tables\": []}' + ' ' * (65536 - 13))", 65536,
+        "failed:Python wrote more than 64 KiB on standard output; the import was stopped.");
+    row("a number", "print('5')", 0, "failed:Invalid JSON from Python: illegal value");
+    row("a string", "print('\"tables\"')", 0, "failed:Invalid JSON from Python: illegal value");
+    row("null", "print('null')", 0, "failed:Invalid JSON from Python: illegal value");
+    row("an empty array", "print('[]')", 0,
+        "failed:Invalid JSON from Python: the output is a JSON array; the schema must be one JSON object.");
+    row("deep nesting", "sys.stdout.write('[' * 200000)", 0, "failed:Invalid JSON from Python: too deeply nested document");
+    row("invalid UTF-8", "sys.stdout.buffer.write(b'{\"tables\": [{\"name\": \"\\xff\"}]}')", 0,
+        "failed:Invalid JSON from Python: invalid UTF8 string");
+    row("NUL bytes", "sys.stdout.buffer.write(b'\\0' * 64)", 0, "failed:Invalid JSON from Python: illegal value");
+}
+
+void SchemaImporterTest::hostileOutput()
+{
+    QFETCH(QString, script);
+    QFETCH(qint64, limit);
+    QFETCH(QString, expected);
+    SchemaImporter importer;
+    if (limit > 0)
+        importer.setOutputLimit(limit);
+    SignalLog log(&importer);
+    importer.start(python(), writeScript("sys.stderr.write('%d\\n' % os.getpid()); sys.stderr.flush()\n" + script),
+                   {});
+    QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 20000);
+    QTest::qWait(50);
+    QCOMPARE(log.events.size(), 2);
+    QCOMPARE(log.events.last(), expected);
+    // The script is gone, also when it would have written on.
+    bool ok = false;
+    const pid_t pid = log.events.first().mid(int(qstrlen("progress:"))).toInt(&ok);
+    QVERIFY(ok && pid > 0);
+    QTRY_VERIFY(::kill(pid, 0) == -1 && errno == ESRCH);
 }
 
 // The reason of a failed exit is the last 4 KB of everything the script wrote on standard error, also

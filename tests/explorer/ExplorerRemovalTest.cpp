@@ -258,8 +258,16 @@ private slots:
         QVERIFY(p->model("M1")->table("C")->columnById("c_pid"));
     }
 
+    void deleteKeyAsksAboutTheSelection_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Delete") << int(Qt::Key_Delete);
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+    }
+
     void deleteKeyAsksAboutTheSelection()
     {
+        QFETCH(int, key);
         auto* text = new TextItem(QStringLiteral("note"));
         m_window->scene()->addItem(text);
         text->setSelected(true);
@@ -269,7 +277,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         auto seen = std::make_shared<QString>();
         answerBox("Yes", seen);
-        QTest::keyClick(view, Qt::Key_Delete);
+        QTest::keyClick(view, Qt::Key(key));
         QCOMPARE(*seen, QStringLiteral("Do you really want to delete the selected objects?"));
         QVERIFY(m_window->scene()->selectedItems().isEmpty());
     }

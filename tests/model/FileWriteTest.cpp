@@ -2,6 +2,7 @@
 
 #include "model/FileWrite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,37 +49,35 @@ private slots:
         QCOMPARE(file.readAll(), bytes);
     }
 
-    void shortWriteKeepsOldFile()
+    // A write the file-size limit cuts short fails whole, keeps the old file and says why in the
+    // system's words.
+    void shortWriteKeepsOldFile_data()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("a.json"));
-        QVERIFY(writeFileWhole(path, QByteArray("old contents"), nullptr));
-        QString error;
-        {
-            const FileSizeLimit limit(4096);
-            QVERIFY(!writeFileWhole(path, QByteArray(64 * 1024, 'n'), &error));
-        }
-        QVERIFY(!error.isEmpty());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("old contents"));
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("size");
+        QTest::newRow("large write") << 4096 << 64 * 1024;
+        // Smaller than QFile's buffer: the bytes reach the disk only when the buffer is flushed.
+        QTest::newRow("small write cut short") << 1024 << 7000;
+        QTest::newRow("several pieces") << 3 * (1 << 20) << 5 * (1 << 20);
     }
 
-    void smallWriteCutShortKeepsOldFile()
+    void shortWriteKeepsOldFile()
     {
-        // Smaller than QFile's buffer: the bytes reach the disk only when the buffer is flushed.
+        QFETCH(int, limit);
+        QFETCH(int, size);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.json"));
         QVERIFY(writeFileWhole(path, QByteArray("old contents"), nullptr));
         QString error;
         {
-            const FileSizeLimit limit(1024);
-            QVERIFY(!writeFileWhole(path, QByteArray(7000, 'n'), &error));
+            const FileSizeLimit sizeLimit{rlim_t(limit)};
+            QVERIFY(!writeFileWhole(path, QByteArray(size, 'n'), &error));
         }
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, QStringLiteral("Could not write the file: File too large"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("old contents"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.json"});
     }
 
     void unopenableTargetFails()

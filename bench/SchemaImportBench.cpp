@@ -1,0 +1,181 @@
+// A 5,000-table schema (about 3.7 MB of JSON, as the inspection script writes a large PostgreSQL
+// schema) imported as the window does on a finished run: parsed, converted, loaded into the scene,
+// registered as the project's model, shown and saved. Each step's time and the process's peak memory
+// are printed.
+#include "app/BusySpinnerWidget.h"
+#include "app/FileDialogSeam.h"
+#include "app/MainWindow.h"
+#include "dbimport/SchemaImporter.h"
+#include "dbimport/SchemaToDiagramJson.h"
+#include "diagram/scene/ERScene.h"
+#include "model/ModelItem.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QGraphicsView>
+#include <QJsonObject>
+#include <QPaintEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+class ImportCommandsTestAccess {
+public:
+    static bool load(MainWindow& w, const QJsonObject& erJson) { return w.loadImportedJson(erJson); }
+    static void adopt(MainWindow& w) { w.adoptLoadedScene(QStringLiteral("Imported model")); }
+    // The end of a successful run, as the importer's finished signal reaches it.
+    static void finish(MainWindow& w, const QJsonObject& erJson, const QJsonObject& schema)
+    {
+        w.m_schemaImporter = new SchemaImporter(&w);
+        w.onDatabaseImportFinished(erJson, schema);
+    }
+};
+
+namespace {
+
+constexpr int Tables = 5000;
+
+void dropDebugMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg)
+        return;
+    fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+QString tableName(int t)
+{
+    return QStringLiteral("table_%1").arg(t, 4, 10, QLatin1Char('0'));
+}
+
+// 5,000 tables of 8 columns, a primary key each and 4,999 foreign keys.
+QByteArray schemaBytes()
+{
+    QJsonArray tables;
+    QJsonArray constraints;
+    for (int t = 0; t < Tables; ++t) {
+        QJsonArray columns;
+        for (int c = 0; c < 8; ++c)
+            columns.append(QJsonObject{{"name", c == 0 ? QStringLiteral("id") : QStringLiteral("column_%1").arg(c)},
+                                       {"type", c == 0 ? QStringLiteral("integer") : QStringLiteral("varchar(40)")},
+                                       {"nullable", c != 0}});
+        tables.append(QJsonObject{{"name", tableName(t)}, {"columns", columns}});
+        constraints.append(QJsonObject{{"type", "PRIMARY KEY"},
+                                       {"name", tableName(t) + "_pkey"},
+                                       {"table", tableName(t)},
+                                       {"columns", QJsonArray{"id"}}});
+        if (t > 0)
+            constraints.append(QJsonObject{{"type", "FOREIGN KEY"},
+                                           {"name", tableName(t) + "_fk"},
+                                           {"table", tableName(t)},
+                                           {"columns", QJsonArray{"column_1"}},
+                                           {"ref_table", tableName((t * 7 + 13) % t)},
+                                           {"ref_columns", QJsonArray{"id"}}});
+    }
+    const QJsonObject schema{
+        {"meta", QJsonObject{{"dialect", "postgresql"}}}, {"tables", tables}, {"constraints", constraints}};
+    return QJsonDocument(schema).toJson(QJsonDocument::Compact);
+}
+
+// Counts the paints of the diagram view and the time they take.
+class PaintClock : public QObject {
+public:
+    int paints = 0;
+    qint64 nanoseconds = 0;
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        ++paints;
+        rects.append(static_cast<QPaintEvent*>(event)->rect());
+        QElapsedTimer timer;
+        timer.start();
+        auto* widget = static_cast<QWidget*>(watched);
+        widget->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        widget->installEventFilter(this);
+        nanoseconds += timer.nsecsElapsed();
+        return true;
+    }
+};
+
+long peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
+
+class SchemaImportBench : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qInstallMessageHandler(dropDebugMessages); }
+    void importFiveThousandTables();
+    void importAndSaveThroughTheWindow();
+};
+
+// Budget: a few seconds and a few hundred megabytes in a Release build.
+void SchemaImportBench::importFiveThousandTables()
+{
+    const QByteArray bytes = schemaBytes();
+    qInfo().noquote() << "schema JSON (MB):" << bytes.size() / 1e6 << "peak so far (MB):" << peakMegabytes();
+    MainWindow window;
+    window.show();
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer step;
+    step.start();
+    const QJsonObject schema = QJsonDocument::fromJson(bytes).object();
+    qInfo().noquote() << "parse (ms):" << step.restart();
+    const QJsonObject erJson = schemaToDiagramJson(schema);
+    qInfo().noquote() << "convert (ms):" << step.restart();
+    QVERIFY(ImportCommandsTestAccess::load(window, erJson));
+    qInfo().noquote() << "load into the scene (ms):" << step.restart() << "peak memory (MB):" << peakMegabytes()
+                      << "graphics items:" << window.scene()->items().size();
+    ImportCommandsTestAccess::adopt(window);
+    qInfo().noquote() << "register the model (ms):" << step.restart() << "peak memory (MB):" << peakMegabytes();
+    QCoreApplication::processEvents();
+    qInfo().noquote() << "first events (ms):" << step.restart();
+    qInfo().noquote() << "import of" << Tables << "tables (ms):" << total.elapsed()
+                      << "peak memory (MB):" << peakMegabytes();
+    QCOMPARE(window.scene()->tableCount(), Tables);
+    QVERIFY(window.currentModel());
+}
+
+// The whole end of a run: load, registration, dialect, fit, the save the window offers, and the first
+// paint.
+void SchemaImportBench::importAndSaveThroughTheWindow()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("imported.json"));
+    setFileDialogAnswerForTesting([path](const FileDialogRequest&) { return path; });
+    const QJsonObject schema = QJsonDocument::fromJson(schemaBytes()).object();
+    const QJsonObject erJson = schemaToDiagramJson(schema);
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    PaintClock clock;
+    window.scene()->views().first()->viewport()->installEventFilter(&clock);
+    QElapsedTimer step;
+    step.start();
+    ImportCommandsTestAccess::finish(window, erJson, schema);
+    qInfo().noquote() << "finished handler (ms):" << step.restart();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.spinner()->isActive(), 600000);
+    qInfo().noquote() << "save (ms):" << step.restart();
+    QCoreApplication::processEvents();
+    qInfo().noquote() << "first events (ms):" << step.restart() << "peak memory (MB):" << peakMegabytes();
+    qInfo().noquote() << "diagram paints:" << clock.paints << "taking (ms):" << clock.nanoseconds / 1000000 << clock.rects;
+    setFileDialogAnswerForTesting(nullptr);
+    QVERIFY(QFileInfo(path).size() > 0);
+    QCOMPARE(window.scene()->tableCount(), Tables);
+}
+
+QTEST_MAIN(SchemaImportBench)
+#include "SchemaImportBench.moc"
