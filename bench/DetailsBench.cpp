@@ -1,4 +1,5 @@
 #include "details/TableDetailsController.h"
+#include "details/TablePropertiesPanel.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "model/ColumnItem.h"
@@ -6,12 +7,11 @@
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
-#include "ui_MainWindow.h"
+#include "ui_TablePropertiesPanel.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMainWindow>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -26,8 +26,8 @@ class DetailsBench : public QObject {
 
 private:
     struct Fixture {
-        QMainWindow window;
-        Ui::MainWindow ui;
+        TablePropertiesPanel window;
+        Ui::TablePropertiesPanel& ui = *window.form();
         ProjectItem project;
         ModelItem* model = nullptr;
         TableItem* table = nullptr;
@@ -37,7 +37,6 @@ private:
 
         explicit Fixture(int columns)
         {
-            ui.setupUi(&window);
             model = project.addModel();
             model->setName(QStringLiteral("M"));
             model->setDialect(QStringLiteral("PostgreSQL"));

@@ -4,6 +4,7 @@
 #include "app/BusySpinnerWidget.h"
 #include "dbimport/SchemaImporter.h"
 #include "details/TableDetailsController.h"
+#include "details/TablePropertiesPanel.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
@@ -112,7 +113,7 @@ MainWindow::MainWindow(QWidget* parent)
     }
 
     // Step 17.
-    ui->dockWidget->show();
+    ui->dockWidgetExplorer->show();
     ui->actionShow_Properties->setChecked(true);
 
     // Step 18: icon-only tool bar, theme toggle pushed to the right end.
@@ -142,7 +143,7 @@ MainWindow::MainWindow(QWidget* parent)
     applyThemedToolButtonIcons(tm.kind());
 
     // Step 24: the properties panel. Its five signals reach explorer handlers, connected there.
-    m_details = new TableDetailsController(ui, this);
+    m_details = new TableDetailsController(ui->propertiesPanel->form(), this);
     m_details->setEntityResolver([this](const QString& id) { return resolveEntityById(id); });
     connect(m_details, &TableDetailsController::objectRenameRequested, this, &MainWindow::onObjectRenameRequested);
     connect(m_details, &TableDetailsController::mappingsChanged, this, &MainWindow::onMappingsChanged);

@@ -344,7 +344,7 @@ private slots:
     void on_actionAdd_Column_triggered();
     void on_action_Exit_triggered();
     void on_actionShow_Properties_triggered();
-    void on_dockWidget_visibilityChanged(bool visible);
+    void on_dockWidgetExplorer_visibilityChanged(bool visible);
     void on_actionAbout_tessvar_triggered();
     void on_actionManage_Datasources_triggered();
     void on_actionGenerate_Script_triggered();

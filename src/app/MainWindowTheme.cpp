@@ -106,9 +106,9 @@ void MainWindow::adjustThemeColors(ThemeManager& tm)
         }
     }
 
-    if (ui->dockWidget) {
-        ui->dockWidget->update();
-        if (QWidget* inner = ui->dockWidget->widget())
+    if (ui->dockWidgetExplorer) {
+        ui->dockWidgetExplorer->update();
+        if (QWidget* inner = ui->dockWidgetExplorer->widget())
             inner->update();
     }
     if (ui->treeViewProject) {

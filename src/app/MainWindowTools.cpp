@@ -332,16 +332,16 @@ void MainWindow::on_action_Exit_triggered()
 
 void MainWindow::on_actionShow_Properties_triggered()
 {
-    if (ui->dockWidget->isVisible()) {
-        ui->dockWidget->hide();
+    if (ui->dockWidgetExplorer->isVisible()) {
+        ui->dockWidgetExplorer->hide();
         ui->actionShow_Properties->setText(QStringLiteral("Show Sidebar"));
     } else {
-        ui->dockWidget->show();
+        ui->dockWidgetExplorer->show();
         ui->actionShow_Properties->setText(QStringLiteral("Hide Sidebar"));
     }
 }
 
-void MainWindow::on_dockWidget_visibilityChanged(bool visible)
+void MainWindow::on_dockWidgetExplorer_visibilityChanged(bool visible)
 {
     ui->actionShow_Properties->setChecked(visible);
 }

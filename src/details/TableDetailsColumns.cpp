@@ -9,7 +9,7 @@
 #include "model/DialectCatalogue.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
-#include "ui_MainWindow.h"
+#include "ui_TablePropertiesPanel.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -298,7 +298,7 @@ void TableDetailsController::onRemoveColumnClicked()
 
 void TableDetailsController::updateColumnCommentEditor()
 {
-    if (!m_ui || m_ui->plainTextEdit->hasFocus())
+    if (!m_ui || m_ui->plainTextEditColumnComment->hasFocus())
         return;
     QString comment;
     bool found = false;
@@ -308,8 +308,8 @@ void TableDetailsController::updateColumnCommentEditor()
             found = true;
         }
     }
-    m_ui->plainTextEdit->setEnabled(found);
-    setPlainTextIfIdle(m_ui->plainTextEdit, comment);
+    m_ui->plainTextEditColumnComment->setEnabled(found);
+    setPlainTextIfIdle(m_ui->plainTextEditColumnComment, comment);
 }
 
 void TableDetailsController::onColumnRowChanged()
@@ -330,7 +330,7 @@ void TableDetailsController::onColumnCommentChanged()
     if (m_updating || !m_table || !m_ui)
         return;
     if (ColumnItem* column = m_table->columnById(currentRowKey(m_ui->tableViewColumns)))
-        column->setComment(m_ui->plainTextEdit->toPlainText());
+        column->setComment(m_ui->plainTextEditColumnComment->toPlainText());
 }
 
 int TableDetailsController::attributeIndexByName(EntityItem* entity, const QString& name)

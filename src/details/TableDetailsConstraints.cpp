@@ -8,7 +8,7 @@
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
-#include "ui_MainWindow.h"
+#include "ui_TablePropertiesPanel.h"
 
 #include <QMenu>
 #include <QMessageBox>

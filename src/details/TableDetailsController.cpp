@@ -12,7 +12,7 @@
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
-#include "ui_MainWindow.h"
+#include "ui_TablePropertiesPanel.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-TableDetailsController::TableDetailsController(Ui::MainWindow* ui, QObject* parent)
+TableDetailsController::TableDetailsController(Ui::TablePropertiesPanel* ui, QObject* parent)
     : QObject(parent)
     , m_ui(ui)
 {
@@ -107,16 +107,17 @@ TableDetailsController::TableDetailsController(Ui::MainWindow* ui, QObject* pare
     m_ui->tableViewConsColumns->setModel(m_constraintColumnsModel);
     m_ui->tableViewIndexes->setModel(m_indexesModel);
     m_ui->tableViewIndColumns->setModel(m_indexColumnsModel);
-    m_ui->tableView->setModel(m_governanceModel);
-    m_ui->treeView->setModel(m_mappingsModel);
+    m_ui->tableViewGovernance->setModel(m_governanceModel);
+    m_ui->treeViewMappings->setModel(m_mappingsModel);
 
-    QTableView* const tableViews[] = {m_ui->tableViewPhysical, m_ui->tableViewColumns,
+    QTableView* const tableViews[] = {m_ui->tableViewPhysical,   m_ui->tableViewColumns,
                                       m_ui->tableViewConstraints, m_ui->tableViewConsColumns,
-                                      m_ui->tableViewIndexes, m_ui->tableViewIndColumns, m_ui->tableView};
+                                      m_ui->tableViewIndexes,     m_ui->tableViewIndColumns,
+                                      m_ui->tableViewGovernance};
     for (QTableView* view : tableViews)
         setupTableView(view);
 
-    QTreeView* tree = m_ui->treeView;
+    QTreeView* tree = m_ui->treeViewMappings;
     tree->setRootIsDecorated(false);
     tree->setItemsExpandable(false);
     tree->setAlternatingRowColors(true);
@@ -143,15 +144,16 @@ TableDetailsController::TableDetailsController(Ui::MainWindow* ui, QObject* pare
                                  m_ui->tableViewIndColumns));
     m_ui->tableViewConsColumns->setItemDelegate(new TextComboDelegate(
         [this](const QModelIndex& i) { return constraintColumnChoices(i); }, false, m_ui->tableViewConsColumns));
-    m_ui->treeView->setItemDelegate(
-        new TextComboDelegate([this](const QModelIndex& i) { return mappingChoices(i); }, true, m_ui->treeView));
+    m_ui->treeViewMappings->setItemDelegate(new TextComboDelegate(
+        [this](const QModelIndex& i) { return mappingChoices(i); }, true, m_ui->treeViewMappings));
 
     connect(m_ui->lineEditSchema, &QLineEdit::editingFinished, this,
             &TableDetailsController::onSchemaEditingFinished);
     connect(m_ui->lineEditTable, &QLineEdit::editingFinished, this, &TableDetailsController::onNameEditingFinished);
     connect(m_ui->plainTextEditTableComments, &QPlainTextEdit::textChanged, this,
             &TableDetailsController::onCommentsChanged);
-    connect(m_ui->plainTextEdit, &QPlainTextEdit::textChanged, this, &TableDetailsController::onColumnCommentChanged);
+    connect(m_ui->plainTextEditColumnComment, &QPlainTextEdit::textChanged, this,
+            &TableDetailsController::onColumnCommentChanged);
     connect(m_propertiesModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onPropertyItemChanged);
     connect(m_columnsModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onColumnItemChanged);
     connect(m_constraintsModel, &QStandardItemModel::itemChanged, this,
@@ -174,7 +176,7 @@ TableDetailsController::TableDetailsController(Ui::MainWindow* ui, QObject* pare
             &TableDetailsController::onIndexRowChanged);
     connect(m_ui->tableViewIndColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TableDetailsController::onIndexColumnRowChanged);
-    connect(m_ui->treeView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_ui->treeViewMappings->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TableDetailsController::onMappingRowChanged);
     connect(m_ui->toolButtonAddConstraint, &QToolButton::clicked, this, &TableDetailsController::onAddConstraintClicked);
     connect(m_ui->toolButtonRemoveConstraint, &QToolButton::clicked, this,
@@ -400,7 +402,7 @@ void TableDetailsController::refresh()
     const QString columnKey = remembered(m_ui->tableViewColumns, m_selectColumnId);
     const QString constraintKey = remembered(m_ui->tableViewConstraints, m_selectConstraintId);
     const QString indexKey = remembered(m_ui->tableViewIndexes, m_selectIndexId);
-    const QString mappingKey = remembered(m_ui->treeView, m_selectMappingId);
+    const QString mappingKey = remembered(m_ui->treeViewMappings, m_selectMappingId);
 
     syncKeyMarkers();
     syncForeignKeyMarkers();
@@ -421,7 +423,7 @@ void TableDetailsController::refresh()
         for (int r = 0; r < m_mappingsModel->rowCount(); ++r) {
             const QModelIndex index = m_mappingsModel->index(r, 0);
             if (index.data(RowKeyRole).toString() == mappingKey) {
-                if (QItemSelectionModel* selection = m_ui->treeView->selectionModel()) {
+                if (QItemSelectionModel* selection = m_ui->treeViewMappings->selectionModel()) {
                     const QSignalBlocker blocker(selection);
                     selection->setCurrentIndex(index,
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -443,13 +445,13 @@ void TableDetailsController::refresh()
     m_ui->plainTextEditTableComments->setEnabled(shown);
     m_ui->tableViewPhysical->setEnabled(table);
     m_ui->tableViewColumns->setEnabled(shown);
-    m_ui->plainTextEdit->setEnabled(table && m_ui->tableViewColumns->currentIndex().isValid());
+    m_ui->plainTextEditColumnComment->setEnabled(table && m_ui->tableViewColumns->currentIndex().isValid());
     m_ui->tableViewConstraints->setEnabled(table);
     m_ui->tableViewConsColumns->setEnabled(table);
     m_ui->tableViewIndexes->setEnabled(table);
     m_ui->tableViewIndColumns->setEnabled(table);
-    m_ui->tableView->setEnabled(table);
-    m_ui->treeView->setEnabled(m_project);
+    m_ui->tableViewGovernance->setEnabled(table);
+    m_ui->treeViewMappings->setEnabled(m_project);
     updateButtons();
 
     m_updating = false;
@@ -493,7 +495,7 @@ void TableDetailsController::updateButtons()
     m_ui->toolButtonRemoveIndexColumn->setEnabled(tableEditable && index
                                                   && m_ui->tableViewIndColumns->currentIndex().isValid());
     m_ui->toolButtonAddMapping->setEnabled(m_project);
-    m_ui->toolButtonRemoveMapping->setEnabled(mappingAtRow(m_ui->treeView->currentIndex().row()) != nullptr);
+    m_ui->toolButtonRemoveMapping->setEnabled(mappingAtRow(m_ui->treeViewMappings->currentIndex().row()) != nullptr);
 }
 
 // ---- Shared helpers ---------------------------------------------------------------------------------

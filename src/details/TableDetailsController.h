@@ -23,15 +23,15 @@ class TableItem;
 class ViewItem;
 
 namespace Ui {
-class MainWindow;
+class TablePropertiesPanel;
 }
 
 // Finds the diagram entity that shows a table or view id; null when it is not on the current diagram.
 using EntityResolver = std::function<EntityItem*(const QString& id)>;
 
-// The properties panel behind the main window's property tabs. It fills eight item models from the shown
-// table or view (and the project's mappings), writes every edit straight back into the model objects and
-// the diagram entity, and asks the window through its signals for what the window owns (renames, column
+// The properties panel behind the tabs of TablePropertiesPanel's form. It fills eight item models from the
+// shown table or view (and the project's mappings), writes every edit straight back into the model objects
+// and the diagram entity, and asks the window through its signals for what the window owns (renames, column
 // removal, a relationship's removal, the explorer after mapping changes, stored diagrams after key-marker
 // changes). Split by tab: TableDetailsController.cpp (frame), TableDetailsGeneral.cpp,
 // TableDetailsColumns.cpp, TableDetailsKeys.cpp, TableDetailsConstraints.cpp, TableDetailsIndexes.cpp,
@@ -40,8 +40,8 @@ class TableDetailsController : public QObject {
     Q_OBJECT
 
 public:
-    // Keeps `ui` (not owned), builds the models, delegates and connections and shows the empty panel.
-    TableDetailsController(Ui::MainWindow* ui, QObject* parent);
+    // Keeps the panel's form `ui` (not owned), builds the models, delegates and connections, shows it empty.
+    TableDetailsController(Ui::TablePropertiesPanel* ui, QObject* parent);
     ~TableDetailsController() override;
 
     void setProject(ProjectItem* project);
@@ -163,7 +163,7 @@ private:
     MappingItem* mappingById(const QString& id) const;
     QStringList mappingChoices(const QModelIndex& index) const;
 
-    Ui::MainWindow* m_ui = nullptr;
+    Ui::TablePropertiesPanel* m_ui = nullptr;
     QPointer<ProjectItem> m_project;
     QPointer<ModelItem> m_model;
     QPointer<TableItem> m_table;

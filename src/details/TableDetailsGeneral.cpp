@@ -5,7 +5,7 @@
 #include "model/DialectCatalogue.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
-#include "ui_MainWindow.h"
+#include "ui_TablePropertiesPanel.h"
 
 #include <QStandardItemModel>
 

@@ -5,7 +5,7 @@
 #include "model/ColumnItem.h"
 #include "model/IndexItem.h"
 #include "model/TableItem.h"
-#include "ui_MainWindow.h"
+#include "ui_TablePropertiesPanel.h"
 
 #include <QStandardItemModel>
 

@@ -7,7 +7,7 @@
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
-#include "ui_MainWindow.h"
+#include "ui_TablePropertiesPanel.h"
 
 #include <QStandardItemModel>
 
@@ -235,7 +235,7 @@ void TableDetailsController::onRemoveMappingClicked()
 {
     if (!m_ui || m_updating || m_refreshing)
         return;
-    MappingItem* mapping = mappingAtRow(m_ui->treeView->currentIndex().row());
+    MappingItem* mapping = mappingAtRow(m_ui->treeViewMappings->currentIndex().row());
     if (!containsMapping(mapping))
         return;
     if (auto* model = qobject_cast<ModelItem*>(mapping->parent()))

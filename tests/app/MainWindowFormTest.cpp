@@ -2,8 +2,10 @@
 
 #include "AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "details/TablePropertiesPanel.h"
 #include "diagram/scene/ERView.h"
 #include "ui_MainWindow.h"
+#include "ui_TablePropertiesPanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -207,11 +210,11 @@ private slots:
     void openingState()
     {
         Ui::MainWindow* ui = m_window->form();
-        QCOMPARE(ui->tabWidget->currentIndex(), 0);
-        QCOMPARE(ui->tabWidget->count(), 6);
+        QCOMPARE(ui->propertiesPanel->currentIndex(), 0);
+        QCOMPARE(ui->propertiesPanel->count(), 6);
         QCOMPARE(ui->comboBoxDatabase->count(), 10);
         QCOMPARE(ui->comboBoxDatabase->currentText(), QStringLiteral("Conceptual ER"));
-        QCOMPARE(m_window->dockWidgetArea(ui->dockWidget), Qt::LeftDockWidgetArea);
+        QCOMPARE(m_window->dockWidgetArea(ui->dockWidgetExplorer), Qt::LeftDockWidgetArea);
         QCOMPARE(m_window->dockWidgetArea(ui->dockWidgetPrjModDiag), Qt::TopDockWidgetArea);
         QCOMPARE(ui->dockWidgetPrjModDiag->features(), QDockWidget::NoDockWidgetFeatures);
         QVERIFY(ui->actionShow_Properties->isChecked());
@@ -223,7 +226,25 @@ private slots:
         QCOMPARE(ui->editProjectName->text(), QStringLiteral("Untitled Project"));
         QCOMPARE(ui->editModelName->text(), QStringLiteral("Model 1"));
         QCOMPARE(ui->editDiagramName->text(), QStringLiteral("Diagram 1"));
-        QVERIFY(!ui->lineEditTable->isEnabled());
+        QVERIFY(!ui->propertiesPanel->form()->lineEditTable->isEnabled());
+    }
+
+    // The property tabs are a form of their own, the lower pane of the vertical splitter under the diagram.
+    void propertiesPanelBelowDiagram()
+    {
+        Ui::MainWindow* ui = m_window->form();
+        TablePropertiesPanel* panel = ui->propertiesPanel;
+        QCOMPARE(m_window->findChildren<TablePropertiesPanel*>(), QList<TablePropertiesPanel*>{panel});
+        auto* splitter = qobject_cast<QSplitter*>(panel->parentWidget());
+        QVERIFY(splitter);
+        QCOMPARE(splitter->orientation(), Qt::Vertical);
+        QCOMPARE(splitter->indexOf(panel), 1);
+        QVERIFY(splitter->widget(0)->isAncestorOf(ui->view));
+        QStringList tabs;
+        for (int i = 0; i < panel->count(); ++i)
+            tabs << panel->tabText(i);
+        QCOMPARE(tabs, QStringList({"General", "Columns", "Constraints", "Indexes", "Governance", "Mappings"}));
+        QCOMPARE(panel->widget(1), panel->form()->tabColumns);
     }
 
     void diagramToolButtonsCarryActions_data()

@@ -483,17 +483,17 @@ private slots:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QAction* toggle = ui()->actionShow_Properties;
-        QVERIFY(ui()->dockWidget->isVisible());
+        QVERIFY(ui()->dockWidgetExplorer->isVisible());
         toggle->trigger();
-        QVERIFY(!ui()->dockWidget->isVisible());
+        QVERIFY(!ui()->dockWidgetExplorer->isVisible());
         QCOMPARE(toggle->text(), QStringLiteral("Show Sidebar"));
         QVERIFY(!toggle->isChecked());
         toggle->trigger();
-        QVERIFY(ui()->dockWidget->isVisible());
+        QVERIFY(ui()->dockWidgetExplorer->isVisible());
         QCOMPARE(toggle->text(), QStringLiteral("Hide Sidebar"));
         QVERIFY(toggle->isChecked());
 
-        ui()->dockWidget->close();
+        ui()->dockWidgetExplorer->close();
         QVERIFY(!toggle->isChecked());
         QCOMPARE(toggle->text(), QStringLiteral("Hide Sidebar"));
     }

@@ -183,7 +183,7 @@ private slots:
         PanelFixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        f.ui.tabWidget->setCurrentWidget(f.ui.tabColumns);
+        f.window.setCurrentWidget(f.ui.tabColumns);
         f.showTable();
         QTableView* view = f.ui.tableViewColumns;
         QStandardItemModel* grid = f.access().columns();
@@ -380,12 +380,12 @@ private slots:
         QVERIFY(!f.access().refreshPending());
 
         f.ui.tableViewColumns->setCurrentIndex(grid->index(row, 0));
-        QVERIFY(f.ui.plainTextEdit->isEnabled());
-        f.ui.plainTextEdit->setPlainText(QStringLiteral("shown name"));
+        QVERIFY(f.ui.plainTextEditColumnComment->isEnabled());
+        f.ui.plainTextEditColumnComment->setPlainText(QStringLiteral("shown name"));
         QCOMPARE(f.name->comment(), QStringLiteral("shown name"));
         QCOMPARE(f.id->comment(), QString());
         f.ui.tableViewColumns->setCurrentIndex(grid->index(rowOfKey(grid, f.id->id()), 0));
-        QCOMPARE(f.ui.plainTextEdit->toPlainText(), QString());
+        QCOMPARE(f.ui.plainTextEditColumnComment->toPlainText(), QString());
     }
 
     void primaryKeyColumnStaysNotNullable()

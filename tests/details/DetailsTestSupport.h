@@ -1,9 +1,10 @@
 #pragma once
 
-// The properties panel on the main window's form, set up on a bare QMainWindow, with a small project: a
+// The properties panel on its own widget, shown as a window of its own, with a small project: a
 // model "M" (PostgreSQL) holding table "T" (columns id, name, amount) shown by an entity on a scene.
 
 #include "details/TableDetailsController.h"
+#include "details/TablePropertiesPanel.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "model/ColumnItem.h"
@@ -15,7 +16,7 @@
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
-#include "ui_MainWindow.h"
+#include "ui_TablePropertiesPanel.h"
 
 #include "ModalAnswer.h"
 
@@ -24,7 +25,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -181,8 +181,8 @@ inline void settle()
 }
 
 struct PanelFixture {
-    QMainWindow window;
-    Ui::MainWindow ui;
+    TablePropertiesPanel window;
+    Ui::TablePropertiesPanel& ui = *window.form();
     std::unique_ptr<ProjectItem> project;
     ModelItem* model = nullptr;
     TableItem* table = nullptr;
@@ -195,7 +195,6 @@ struct PanelFixture {
 
     PanelFixture()
     {
-        ui.setupUi(&window);
         window.resize(1200, 800);
         project = std::make_unique<ProjectItem>();
         model = project->addModel();

@@ -9,6 +9,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "model/DiagramItem.h"
+#include "ui_MainWindow.h"
 
 #include <QGraphicsItem>
 #include <QJsonArray>
@@ -28,6 +29,17 @@ public:
 };
 
 namespace detailstest {
+
+// The properties panel inside the window, and its form.
+inline TablePropertiesPanel* propertiesPanel(MainWindow& w)
+{
+    return w.form()->propertiesPanel;
+}
+
+inline Ui::TablePropertiesPanel* panelForm(MainWindow& w)
+{
+    return propertiesPanel(w)->form();
+}
 
 inline QJsonObject storedAttribute(const QString& name, const QString& type, const QString& columnId, bool pk = false)
 {

@@ -1,5 +1,5 @@
-// The panel's frame on the form set up on a bare QMainWindow: enabling, the deferred refresh, the nested
-// refresh, selection memory, a table deleted elsewhere, the combo-box cell editor and focus.
+// The panel's frame on its own widget, shown as a window of its own: enabling, the deferred refresh, the
+// nested refresh, selection memory, a table deleted elsewhere, the combo-box cell editor and focus.
 #include "DetailsTestSupport.h"
 #include "TestRegistry.h"
 
@@ -14,9 +14,8 @@ class DetailsFrameTest : public QObject {
 private slots:
     void constructedPanelIsEmptyAndDisabled()
     {
-        QMainWindow window;
-        Ui::MainWindow ui;
-        ui.setupUi(&window);
+        TablePropertiesPanel window;
+        Ui::TablePropertiesPanel& ui = *window.form();
         auto* panel = new TableDetailsController(&ui, &window);
         TableDetailsControllerTestAccess access(panel);
         QCOMPARE(access.columns()->rowCount(), 0);
@@ -24,9 +23,9 @@ private slots:
         QCOMPARE(access.columns()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Type"));
         QCOMPARE(access.mappings()->rowCount(), 0);
         QWidget* const off[] = {ui.lineEditSchema, ui.lineEditTable, ui.plainTextEditTableComments,
-                                ui.tableViewPhysical, ui.tableViewColumns, ui.plainTextEdit,
+                                ui.tableViewPhysical, ui.tableViewColumns, ui.plainTextEditColumnComment,
                                 ui.tableViewConstraints, ui.tableViewConsColumns, ui.tableViewIndexes,
-                                ui.tableViewIndColumns, ui.tableView, ui.treeView,
+                                ui.tableViewIndColumns, ui.tableViewGovernance, ui.treeViewMappings,
                                 ui.toolButtonAddTableColumn, ui.toolButtonRemoveTableColumn,
                                 ui.toolButtonAddConstraint, ui.toolButtonRemoveConstraint,
                                 ui.toolButtonAddConstraintColumn, ui.toolButtonRemoveConstraintColumn,
@@ -40,7 +39,7 @@ private slots:
         ProjectItem project;
         panel->setProject(&project);
         panel->clear();
-        QVERIFY(ui.treeView->isEnabled());
+        QVERIFY(ui.treeViewMappings->isEnabled());
         QVERIFY(ui.toolButtonAddMapping->isEnabled());
         QCOMPARE(access.mappings()->rowCount(), 1); // the blank row
         QVERIFY(!ui.tableViewColumns->isEnabled());
@@ -53,7 +52,7 @@ private slots:
         f.showTable();
         QVERIFY(f.ui.tableViewPhysical->isEnabled());
         QVERIFY(f.ui.tableViewConstraints->isEnabled());
-        QVERIFY(f.ui.plainTextEdit->isEnabled());
+        QVERIFY(f.ui.plainTextEditColumnComment->isEnabled());
         QVERIFY(f.ui.toolButtonAddTableColumn->isEnabled());
         QVERIFY(f.ui.toolButtonRemoveTableColumn->isEnabled());
         QVERIFY(!f.ui.toolButtonRemoveConstraint->isEnabled());
@@ -68,9 +67,9 @@ private slots:
         QCOMPARE(f.ui.lineEditTable->text(), QStringLiteral("V"));
         QVERIFY(f.ui.tableViewColumns->isEnabled());
         QVERIFY(!f.ui.tableViewPhysical->isEnabled());
-        QVERIFY(!f.ui.plainTextEdit->isEnabled());
+        QVERIFY(!f.ui.plainTextEditColumnComment->isEnabled());
         QVERIFY(!f.ui.tableViewConstraints->isEnabled());
-        QVERIFY(!f.ui.tableView->isEnabled());
+        QVERIFY(!f.ui.tableViewGovernance->isEnabled());
         QVERIFY(f.ui.toolButtonAddTableColumn->isEnabled());
         QCOMPARE(f.access().properties()->rowCount(), 0);
         QCOMPARE(f.access().columns()->rowCount(), 1);
@@ -171,7 +170,7 @@ private slots:
         QVERIFY(f.ui.lineEditTable->text().isEmpty());
         QCOMPARE(f.access().columns()->rowCount(), 0);
         QCOMPARE(f.access().governance()->rowCount(), 0);
-        QVERIFY(f.ui.treeView->isEnabled());
+        QVERIFY(f.ui.treeViewMappings->isEnabled());
         QVERIFY(f.ui.toolButtonAddMapping->isEnabled());
         // Clicking the dead table's buttons does nothing.
         f.ui.toolButtonAddTableColumn->click();
@@ -238,7 +237,7 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.showTable();
-        f.ui.tabWidget->setCurrentWidget(f.ui.tabGeneral);
+        f.window.setCurrentWidget(f.ui.tabGeneral);
         f.ui.lineEditTable->setFocus();
         QTRY_VERIFY(f.ui.lineEditTable->hasFocus());
         f.ui.lineEditTable->selectAll();

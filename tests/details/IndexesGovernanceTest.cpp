@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Sensible"));
         QCOMPARE(grid->rowCount(), 3);
         QVERIFY(!(grid->item(0, 0)->flags() & Qt::ItemIsEditable));
-        f.ui.tableView->setCurrentIndex(grid->index(1, 0));
+        f.ui.tableViewGovernance->setCurrentIndex(grid->index(1, 0));
         QSignalSpy resets(grid, &QAbstractItemModel::modelReset);
         setCheck(grid, 1, 1, true);
         QVERIFY(f.name->isPersonal());
@@ -148,13 +148,13 @@ private slots:
         QCOMPARE(f.name->classification(), QStringLiteral(" internal "));
         settle();
         QCOMPARE(resets.count(), 0);
-        QCOMPARE(f.ui.tableView->currentIndex().row(), 1);
+        QCOMPARE(f.ui.tableViewGovernance->currentIndex().row(), 1);
         QVERIFY(!f.id->isSensible());
 
         ViewItem* view = f.model->addView();
         f.panel->setView(f.model, view, nullptr);
         QCOMPARE(grid->rowCount(), 0);
-        QVERIFY(!f.ui.tableView->isEnabled());
+        QVERIFY(!f.ui.tableViewGovernance->isEnabled());
         TableItem* empty = f.model->addTable();
         f.panel->setTable(f.model, empty, nullptr);
         QCOMPARE(grid->rowCount(), 0);

@@ -158,9 +158,9 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(f.model->mappings().size(), 1);
         MappingItem* modelMapping = f.model->mappings().at(0);
-        QCOMPARE(f.ui.treeView->currentIndex().siblingAtColumn(0).data(Qt::UserRole + 1).toString(),
+        QCOMPARE(f.ui.treeViewMappings->currentIndex().siblingAtColumn(0).data(Qt::UserRole + 1).toString(),
                  modelMapping->id());
-        QCOMPARE(f.row(f.ui.treeView->currentIndex().row()), kBlank);
+        QCOMPARE(f.row(f.ui.treeViewMappings->currentIndex().row()), kBlank);
         QVERIFY(f.ui.toolButtonRemoveMapping->isEnabled());
 
         f.panel->clear(); // no model: the project gets it
@@ -170,16 +170,16 @@ private slots:
 
         // Remove on the blank row does nothing.
         QStandardItemModel* tree = f.access().mappings();
-        f.ui.treeView->setCurrentIndex(tree->index(tree->rowCount() - 1, 0));
+        f.ui.treeViewMappings->setCurrentIndex(tree->index(tree->rowCount() - 1, 0));
         QVERIFY(!f.ui.toolButtonRemoveMapping->isEnabled());
         f.ui.toolButtonRemoveMapping->click();
         QCOMPARE(f.model->mappings().size() + f.project->mappings().size(), 2);
 
-        f.ui.treeView->setCurrentIndex(tree->index(rowOfKey(tree, modelMapping->id()), 0));
+        f.ui.treeViewMappings->setCurrentIndex(tree->index(rowOfKey(tree, modelMapping->id()), 0));
         f.ui.toolButtonRemoveMapping->click();
         QVERIFY(f.model->mappings().isEmpty());
         QCOMPARE(f.project->mappings().size(), 1);
-        f.ui.treeView->setCurrentIndex(tree->index(rowOfKey(tree, projectMapping->id()), 0));
+        f.ui.treeViewMappings->setCurrentIndex(tree->index(rowOfKey(tree, projectMapping->id()), 0));
         f.ui.toolButtonRemoveMapping->click();
         QVERIFY(f.project->mappings().isEmpty());
         QCOMPARE(changed.count(), 4);
@@ -194,7 +194,7 @@ private slots:
         f.showTable();
         settle();
         QStandardItemModel* tree = f.access().mappings();
-        f.ui.treeView->setCurrentIndex(tree->index(0, 0));
+        f.ui.treeViewMappings->setCurrentIndex(tree->index(0, 0));
         // Removed elsewhere; a new mapping may take its place in memory.
         f.project->removeMapping(oldId);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

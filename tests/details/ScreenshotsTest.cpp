@@ -49,7 +49,7 @@ private slots:
         window.resize(1400, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Ui::MainWindow* ui = window.form();
+        Ui::TablePropertiesPanel* ui = panelForm(window);
         ProjectItem* project = window.project();
         ModelItem* model = window.currentModel();
         QVERIFY(project && model);
@@ -114,10 +114,10 @@ private slots:
             QCOMPARE(ui->tableViewConsColumns->model()->columnCount(), 6);
             settle();
             for (int i = 0; i < 6; ++i) {
-                ui->tabWidget->setCurrentWidget(tabs[i]);
+                propertiesPanel(window)->setCurrentWidget(tabs[i]);
                 settle();
                 QCOMPARE(panel->table(), orders);
-                const QImage image = ui->tabWidget->grab().toImage();
+                const QImage image = propertiesPanel(window)->grab().toImage();
                 QVERIFY(!image.isNull());
                 const int lightness = meanLightness(image);
                 if (dark)
@@ -128,7 +128,7 @@ private slots:
                                           .arg(QLatin1String(names[i]), dark ? QStringLiteral("dark")
                                                                               : QStringLiteral("light")));
             }
-            ui->actionToggle_Theme->trigger();
+            window.form()->actionToggle_Theme->trigger();
         }
     }
 };

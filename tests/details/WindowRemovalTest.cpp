@@ -67,7 +67,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(openWindowFixture(w));
-        Ui::MainWindow* ui = w.form();
+        Ui::TablePropertiesPanel* ui = panelForm(w);
         TableDetailsController* panel = MainWindowTestAccess::details(w);
         TableItem* t = panel->table();
         EntityItem* entity = entityOnScene(w, QStringLiteral("T"));
@@ -113,7 +113,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(openWindowFixture(w));
-        Ui::MainWindow* ui = w.form();
+        Ui::TablePropertiesPanel* ui = panelForm(w);
         TableDetailsController* panel = MainWindowTestAccess::details(w);
         ModelItem* model = w.currentModel();
         TableItem* t = panel->table();

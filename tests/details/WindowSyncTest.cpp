@@ -18,14 +18,14 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(openWindowFixture(w));
-        Ui::MainWindow* ui = w.form();
+        Ui::TablePropertiesPanel* ui = panelForm(w);
         TableDetailsController* panel = MainWindowTestAccess::details(w);
         TableItem* t = panel->table();
         QCOMPARE(t->id(), QStringLiteral("T"));
         ColumnItem* name = t->columnById(QStringLiteral("c_name"));
         EntityItem* entity = entityOnScene(w, QStringLiteral("T"));
         DiagramItem* b = w.project()->findDiagram(QStringLiteral("B"));
-        ui->tabWidget->setCurrentWidget(ui->tabColumns);
+        propertiesPanel(w)->setCurrentWidget(ui->tabColumns);
         QStandardItemModel* grid = TableDetailsControllerTestAccess(panel).columns();
 
         typeIntoCell(ui->tableViewColumns, grid->index(rowOfKey(grid, name->id()), 0), QStringLiteral("title"));
@@ -56,13 +56,13 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(openWindowFixture(w));
-        Ui::MainWindow* ui = w.form();
+        Ui::TablePropertiesPanel* ui = panelForm(w);
         TableDetailsController* panel = MainWindowTestAccess::details(w);
         TableItem* t = panel->table();
         EntityItem* entity = entityOnScene(w, QStringLiteral("T"));
         DiagramItem* b = w.project()->findDiagram(QStringLiteral("B"));
         const QStringList storedBefore = storedRows(b, QStringLiteral("T"));
-        ui->tabWidget->setCurrentWidget(ui->tabColumns);
+        propertiesPanel(w)->setCurrentWidget(ui->tabColumns);
         QStandardItemModel* grid = TableDetailsControllerTestAccess(panel).columns();
 
         auto seen = std::make_shared<SeenBox>();
@@ -85,7 +85,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(openWindowFixture(w));
-        Ui::MainWindow* ui = w.form();
+        Ui::TablePropertiesPanel* ui = panelForm(w);
         TableDetailsController* panel = MainWindowTestAccess::details(w);
         TableItem* t = panel->table();
         EntityItem* entity = entityOnScene(w, QStringLiteral("T"));
