@@ -461,9 +461,10 @@ bool exportDiagramJsonToDrawioFile(const QJsonObject& diagram, const QString& pa
     // The file has the platform's line ends, as a text-mode write gives.
     bytes.replace("\n", "\r\n");
 #endif
-    if (!writeFileWhole(path, bytes, nullptr)) {
+    QString reason;
+    if (!writeFileWhole(path, bytes, &reason)) {
         if (error)
-            *error = QStringLiteral("Could not write the draw.io file.");
+            *error = QStringLiteral("Could not write the draw.io file. %1").arg(reason);
         return false;
     }
     return true;

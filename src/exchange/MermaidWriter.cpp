@@ -412,9 +412,10 @@ bool exportDiagramJsonToMermaidFile(const QJsonObject& diagram, const QString& p
     // Written as a text file: the platform's line ends.
     text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
 #endif
-    if (!writeFileWhole(path, text.toUtf8(), nullptr)) {
+    QString reason;
+    if (!writeFileWhole(path, text.toUtf8(), &reason)) {
         if (error)
-            *error = QStringLiteral("Could not write the Mermaid file.");
+            *error = QStringLiteral("Could not write the Mermaid file. %1").arg(reason);
         return false;
     }
     return true;

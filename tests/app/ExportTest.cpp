@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "FileSizeLimit.h"
 
 #include "MainWindowBSupport.h"
 
@@ -29,28 +30,6 @@ using namespace mainb_test;
 
 namespace {
 
-// Lowers the file-size limit for one scope (as a full disk would); SIGXFSZ is ignored so that the
-// write fails with EFBIG instead of ending the process. Works as root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // Records every message while it lives and passes it on.
 class MessageLog {
@@ -570,7 +549,7 @@ private slots:
         bool ok = true;
         QString error;
         {
-            FileSizeLimit limit(512);
+            tessvar_test::FileSizeLimit limit(512);
             ok = format == QLatin1String("SVG") ? exportSceneToSvg(scene(), file, &error)
                                                 : exportSceneToPdf(scene(), file, &error);
         }

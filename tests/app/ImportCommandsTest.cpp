@@ -260,8 +260,8 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("mermaid") << "mermaid" << "Export to Mermaid | Could not write the Mermaid file.";
-        QTest::newRow("drawio") << "drawio" << "Export to draw.io | Could not write the draw.io file.";
+        QTest::newRow("mermaid") << "mermaid" << "Export to Mermaid | Could not write the Mermaid file. Could not open the file for writing: ";
+        QTest::newRow("drawio") << "drawio" << "Export to draw.io | Could not write the draw.io file. Could not open the file for writing: ";
     }
     void exportFailure()
     {
@@ -279,7 +279,11 @@ private slots:
             ->trigger();
         QVERIFY(waitIdle(w));
         QVERIFY(waitUntil([&] { return !modals.messages().isEmpty(); }, 5000));
-        QCOMPARE(modals.messages(), QStringList{expected});
+        // The system's reason follows the sentence.
+        QCOMPARE(modals.messages().size(), 1);
+        QVERIFY2(modals.messages().first().startsWith(expected) &&
+                     modals.messages().first().contains(QStringLiteral("No such file or directory")),
+                 qPrintable(modals.messages().first()));
     }
 
     // While the overlay is up no command of these opens a dialog.

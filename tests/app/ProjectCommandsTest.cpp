@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "FileSizeLimit.h"
 
 #include "AppFixtures.h"
 #include "AppTestSupport.h"
@@ -25,28 +26,6 @@
 
 namespace {
 
-// Lowers the file-size limit for one scope (as a full disk would) and ignores SIGXFSZ, so that a write
-// fails with EFBIG instead of killing the process. Applies to the worker thread too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 QByteArray readAll(const QString& path)
 {
@@ -307,7 +286,7 @@ private slots:
         auto text = std::make_shared<QString>();
         tessvar_test::closeNextMessageBox(text);
         {
-            const FileSizeLimit limit(before.size() + 64);
+            const tessvar_test::FileSizeLimit limit(before.size() + 64);
             m_window->saveDiagramAs();
             QTRY_VERIFY(!text->isEmpty());
         }
@@ -323,7 +302,7 @@ private slots:
         auto text2 = std::make_shared<QString>();
         tessvar_test::closeNextMessageBox(text2);
         {
-            const FileSizeLimit limit(before.size() + 64);
+            const tessvar_test::FileSizeLimit limit(before.size() + 64);
             m_window->saveDiagram();
             QTRY_VERIFY(!text2->isEmpty());
         }

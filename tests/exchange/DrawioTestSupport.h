@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileSizeLimit.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -123,29 +125,6 @@ inline QStringList edgesOf(const QJsonObject& diagram)
     return out;
 }
 
-// Lowers the file-size limit for one scope, as a full disk would, with SIGXFSZ ignored so that the
-// write fails instead of killing the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using tessvar_test::FileSizeLimit;
 
 } // namespace drawio_test

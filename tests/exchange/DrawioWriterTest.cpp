@@ -417,7 +417,9 @@ void DrawioWriterTest::exportFailures()
     QVERIFY(!QFile::exists(nothing));
 
     QVERIFY(!exportDiagramJsonToDrawioFile(workedExample(), dir.filePath("missing/dir/x.drawio"), &error));
-    QCOMPARE(error, QString("Could not write the draw.io file."));
+    QVERIFY2(error.startsWith(QString("Could not write the draw.io file. Could not open the file for writing: ")) &&
+                 error.contains(QString("No such file or directory")),
+             qPrintable(error));
 
     // A write cut short (a full disk) is a failure and leaves the earlier file as it was.
     const QString path = dir.filePath("kept.drawio");
@@ -427,7 +429,7 @@ void DrawioWriterTest::exportFailures()
         const FileSizeLimit limit(1024);
         QVERIFY(!exportDiagramJsonToDrawioFile(workedExample(), path, &error));
     }
-    QCOMPARE(error, QString("Could not write the draw.io file."));
+    QCOMPARE(error, QString("Could not write the draw.io file. Could not write the file: File too large"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("earlier"));

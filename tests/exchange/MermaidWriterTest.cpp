@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "FileSizeLimit.h"
 
 #include "exchange/MermaidWriter.h"
 
@@ -31,27 +32,7 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-// Lowers the file-size limit for one scope, as a full disk would, and ignores SIGXFSZ so the write fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using tessvar_test::FileSizeLimit;
 
 } // namespace
 
@@ -359,7 +340,9 @@ void MermaidWriterTest::exportReasons()
     QTemporaryDir dir;
     const QString path = dir.filePath("missing/d.mmd");
     QVERIFY(!exportDiagramJsonToMermaidFile(QJsonObject(), path, &error));
-    QCOMPARE(error, QStringLiteral("Could not write the Mermaid file."));
+    QVERIFY2(error.startsWith(QStringLiteral("Could not write the Mermaid file. Could not open the file for writing: ")) &&
+                 error.contains(QStringLiteral("No such file or directory")),
+             qPrintable(error));
     QVERIFY(!exportDiagramJsonToMermaidFile(QJsonObject(), path, nullptr));
 }
 
@@ -382,7 +365,7 @@ void MermaidWriterTest::failedWriteKeepsOldFile()
         written = exportDiagramJsonToMermaidFile(diagram(entities), path, &error);
     }
     QVERIFY(!written);
-    QCOMPARE(error, QStringLiteral("Could not write the Mermaid file."));
+    QCOMPARE(error, QStringLiteral("Could not write the Mermaid file. Could not write the file: File too large"));
     QCOMPARE(readFile(path), QByteArray("old content\n"));
 }
 

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "FileSizeLimit.h"
 
 #include "model/FileWrite.h"
 
@@ -10,28 +11,6 @@
 #include <csignal>
 #include <sys/resource.h>
 
-// Lowers the file-size limit for one scope (as a full disk would) and ignores SIGXFSZ so that the
-// write fails with EFBIG instead of killing the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class FileWriteTest : public QObject {
     Q_OBJECT
@@ -70,7 +49,7 @@ private slots:
         QVERIFY(writeFileWhole(path, QByteArray("old contents"), nullptr));
         QString error;
         {
-            const FileSizeLimit sizeLimit{rlim_t(limit)};
+            const tessvar_test::FileSizeLimit sizeLimit{rlim_t(limit)};
             QVERIFY(!writeFileWhole(path, QByteArray(size, 'n'), &error));
         }
         QCOMPARE(error, QStringLiteral("Could not write the file: File too large"));
