@@ -125,12 +125,15 @@ double typicalGlyphHeight(const QImage& grey)
 // Paints over the strokes that hold a long straight run of dark pixels in a row or a column: outlines,
 // row rules, connectors and the end markers drawn on them. The engine skips text that sits in a narrow
 // ruled cell, such as a title bar, and reads markers beside a title as letters. Letters are far shorter
-// than `minRun` and, with some space around them, stay.
-void eraseRuledStrokes(QImage& grey, int minRun)
+// than `minRun` and, with some space around them, stay. So does an underline (a key column's name):
+// a stroke ruled only across, no higher than two lines of text, whose rule runs along its foot. Its
+// underscores and descenders touch the rule; painted over with it, "store_id" would read "store id".
+void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
 {
     const int w = grey.width();
     const int h = grey.height();
     std::vector<int> down(size_t(w), 0);
+    // Bit 0: in a long run across, bit 1: in a long run down.
     std::vector<uchar> ruled(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         const uchar* line = grey.constScanLine(y);
@@ -139,13 +142,29 @@ void eraseRuledStrokes(QImage& grey, int minRun)
             const bool dark = line[x] < kDark;
             across = dark ? across + 1 : 0;
             down[x] = dark ? down[x] + 1 : 0;
-            if (across >= minRun || down[x] >= minRun)
-                ruled[size_t(y) * w + x] = 1;
+            if (across >= minRun)
+                ruled[size_t(y) * w + x] |= 1;
+            if (down[x] >= minRun)
+                ruled[size_t(y) * w + x] |= 2;
         }
     }
     std::vector<QPoint> strokes;
-    forEachStroke(grey, [&](const QRect&, const std::vector<QPoint>& pixels) {
-        if (std::any_of(pixels.begin(), pixels.end(), [&](QPoint p) { return ruled[size_t(p.y()) * w + p.x()]; }))
+    forEachStroke(grey, [&](const QRect& bounds, const std::vector<QPoint>& pixels) {
+        int topRule = h;
+        bool acrossOnly = true;
+        bool any = false;
+        for (const QPoint& p : pixels) {
+            const uchar r = ruled[size_t(p.y()) * w + p.x()];
+            any = any || r;
+            acrossOnly = acrossOnly && !(r & 2);
+            if (r & 1)
+                topRule = std::min(topRule, p.y());
+        }
+        if (!any)
+            return;
+        const bool underline = acrossOnly && glyphHeight > 0 && bounds.height() <= 2.0 * glyphHeight
+                               && topRule - bounds.top() >= 0.5 * bounds.height();
+        if (!underline)
             strokes.insert(strokes.end(), pixels.begin(), pixels.end());
     });
     // The stroke's lighter rim goes with it: left behind, the engine would read it as letters.
@@ -200,7 +219,8 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                            std::max(1, int(std::lround(picture.height() * scale))));
     if (scaledSize != grey.size())
         grey = grey.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    eraseRuledStrokes(grey, std::max(60, int(0.05 * std::min(grey.width(), grey.height()))));
+    eraseRuledStrokes(grey, std::max(60, int(0.05 * std::min(grey.width(), grey.height()))), glyph * scale);
+    if (qEnvironmentVariableIsSet("WT33_DEBUG")) grey.save(QStringLiteral("/tmp/wt33-ocrin.png"));
     const double backX = double(picture.width()) / grey.width();
     const double backY = double(picture.height()) / grey.height();
 
