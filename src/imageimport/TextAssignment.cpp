@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -70,6 +71,35 @@ QList<QList<OcrWord>> groupLines(const QList<OcrWord>& sorted, Tolerance toleran
         }
     }
     return lines;
+}
+
+// The index of the first word of a line's type cell, or 0 when the line does not reach the type
+// column; the line's words are in left-to-right order. Flush right: the widest gap before the last
+// word; in a column of its own: the first word that starts at the column.
+int typeCellStart(const QList<OcrWord>& line, const TypeColumn& column)
+{
+    if (!column.found || line.size() < 2)
+        return 0;
+    const QRectF& last = line.last().rect;
+    if (column.flushRight) {
+        if (std::abs(last.x() + last.width() - column.edge) > column.tolerance)
+            return 0;
+        int widest = 0;
+        double widestGap = -std::numeric_limits<double>::infinity();
+        for (int i = 1; i < line.size(); ++i) {
+            const double gap = line.at(i).rect.x() - (line.at(i - 1).rect.x() + line.at(i - 1).rect.width());
+            if (gap > widestGap) {
+                widestGap = gap;
+                widest = i;
+            }
+        }
+        return widest;
+    }
+    for (int i = 1; i < line.size(); ++i) {
+        if (line.at(i).rect.x() >= column.edge - column.tolerance)
+            return i;
+    }
+    return 0;
 }
 
 } // namespace
@@ -225,6 +255,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
             }
         }
 
+        const TypeColumn column = findTypeColumn(bodyWords);
         QList<RecognizedAttribute> attributes;
         QList<bool> used(bodyWords.size(), false);
         for (const QRectF& r : std::as_const(rowAreas)) {
@@ -236,7 +267,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
                     used[w] = true;
                 }
             }
-            fillBoxFromOcrWords(box, attributes, rowWords);
+            fillBoxFromOcrWords(box, attributes, rowWords, column);
         }
         QList<OcrWord> leftovers;
         for (int w = 0; w < bodyWords.size(); ++w) {
@@ -248,7 +279,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
         });
         for (const QList<OcrWord>& line :
              groupLines(leftovers, [](const OcrWord& word) { return 0.65 * word.rect.height(); }))
-            fillBoxFromOcrWords(box, attributes, line);
+            fillBoxFromOcrWords(box, attributes, line, column);
 
         if (!attributes.isEmpty())
             box.attributes = attributes;
@@ -256,7 +287,51 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
     }
 }
 
-void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& attributes, QList<OcrWord> words)
+TypeColumn findTypeColumn(const QList<OcrWord>& bodyWords)
+{
+    TypeColumn column;
+    QList<OcrWord> sorted = bodyWords;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const OcrWord& a, const OcrWord& c) {
+        return verticalCentre(a.rect) < verticalCentre(c.rect);
+    });
+    const double m = medianHeight(sorted, 10.0);
+    QList<double> rights;
+    QList<double> lefts;
+    for (QList<OcrWord> line : groupLines(sorted, [m](const OcrWord&) { return 0.5 * m; })) {
+        if (line.size() < 2)
+            continue;
+        const auto last = std::max_element(line.cbegin(), line.cend(), [](const OcrWord& a, const OcrWord& c) {
+            return a.rect.x() < c.rect.x();
+        });
+        rights.append(last->rect.x() + last->rect.width());
+        lefts.append(last->rect.x());
+    }
+    // Two lines at the least, most of them at the edge.
+    if (rights.size() < 2)
+        return column;
+    const double tolerance = 0.6 * m;
+    const auto atOnePlace = [tolerance](QList<double> edges, double* at) {
+        std::sort(edges.begin(), edges.end());
+        *at = edges.at(edges.size() / 2);
+        const double median = *at;
+        const auto near = std::count_if(edges.cbegin(), edges.cend(), [&](double e) { return std::abs(e - median) <= tolerance; });
+        return double(near) / edges.size();
+    };
+    double right = 0;
+    double left = 0;
+    const double rightShare = atOnePlace(rights, &right);
+    const double leftShare = atOnePlace(lefts, &left);
+    if (std::max(rightShare, leftShare) < 0.6)
+        return column;
+    column.found = true;
+    column.flushRight = rightShare >= leftShare;
+    column.edge = column.flushRight ? right : left;
+    column.tolerance = tolerance;
+    return column;
+}
+
+void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& attributes, QList<OcrWord> words,
+                         const TypeColumn& column)
 {
     if (words.isEmpty())
         return;
@@ -276,6 +351,17 @@ void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& a
             (horizontalCentre(word.rect) < middle ? left : right).append(word);
         QString name;
         QString type;
+        QList<OcrWord> ordered = line;
+        std::stable_sort(ordered.begin(), ordered.end(), [](const OcrWord& a, const OcrWord& b) { return a.rect.x() < b.rect.x(); });
+        const int split = typeCellStart(ordered, column);
+        if (split > 0) {
+            name = joinLineWords(ordered.mid(0, split));
+            type = joinLineWords(ordered.mid(split));
+            if (name.isEmpty() || isRepeatedLetterNoise(name))
+                continue;
+            attributes.append(RecognizedAttribute {name, type});
+            continue;
+        }
         if (!left.isEmpty() && !right.isEmpty()
             && right.first().rect.x() - (left.last().rect.x() + left.last().rect.width()) > 0.08 * box.box.width()) {
             name = joinLineWords(left);

@@ -153,6 +153,22 @@ private slots:
         QTest::newRow("noise row dropped")
             << QList<OcrWord> {word(10, 40, 70, 10, QStringLiteral("IIII")), word(10, 60, 40, 10, QStringLiteral("total"))}
             << QStringList {QStringLiteral("total/undefined")};
+        // Types set flush right at x 190: a line whose last word ends there splits at its widest gap,
+        // whatever the words read and however close name and type stand.
+        QTest::newRow("type cell flush right, close and unknown to the rules")
+            << QList<OcrWord> {word(10, 20, 60, 10, QStringLiteral("customer")), word(76, 20, 14, 10, QStringLiteral("id")),
+                               word(98, 20, 92, 10, QStringLiteral("SMALLINT_UNSIGNED")),
+                               word(10, 40, 80, 10, QStringLiteral("Description")), word(150, 40, 40, 10, QStringLiteral("ntext")),
+                               word(10, 60, 84, 10, QStringLiteral("release_year")), word(160, 60, 30, 10, QStringLiteral("YEAR"))}
+            << QStringList {QStringLiteral("customerid/SMALLINT_UNSIGNED"), QStringLiteral("Description/ntext"),
+                            QStringLiteral("release_year/YEAR")};
+        QTest::newRow("type cells in a column of their own")
+            << QList<OcrWord> {word(10, 20, 70, 10, QStringLiteral("inventory_id")), word(84, 20, 100, 10, QStringLiteral("MEDIUMINT")),
+                               word(10, 40, 30, 10, QStringLiteral("rating")), word(84, 40, 30, 10, QStringLiteral("ENUM"))}
+            << QStringList {QStringLiteral("inventory_id/MEDIUMINT"), QStringLiteral("rating/ENUM")};
+        QTest::newRow("a lone line keeps the rules")
+            << QList<OcrWord> {word(10, 40, 60, 10, QStringLiteral("release")), word(76, 40, 30, 10, QStringLiteral("year"))}
+            << QStringList {QStringLiteral("releaseyear/undefined")};
         QTest::newRow("two rows in reading order")
             << QList<OcrWord> {word(10, 60, 40, 10, QStringLiteral("total")), word(10, 40, 40, 10, QStringLiteral("id"))}
             << QStringList {QStringLiteral("id/uuid"), QStringLiteral("total/undefined")};
