@@ -102,6 +102,37 @@ int typeCellStart(const QList<OcrWord>& line, const TypeColumn& column)
     return 0;
 }
 
+bool hasUpperOtherThanL(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isUpper() && c != QLatin1Char('L'); });
+}
+
+// Fonts whose lower-case l carries a foot are read with a capital L, or with both ("lLast_update").
+// In a box whose names are written in lower case, a name or title whose only capitals are L is
+// lower case as well; quotes that the engine reads at a name's edge are no part of it.
+void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attributes)
+{
+    static const QString quotes = QStringLiteral("'`\"\u2018\u2019\u201C\u201D");
+    for (RecognizedAttribute& attribute : attributes) {
+        while (!attribute.name.isEmpty() && quotes.contains(attribute.name.front()))
+            attribute.name.remove(0, 1);
+        while (!attribute.name.isEmpty() && quotes.contains(attribute.name.back()))
+            attribute.name.chop(1);
+    }
+    const auto lowerCase = std::count_if(attributes.cbegin(), attributes.cend(), [](const RecognizedAttribute& a) {
+        return !a.name.isEmpty() && a.name == a.name.toLower();
+    });
+    if (attributes.isEmpty() || 2 * lowerCase < attributes.size())
+        return;
+    const auto mend = [](QString& text) {
+        if (text.contains(QLatin1Char('L')) && !hasUpperOtherThanL(text))
+            text = text.replace(QLatin1String("lL"), QLatin1String("l")).replace(QLatin1String("Ll"), QLatin1String("l")).toLower();
+    };
+    for (RecognizedAttribute& attribute : attributes)
+        mend(attribute.name);
+    mend(box.title);
+}
+
 } // namespace
 
 int nearestBoxIndex(const QList<QRectF>& boxes, QPointF point, double maxDistance)
@@ -281,6 +312,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
              groupLines(leftovers, [](const OcrWord& word) { return 0.65 * word.rect.height(); }))
             fillBoxFromOcrWords(box, attributes, line, column);
 
+        mendLowerCaseNames(box, attributes);
         if (!attributes.isEmpty())
             box.attributes = attributes;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

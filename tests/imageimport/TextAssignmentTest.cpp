@@ -169,6 +169,16 @@ private slots:
         QTest::newRow("a lone line keeps the rules")
             << QList<OcrWord> {word(10, 40, 60, 10, QStringLiteral("release")), word(76, 40, 30, 10, QStringLiteral("year"))}
             << QStringList {QStringLiteral("releaseyear/undefined")};
+        // A foot on the font's l reads as a capital L: mended where the box's names are lower case.
+        QTest::newRow("L for l in a lower-case box")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("Last_update")), word(10, 40, 80, 10, QString::fromUtf8("\u2018lLast_name")),
+                               word(10, 60, 40, 10, QStringLiteral("email")), word(10, 80, 40, 10, QStringLiteral("phone"))}
+            << QStringList {QStringLiteral("last_update/undefined"), QStringLiteral("last_name/undefined"),
+                            QStringLiteral("email/undefined"), QStringLiteral("phone/undefined")};
+        QTest::newRow("capital L kept among capitals")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("LastName")), word(10, 40, 80, 10, QStringLiteral("Length")),
+                               word(10, 60, 40, 10, QStringLiteral("L_TAX"))}
+            << QStringList {QStringLiteral("LastName/undefined"), QStringLiteral("Length/undefined"), QStringLiteral("L_TAX/undefined")};
         QTest::newRow("two rows in reading order")
             << QList<OcrWord> {word(10, 60, 40, 10, QStringLiteral("total")), word(10, 40, 40, 10, QStringLiteral("id"))}
             << QStringList {QStringLiteral("id/uuid"), QStringLiteral("total/undefined")};
