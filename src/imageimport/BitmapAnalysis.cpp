@@ -495,9 +495,16 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
                      [](const QRectF& a, const QRectF& b) { return area(a) > area(b); });
 
     QList<QRectF> kept;
+    // A title bar of a wide box is more than ten times as wide as high and fails the size test alone;
+    // kept aside, it still joins the body below it, or the key row under the title would be read as
+    // the title.
+    QList<QRectF> titleBands;
     for (const QRectF& c : std::as_const(withoutFrames)) {
-        if (!passesSizeTest(c))
+        if (!passesSizeTest(c)) {
+            if (c.width() >= 36 && c.height() >= 22 && c.width() / c.height() > 10)
+                titleBands.append(c);
             continue;
+        }
         bool done = false;
         for (QRectF& k : kept) {
             const QRectF i = k.intersected(c);
@@ -531,6 +538,14 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
                     kept.removeAt(j);
                     joined = true;
                 }
+            }
+        }
+    }
+    for (const QRectF& band : std::as_const(titleBands)) {
+        for (QRectF& k : kept) {
+            if (band.y() < k.y() && isTitleBarAndBody(band, k)) {
+                k = k.united(band);
+                break;
             }
         }
     }

@@ -220,6 +220,11 @@ private slots:
         QTest::newRow("stacked 10 apart joined") << R {QRectF(0, 0, 100, 30), QRectF(0, 40, 100, 60)} << R {QRectF(0, 0, 100, 100)};
         QTest::newRow("stacked 15 apart kept")
             << R {QRectF(0, 0, 100, 30), QRectF(0, 45, 100, 60)} << R {QRectF(0, 45, 100, 60), QRectF(0, 0, 100, 30)};
+        // The title bar of a wide box, 324 × 27, is too flat alone but joins its body.
+        QTest::newRow("flat title bar joins its body")
+            << R {QRectF(10, 10, 324, 27), QRectF(10, 38, 324, 250)} << R {QRectF(10, 10, 324, 278)};
+        QTest::newRow("flat title bar below a box stays out")
+            << R {QRectF(10, 38, 324, 250), QRectF(10, 289, 324, 27)} << R {QRectF(10, 38, 324, 250)};
         QTest::newRow("frame of two dropped")
             << R {QRectF(0, 0, 500, 300), QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)}
             << R {QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)};
