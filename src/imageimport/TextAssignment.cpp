@@ -102,6 +102,27 @@ int typeCellStart(const QList<OcrWord>& line, const TypeColumn& column)
     return 0;
 }
 
+// A title may hold words ("Order Details"): where the words of the title stand a space apart (half
+// their height or more), the space stays; pieces of one word closer together are joined as in a row.
+QString joinTitleWords(QList<OcrWord> words)
+{
+    std::stable_sort(words.begin(), words.end(), [](const OcrWord& a, const OcrWord& b) { return a.rect.x() < b.rect.x(); });
+    const double m = medianHeight(words, 10.0);
+    QStringList parts;
+    QList<OcrWord> piece;
+    for (const OcrWord& word : std::as_const(words)) {
+        if (!piece.isEmpty() && word.rect.x() - (piece.last().rect.x() + piece.last().rect.width()) >= 0.5 * m) {
+            parts.append(joinLineWords(piece));
+            piece.clear();
+        }
+        piece.append(word);
+    }
+    if (!piece.isEmpty())
+        parts.append(joinLineWords(piece));
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
+
 bool hasUpperOtherThanL(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isUpper() && c != QLatin1Char('L'); });
@@ -267,7 +288,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
             else
                 bodyWords.append(word);
         }
-        const QString title = joinLineWords(titleWords);
+        const QString title = joinTitleWords(titleWords);
         if (!title.isEmpty() && !isRepeatedLetterNoise(title))
             box.title = title;
 

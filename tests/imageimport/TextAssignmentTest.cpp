@@ -203,6 +203,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("read") << QStringLiteral("customerld") << QStringLiteral("customerId");
         QTest::newRow("noise keeps the old title") << QStringLiteral("IIII") << QStringLiteral("old");
+        QTest::newRow("words a space apart keep it") << QStringLiteral("Order|Details") << QStringLiteral("Order Details");
+        QTest::newRow("pieces of a word are joined") << QStringLiteral("order+_items") << QStringLiteral("order_items");
     }
     void ocrTitle()
     {
@@ -212,7 +214,18 @@ private slots:
         RecognizedBox box = boxOf(QRectF(0, 0, 200, 100), QStringLiteral("old"));
         box.attributes.append({QStringLiteral("kept"), QStringLiteral("int")});
         result.boxes.append(box);
-        assignOcrWordsToBoxes(&result, {word(10, 4, 80, 12, text)}, QSize(200, 100), QRectF(0, 0, 200, 100));
+        // Words of the title: "a|b" is two words a space apart (8 for words 12 high), "a+b" 2 apart.
+        QList<OcrWord> words;
+        double x = 10;
+        for (const QString& part : text.split(QRegularExpression(QStringLiteral("(?=[|+])")))) {
+            const bool apart = part.startsWith(QLatin1Char('|'));
+            const QString t = part.startsWith(QLatin1Char('|')) || part.startsWith(QLatin1Char('+')) ? part.mid(1) : part;
+            if (x > 10)
+                x += apart ? 8 : 2;
+            words.append(word(x, 4, 8.0 * t.size(), 12, t));
+            x += 8.0 * t.size();
+        }
+        assignOcrWordsToBoxes(&result, words, QSize(200, 100), QRectF(0, 0, 200, 100));
         QCOMPARE(result.boxes.first().title, title);
         QCOMPARE(result.boxes.first().attributes.size(), 1);
         QCOMPARE(result.boxes.first().attributes.first().name, QStringLiteral("kept"));
