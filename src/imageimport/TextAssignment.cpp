@@ -4,6 +4,7 @@
 #include "imageimport/TextRules.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +153,38 @@ void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attribut
     for (RecognizedAttribute& attribute : attributes)
         mend(attribute.name);
     mend(box.title);
+}
+
+// Columns of one table often share a prefix ("R_NAME", "R_COMMENT"). Under an underline the engine
+// loses the underscore of the key column ("RREGIONKEY") or reads its O as a zero ("0ORDERKEY"): a
+// name that begins with the prefix so misread gets it back. The prefix is the text up to the first
+// underscore that two thirds of the names, and two at the least, begin with.
+void mendSharedPrefix(QList<RecognizedAttribute>& attributes)
+{
+    QHash<QString, int> counts;
+    for (const RecognizedAttribute& attribute : std::as_const(attributes)) {
+        const int underscore = attribute.name.indexOf(QLatin1Char('_'));
+        if (underscore > 0)
+            ++counts[attribute.name.left(underscore + 1)];
+    }
+    QString prefix;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() >= 2 && 3 * it.value() >= 2 * attributes.size())
+            prefix = it.key();
+    }
+    if (prefix.isEmpty())
+        return;
+    const QString stem = prefix.chopped(1);
+    const auto sameLetters = [](QString text) { return text.replace(QLatin1Char('0'), QLatin1Char('O')).toUpper(); };
+    for (RecognizedAttribute& attribute : attributes) {
+        QString& name = attribute.name;
+        if (name.startsWith(prefix) || name.size() <= stem.size())
+            continue;
+        if (sameLetters(name.left(prefix.size())) == sameLetters(prefix))
+            name.replace(0, prefix.size(), prefix);
+        else if (sameLetters(name.left(stem.size())) == sameLetters(stem) && name.at(stem.size()).isLetterOrNumber())
+            name.replace(0, stem.size(), prefix);
+    }
 }
 
 } // namespace
@@ -334,6 +367,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
             fillBoxFromOcrWords(box, attributes, line, column);
 
         mendLowerCaseNames(box, attributes);
+        mendSharedPrefix(attributes);
         if (!attributes.isEmpty())
             box.attributes = attributes;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

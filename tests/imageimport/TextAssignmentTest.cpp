@@ -179,6 +179,19 @@ private slots:
             << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("LastName")), word(10, 40, 80, 10, QStringLiteral("Length")),
                                word(10, 60, 40, 10, QStringLiteral("L_TAX"))}
             << QStringList {QStringLiteral("LastName/undefined"), QStringLiteral("Length/undefined"), QStringLiteral("L_TAX/undefined")};
+        // Columns sharing a prefix: the key column's lost underscore and O read as zero come back.
+        QTest::newRow("shared prefix restored")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("RREGIONKEY")), word(10, 40, 60, 10, QStringLiteral("R_NAME")),
+                               word(10, 60, 60, 10, QStringLiteral("R_COMMENT"))}
+            << QStringList {QStringLiteral("R_REGIONKEY/undefined"), QStringLiteral("R_NAME/undefined"), QStringLiteral("R_COMMENT/undefined")};
+        QTest::newRow("shared prefix, O read as zero")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("0ORDERKEY")), word(10, 40, 60, 10, QStringLiteral("O_CUSTKEY")),
+                               word(10, 60, 60, 10, QStringLiteral("O_CLERK"))}
+            << QStringList {QStringLiteral("O_ORDERKEY/undefined"), QStringLiteral("O_CUSTKEY/undefined"), QStringLiteral("O_CLERK/undefined")};
+        QTest::newRow("prefix of a few names is none")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("address_id")), word(10, 40, 60, 10, QStringLiteral("addresses")),
+                               word(10, 60, 60, 10, QStringLiteral("district"))}
+            << QStringList {QStringLiteral("address_id/uuid"), QStringLiteral("addresses/undefined"), QStringLiteral("district/undefined")};
         QTest::newRow("two rows in reading order")
             << QList<OcrWord> {word(10, 60, 40, 10, QStringLiteral("total")), word(10, 40, 40, 10, QStringLiteral("id"))}
             << QStringList {QStringLiteral("id/uuid"), QStringLiteral("total/undefined")};
