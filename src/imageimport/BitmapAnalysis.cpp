@@ -152,8 +152,9 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
 // connectors and the boxes they join, or between crossing connectors. Such a gap is no rectangle, is
 // bounded by lines that go on past its corners, or shares an outline with a region that holds text; a
 // drawn box, even an empty one, is a rectangle with turning corners beside other empty shapes at most.
-// The title bar and body of one box are never taken for gaps, and a region inside another shares no
-// outline with it.
+// The title bar and body of one box are never taken for gaps (together they turn at their corners,
+// where two gaps stacked between connectors do not), and a region inside another shares no outline
+// with it.
 bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects)
 {
     const EnclosedRegion& region = regions.at(index);
@@ -165,7 +166,8 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     const QRectF& a = rects.at(index);
     bool partOfBox = false;
     for (int i = 0; i < rects.size() && !partOfBox; ++i)
-        partOfBox = i != index && isTitleBarAndBody(a, rects.at(i));
+        partOfBox = i != index && isTitleBarAndBody(a, rects.at(i))
+                    && !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
     if (partOfBox)
         return false;
     if (linesRunPastCorners(bitmap, r))

@@ -109,6 +109,13 @@ private slots:
         QTest::newRow("gap between empty boxes")
             << drawing(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 2
             << Links {{0, 1}};
+        // Two gaps stacked between connectors, edges aligned like a title bar on its body: their lines
+        // run on past the corners of the pair, which a box's outline does not.
+        QTest::newRow("stacked gaps between connectors")
+            << drawingWithText(QSize(800, 300), {big, QRect(560, 20, 180, 110)},
+                               {QLine(220, 50, 560, 50), QLine(300, 30, 300, 180), QLine(420, 30, 420, 180),
+                                QLine(260, 96, 460, 96), QLine(220, 130, 560, 130)})
+            << 2 << Links {{0, 1}};
         // An empty title bar stacked on its empty body is a box all the same.
         QTest::newRow("empty title bar on its body")
             << drawing(QSize(400, 300), {QRect(20, 20, 200, 30), QRect(20, 50, 200, 120)}) << 1 << Links();
