@@ -109,6 +109,13 @@ private slots:
         QTest::newRow("gap between empty boxes")
             << drawing(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 2
             << Links {{0, 1}};
+        // A connector crosses another and turns 6 pixels beyond it, running on beside it into the same
+        // box: the two stay two lines, each with its own ends.
+        QTest::newRow("elbow just beyond another line")
+            << drawingWithText(QSize(700, 500), {big, middle, small},
+                               {QLine(220, 60, 400, 60), QLine(480, 300, 480, 200), QLine(480, 200, 300, 200),
+                                QLine(300, 200, 300, 54), QLine(300, 54, 400, 54)})
+            << 3 << Links {{1, 2}, {0, 1}};
         // Two gaps stacked between connectors, edges aligned like a title bar on its body: their lines
         // run on past the corners of the pair, which a box's outline does not.
         QTest::newRow("stacked gaps between connectors")
@@ -207,6 +214,28 @@ private slots:
         for (int k = 0; k < 280 - area; ++k)
             bitmap.scanLine(5 + k / 20)[5 + k % 20] = 0;
         QCOMPARE(findEnclosedRegions(bitmap, outsidePaperMask(bitmap)).size(), regions);
+    }
+
+    void linksOfLines_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("lines");
+        QTest::addColumn<LinkPairs>("links");
+        // Boxes 0 and 2 are related by their texts, and 1 and 3.
+        QTest::newRow("two boxes linked whatever their texts") << QList<QList<int>> {{0, 1}} << LinkPairs {{0, 1}};
+        QTest::newRow("lines run together: only related pairs")
+            << QList<QList<int>> {{0, 1, 2, 3}} << LinkPairs {{0, 2}, {1, 3}};
+        QTest::newRow("none related: every pair") << QList<QList<int>> {{0, 1, 4}} << LinkPairs {{0, 1}, {0, 4}, {1, 4}};
+        QTest::newRow("a pair once") << QList<QList<int>> {{0, 2}, {0, 1, 2}} << LinkPairs {{0, 2}};
+    }
+    void linksOfLines()
+    {
+        QFETCH(QList<QList<int>>, lines);
+        QFETCH(LinkPairs, links);
+        const auto related = [](int a, int b) { return (a == 0 && b == 2) || (a == 1 && b == 3); };
+        LinkPairs got;
+        for (const RecognizedLink& link : ::linksOfLines(lines, related))
+            got.append({link.from, link.to});
+        QCOMPARE(got, links);
     }
 
     void merge_data()
