@@ -126,8 +126,9 @@ double typicalGlyphHeight(const QImage& grey)
 // row rules, connectors and the end markers drawn on them. The engine skips text that sits in a narrow
 // ruled cell, such as a title bar, and reads markers beside a title as letters. Letters are far shorter
 // than `minRun` and, with some space around them, stay. So does an underline (a key column's name):
-// a stroke ruled only across, no higher than two lines of text, whose rule runs along its foot. Its
-// underscores and descenders touch the rule; painted over with it, "store_id" would read "store id".
+// a stroke ruled only across, no higher than two lines of text, whose rule runs along its foot or
+// that is no more than the rule. Its underscores and descenders touch the rule or lie on it; painted
+// over with it, "store_id" would read "store id".
 void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
 {
     const int w = grey.width();
@@ -163,7 +164,7 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
         if (!any)
             return;
         const bool underline = acrossOnly && glyphHeight > 0 && bounds.height() <= 2.0 * glyphHeight
-                               && topRule - bounds.top() >= 0.5 * bounds.height();
+                               && (topRule - bounds.top() >= 0.5 * bounds.height() || bounds.height() <= 0.5 * glyphHeight);
         if (!underline)
             strokes.insert(strokes.end(), pixels.begin(), pixels.end());
     });
@@ -220,7 +221,6 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
     if (scaledSize != grey.size())
         grey = grey.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     eraseRuledStrokes(grey, std::max(60, int(0.05 * std::min(grey.width(), grey.height()))), glyph * scale);
-    if (qEnvironmentVariableIsSet("WT33_DEBUG")) grey.save(QStringLiteral("/tmp/wt33-ocrin.png"));
     const double backX = double(picture.width()) / grey.width();
     const double backY = double(picture.height()) / grey.height();
 
@@ -258,3 +258,4 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
 }
 
 #endif
+
