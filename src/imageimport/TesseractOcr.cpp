@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSet>
+#include <QTransform>
 
 #include <dlfcn.h>
 #include <tesseract/baseapi.h>
@@ -57,6 +59,18 @@ Engine& engine()
     static Engine instance;
     return instance;
 }
+
+// Direct reads of a Grayscale8 picture's pixels.
+struct Pixels {
+    explicit Pixels(const QImage& image)
+        : bits(image.constBits())
+        , stride(image.bytesPerLine())
+    {
+    }
+    uchar at(int x, int y) const { return bits[qsizetype(y) * stride + x]; }
+    const uchar* bits;
+    qsizetype stride;
+};
 
 // A grey copy with transparent pixels laid over white.
 QImage greyOverWhite(const QImage& picture)
@@ -200,6 +214,116 @@ QRect inkWithin(const QImage& grey, const QRect& box)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Whether a glyph holds a mark inside its outline: a dark pixel from which paper and then ink again lie
+// in all four directions, as the dot or bar inside a zero that fonts for code draw so that 0 and O
+// differ. 6, 8 and 9 have no ink alone inside a loop. Read in the picture's own pixels, where the mark
+// stands apart from the outline.
+bool hasInnerMark(const QImage& grey, const QRect& box)
+{
+    // Antialiased at small sizes, mark, gap and outline differ by contrast rather than by fixed levels.
+    constexpr int kMarkDark = 150;
+    constexpr int kContrast = 30;
+    const QRect r = box.intersected(grey.rect());
+    const Pixels pixels(grey);
+    const auto reaches = [&](int x, int y, int dx, int dy) {
+        const int mark = pixels.at(x, y);
+        int lightest = -1;
+        for (x += dx, y += dy; r.contains(x, y); x += dx, y += dy) {
+            const int v = pixels.at(x, y);
+            if (lightest < 0 && v >= mark + kContrast)
+                lightest = v;
+            else if (lightest >= 0) {
+                lightest = std::max(lightest, v);
+                if (v <= lightest - kContrast)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // The mark stands alone: the pixels about as dark as it span at most a third of the glyph either
+    // way, where a pixel of a stroke (of a 5, say) belongs to far more.
+    const auto small = [&](int x, int y) {
+        const int dark = pixels.at(x, y) + kContrast;
+        QRect bounds(x, y, 1, 1);
+        std::vector<QPoint> queue {QPoint(x, y)};
+        QSet<int> seen {y * grey.width() + x};
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const QPoint p = queue[head];
+            bounds |= QRect(p, QSize(1, 1));
+            if (3 * bounds.width() > r.width() + 2 || 3 * bounds.height() > r.height() + 2)
+                return false;
+            for (const QPoint& n : {QPoint(p.x() + 1, p.y()), QPoint(p.x() - 1, p.y()), QPoint(p.x(), p.y() + 1), QPoint(p.x(), p.y() - 1)}) {
+                if (r.contains(n) && pixels.at(n.x(), n.y()) < dark && !seen.contains(n.y() * grey.width() + n.x())) {
+                    seen.insert(n.y() * grey.width() + n.x());
+                    queue.push_back(n);
+                }
+            }
+        }
+        return true;
+    };
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        for (int x = r.left() + 1; x < r.right(); ++x) {
+            if (pixels.at(x, y) < kMarkDark && reaches(x, y, 1, 0) && reaches(x, y, -1, 0) && reaches(x, y, 0, 1)
+                && reaches(x, y, 0, -1) && small(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The engine reads a zero with a dot inside as 6, 8 or 9, or as two digits ("1260" for "120"). The
+// word is read again symbol by symbol in the picture's own pixels (`toPicture` maps the engine's
+// boxes there): a 6, 8 or 9 with a mark inside its outline is a zero, and two digits, one of them
+// such, whose boxes overlap by half and hold such a mark together are one zero. The word stays as read when its
+// symbols do not spell it.
+QString mendDottedZeros(const QImage& original, const QTransform& toPicture, const tesseract::ResultIterator& wordStart,
+                        const QString& word)
+{
+    tesseract::ResultIterator it(wordStart);
+    struct Symbol {
+        QString text;
+        QRect box;
+    };
+    QList<Symbol> symbols;
+    do {
+        const std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!text || !it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+            return word;
+        symbols.append(Symbol {QString::fromUtf8(text.get()),
+                               toPicture.mapRect(QRectF(left, top, right - left, bottom - top)).toAlignedRect()});
+    } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
+    QString spelt;
+    for (const Symbol& symbol : std::as_const(symbols))
+        spelt += symbol.text;
+    if (spelt.trimmed() != word)
+        return word;
+    // Only the digits with loops are taken for a dotted zero.
+    const auto looped = [](const Symbol& symbol) {
+        return symbol.text == QLatin1String("6") || symbol.text == QLatin1String("8") || symbol.text == QLatin1String("9");
+    };
+    const auto isDigit = [](const Symbol& symbol) { return symbol.text.size() == 1 && symbol.text.at(0).isDigit(); };
+    QString mended;
+    for (int i = 0; i < symbols.size(); ++i) {
+        const Symbol& symbol = symbols.at(i);
+        if (!isDigit(symbol)) {
+            mended += symbol.text;
+            continue;
+        }
+        if (i + 1 < symbols.size() && isDigit(symbols.at(i + 1)) && (looped(symbol) || looped(symbols.at(i + 1)))) {
+            const QRect& next = symbols.at(i + 1).box;
+            const int overlap = std::min(symbol.box.right(), next.right()) - std::max(symbol.box.left(), next.left()) + 1;
+            if (2 * overlap >= std::min(symbol.box.width(), next.width()) && hasInnerMark(original, symbol.box.united(next))) {
+                mended += QLatin1Char('0');
+                ++i;
+                continue;
+            }
+        }
+        mended += looped(symbol) && hasInnerMark(original, symbol.box) ? QStringLiteral("0") : symbol.text;
+    }
+    return mended;
+}
+
 } // namespace
 
 QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
@@ -213,6 +337,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
 
     const double pixels = double(picture.width()) * double(picture.height());
     QImage grey = greyOverWhite(picture);
+    const QImage original = grey;
     const double glyph = typicalGlyphHeight(grey);
     double scale = glyph > 0 ? std::clamp(kGlyphHeight / glyph, kMinScale, kMaxUpscale) : kMaxUpscale;
     scale = std::min(scale, std::sqrt(kPixelBudget / std::max(pixels, 1.0)));
@@ -240,7 +365,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
             const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
             if (!text)
                 continue;
-            const QString word = QString::fromUtf8(text.get()).trimmed();
+            QString word = QString::fromUtf8(text.get()).trimmed();
             int left = 0, top = 0, right = 0, bottom = 0;
             // A "word" without any letter or digit is a piece of a line or an end marker read as "~" or
             // "|"; it would only stick to a title or make a row of its own.
@@ -248,6 +373,8 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 continue;
             if (word.isEmpty() || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
                 continue;
+            if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
+                word = mendDottedZeros(original, QTransform::fromScale(backX, backY), *it, word);
             const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
             words.append(OcrWord {QRectF(ink.x() * backX, ink.y() * backY, ink.width() * backX, ink.height() * backY),
                                   word});
@@ -258,4 +385,5 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
 }
 
 #endif
+
 
