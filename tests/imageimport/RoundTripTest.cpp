@@ -100,9 +100,9 @@ private slots:
         }
 
         // The glyph road is reported only. On the OCR road (skipped without the engine, never in CI) the
-        // shares of titles, column names and relationships are held; on SVG, where connectors are read
-        // from the shapes, few links may be unmatched. On PNG lines drawn a few pixels apart run together
-        // and link every box they touch: those links are reported above.
+        // shares of titles, column names and relationships are held, and few links may be unmatched: on
+        // SVG connectors are read from the shapes; on PNG, where lines that run together still reach
+        // several boxes, the columns that name a box tell which of those pairs are drawn.
         QVERIFY(result.boxes.size() >= tables);
         if (!ocr)
             return;
@@ -111,8 +111,7 @@ private slots:
         QVERIFY2(s.share(s.titles, s.tables) >= 0.95, "titles");
         QVERIFY2(s.share(s.columnNames, s.columns) >= 0.90, "column names");
         QVERIFY2(s.share(s.found, s.relationships) >= 0.90, "relationships");
-        if (svg)
-            QVERIFY2(s.share(s.unmatchedLinks, s.links) <= 0.05, "unmatched links");
+        QVERIFY2(s.share(s.unmatchedLinks, s.links) <= 0.05, "unmatched links");
     }
 
     // Public sample schemas transcribed into diagram JSON (beside this file), laid out, exported as SVG
