@@ -3,6 +3,7 @@
 
 #include "imageimport/GlyphReader.h"
 #include "imageimport/TextAssignment.h"
+#include "imageimport/TextRules.h"
 #include "imageimport/WindowsOcr.h"
 
 #include <QPainter>
@@ -297,6 +298,37 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
         }
     }
     return cuts;
+}
+
+// Whether two stems differ by at most one letter changed, added or dropped.
+bool withinOneEdit(const QString& a, const QString& b)
+{
+    if (std::abs(a.size() - b.size()) > 1)
+        return false;
+    int i = 0;
+    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
+        ++i;
+    const QStringView restA = QStringView(a).mid(i + (a.size() >= b.size() ? 1 : 0));
+    const QStringView restB = QStringView(b).mid(i + (b.size() >= a.size() ? 1 : 0));
+    return restA == restB;
+}
+
+// Whether a column of one box names the other box: the key guess's score of 8 or more, or, for names
+// the engine misread by one letter ("stoff_id" for staff), stems of four letters or more one letter
+// apart.
+bool columnNamesBox(const RecognizedBox& box, const RecognizedBox& other)
+{
+    if (box.bestAttributeMatchScore(other) >= 8)
+        return true;
+    const QString title = matchStem(other.title);
+    for (const RecognizedAttribute& attribute : box.attributes) {
+        if (!alphanumericLower(attribute.name).endsWith(QLatin1String("id")))
+            continue;
+        const QString stem = matchStem(attribute.name);
+        if (stem.size() >= 4 && title.size() >= 4 && withinOneEdit(stem, title))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -821,7 +853,7 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     // foreign-key score of 8 or more, as the key guess asks) tells which of their pairs are drawn.
     const QList<RecognizedBox>& read = result.boxes;
     result.links = linksOfLines(findConnectorLines(thresholded, boxes), [&read](int a, int b) {
-        return read.at(a).bestAttributeMatchScore(read.at(b)) >= 8 || read.at(b).bestAttributeMatchScore(read.at(a)) >= 8;
+        return columnNamesBox(read.at(a), read.at(b)) || columnNamesBox(read.at(b), read.at(a));
     });
     return true;
 }

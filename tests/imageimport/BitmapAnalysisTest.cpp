@@ -216,6 +216,26 @@ private slots:
         QCOMPARE(findEnclosedRegions(bitmap, outsidePaperMask(bitmap)).size(), regions);
     }
 
+    // One line runs into another, so that a single stroke reaches three boxes; the columns tell which
+    // pair is drawn, also where the engine misread a letter of the naming column ("stoff_id").
+    void linesRunTogetherKeepTheNamedPair()
+    {
+        const QRect big(20, 20, 200, 120), middle(400, 20, 180, 110), small(400, 300, 160, 100);
+        const QImage picture = drawing(QSize(700, 500), {big, middle, small},
+                                       {QLine(220, 80, 400, 80), QLine(300, 80, 300, 350), QLine(300, 350, 400, 350)});
+        setOcrWordSourceForTesting([](const QImage&) {
+            const auto word = [](double x, double y, const char* text) { return OcrWord {QRectF(x, y, 8.0 * qstrlen(text), 12), QString::fromLatin1(text)}; };
+            return QList<OcrWord> {word(30, 25, "staff"), word(30, 60, "staff_id"), word(180, 60, "int"),
+                                   word(410, 25, "rental"), word(410, 60, "stoff_id"), word(550, 60, "int"),
+                                   word(410, 305, "country"), word(410, 340, "code"), word(520, 340, "text")};
+        });
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QCOMPARE(result.boxes.size(), 3);
+        QCOMPARE(result.boxes.at(1).attributes.first().name, QStringLiteral("stoff_id"));
+        QCOMPARE(linkPairs(result), (LinkPairs {{0, 1}}));
+    }
+
     void linksOfLines_data()
     {
         QTest::addColumn<QList<QList<int>>>("lines");
