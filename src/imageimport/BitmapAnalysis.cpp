@@ -303,9 +303,11 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
 // Whether two stems differ by at most one letter changed, added or dropped.
 bool withinOneEdit(const QString& a, const QString& b)
 {
+    if (a == b)
+        return true;
     if (std::abs(a.size() - b.size()) > 1)
         return false;
-    int i = 0;
+    qsizetype i = 0;
     while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
         ++i;
     const QStringView restA = QStringView(a).mid(i + (a.size() >= b.size() ? 1 : 0));

@@ -135,10 +135,9 @@ QImage loadBitmap(const QString& path)
     return reader.read();
 }
 
-
 // The loaded entities size themselves from their rows in the entity font; where the picture drew its
-// boxes smaller, they overlap at the picture's positions. The positions are scaled about the first
-// entity's corner by the least factor at which every pair lies apart (by kSpreadGap) across or down,
+// boxes smaller, they overlap at the picture's positions. The positions are scaled about their least x
+// and y by the least factor at which every pair lies apart (by kSpreadGap) across or down,
 // so that each box keeps its place relative to the others. Two boxes at the same position cannot be
 // parted by any factor and are left as they are.
 void spreadOverlappingEntities(const QList<EntityItem*>& entities)
@@ -176,6 +175,7 @@ void spreadOverlappingEntities(const QList<EntityItem*>& entities)
     for (EntityItem* item : std::as_const(items))
         item->setPos(origin + (item->pos() - origin) * factor);
 }
+
 } // namespace
 
 SvgRenderingPlan planSvgRendering(QSize defaultSize, const QRectF& viewBox)

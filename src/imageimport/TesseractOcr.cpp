@@ -178,7 +178,8 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
         if (!any)
             return;
         const bool underline = acrossOnly && glyphHeight > 0 && bounds.height() <= 2.0 * glyphHeight
-                               && (topRule - bounds.top() >= 0.5 * bounds.height() || bounds.height() <= 0.5 * glyphHeight);
+                               && (topRule - bounds.top() >= 0.5 * bounds.height()
+                                   || bounds.height() <= 0.5 * glyphHeight);
         if (!underline)
             strokes.insert(strokes.end(), pixels.begin(), pixels.end());
     });
@@ -252,7 +253,8 @@ bool hasInnerMark(const QImage& grey, const QRect& box)
             bounds |= QRect(p, QSize(1, 1));
             if (3 * bounds.width() > r.width() + 2 || 3 * bounds.height() > r.height() + 2)
                 return false;
-            for (const QPoint& n : {QPoint(p.x() + 1, p.y()), QPoint(p.x() - 1, p.y()), QPoint(p.x(), p.y() + 1), QPoint(p.x(), p.y() - 1)}) {
+            const QPoint next[4] = {{p.x() + 1, p.y()}, {p.x() - 1, p.y()}, {p.x(), p.y() + 1}, {p.x(), p.y() - 1}};
+            for (const QPoint& n : next) {
                 if (r.contains(n) && pixels.at(n.x(), n.y()) < dark && !seen.contains(n.y() * grey.width() + n.x())) {
                     seen.insert(n.y() * grey.width() + n.x());
                     queue.push_back(n);
@@ -300,7 +302,8 @@ QString mendDottedZeros(const QImage& original, const QTransform& toPicture, con
         return word;
     // Only the digits with loops are taken for a dotted zero.
     const auto looped = [](const Symbol& symbol) {
-        return symbol.text == QLatin1String("6") || symbol.text == QLatin1String("8") || symbol.text == QLatin1String("9");
+        return symbol.text == QLatin1String("6") || symbol.text == QLatin1String("8")
+               || symbol.text == QLatin1String("9");
     };
     const auto isDigit = [](const Symbol& symbol) { return symbol.text.size() == 1 && symbol.text.at(0).isDigit(); };
     QString mended;
@@ -312,8 +315,10 @@ QString mendDottedZeros(const QImage& original, const QTransform& toPicture, con
         }
         if (i + 1 < symbols.size() && isDigit(symbols.at(i + 1)) && (looped(symbol) || looped(symbols.at(i + 1)))) {
             const QRect& next = symbols.at(i + 1).box;
-            const int overlap = std::min(symbol.box.right(), next.right()) - std::max(symbol.box.left(), next.left()) + 1;
-            if (2 * overlap >= std::min(symbol.box.width(), next.width()) && hasInnerMark(original, symbol.box.united(next))) {
+            const int overlap =
+                std::min(symbol.box.right(), next.right()) - std::max(symbol.box.left(), next.left()) + 1;
+            if (2 * overlap >= std::min(symbol.box.width(), next.width())
+                && hasInnerMark(original, symbol.box.united(next))) {
                 mended += QLatin1Char('0');
                 ++i;
                 continue;

@@ -107,7 +107,8 @@ int typeCellStart(const QList<OcrWord>& line, const TypeColumn& column)
 // their height or more), the space stays; pieces of one word closer together are joined as in a row.
 QString joinTitleWords(QList<OcrWord> words)
 {
-    std::stable_sort(words.begin(), words.end(), [](const OcrWord& a, const OcrWord& b) { return a.rect.x() < b.rect.x(); });
+    std::stable_sort(words.begin(), words.end(),
+                     [](const OcrWord& a, const OcrWord& b) { return a.rect.x() < b.rect.x(); });
     const double m = medianHeight(words, 10.0);
     QStringList parts;
     QList<OcrWord> piece;
@@ -148,7 +149,9 @@ void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attribut
         return;
     const auto mend = [](QString& text) {
         if (text.contains(QLatin1Char('L')) && !hasUpperOtherThanL(text))
-            text = text.replace(QLatin1String("lL"), QLatin1String("l")).replace(QLatin1String("Ll"), QLatin1String("l")).toLower();
+            text = text.replace(QLatin1String("lL"), QLatin1String("l"))
+                       .replace(QLatin1String("Ll"), QLatin1String("l"))
+                       .toLower();
     };
     for (RecognizedAttribute& attribute : attributes)
         mend(attribute.name);
@@ -401,7 +404,8 @@ TypeColumn findTypeColumn(const QList<OcrWord>& bodyWords)
         std::sort(edges.begin(), edges.end());
         *at = edges.at(edges.size() / 2);
         const double median = *at;
-        const auto near = std::count_if(edges.cbegin(), edges.cend(), [&](double e) { return std::abs(e - median) <= tolerance; });
+        const auto near =
+            std::count_if(edges.cbegin(), edges.cend(), [&](double e) { return std::abs(e - median) <= tolerance; });
         return double(near) / edges.size();
     };
     double right = 0;
@@ -439,7 +443,8 @@ void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& a
         QString name;
         QString type;
         QList<OcrWord> ordered = line;
-        std::stable_sort(ordered.begin(), ordered.end(), [](const OcrWord& a, const OcrWord& b) { return a.rect.x() < b.rect.x(); });
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const OcrWord& a, const OcrWord& b) { return a.rect.x() < b.rect.x(); });
         const int split = typeCellStart(ordered, column);
         if (split > 0) {
             name = joinLineWords(ordered.mid(0, split));
