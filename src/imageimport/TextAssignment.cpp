@@ -181,7 +181,8 @@ void mendSharedPrefix(QList<RecognizedAttribute>& attributes)
     const auto sameLetters = [](QString text) { return text.replace(QLatin1Char('0'), QLatin1Char('O')).toUpper(); };
     for (RecognizedAttribute& attribute : attributes) {
         QString& name = attribute.name;
-        if (name.startsWith(prefix) || name.size() <= stem.size())
+        // Only a name that lost every underscore: "shipper_id" beside "ship_name" and "ship_city" stays.
+        if (name.startsWith(prefix) || name.size() <= stem.size() || name.contains(QLatin1Char('_')))
             continue;
         if (sameLetters(name.left(prefix.size())) == sameLetters(prefix))
             name.replace(0, prefix.size(), prefix);

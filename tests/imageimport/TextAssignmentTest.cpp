@@ -188,6 +188,11 @@ private slots:
             << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("0ORDERKEY")), word(10, 40, 60, 10, QStringLiteral("O_CUSTKEY")),
                                word(10, 60, 60, 10, QStringLiteral("O_CLERK"))}
             << QStringList {QStringLiteral("O_ORDERKEY/undefined"), QStringLiteral("O_CUSTKEY/undefined"), QStringLiteral("O_CLERK/undefined")};
+        QTest::newRow("a name with its own underscore keeps it")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("shipper_id")), word(10, 40, 60, 10, QStringLiteral("ship_name")),
+                               word(10, 60, 60, 10, QStringLiteral("ship_city")), word(10, 80, 60, 10, QStringLiteral("ship_zip"))}
+            << QStringList {QStringLiteral("shipper_id/uuid"), QStringLiteral("ship_name/undefined"), QStringLiteral("ship_city/undefined"),
+                            QStringLiteral("ship_zip/undefined")};
         QTest::newRow("prefix of a few names is none")
             << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("address_id")), word(10, 40, 60, 10, QStringLiteral("addresses")),
                                word(10, 60, 60, 10, QStringLiteral("district"))}
