@@ -12,7 +12,7 @@
 
 // A 2400 × 1600 PNG of 30 tables and 40 relationships. Targets (Release): analysis without text
 // ≤ 200 ms; whole import ≤ 1.5 s on the glyph road, ≤ 4 s with the OCR layer, of which all but the OCR
-// call ≤ 0.5 s.
+// call ≤ 0.5 s (wholeImportBesideOcrCall: the OCR layer's words read once beforehand and handed in).
 class PictureImportBench : public QObject {
     Q_OBJECT
 
@@ -129,6 +129,17 @@ private slots:
         setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
         ERScene scene;
         QBENCHMARK_ONCE {
+            QVERIFY(importImageIntoScene(&scene, m_path, nullptr));
+        }
+        QCOMPARE(scene.tableCount(), 30);
+    }
+
+    void wholeImportBesideOcrCall()
+    {
+        const QList<OcrWord> words = recognizeTextWithWindowsOcr(m_picture);
+        setOcrWordSourceForTesting([words](const QImage&) { return words; });
+        ERScene scene;
+        QBENCHMARK {
             QVERIFY(importImageIntoScene(&scene, m_path, nullptr));
         }
         QCOMPARE(scene.tableCount(), 30);

@@ -3,6 +3,7 @@
 
 #include "imageimport/GlyphReader.h"
 #include "imageimport/TextAssignment.h"
+#include "imageimport/TextRules.h"
 #include "imageimport/WindowsOcr.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -152,8 +154,9 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
 // connectors and the boxes they join, or between crossing connectors. Such a gap is no rectangle, is
 // bounded by lines that go on past its corners, or shares an outline with a region that holds text; a
 // drawn box, even an empty one, is a rectangle with turning corners beside other empty shapes at most.
-// The title bar and body of one box are never taken for gaps, and a region inside another shares no
-// outline with it.
+// The title bar and body of one box are never taken for gaps (together they turn at their corners,
+// where two gaps stacked between connectors do not), and a region inside another shares no outline
+// with it.
 bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects)
 {
     const EnclosedRegion& region = regions.at(index);
@@ -165,7 +168,8 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     const QRectF& a = rects.at(index);
     bool partOfBox = false;
     for (int i = 0; i < rects.size() && !partOfBox; ++i)
-        partOfBox = i != index && isTitleBarAndBody(a, rects.at(i));
+        partOfBox = i != index && isTitleBarAndBody(a, rects.at(i))
+                    && !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
     if (partOfBox)
         return false;
     if (linesRunPastCorners(bitmap, r))
@@ -180,8 +184,10 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     return false;
 }
 
-// Where two lines cross, each runs on straight through the other: a pixel whose ink reaches at least
-// kArm further in all four directions. Such pixels, grown by 2, are cut out of the lines (marked in
+// Where two lines cross, each runs on straight through the other: a pixel on a line that runs at
+// least kArm on both sides, across which ink reaches further than one stroke on both sides. The
+// crossing line may turn soon after (a connector's elbow or end marker a few pixels beside another
+// line): it need not run kArm itself. Such pixels, grown by 2, are cut out of the lines (marked in
 // `taken`), so that the lines part there; the rectangles of the cuts are returned.
 QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
 {
@@ -189,26 +195,49 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     constexpr int kMargin = 2;
     const int w = bitmap.width();
     const int h = bitmap.height();
-    // Bit 0: ink reaches kArm up from here, bit 1: down; counted over ink outside the boxes.
-    std::vector<uchar> vertical(size_t(w) * size_t(h), 0);
-    std::vector<int> run(size_t(w), 0);
     const Pixels pixels(bitmap);
     const auto ink = [&](int x, int y) { return pixels.at(x, y) == kInk && taken[size_t(y) * w + x] == 0; };
+    // Ink reaching up from each pixel and down from it, counted over ink outside the boxes, capped.
+    std::vector<uchar> up(size_t(w) * size_t(h), 0);
+    std::vector<uchar> down(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            run[x] = ink(x, y) ? run[x] + 1 : 0;
-            if (run[x] > kArm)
-                vertical[size_t(y) * w + x] |= 1;
+            if (ink(x, y))
+                up[size_t(y) * w + x] = uchar(std::min(255, (y > 0 ? up[size_t(y - 1) * w + x] : 0) + 1));
         }
     }
-    std::fill(run.begin(), run.end(), 0);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
-            run[x] = ink(x, y) ? run[x] + 1 : 0;
-            if (run[x] > kArm)
-                vertical[size_t(y) * w + x] |= 2;
+            if (ink(x, y))
+                down[size_t(y) * w + x] = uchar(std::min(255, (y < h - 1 ? down[size_t(y + 1) * w + x] : 0) + 1));
         }
     }
+    // One stroke's width: the most frequent height of ink across long runs of ink along the rows.
+    int widths[16] = {};
+    for (int y = 0; y < h; ++y) {
+        int start = -1;
+        for (int x = 0; x <= w; ++x) {
+            const bool on = x < w && ink(x, y);
+            if (on && start < 0)
+                start = x;
+            if (on || start < 0)
+                continue;
+            if (x - start > 4 * kArm) {
+                const int c = (start + x) / 2;
+                const int across = up[size_t(y) * w + c] + down[size_t(y) * w + c] - 1;
+                if (across < 16)
+                    ++widths[across];
+            }
+            start = -1;
+        }
+    }
+    const int stroke = int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
+    const int beyond = std::max(stroke, 1) + 2;
+    // Arms of a pixel down its column and along its row; a crossing has one pair long, the other beyond
+    // the stroke on both sides.
+    const auto crosses = [&](int along1, int along2, int across1, int across2) {
+        return along1 >= kArm && along2 >= kArm && across1 >= beyond && across2 >= beyond;
+    };
     std::vector<uchar> crossing(size_t(w) * size_t(h), 0);
     bool any = false;
     for (int y = 0; y < h; ++y) {
@@ -219,9 +248,12 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
                 start = x;
             if (on || start < 0)
                 continue;
-            // The run [start, x) crosses where both arms of kArm fit on either side.
-            for (int c = start + kArm; c < x - kArm; ++c) {
-                if (vertical[size_t(y) * w + c] == 3) {
+            for (int c = start; c < x; ++c) {
+                const int left = c - start;
+                const int right = x - 1 - c;
+                const int above = up[size_t(y) * w + c] - 1;
+                const int below = down[size_t(y) * w + c] - 1;
+                if (crosses(left, right, above, below) || crosses(above, below, left, right)) {
                     crossing[size_t(y) * w + c] = 1;
                     any = true;
                 }
@@ -268,9 +300,56 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     return cuts;
 }
 
+// Whether two stems differ by at most one letter changed, added or dropped.
+bool withinOneEdit(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    if (std::abs(a.size() - b.size()) > 1)
+        return false;
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
+        ++i;
+    const QStringView restA = QStringView(a).mid(i + (a.size() >= b.size() ? 1 : 0));
+    const QStringView restB = QStringView(b).mid(i + (b.size() >= a.size() ? 1 : 0));
+    return restA == restB;
+}
+
+// Whether a column of one box names the other box: the key guess's score of 8 or more, or, for names
+// the engine misread by one letter ("stoff_id" for staff), stems of four letters or more one letter
+// apart.
+bool columnNamesBox(const RecognizedBox& box, const RecognizedBox& other)
+{
+    if (box.bestAttributeMatchScore(other) >= 8)
+        return true;
+    const QString title = matchStem(other.title);
+    for (const RecognizedAttribute& attribute : box.attributes) {
+        if (!alphanumericLower(attribute.name).endsWith(QLatin1String("id")))
+            continue;
+        const QString stem = matchStem(attribute.name);
+        if (stem.size() >= 4 && title.size() >= 4 && withinOneEdit(stem, title))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QImage binarizeImage(QImage picture)
+{
+    return cleanThresholded(thresholdImage(std::move(picture)));
+}
+
+QImage cleanThresholded(QImage grey)
+{
+    if (grey.height() <= 2)
+        return grey;
+    grey = neighbourhoodPass(grey, kPaper, kInk);
+    grey = neighbourhoodPass(grey, kPaper, kInk);
+    return neighbourhoodPass(grey, kInk, kPaper);
+}
+
+QImage thresholdImage(QImage picture)
 {
     if (picture.isNull())
         return QImage();
@@ -329,11 +408,7 @@ QImage binarizeImage(QImage picture)
         for (int x = 0; x < w; ++x)
             line[x] = line[x] < threshold ? kInk : kPaper;
     }
-    if (h <= 2)
-        return grey;
-    grey = neighbourhoodPass(grey, kPaper, kInk);
-    grey = neighbourhoodPass(grey, kPaper, kInk);
-    return neighbourhoodPass(grey, kInk, kPaper);
+    return grey;
 }
 
 QImage outsidePaperMask(const QImage& bitmap)
@@ -495,9 +570,16 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
                      [](const QRectF& a, const QRectF& b) { return area(a) > area(b); });
 
     QList<QRectF> kept;
+    // A title bar of a wide box is more than ten times as wide as high and fails the size test alone;
+    // kept aside, it still joins the body below it, or the key row under the title would be read as
+    // the title.
+    QList<QRectF> titleBands;
     for (const QRectF& c : std::as_const(withoutFrames)) {
-        if (!passesSizeTest(c))
+        if (!passesSizeTest(c)) {
+            if (c.width() >= 36 && c.height() >= 22 && c.width() / c.height() > 10)
+                titleBands.append(c);
             continue;
+        }
         bool done = false;
         for (QRectF& k : kept) {
             const QRectF i = k.intersected(c);
@@ -534,16 +616,29 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
             }
         }
     }
+    for (const QRectF& band : std::as_const(titleBands)) {
+        for (QRectF& k : kept) {
+            if (band.y() < k.y() && isTitleBarAndBody(band, k)) {
+                k = k.united(band);
+                break;
+            }
+        }
+    }
     return kept;
 }
 
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes)
 {
+    return linksOfLines(findConnectorLines(bitmap, boxes), [](int, int) { return true; });
+}
+
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes)
+{
     const int w = bitmap.width();
     const int h = bitmap.height();
-    QList<RecognizedLink> links;
+    QList<QList<int>> lines;
     if (w == 0 || h == 0)
-        return links;
+        return lines;
 
     // Pixels inside any box grown by 3 (its outline, text and rows) take no part: the outlines would
     // otherwise join every box that a line touches into one component.
@@ -690,7 +785,6 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
                 touchedBy[root].append(m);
         }
     }
-    QSet<std::pair<int, int>> recorded;
     for (size_t i = 0; i < strokes.size(); ++i) {
         if (find(int(i)) != int(i))
             continue;
@@ -698,10 +792,27 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
         if (pixelsOf[i] < 18 || touched.size() < 2)
             continue;
         std::sort(touched.begin(), touched.end());
+        lines.append(touched);
+    }
+    return lines;
+}
+
+QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::function<bool(int, int)>& related)
+{
+    QList<RecognizedLink> links;
+    QSet<std::pair<int, int>> recorded;
+    for (const QList<int>& touched : lines) {
+        // A line between two boxes links them; of lines run together across more boxes, only the
+        // pairs that their texts relate, when any pair is related.
+        bool anyRelated = false;
+        for (int a = 0; a < touched.size() && !anyRelated && touched.size() > 2; ++a) {
+            for (int b = a + 1; b < touched.size() && !anyRelated; ++b)
+                anyRelated = related(touched.at(a), touched.at(b));
+        }
         for (int a = 0; a < touched.size(); ++a) {
             for (int b = a + 1; b < touched.size(); ++b) {
                 const std::pair<int, int> pair(touched.at(a), touched.at(b));
-                if (recorded.contains(pair))
+                if (recorded.contains(pair) || (anyRelated && !related(pair.first, pair.second)))
                     continue;
                 recorded.insert(pair);
                 RecognizedLink link;
@@ -718,7 +829,8 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
 {
     if (picture.isNull())
         return false;
-    const QImage bitmap = binarizeImage(picture);
+    const QImage thresholded = thresholdImage(picture);
+    const QImage bitmap = cleanThresholded(thresholded);
     const QList<QRectF> boxes = findBoxes(bitmap);
     if (boxes.isEmpty())
         return false;
@@ -736,6 +848,14 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     else
         result.assignTextBlocksToBoxes(readTextBlocks(bitmap, boxes));
 
-    result.links = findConnectorLinks(bitmap, boxes);
+    // The neighbourhood passes grow every stroke by a pixel and close gaps of up to four: lines drawn
+    // a few pixels apart would run together and link every box either touches. Lines are traced in
+    // the thresholded picture, where each keeps its own width.
+    // Where lines still run together across several boxes, a column that names the other box (a
+    // foreign-key score of 8 or more, as the key guess asks) tells which of their pairs are drawn.
+    const QList<RecognizedBox>& read = result.boxes;
+    result.links = linksOfLines(findConnectorLines(thresholded, boxes), [&read](int a, int b) {
+        return columnNamesBox(read.at(a), read.at(b)) || columnNamesBox(read.at(b), read.at(a));
+    });
     return true;
 }

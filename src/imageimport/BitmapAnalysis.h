@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QRectF>
 
+#include <functional>
+
 // Bitmap analysis: entity boxes, their texts and the connectors between them in a raster picture.
 // The working bitmap is Format_Grayscale8, 0 ink and 255 paper, at most 3600 pixels on each side;
 // every rectangle produced here is in its pixels.
@@ -14,6 +16,10 @@
 // The working bitmap of a picture: transparent pixels laid over white, grey, inverted when mostly dark,
 // thresholded by Otsu's method and cleaned by three neighbourhood passes.
 QImage binarizeImage(QImage picture);
+// Its two steps: the thresholded picture (flattened, scaled, grey, inverted, two-level), and the three
+// neighbourhood passes over it.
+QImage thresholdImage(QImage picture);
+QImage cleanThresholded(QImage grey);
 // 255 where paper can be reached from the border through paper (four neighbours), 0 elsewhere.
 QImage outsidePaperMask(const QImage& bitmap);
 // An enclosed paper region: its bounding rectangle, its pixels and the pixels of its holes (the ink
@@ -37,5 +43,11 @@ QList<QRectF> findBoxes(const QImage& bitmap);
 // Links between boxes joined by ink strokes outside them: from the smaller index to the larger. Where
 // two lines cross, each goes on straight through the other and they stay two lines.
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes);
+// The lines themselves: for each, the indices of the boxes it touches (two or more, ascending), in
+// the order the lines were found.
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes);
+// The links of lines: every pair of boxes a line touches, once, from the smaller index to the larger;
+// of a line across three boxes or more, only the pairs that `related` accepts when it accepts any.
+QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::function<bool(int, int)>& related);
 // The whole analysis into result (boxes, their texts, links); false without a box, result untouched.
 bool analyzeRasterImage(const QImage& picture, RecognitionResult& result);

@@ -135,6 +135,47 @@ QImage loadBitmap(const QString& path)
     return reader.read();
 }
 
+// The loaded entities size themselves from their rows in the entity font; where the picture drew its
+// boxes smaller, they overlap at the picture's positions. The positions are scaled about their least x
+// and y by the least factor at which every pair lies apart (by kSpreadGap) across or down,
+// so that each box keeps its place relative to the others. Two boxes at the same position cannot be
+// parted by any factor and are left as they are.
+void spreadOverlappingEntities(const QList<EntityItem*>& entities)
+{
+    constexpr double kSpreadGap = 16.0;
+    constexpr double kMaxFactor = 25.0;
+    QList<EntityItem*> items;
+    for (EntityItem* entity : entities) {
+        if (entity)
+            items.append(entity);
+    }
+    double factor = 1.0;
+    for (int i = 0; i < items.size(); ++i) {
+        const QRectF a = items.at(i)->mapRectToScene(items.at(i)->rect());
+        for (int j = i + 1; j < items.size(); ++j) {
+            const QRectF b = items.at(j)->mapRectToScene(items.at(j)->rect());
+            // Per axis: the factor that moves the later box clear of the earlier one's extent.
+            const auto apart = [](double start1, double extent1, double start2, double extent2) {
+                const double d = start2 - start1;
+                if (std::abs(d) < 1.0)
+                    return std::numeric_limits<double>::infinity();
+                return d > 0 ? (extent1 + kSpreadGap) / d : (extent2 + kSpreadGap) / -d;
+            };
+            const double needed = std::min(apart(a.x(), a.width(), b.x(), b.width()),
+                                           apart(a.y(), a.height(), b.y(), b.height()));
+            if (std::isfinite(needed))
+                factor = std::max(factor, std::min(needed, kMaxFactor));
+        }
+    }
+    if (factor <= 1.0)
+        return;
+    QPointF origin(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    for (EntityItem* item : std::as_const(items))
+        origin = QPointF(std::min(origin.x(), item->pos().x()), std::min(origin.y(), item->pos().y()));
+    for (EntityItem* item : std::as_const(items))
+        item->setPos(origin + (item->pos() - origin) * factor);
+}
+
 } // namespace
 
 SvgRenderingPlan planSvgRendering(QSize defaultSize, const QRectF& viewBox)
@@ -330,6 +371,7 @@ bool importRecognitionIntoScene(ERScene* scene, const RecognitionResult& result,
     for (const QJsonValue& value : document.value(QStringLiteral("entities")).toArray()) {
         entities.append(byId.value(value.toObject().value(QStringLiteral("id")).toString()));
     }
+    spreadOverlappingEntities(entities);
 
     QSet<QPair<EntityItem*, EntityItem*>> joined;
     for (const RecognizedLink& link : result.links) {

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSet>
+#include <QTransform>
 
 #include <dlfcn.h>
 #include <tesseract/baseapi.h>
@@ -57,6 +59,18 @@ Engine& engine()
     static Engine instance;
     return instance;
 }
+
+// Direct reads of a Grayscale8 picture's pixels.
+struct Pixels {
+    explicit Pixels(const QImage& image)
+        : bits(image.constBits())
+        , stride(image.bytesPerLine())
+    {
+    }
+    uchar at(int x, int y) const { return bits[qsizetype(y) * stride + x]; }
+    const uchar* bits;
+    qsizetype stride;
+};
 
 // A grey copy with transparent pixels laid over white.
 QImage greyOverWhite(const QImage& picture)
@@ -125,12 +139,16 @@ double typicalGlyphHeight(const QImage& grey)
 // Paints over the strokes that hold a long straight run of dark pixels in a row or a column: outlines,
 // row rules, connectors and the end markers drawn on them. The engine skips text that sits in a narrow
 // ruled cell, such as a title bar, and reads markers beside a title as letters. Letters are far shorter
-// than `minRun` and, with some space around them, stay.
-void eraseRuledStrokes(QImage& grey, int minRun)
+// than `minRun` and, with some space around them, stay. So does an underline (a key column's name):
+// a stroke ruled only across, no higher than two lines of text, whose rule runs along its foot or
+// that is no more than the rule. Its underscores and descenders touch the rule or lie on it; painted
+// over with it, "store_id" would read "store id".
+void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
 {
     const int w = grey.width();
     const int h = grey.height();
     std::vector<int> down(size_t(w), 0);
+    // Bit 0: in a long run across, bit 1: in a long run down.
     std::vector<uchar> ruled(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         const uchar* line = grey.constScanLine(y);
@@ -139,13 +157,30 @@ void eraseRuledStrokes(QImage& grey, int minRun)
             const bool dark = line[x] < kDark;
             across = dark ? across + 1 : 0;
             down[x] = dark ? down[x] + 1 : 0;
-            if (across >= minRun || down[x] >= minRun)
-                ruled[size_t(y) * w + x] = 1;
+            if (across >= minRun)
+                ruled[size_t(y) * w + x] |= 1;
+            if (down[x] >= minRun)
+                ruled[size_t(y) * w + x] |= 2;
         }
     }
     std::vector<QPoint> strokes;
-    forEachStroke(grey, [&](const QRect&, const std::vector<QPoint>& pixels) {
-        if (std::any_of(pixels.begin(), pixels.end(), [&](QPoint p) { return ruled[size_t(p.y()) * w + p.x()]; }))
+    forEachStroke(grey, [&](const QRect& bounds, const std::vector<QPoint>& pixels) {
+        int topRule = h;
+        bool acrossOnly = true;
+        bool any = false;
+        for (const QPoint& p : pixels) {
+            const uchar r = ruled[size_t(p.y()) * w + p.x()];
+            any = any || r;
+            acrossOnly = acrossOnly && !(r & 2);
+            if (r & 1)
+                topRule = std::min(topRule, p.y());
+        }
+        if (!any)
+            return;
+        const bool underline = acrossOnly && glyphHeight > 0 && bounds.height() <= 2.0 * glyphHeight
+                               && (topRule - bounds.top() >= 0.5 * bounds.height()
+                                   || bounds.height() <= 0.5 * glyphHeight);
+        if (!underline)
             strokes.insert(strokes.end(), pixels.begin(), pixels.end());
     });
     // The stroke's lighter rim goes with it: left behind, the engine would read it as letters.
@@ -180,6 +215,120 @@ QRect inkWithin(const QImage& grey, const QRect& box)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Whether a glyph holds a mark inside its outline: a dark pixel from which paper and then ink again lie
+// in all four directions, as the dot or bar inside a zero that fonts for code draw so that 0 and O
+// differ. 6, 8 and 9 have no ink alone inside a loop. Read in the picture's own pixels, where the mark
+// stands apart from the outline.
+bool hasInnerMark(const QImage& grey, const QRect& box)
+{
+    // Antialiased at small sizes, mark, gap and outline differ by contrast rather than by fixed levels.
+    constexpr int kMarkDark = 150;
+    constexpr int kContrast = 30;
+    const QRect r = box.intersected(grey.rect());
+    const Pixels pixels(grey);
+    const auto reaches = [&](int x, int y, int dx, int dy) {
+        const int mark = pixels.at(x, y);
+        int lightest = -1;
+        for (x += dx, y += dy; r.contains(x, y); x += dx, y += dy) {
+            const int v = pixels.at(x, y);
+            if (lightest < 0 && v >= mark + kContrast)
+                lightest = v;
+            else if (lightest >= 0) {
+                lightest = std::max(lightest, v);
+                if (v <= lightest - kContrast)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // The mark stands alone: the pixels about as dark as it span at most a third of the glyph either
+    // way, where a pixel of a stroke (of a 5, say) belongs to far more.
+    const auto small = [&](int x, int y) {
+        const int dark = pixels.at(x, y) + kContrast;
+        QRect bounds(x, y, 1, 1);
+        std::vector<QPoint> queue {QPoint(x, y)};
+        QSet<int> seen {y * grey.width() + x};
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const QPoint p = queue[head];
+            bounds |= QRect(p, QSize(1, 1));
+            if (3 * bounds.width() > r.width() + 2 || 3 * bounds.height() > r.height() + 2)
+                return false;
+            const QPoint next[4] = {{p.x() + 1, p.y()}, {p.x() - 1, p.y()}, {p.x(), p.y() + 1}, {p.x(), p.y() - 1}};
+            for (const QPoint& n : next) {
+                if (r.contains(n) && pixels.at(n.x(), n.y()) < dark && !seen.contains(n.y() * grey.width() + n.x())) {
+                    seen.insert(n.y() * grey.width() + n.x());
+                    queue.push_back(n);
+                }
+            }
+        }
+        return true;
+    };
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        for (int x = r.left() + 1; x < r.right(); ++x) {
+            if (pixels.at(x, y) < kMarkDark && reaches(x, y, 1, 0) && reaches(x, y, -1, 0) && reaches(x, y, 0, 1)
+                && reaches(x, y, 0, -1) && small(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The engine reads a zero with a dot inside as 6, 8 or 9, or as two digits ("1260" for "120"). The
+// word is read again symbol by symbol in the picture's own pixels (`toPicture` maps the engine's
+// boxes there): a 6, 8 or 9 with a mark inside its outline is a zero, and two digits, one of them
+// such, whose boxes overlap by half and hold such a mark together are one zero. The word stays as read when its
+// symbols do not spell it.
+QString mendDottedZeros(const QImage& original, const QTransform& toPicture, const tesseract::ResultIterator& wordStart,
+                        const QString& word)
+{
+    tesseract::ResultIterator it(wordStart);
+    struct Symbol {
+        QString text;
+        QRect box;
+    };
+    QList<Symbol> symbols;
+    do {
+        const std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!text || !it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+            return word;
+        symbols.append(Symbol {QString::fromUtf8(text.get()),
+                               toPicture.mapRect(QRectF(left, top, right - left, bottom - top)).toAlignedRect()});
+    } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
+    QString spelt;
+    for (const Symbol& symbol : std::as_const(symbols))
+        spelt += symbol.text;
+    if (spelt.trimmed() != word)
+        return word;
+    // Only the digits with loops are taken for a dotted zero.
+    const auto looped = [](const Symbol& symbol) {
+        return symbol.text == QLatin1String("6") || symbol.text == QLatin1String("8")
+               || symbol.text == QLatin1String("9");
+    };
+    const auto isDigit = [](const Symbol& symbol) { return symbol.text.size() == 1 && symbol.text.at(0).isDigit(); };
+    QString mended;
+    for (int i = 0; i < symbols.size(); ++i) {
+        const Symbol& symbol = symbols.at(i);
+        if (!isDigit(symbol)) {
+            mended += symbol.text;
+            continue;
+        }
+        if (i + 1 < symbols.size() && isDigit(symbols.at(i + 1)) && (looped(symbol) || looped(symbols.at(i + 1)))) {
+            const QRect& next = symbols.at(i + 1).box;
+            const int overlap =
+                std::min(symbol.box.right(), next.right()) - std::max(symbol.box.left(), next.left()) + 1;
+            if (2 * overlap >= std::min(symbol.box.width(), next.width())
+                && hasInnerMark(original, symbol.box.united(next))) {
+                mended += QLatin1Char('0');
+                ++i;
+                continue;
+            }
+        }
+        mended += looped(symbol) && hasInnerMark(original, symbol.box) ? QStringLiteral("0") : symbol.text;
+    }
+    return mended;
+}
+
 } // namespace
 
 QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
@@ -193,6 +342,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
 
     const double pixels = double(picture.width()) * double(picture.height());
     QImage grey = greyOverWhite(picture);
+    const QImage original = grey;
     const double glyph = typicalGlyphHeight(grey);
     double scale = glyph > 0 ? std::clamp(kGlyphHeight / glyph, kMinScale, kMaxUpscale) : kMaxUpscale;
     scale = std::min(scale, std::sqrt(kPixelBudget / std::max(pixels, 1.0)));
@@ -200,7 +350,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                            std::max(1, int(std::lround(picture.height() * scale))));
     if (scaledSize != grey.size())
         grey = grey.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    eraseRuledStrokes(grey, std::max(60, int(0.05 * std::min(grey.width(), grey.height()))));
+    eraseRuledStrokes(grey, std::max(60, int(0.05 * std::min(grey.width(), grey.height()))), glyph * scale);
     const double backX = double(picture.width()) / grey.width();
     const double backY = double(picture.height()) / grey.height();
 
@@ -220,7 +370,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
             const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
             if (!text)
                 continue;
-            const QString word = QString::fromUtf8(text.get()).trimmed();
+            QString word = QString::fromUtf8(text.get()).trimmed();
             int left = 0, top = 0, right = 0, bottom = 0;
             // A "word" without any letter or digit is a piece of a line or an end marker read as "~" or
             // "|"; it would only stick to a title or make a row of its own.
@@ -228,6 +378,8 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 continue;
             if (word.isEmpty() || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
                 continue;
+            if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
+                word = mendDottedZeros(original, QTransform::fromScale(backX, backY), *it, word);
             const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
             words.append(OcrWord {QRectF(ink.x() * backX, ink.y() * backY, ink.width() * backX, ink.height() * backY),
                                   word});
@@ -238,3 +390,5 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
 }
 
 #endif
+
+

@@ -4,9 +4,11 @@
 #include "imageimport/TextRules.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -70,6 +72,123 @@ QList<QList<OcrWord>> groupLines(const QList<OcrWord>& sorted, Tolerance toleran
         }
     }
     return lines;
+}
+
+// The index of the first word of a line's type cell, or 0 when the line does not reach the type
+// column; the line's words are in left-to-right order. Flush right: the widest gap before the last
+// word; in a column of its own: the first word that starts at the column.
+int typeCellStart(const QList<OcrWord>& line, const TypeColumn& column)
+{
+    if (!column.found || line.size() < 2)
+        return 0;
+    const QRectF& last = line.last().rect;
+    if (column.flushRight) {
+        if (std::abs(last.x() + last.width() - column.edge) > column.tolerance)
+            return 0;
+        int widest = 0;
+        double widestGap = -std::numeric_limits<double>::infinity();
+        for (int i = 1; i < line.size(); ++i) {
+            const double gap = line.at(i).rect.x() - (line.at(i - 1).rect.x() + line.at(i - 1).rect.width());
+            if (gap > widestGap) {
+                widestGap = gap;
+                widest = i;
+            }
+        }
+        return widest;
+    }
+    for (int i = 1; i < line.size(); ++i) {
+        if (line.at(i).rect.x() >= column.edge - column.tolerance)
+            return i;
+    }
+    return 0;
+}
+
+// A title may hold words ("Order Details"): where the words of the title stand a space apart (half
+// their height or more), the space stays; pieces of one word closer together are joined as in a row.
+QString joinTitleWords(QList<OcrWord> words)
+{
+    std::stable_sort(words.begin(), words.end(),
+                     [](const OcrWord& a, const OcrWord& b) { return a.rect.x() < b.rect.x(); });
+    const double m = medianHeight(words, 10.0);
+    QStringList parts;
+    QList<OcrWord> piece;
+    for (const OcrWord& word : std::as_const(words)) {
+        if (!piece.isEmpty() && word.rect.x() - (piece.last().rect.x() + piece.last().rect.width()) >= 0.5 * m) {
+            parts.append(joinLineWords(piece));
+            piece.clear();
+        }
+        piece.append(word);
+    }
+    if (!piece.isEmpty())
+        parts.append(joinLineWords(piece));
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
+
+bool hasUpperOtherThanL(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isUpper() && c != QLatin1Char('L'); });
+}
+
+// Fonts whose lower-case l carries a foot are read with a capital L, or with both ("lLast_update").
+// In a box whose names are written in lower case, a name or title whose only capitals are L is
+// lower case as well; quotes that the engine reads at a name's edge are no part of it.
+void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attributes)
+{
+    static const QString quotes = QStringLiteral("'`\"\u2018\u2019\u201C\u201D");
+    for (RecognizedAttribute& attribute : attributes) {
+        while (!attribute.name.isEmpty() && quotes.contains(attribute.name.front()))
+            attribute.name.remove(0, 1);
+        while (!attribute.name.isEmpty() && quotes.contains(attribute.name.back()))
+            attribute.name.chop(1);
+    }
+    const auto lowerCase = std::count_if(attributes.cbegin(), attributes.cend(), [](const RecognizedAttribute& a) {
+        return !a.name.isEmpty() && a.name == a.name.toLower();
+    });
+    if (attributes.isEmpty() || 2 * lowerCase < attributes.size())
+        return;
+    const auto mend = [](QString& text) {
+        if (text.contains(QLatin1Char('L')) && !hasUpperOtherThanL(text))
+            text = text.replace(QLatin1String("lL"), QLatin1String("l"))
+                       .replace(QLatin1String("Ll"), QLatin1String("l"))
+                       .toLower();
+    };
+    for (RecognizedAttribute& attribute : attributes)
+        mend(attribute.name);
+    mend(box.title);
+}
+
+// Columns of one table often share a prefix ("R_NAME", "R_COMMENT"). Under an underline the engine
+// loses the underscore of the key column ("RREGIONKEY") or reads its O as a zero ("0ORDERKEY"): a
+// name that begins with the prefix so misread gets it back. The prefix is the text up to the first
+// underscore that two thirds of the names, and two at the least, begin with.
+void mendSharedPrefix(QList<RecognizedAttribute>& attributes)
+{
+    QHash<QString, int> counts;
+    for (const RecognizedAttribute& attribute : std::as_const(attributes)) {
+        const int underscore = attribute.name.indexOf(QLatin1Char('_'));
+        if (underscore > 0)
+            ++counts[attribute.name.left(underscore + 1)];
+    }
+    QString prefix;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() >= 2 && 3 * it.value() >= 2 * attributes.size())
+            prefix = it.key();
+    }
+    if (prefix.isEmpty())
+        return;
+    const QString stem = prefix.chopped(1);
+    const auto sameLetters = [](QString text) { return text.replace(QLatin1Char('0'), QLatin1Char('O')).toUpper(); };
+    for (RecognizedAttribute& attribute : attributes) {
+        QString& name = attribute.name;
+        // Only a name that lost every underscore: "shipper_id" beside "ship_name" and "ship_city" stays.
+        if (name.startsWith(prefix) || name.size() <= stem.size() || name.contains(QLatin1Char('_')))
+            continue;
+        if (sameLetters(name.left(prefix.size())) == sameLetters(prefix))
+            name.replace(0, prefix.size(), prefix);
+        else if (sameLetters(name.left(stem.size())) == sameLetters(stem) && name.at(stem.size()).isLetterOrNumber())
+            name.replace(0, stem.size(), prefix);
+    }
 }
 
 } // namespace
@@ -206,7 +325,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
             else
                 bodyWords.append(word);
         }
-        const QString title = joinLineWords(titleWords);
+        const QString title = joinTitleWords(titleWords);
         if (!title.isEmpty() && !isRepeatedLetterNoise(title))
             box.title = title;
 
@@ -225,6 +344,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
             }
         }
 
+        const TypeColumn column = findTypeColumn(bodyWords);
         QList<RecognizedAttribute> attributes;
         QList<bool> used(bodyWords.size(), false);
         for (const QRectF& r : std::as_const(rowAreas)) {
@@ -236,7 +356,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
                     used[w] = true;
                 }
             }
-            fillBoxFromOcrWords(box, attributes, rowWords);
+            fillBoxFromOcrWords(box, attributes, rowWords, column);
         }
         QList<OcrWord> leftovers;
         for (int w = 0; w < bodyWords.size(); ++w) {
@@ -248,15 +368,62 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
         });
         for (const QList<OcrWord>& line :
              groupLines(leftovers, [](const OcrWord& word) { return 0.65 * word.rect.height(); }))
-            fillBoxFromOcrWords(box, attributes, line);
+            fillBoxFromOcrWords(box, attributes, line, column);
 
+        mendLowerCaseNames(box, attributes);
+        mendSharedPrefix(attributes);
         if (!attributes.isEmpty())
             box.attributes = attributes;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 
-void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& attributes, QList<OcrWord> words)
+TypeColumn findTypeColumn(const QList<OcrWord>& bodyWords)
+{
+    TypeColumn column;
+    QList<OcrWord> sorted = bodyWords;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const OcrWord& a, const OcrWord& c) {
+        return verticalCentre(a.rect) < verticalCentre(c.rect);
+    });
+    const double m = medianHeight(sorted, 10.0);
+    QList<double> rights;
+    QList<double> lefts;
+    for (QList<OcrWord> line : groupLines(sorted, [m](const OcrWord&) { return 0.5 * m; })) {
+        if (line.size() < 2)
+            continue;
+        const auto last = std::max_element(line.cbegin(), line.cend(), [](const OcrWord& a, const OcrWord& c) {
+            return a.rect.x() < c.rect.x();
+        });
+        rights.append(last->rect.x() + last->rect.width());
+        lefts.append(last->rect.x());
+    }
+    // Two lines at the least, most of them at the edge.
+    if (rights.size() < 2)
+        return column;
+    const double tolerance = 0.6 * m;
+    const auto atOnePlace = [tolerance](QList<double> edges, double* at) {
+        std::sort(edges.begin(), edges.end());
+        *at = edges.at(edges.size() / 2);
+        const double median = *at;
+        const auto near =
+            std::count_if(edges.cbegin(), edges.cend(), [&](double e) { return std::abs(e - median) <= tolerance; });
+        return double(near) / edges.size();
+    };
+    double right = 0;
+    double left = 0;
+    const double rightShare = atOnePlace(rights, &right);
+    const double leftShare = atOnePlace(lefts, &left);
+    if (std::max(rightShare, leftShare) < 0.6)
+        return column;
+    column.found = true;
+    column.flushRight = rightShare >= leftShare;
+    column.edge = column.flushRight ? right : left;
+    column.tolerance = tolerance;
+    return column;
+}
+
+void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& attributes, QList<OcrWord> words,
+                         const TypeColumn& column)
 {
     if (words.isEmpty())
         return;
@@ -276,6 +443,18 @@ void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& a
             (horizontalCentre(word.rect) < middle ? left : right).append(word);
         QString name;
         QString type;
+        QList<OcrWord> ordered = line;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const OcrWord& a, const OcrWord& b) { return a.rect.x() < b.rect.x(); });
+        const int split = typeCellStart(ordered, column);
+        if (split > 0) {
+            name = joinLineWords(ordered.mid(0, split));
+            type = joinLineWords(ordered.mid(split));
+            if (name.isEmpty() || isRepeatedLetterNoise(name))
+                continue;
+            attributes.append(RecognizedAttribute {name, type});
+            continue;
+        }
         if (!left.isEmpty() && !right.isEmpty()
             && right.first().rect.x() - (left.last().rect.x() + left.last().rect.width()) > 0.08 * box.box.width()) {
             name = joinLineWords(left);

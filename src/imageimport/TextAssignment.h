@@ -21,9 +21,24 @@ int nearestBoxIndex(const QList<QRectF>& boxes, QPointF point, double maxDistanc
 void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& words, QSize pictureSize,
                            const QRectF& target);
 
+// The type column of a box as its rows show it: the edge at which the last words of the rows line up,
+// their right edges (types set flush right) or their left edges (types set in a column of their own).
+struct TypeColumn {
+    bool found = false;
+    bool flushRight = true;
+    double edge = 0;
+    double tolerance = 0;
+};
+
+// The type column of the body words of a box: found when most of its lines of two or more words end in
+// a word whose right (or left) edge lies at one place.
+TypeColumn findTypeColumn(const QList<OcrWord>& bodyWords);
+
 // The row step of assignOcrWordsToBoxes: the words of one row area become attributes appended to
-// attributes.
-void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& attributes, QList<OcrWord> words);
+// attributes. A line whose last word stands in the box's type column is split there, at the widest gap
+// before it, whatever the words read: name and type cells are told apart by their place.
+void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& attributes, QList<OcrWord> words,
+                         const TypeColumn& column = TypeColumn());
 
 // Sorts with an insertion sort: the reading-order comparisons are not transitive, which std::sort
 // does not allow; this stays within bounds and ends for any answers.

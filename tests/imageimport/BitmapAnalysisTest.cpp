@@ -109,6 +109,20 @@ private slots:
         QTest::newRow("gap between empty boxes")
             << drawing(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 2
             << Links {{0, 1}};
+        // A connector crosses another and turns 6 pixels beyond it, running on beside it into the same
+        // box: the two stay two lines, each with its own ends.
+        QTest::newRow("elbow just beyond another line")
+            << drawingWithText(QSize(700, 500), {big, middle, small},
+                               {QLine(220, 60, 400, 60), QLine(480, 300, 480, 200), QLine(480, 200, 300, 200),
+                                QLine(300, 200, 300, 54), QLine(300, 54, 400, 54)})
+            << 3 << Links {{1, 2}, {0, 1}};
+        // Two gaps stacked between connectors, edges aligned like a title bar on its body: their lines
+        // run on past the corners of the pair, which a box's outline does not.
+        QTest::newRow("stacked gaps between connectors")
+            << drawingWithText(QSize(800, 300), {big, QRect(560, 20, 180, 110)},
+                               {QLine(220, 50, 560, 50), QLine(300, 30, 300, 180), QLine(420, 30, 420, 180),
+                                QLine(260, 96, 460, 96), QLine(220, 130, 560, 130)})
+            << 2 << Links {{0, 1}};
         // An empty title bar stacked on its empty body is a box all the same.
         QTest::newRow("empty title bar on its body")
             << drawing(QSize(400, 300), {QRect(20, 20, 200, 30), QRect(20, 50, 200, 120)}) << 1 << Links();
@@ -202,6 +216,48 @@ private slots:
         QCOMPARE(findEnclosedRegions(bitmap, outsidePaperMask(bitmap)).size(), regions);
     }
 
+    // One line runs into another, so that a single stroke reaches three boxes; the columns tell which
+    // pair is drawn, also where the engine misread a letter of the naming column ("stoff_id").
+    void linesRunTogetherKeepTheNamedPair()
+    {
+        const QRect big(20, 20, 200, 120), middle(400, 20, 180, 110), small(400, 300, 160, 100);
+        const QImage picture = drawing(QSize(700, 500), {big, middle, small},
+                                       {QLine(220, 80, 400, 80), QLine(300, 80, 300, 350), QLine(300, 350, 400, 350)});
+        setOcrWordSourceForTesting([](const QImage&) {
+            const auto word = [](double x, double y, const char* text) { return OcrWord {QRectF(x, y, 8.0 * qstrlen(text), 12), QString::fromLatin1(text)}; };
+            return QList<OcrWord> {word(30, 25, "staff"), word(30, 60, "staff_id"), word(180, 60, "int"),
+                                   word(410, 25, "rental"), word(410, 60, "stoff_id"), word(550, 60, "int"),
+                                   word(410, 305, "country"), word(410, 340, "code"), word(520, 340, "text")};
+        });
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QCOMPARE(result.boxes.size(), 3);
+        QCOMPARE(result.boxes.at(1).attributes.first().name, QStringLiteral("stoff_id"));
+        QCOMPARE(linkPairs(result), (LinkPairs {{0, 1}}));
+    }
+
+    void linksOfLines_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("lines");
+        QTest::addColumn<LinkPairs>("links");
+        // Boxes 0 and 2 are related by their texts, and 1 and 3.
+        QTest::newRow("two boxes linked whatever their texts") << QList<QList<int>> {{0, 1}} << LinkPairs {{0, 1}};
+        QTest::newRow("lines run together: only related pairs")
+            << QList<QList<int>> {{0, 1, 2, 3}} << LinkPairs {{0, 2}, {1, 3}};
+        QTest::newRow("none related: every pair") << QList<QList<int>> {{0, 1, 4}} << LinkPairs {{0, 1}, {0, 4}, {1, 4}};
+        QTest::newRow("a pair once") << QList<QList<int>> {{0, 2}, {0, 1, 2}} << LinkPairs {{0, 2}};
+    }
+    void linksOfLines()
+    {
+        QFETCH(QList<QList<int>>, lines);
+        QFETCH(LinkPairs, links);
+        const auto related = [](int a, int b) { return (a == 0 && b == 2) || (a == 1 && b == 3); };
+        LinkPairs got;
+        for (const RecognizedLink& link : ::linksOfLines(lines, related))
+            got.append({link.from, link.to});
+        QCOMPARE(got, links);
+    }
+
     void merge_data()
     {
         QTest::addColumn<QList<QRectF>>("candidates");
@@ -220,6 +276,11 @@ private slots:
         QTest::newRow("stacked 10 apart joined") << R {QRectF(0, 0, 100, 30), QRectF(0, 40, 100, 60)} << R {QRectF(0, 0, 100, 100)};
         QTest::newRow("stacked 15 apart kept")
             << R {QRectF(0, 0, 100, 30), QRectF(0, 45, 100, 60)} << R {QRectF(0, 45, 100, 60), QRectF(0, 0, 100, 30)};
+        // The title bar of a wide box, 324 × 27, is too flat alone but joins its body.
+        QTest::newRow("flat title bar joins its body")
+            << R {QRectF(10, 10, 324, 27), QRectF(10, 38, 324, 250)} << R {QRectF(10, 10, 324, 278)};
+        QTest::newRow("flat title bar below a box stays out")
+            << R {QRectF(10, 38, 324, 250), QRectF(10, 289, 324, 27)} << R {QRectF(10, 38, 324, 250)};
         QTest::newRow("frame of two dropped")
             << R {QRectF(0, 0, 500, 300), QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)}
             << R {QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)};

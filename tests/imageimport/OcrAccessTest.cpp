@@ -52,6 +52,7 @@ private slots:
         QTest::newRow("row at 200 %") << QStringLiteral("customer_id   varchar(40)") << QStringLiteral("JetBrains Mono") << 20 << false;
         // An SVG is rendered large: its glyphs are brought down to a size the engine reads well.
         QTest::newRow("row at 500 %") << QStringLiteral("order_id   uuid") << QStringLiteral("JetBrains Mono") << 50 << false;
+
     }
     void wordsLieOnTheirInk()
     {
@@ -92,6 +93,41 @@ private slots:
                                     .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
                                     .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
         }
+    }
+
+    // A table's rows at 100 %: the font's zero has a dot inside, which the engine reads as 6 or 8 among
+    // many rows, or as two digits, unless the dot is seen. Fives, nines and ones stay.
+    void zerosWithADot()
+    {
+        const QStringList types = {QStringLiteral("nvarchar(40)"), QStringLiteral("nvarchar(20)"), QStringLiteral("NVARCHAR(160)"),
+                                   QStringLiteral("nvarchar(60)"), QStringLiteral("nvarchar(30)"), QStringLiteral("DECIMAL(15,2)"),
+                                   QStringLiteral("nvarchar(120)"), QStringLiteral("VARCHAR(50)"), QStringLiteral("CHAR(10)"),
+                                   QStringLiteral("nvarchar(200)"), QStringLiteral("nvarchar(99)"), QStringLiteral("nvarchar(80)")};
+        QFont font(QStringLiteral("JetBrains Mono"));
+        font.setPointSize(10);
+        const int pitch = 18;
+        QImage picture(360, 40 + pitch * int(types.size()), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setFont(font);
+            for (int i = 0; i < types.size(); ++i) {
+                painter.drawText(QRect(20, 20 + i * pitch, 320, pitch), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("column_%1").arg(i));
+                painter.drawText(QRect(20, 20 + i * pitch, 320, pitch), Qt::AlignRight | Qt::AlignVCenter, types.at(i));
+            }
+        }
+        const QList<OcrWord> words = recognizeTextWithWindowsOcr(picture);
+        if (words.isEmpty() && !engineExpected())
+            QSKIP("tesseract with English data (libtesseract-dev, tesseract-ocr-eng) gave no words");
+        // The words right of the names, joined row by row.
+        QStringList read(types.size());
+        for (const OcrWord& word : words) {
+            const int row = int((word.rect.center().y() - 20) / pitch);
+            if (word.rect.x() > 150 && row >= 0 && row < read.size())
+                read[row] += word.text;
+        }
+        QCOMPARE(read, types);
     }
 
     // A title bar whose outline carries a connector and its end marker just left of the title: outline,

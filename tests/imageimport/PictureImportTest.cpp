@@ -313,6 +313,42 @@ private slots:
         QCOMPARE(edge->toEntity()->attributeFkEdgeId(1), edge->id());
     }
 
+    // Boxes drawn small and close in the picture load at the entity font's size: their positions are
+    // scaled apart until no two overlap, each keeping its place relative to the others.
+    void loadedBoxesDoNotOverlap()
+    {
+        const QList<RecognizedAttribute> rows = {{QStringLiteral("original_language_id"), QStringLiteral("TINYINT_UNSIGNED")},
+                                                 {QStringLiteral("replacement_cost"), QStringLiteral("DECIMAL(5,2)")},
+                                                 {QStringLiteral("special_features"), QStringLiteral("SET")},
+                                                 {QStringLiteral("last_update"), QStringLiteral("TIMESTAMP")}};
+        RecognitionResult result;
+        for (const QPointF& at : {QPointF(0, 0), QPointF(70, 0), QPointF(0, 40), QPointF(140, 45)}) {
+            RecognizedBox b = box(QStringLiteral("t%1").arg(result.boxes.size()), rows);
+            b.box = QRectF(at, QSizeF(60, 30));
+            result.boxes.append(b);
+        }
+        ERScene scene;
+        QVERIFY(importRecognitionIntoScene(&scene, result, nullptr));
+        QHash<QString, QRectF> rects;
+        for (QGraphicsItem* item : scene.items()) {
+            if (item->type() == EntityItem::Type)
+                rects.insert(static_cast<EntityItem*>(item)->title(), item->mapRectToScene(static_cast<EntityItem*>(item)->rect()));
+        }
+        QCOMPARE(rects.size(), 4);
+        const QList<QRectF> all = rects.values();
+        for (int i = 0; i < all.size(); ++i) {
+            for (int j = i + 1; j < all.size(); ++j)
+                QVERIFY2(!all.at(i).intersects(all.at(j)), "boxes overlap");
+        }
+        const auto at = [&](int i) { return rects.value(QStringLiteral("t%1").arg(i)).topLeft(); };
+        QCOMPARE(at(0), QPointF(40, 40));
+        QCOMPARE(at(1).y(), at(0).y());
+        QCOMPARE(at(2).x(), at(0).x());
+        QVERIFY(at(1).x() > at(0).x() && at(2).y() > at(0).y() && at(3).x() > at(1).x() && at(3).y() > at(2).y());
+        // The picture's proportions hold: box 3 lies twice as far right as box 1.
+        QVERIFY(std::abs((at(3).x() - 40) - 2 * (at(1).x() - 40)) < 0.5);
+    }
+
     void svgTextKeptOverOcr()
     {
         // The OCR service reads "orderitem" where the SVG says "order_item": the SVG's own text stays.

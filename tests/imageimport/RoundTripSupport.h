@@ -11,8 +11,10 @@
 #include "diagram/scene/LayoutScene.h"
 #include "imageimport/RecognitionResult.h"
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 
@@ -117,6 +119,61 @@ inline QJsonObject diagramJson(const KnownDiagram& diagram)
 }
 
 inline QHash<QString, QRectF> entityRects(ERScene& scene);
+
+// A diagram JSON fixture and what it shows: entity i is table i, under the id "t<i>" in the scene.
+// Relationships of a table to itself are left out, as no line between two boxes can show them.
+inline QJsonObject fixtureDocument(const QString& path, KnownDiagram* diagram)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    QHash<QString, QString> renamed;
+    QJsonArray entities = document.value(QStringLiteral("entities")).toArray();
+    for (int i = 0; i < entities.size(); ++i) {
+        QJsonObject entity = entities.at(i).toObject();
+        renamed.insert(entity.value(QStringLiteral("id")).toString(), QStringLiteral("t%1").arg(i));
+        entity.insert(QStringLiteral("id"), QStringLiteral("t%1").arg(i));
+        Table table;
+        table.title = entity.value(QStringLiteral("title")).toString();
+        for (const QJsonValue& row : entity.value(QStringLiteral("attributes")).toArray())
+            table.columns.append({row[QStringLiteral("name")].toString(), row[QStringLiteral("type")].toString()});
+        diagram->tables.append(table);
+        entities[i] = entity;
+    }
+    QJsonArray edges = document.value(QStringLiteral("edges")).toArray();
+    for (int e = 0; e < edges.size(); ++e) {
+        QJsonObject edge = edges.at(e).toObject();
+        const QString from = renamed.value(edge.value(QStringLiteral("from")).toString());
+        const QString to = renamed.value(edge.value(QStringLiteral("to")).toString());
+        edge.insert(QStringLiteral("from"), from);
+        edge.insert(QStringLiteral("to"), to);
+        edges[e] = edge;
+        if (from != to)
+            diagram->relationships.append({from.mid(1).toInt(), to.mid(1).toInt()});
+    }
+    document.insert(QStringLiteral("entities"), entities);
+    document.insert(QStringLiteral("edges"), edges);
+    return document;
+}
+
+// Pairs of entity items of the scene whose drawn outlines overlap.
+inline int overlappingEntityPairs(ERScene& scene)
+{
+    QList<QRectF> rects;
+    for (QGraphicsItem* item : scene.items()) {
+        if (item->type() == EntityItem::Type)
+            rects.append(item->mapRectToScene(static_cast<EntityItem*>(item)->rect()));
+    }
+    int pairs = 0;
+    for (int i = 0; i < rects.size(); ++i) {
+        for (int j = i + 1; j < rects.size(); ++j) {
+            const QRectF inter = rects.at(i).intersected(rects.at(j));
+            pairs += inter.width() > 0 && inter.height() > 0 ? 1 : 0;
+        }
+    }
+    return pairs;
+}
 
 // Loads the diagram, lays it out and puts one group frame around a related pair of tables, the pair
 // whose frame crosses the fewest other tables.

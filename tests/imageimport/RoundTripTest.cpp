@@ -6,6 +6,7 @@
 #include "imageimport/PictureImport.h"
 #include "imageimport/WindowsOcr.h"
 #include "diagram/edges/Cardinality.h"
+#include "diagram/scene/LayoutScene.h"
 
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -99,9 +100,9 @@ private slots:
         }
 
         // The glyph road is reported only. On the OCR road (skipped without the engine, never in CI) the
-        // shares of titles, column names and relationships are held; on SVG, where connectors are read
-        // from the shapes, few links may be unmatched. On PNG lines drawn a few pixels apart run together
-        // and link every box they touch: those links are reported above.
+        // shares of titles, column names and relationships are held, and few links may be unmatched: on
+        // SVG connectors are read from the shapes; on PNG, where lines that run together still reach
+        // several boxes, the columns that name a box tell which of those pairs are drawn.
         QVERIFY(result.boxes.size() >= tables);
         if (!ocr)
             return;
@@ -110,8 +111,69 @@ private slots:
         QVERIFY2(s.share(s.titles, s.tables) >= 0.95, "titles");
         QVERIFY2(s.share(s.columnNames, s.columns) >= 0.90, "column names");
         QVERIFY2(s.share(s.found, s.relationships) >= 0.90, "relationships");
-        if (svg)
-            QVERIFY2(s.share(s.unmatchedLinks, s.links) <= 0.05, "unmatched links");
+        QVERIFY2(s.share(s.unmatchedLinks, s.links) <= 0.05, "unmatched links");
+    }
+
+    // Public sample schemas transcribed into diagram JSON (beside this file), laid out, exported as SVG
+    // and as PNG at 100 % and read back on the OCR road: key rows drawn bold and underlined, long
+    // upper-case types, digits inside types, tables joined by lines that run close together.
+    void sampleSchemas_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("svg");
+        for (const char* name : {"music_store", "trading_company", "film_rental", "decision_support"}) {
+            for (bool svg : {false, true})
+                QTest::addRow("%s, %s", name, svg ? "SVG" : "PNG") << QString::fromLatin1(name) << svg;
+        }
+    }
+    void sampleSchemas()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, svg);
+        KnownDiagram diagram;
+        const QJsonObject document =
+            fixtureDocument(QFINDTESTDATA(QStringLiteral("imageimport/fixtures/%1.json").arg(fixture)), &diagram);
+        QVERIFY2(!diagram.tables.isEmpty(), qPrintable(fixture));
+        ERScene scene;
+        QVERIFY(scene.loadFromJson(document));
+        autoLayoutScene(&scene);
+        const QHash<QString, QRectF> rects = entityRects(scene);
+        QTemporaryDir dir;
+        QRectF source;
+        QString path;
+        if (svg) {
+            path = dir.filePath(QStringLiteral("diagram.svg"));
+            source = exportSource(scene);
+            QString exportError;
+            QVERIFY2(exportSceneToSvg(&scene, path, &exportError), qPrintable(exportError));
+        } else {
+            path = dir.filePath(QStringLiteral("diagram.png"));
+            QVERIFY(renderPng(scene, &source).save(path));
+        }
+        if (qEnvironmentVariableIsSet("TESSVAR_ROUNDTRIP_KEEP"))
+            QFile::copy(path, QStringLiteral("/tmp/roundtrip-%1.%2").arg(fixture, svg ? "svg" : "png"));
+
+        QString error;
+        const RecognitionResult result = recognizeDiagramImage(path, &error);
+        const Shares s = measure(diagram, rects, source, result);
+        ERScene imported;
+        QVERIFY(importRecognitionIntoScene(&imported, result, &error));
+        const int overlaps = overlappingEntityPairs(imported);
+        qInfo("%s %s: boxes %lld of %d; titles %s; column names %s; types %s; relationships found %s; "
+              "unmatched links %d of %d (%s); overlapping boxes after the load %d",
+              qPrintable(fixture), svg ? "SVG" : "PNG", qlonglong(result.boxes.size()), s.tables,
+              qPrintable(percent(s.titles, s.tables)), qPrintable(percent(s.columnNames, s.columns)),
+              qPrintable(percent(s.types, s.columns)), qPrintable(percent(s.found, s.relationships)),
+              s.unmatchedLinks, s.links, qPrintable(percent(s.unmatchedLinks, s.links)), overlaps);
+
+        if (!ocrRequired() && s.titles == 0)
+            QSKIP("no words from tesseract (libtesseract-dev, tesseract-ocr-eng)");
+        QVERIFY2(s.share(s.titles, s.tables) >= 0.95, "titles");
+        QVERIFY2(s.share(s.columnNames, s.columns) >= 0.90, "column names");
+        QVERIFY2(s.share(s.types, s.columns) >= 0.85, "column types");
+        QVERIFY2(s.share(s.found, s.relationships) >= 0.95, "relationships");
+        QVERIFY2(s.share(s.unmatchedLinks, s.links) <= 0.05, "links that join tables no line joins");
+        QCOMPARE(overlaps, 0);
     }
 };
 

@@ -153,6 +153,50 @@ private slots:
         QTest::newRow("noise row dropped")
             << QList<OcrWord> {word(10, 40, 70, 10, QStringLiteral("IIII")), word(10, 60, 40, 10, QStringLiteral("total"))}
             << QStringList {QStringLiteral("total/undefined")};
+        // Types set flush right at x 190: a line whose last word ends there splits at its widest gap,
+        // whatever the words read and however close name and type stand.
+        QTest::newRow("type cell flush right, close and unknown to the rules")
+            << QList<OcrWord> {word(10, 20, 60, 10, QStringLiteral("customer")), word(76, 20, 14, 10, QStringLiteral("id")),
+                               word(98, 20, 92, 10, QStringLiteral("SMALLINT_UNSIGNED")),
+                               word(10, 40, 80, 10, QStringLiteral("Description")), word(150, 40, 40, 10, QStringLiteral("ntext")),
+                               word(10, 60, 84, 10, QStringLiteral("release_year")), word(160, 60, 30, 10, QStringLiteral("YEAR"))}
+            << QStringList {QStringLiteral("customerid/SMALLINT_UNSIGNED"), QStringLiteral("Description/ntext"),
+                            QStringLiteral("release_year/YEAR")};
+        QTest::newRow("type cells in a column of their own")
+            << QList<OcrWord> {word(10, 20, 70, 10, QStringLiteral("inventory_id")), word(84, 20, 100, 10, QStringLiteral("MEDIUMINT")),
+                               word(10, 40, 30, 10, QStringLiteral("rating")), word(84, 40, 30, 10, QStringLiteral("ENUM"))}
+            << QStringList {QStringLiteral("inventory_id/MEDIUMINT"), QStringLiteral("rating/ENUM")};
+        QTest::newRow("a lone line keeps the rules")
+            << QList<OcrWord> {word(10, 40, 60, 10, QStringLiteral("release")), word(76, 40, 30, 10, QStringLiteral("year"))}
+            << QStringList {QStringLiteral("releaseyear/undefined")};
+        // A foot on the font's l reads as a capital L: mended where the box's names are lower case.
+        QTest::newRow("L for l in a lower-case box")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("Last_update")), word(10, 40, 80, 10, QString::fromUtf8("\u2018lLast_name")),
+                               word(10, 60, 40, 10, QStringLiteral("email")), word(10, 80, 40, 10, QStringLiteral("phone"))}
+            << QStringList {QStringLiteral("last_update/undefined"), QStringLiteral("last_name/undefined"),
+                            QStringLiteral("email/undefined"), QStringLiteral("phone/undefined")};
+        QTest::newRow("capital L kept among capitals")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("LastName")), word(10, 40, 80, 10, QStringLiteral("Length")),
+                               word(10, 60, 40, 10, QStringLiteral("L_TAX"))}
+            << QStringList {QStringLiteral("LastName/undefined"), QStringLiteral("Length/undefined"), QStringLiteral("L_TAX/undefined")};
+        // Columns sharing a prefix: the key column's lost underscore and O read as zero come back.
+        QTest::newRow("shared prefix restored")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("RREGIONKEY")), word(10, 40, 60, 10, QStringLiteral("R_NAME")),
+                               word(10, 60, 60, 10, QStringLiteral("R_COMMENT"))}
+            << QStringList {QStringLiteral("R_REGIONKEY/undefined"), QStringLiteral("R_NAME/undefined"), QStringLiteral("R_COMMENT/undefined")};
+        QTest::newRow("shared prefix, O read as zero")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("0ORDERKEY")), word(10, 40, 60, 10, QStringLiteral("O_CUSTKEY")),
+                               word(10, 60, 60, 10, QStringLiteral("O_CLERK"))}
+            << QStringList {QStringLiteral("O_ORDERKEY/undefined"), QStringLiteral("O_CUSTKEY/undefined"), QStringLiteral("O_CLERK/undefined")};
+        QTest::newRow("a name with its own underscore keeps it")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("shipper_id")), word(10, 40, 60, 10, QStringLiteral("ship_name")),
+                               word(10, 60, 60, 10, QStringLiteral("ship_city")), word(10, 80, 60, 10, QStringLiteral("ship_zip"))}
+            << QStringList {QStringLiteral("shipper_id/uuid"), QStringLiteral("ship_name/undefined"), QStringLiteral("ship_city/undefined"),
+                            QStringLiteral("ship_zip/undefined")};
+        QTest::newRow("prefix of a few names is none")
+            << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("address_id")), word(10, 40, 60, 10, QStringLiteral("addresses")),
+                               word(10, 60, 60, 10, QStringLiteral("district"))}
+            << QStringList {QStringLiteral("address_id/uuid"), QStringLiteral("addresses/undefined"), QStringLiteral("district/undefined")};
         QTest::newRow("two rows in reading order")
             << QList<OcrWord> {word(10, 60, 40, 10, QStringLiteral("total")), word(10, 40, 40, 10, QStringLiteral("id"))}
             << QStringList {QStringLiteral("id/uuid"), QStringLiteral("total/undefined")};
@@ -177,6 +221,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("read") << QStringLiteral("customerld") << QStringLiteral("customerId");
         QTest::newRow("noise keeps the old title") << QStringLiteral("IIII") << QStringLiteral("old");
+        QTest::newRow("words a space apart keep it") << QStringLiteral("Order|Details") << QStringLiteral("Order Details");
+        QTest::newRow("pieces of a word are joined") << QStringLiteral("order+_items") << QStringLiteral("order_items");
     }
     void ocrTitle()
     {
@@ -186,7 +232,18 @@ private slots:
         RecognizedBox box = boxOf(QRectF(0, 0, 200, 100), QStringLiteral("old"));
         box.attributes.append({QStringLiteral("kept"), QStringLiteral("int")});
         result.boxes.append(box);
-        assignOcrWordsToBoxes(&result, {word(10, 4, 80, 12, text)}, QSize(200, 100), QRectF(0, 0, 200, 100));
+        // Words of the title: "a|b" is two words a space apart (8 for words 12 high), "a+b" 2 apart.
+        QList<OcrWord> words;
+        double x = 10;
+        for (const QString& part : text.split(QRegularExpression(QStringLiteral("(?=[|+])")))) {
+            const bool apart = part.startsWith(QLatin1Char('|'));
+            const QString t = part.startsWith(QLatin1Char('|')) || part.startsWith(QLatin1Char('+')) ? part.mid(1) : part;
+            if (x > 10)
+                x += apart ? 8 : 2;
+            words.append(word(x, 4, 8.0 * t.size(), 12, t));
+            x += 8.0 * t.size();
+        }
+        assignOcrWordsToBoxes(&result, words, QSize(200, 100), QRectF(0, 0, 200, 100));
         QCOMPARE(result.boxes.first().title, title);
         QCOMPARE(result.boxes.first().attributes.size(), 1);
         QCOMPARE(result.boxes.first().attributes.first().name, QStringLiteral("kept"));
