@@ -4,6 +4,7 @@
 #include "diagram/items/EntityItem.h"
 
 #include <QGraphicsScene>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ constexpr double kMaxCellIndex = 1.0e8;
 LayoutObstacleCache::LayoutObstacleCache(QGraphicsScene* scene) : m_scene(scene), m_outer(innermost)
 {
     if (scene) {
-        const QList<QGraphicsItem*> items = scene->items(Qt::DescendingOrder);
+        const QList<QGraphicsItem*> items = itemsTopmostFirst(scene);
         for (const QGraphicsItem* item : items) {
             if (item->type() == EntityItem::Type) {
                 const QRectF box = item->sceneBoundingRect();
@@ -78,6 +79,27 @@ bool LayoutObstacleCache::cellRange(const QRectF& box, int& x0, int& y0, int& x1
     x1 = int(right);
     y1 = int(bottom);
     return true;
+}
+
+QList<QGraphicsItem*> LayoutObstacleCache::itemsTopmostFirst(const QGraphicsScene* scene)
+{
+    if (!scene)
+        return {};
+    // A rectangle query walks the item tree in stacking order with or without an index.
+    constexpr double kFar = 1.0e300;
+    QList<QGraphicsItem*> ordered =
+        scene->items(QRectF(-kFar, -kFar, 2 * kFar, 2 * kFar), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder);
+    // Hidden, fully transparent or not finitely placed items escape the query: they follow in the
+    // scene's own order.
+    const QList<QGraphicsItem*> all = scene->items(Qt::DescendingOrder);
+    if (all.size() != ordered.size()) {
+        const QSet<QGraphicsItem*> found(ordered.cbegin(), ordered.cend());
+        for (QGraphicsItem* item : all) {
+            if (!found.contains(item))
+                ordered.append(item);
+        }
+    }
+    return ordered;
 }
 
 LayoutObstacleCache::~LayoutObstacleCache()

@@ -21,6 +21,11 @@ public:
     // The innermost live cache of the scene, or null.
     static const LayoutObstacleCache* active(const QGraphicsScene* scene);
 
+    // Every item of the scene, topmost first, whichever item index the scene uses: without an index,
+    // QGraphicsScene::items() gives the order of insertion, and a layout that took its items in that
+    // order would come out differently.
+    static QList<QGraphicsItem*> itemsTopmostFirst(const QGraphicsScene* scene);
+
     // The inset boxes of the entities other than the two ends, all or those meeting `region`.
     QList<QRectF> obstacles(const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
                             const QRectF* region) const;

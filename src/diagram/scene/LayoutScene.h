@@ -26,5 +26,9 @@ struct AutoLayoutTimings {
 };
 
 // Lays out every entity of the scene and re-routes all edges; views are frozen meanwhile. Text items
-// and groups stay where they are.
+// and groups stay where they are. The result does not depend on the scene's item index.
 void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings = nullptr);
+
+// Whether the layout switches the scene's item index off and gives every edge its path once at the end
+// (the default), or keeps the index and sets each path as it goes; the benchmark compares the two.
+void setAutoLayoutQuietScene(bool quiet);
