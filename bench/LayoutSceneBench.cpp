@@ -140,7 +140,7 @@ private slots:
         QFETCH(int, count);
         const QJsonObject diagram = autolayouttest::generatedDiagram(count);
         auto run = [&](bool quiet, QGraphicsScene::ItemIndexMethod index, double* ms, int* crossing) {
-            setAutoLayoutQuietScene(quiet);
+            setAutoLayoutSpeedups(quiet);
             ERScene scene;
             autolayouttest::loadQuietly(scene, diagram);
             scene.setItemIndexMethod(index);
@@ -149,7 +149,7 @@ private slots:
             autoLayoutScene(&scene);
             *ms = clock.nsecsElapsed() / 1e6;
             *crossing = autolayouttest::crossingRoutes(scene);
-            setAutoLayoutQuietScene(true);
+            setAutoLayoutSpeedups(true);
             return autolayouttest::snapshot(scene);
         };
         double oldMs = 0.0;

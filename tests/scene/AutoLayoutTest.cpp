@@ -286,16 +286,16 @@ private slots:
         QFETCH(int, index);
         const QJsonObject diagram = generatedDiagram(300);
         struct Restore {
-            ~Restore() { setAutoLayoutQuietScene(true); }
+            ~Restore() { setAutoLayoutSpeedups(true); }
         } restore;
 
-        setAutoLayoutQuietScene(false);
+        setAutoLayoutSpeedups(false);
         ERScene reference;
         loadQuietly(reference, diagram);
         autoLayoutScene(&reference);
         const Snapshot expected = snapshot(reference);
 
-        setAutoLayoutQuietScene(quiet);
+        setAutoLayoutSpeedups(quiet);
         ERScene scene;
         loadQuietly(scene, diagram);
         const auto method = QGraphicsScene::ItemIndexMethod(index);

@@ -1,5 +1,7 @@
 #include "diagram/edges/RouteGeometry.h"
 
+#include "diagram/edges/RectGrid.h"
+
 #include <QLineF>
 #include <QtGlobal>
 
@@ -246,16 +248,26 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
         bottom = std::max(bottom, p.y());
     }
     int hits = 0;
-    for (const QRectF& rect : rects) {
+    auto count = [&](const QRectF& rect) {
         // A route with a non-finite point has no meaningful extent: every rectangle takes the full test.
         if (finite && (right < rect.left() || left > rect.right() || bottom < rect.top() || top > rect.bottom()))
-            continue;
+            return;
         const QRectF r = rect.width() > 3.0 && rect.height() > 3.0 ? rect.adjusted(1, 1, -1, -1) : rect;
         for (int i = firstSegment; i <= lastSegment; ++i) {
             if (segmentTouchesRect(route.at(i), route.at(i + 1), r))
                 ++hits;
         }
+    };
+    // A grid over the list names the few rectangles near the extent; the count is the same.
+    QList<int> nearby;
+    const RectGrid* grid = finite ? RectGrid::publishedFor(rects) : nullptr;
+    if (grid && grid->candidates(QRectF(QPointF(left, top), QPointF(right, bottom)), nearby)) {
+        for (int i : std::as_const(nearby))
+            count(rects.at(i));
+        return hits;
     }
+    for (const QRectF& rect : rects)
+        count(rect);
     return hits;
 }
 

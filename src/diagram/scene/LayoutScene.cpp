@@ -2,6 +2,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/RectGrid.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SceneCoordinates.h"
 #include "diagram/scene/ERScene.h"
@@ -166,9 +167,10 @@ private:
 
 } // namespace
 
-void setAutoLayoutQuietScene(bool quiet)
+void setAutoLayoutSpeedups(bool on)
 {
-    quietScene = quiet;
+    quietScene = on;
+    RectGrid::setPublishing(on);
 }
 
 void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)

@@ -4,6 +4,7 @@
 #include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/OrthogonalRouteSearch.h"
+#include "diagram/edges/RectGrid.h"
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
@@ -455,6 +456,11 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
     QList<QRectF> bounds;
     for (const QList<QPointF>& route : std::as_const(routes))
         bounds.append(routeBounds(route, kSegmentSpacing));
+    // The grid names the routes whose first bounds lie near a segment; the routes moved since then are
+    // looked at too. The order of the look is the routes' order, as in a scan of all of them.
+    const RectGrid boundsGrid(bounds);
+    QList<int> movedRoutes;
+    QList<int> candidates;
     auto conflict = [&](int r, int j, double* delta) {
         const QList<QPointF>& own = routes[r];
         const bool h = horizontalAt(own, j);
@@ -462,8 +468,17 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
         const double a1 = h ? own[j].x() : own[j].y();
         const double a2 = h ? own[j + 1].x() : own[j + 1].y();
         const QRectF reach = QRectF(own[j], own[j + 1]).normalized();
-        for (int q = 0; q < routes.size(); ++q) {
-            if (q == r || !bounds[q].intersects(reach.adjusted(-0.5, -0.5, 0.5, 0.5)))
+        const QRectF region = reach.adjusted(-0.5, -0.5, 0.5, 0.5);
+        if (boundsGrid.candidates(region, candidates)) {
+            candidates.append(movedRoutes);
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        } else {
+            for (int q = 0; q < routes.size(); ++q)
+                candidates.append(q);
+        }
+        for (int q : std::as_const(candidates)) {
+            if (q == r || !bounds[q].intersects(region))
                 continue;
             const QList<QPointF>& other = routes[q];
             for (int k = 0; k + 1 < other.size(); ++k) {
@@ -513,6 +528,8 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
                         if (fits(r, trial)) {
                             routes[r] = trial;
                             bounds[r] = routeBounds(trial, kSegmentSpacing);
+                            if (!movedRoutes.contains(r))
+                                movedRoutes.append(r);
                             moved = true;
                             break;
                         }
