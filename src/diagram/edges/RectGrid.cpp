@@ -13,7 +13,7 @@ constexpr int kMaxCellSpan = 64;
 // Cell indices stay far inside int.
 constexpr double kMaxCellIndex = 1.0e8;
 // Below this many rectangles a plain scan is as quick as building and asking a grid.
-constexpr int kPublishFrom = 32;
+constexpr int kPublishFrom = 96;
 
 } // namespace
 
@@ -39,7 +39,7 @@ RectGrid::RectGrid(const QList<QRectF>& rects, bool publish) : m_rects(rects)
         int y0 = 0;
         int x1 = 0;
         int y1 = 0;
-        if (!cellRange(m_rects[i], x0, y0, x1, y1) || x1 - x0 >= kMaxCellSpan || y1 - y0 >= kMaxCellSpan) {
+        if (!cellRange(m_rects.at(i), x0, y0, x1, y1) || x1 - x0 >= kMaxCellSpan || y1 - y0 >= kMaxCellSpan) {
             m_everywhere.append(i);
             continue;
         }

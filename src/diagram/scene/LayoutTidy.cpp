@@ -4,7 +4,6 @@
 #include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/OrthogonalRouteSearch.h"
-#include "diagram/edges/RectGrid.h"
 #include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
@@ -456,11 +455,28 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
     QList<QRectF> bounds;
     for (const QList<QPointF>& route : std::as_const(routes))
         bounds.append(routeBounds(route, kSegmentSpacing));
-    // The grid names the routes whose first bounds lie near a segment; the routes moved since then are
-    // looked at too. The order of the look is the routes' order, as in a scan of all of them.
-    const RectGrid boundsGrid(bounds);
-    QList<int> movedRoutes;
-    QList<int> candidates;
+    // The horizontal segments of all routes by their y, the vertical ones by their x (a segment that is
+    // both is filed twice), so that a segment finds the few parallel ones closer than the spacing. Both
+    // coordinates of a filed segment's axis are finite, or it would be neither horizontal nor vertical.
+    using Filed = std::multimap<double, std::pair<int, int>>;
+    Filed byAxis[2];
+    std::vector<std::vector<std::pair<int, Filed::iterator>>> filed(std::size_t(routes.size()));
+    auto file = [&](int q) {
+        auto& handles = filed[std::size_t(q)];
+        for (const auto& [axis, it] : handles)
+            byAxis[axis].erase(it);
+        handles.clear();
+        const QList<QPointF>& route = routes[q];
+        for (int k = 0; k + 1 < route.size(); ++k) {
+            if (horizontalAt(route, k))
+                handles.emplace_back(0, byAxis[0].emplace(route[k].y(), std::pair(q, k)));
+            if (verticalAt(route, k))
+                handles.emplace_back(1, byAxis[1].emplace(route[k].x(), std::pair(q, k)));
+        }
+    };
+    for (int q = 0; q < routes.size(); ++q)
+        file(q);
+    std::vector<std::pair<int, int>> nearby;
     auto conflict = [&](int r, int j, double* delta) {
         const QList<QPointF>& own = routes[r];
         const bool h = horizontalAt(own, j);
@@ -468,31 +484,35 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
         const double a1 = h ? own[j].x() : own[j].y();
         const double a2 = h ? own[j + 1].x() : own[j + 1].y();
         const QRectF reach = QRectF(own[j], own[j + 1]).normalized();
-        const QRectF region = reach.adjusted(-0.5, -0.5, 0.5, 0.5);
-        if (boundsGrid.candidates(region, candidates)) {
-            candidates.append(movedRoutes);
-            std::sort(candidates.begin(), candidates.end());
-            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        // The parallel segments within the spacing, in the order of a scan of every route's segments.
+        nearby.clear();
+        if (std::isfinite(axis)) {
+            const Filed& index = byAxis[h ? 0 : 1];
+            // A little wider than the spacing, so rounding cannot leave out a segment the test takes.
+            const double reachOut = kSegmentSpacing + 1.0 + 1e-9 * std::abs(axis);
+            for (auto it = index.lower_bound(axis - reachOut); it != index.end() && it->first <= axis + reachOut; ++it)
+                nearby.push_back(it->second);
+            std::sort(nearby.begin(), nearby.end());
         } else {
-            for (int q = 0; q < routes.size(); ++q)
-                candidates.append(q);
+            for (int q = 0; q < routes.size(); ++q) {
+                for (int k = 0; k + 1 < routes[q].size(); ++k)
+                    nearby.emplace_back(q, k);
+            }
         }
-        for (int q : std::as_const(candidates)) {
-            if (q == r || !bounds[q].intersects(region))
+        for (const auto& [q, k] : nearby) {
+            if (q == r || !bounds[q].intersects(reach.adjusted(-0.5, -0.5, 0.5, 0.5)))
                 continue;
             const QList<QPointF>& other = routes[q];
-            for (int k = 0; k + 1 < other.size(); ++k) {
-                if (h ? !horizontalAt(other, k) : !verticalAt(other, k))
-                    continue;
-                const double d = axis - (h ? other[k].y() : other[k].x());
-                if (std::abs(d) >= kSegmentSpacing)
-                    continue;
-                const double b1 = h ? other[k].x() : other[k].y();
-                const double b2 = h ? other[k + 1].x() : other[k + 1].y();
-                if (rangesOverlap(a1, a2, b1, b2)) {
-                    *delta = d;
-                    return true;
-                }
+            if (h ? !horizontalAt(other, k) : !verticalAt(other, k))
+                continue;
+            const double d = axis - (h ? other[k].y() : other[k].x());
+            if (std::abs(d) >= kSegmentSpacing)
+                continue;
+            const double b1 = h ? other[k].x() : other[k].y();
+            const double b2 = h ? other[k + 1].x() : other[k + 1].y();
+            if (rangesOverlap(a1, a2, b1, b2)) {
+                *delta = d;
+                return true;
             }
         }
         return false;
@@ -528,8 +548,7 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
                         if (fits(r, trial)) {
                             routes[r] = trial;
                             bounds[r] = routeBounds(trial, kSegmentSpacing);
-                            if (!movedRoutes.contains(r))
-                                movedRoutes.append(r);
+                            file(r);
                             moved = true;
                             break;
                         }
