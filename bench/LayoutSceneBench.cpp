@@ -4,6 +4,7 @@
 #include "diagram/items/SlotItem.h"
 #include "diagram/scene/LayoutScene.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QtTest>
@@ -100,6 +101,20 @@ int unavoidableCrossings(QGraphicsScene& scene, const QList<EdgeItem*>& edges, i
     return unavoidable;
 }
 
+// A short fingerprint of every position and route, to compare layouts made by different builds.
+QByteArray layoutChecksum(const autolayouttest::Snapshot& s)
+{
+    QByteArray bytes;
+    for (auto it = s.positions.cbegin(); it != s.positions.cend(); ++it)
+        bytes += it.key().toUtf8() + QByteArray::number(it.value().x(), 'g', 17) + QByteArray::number(it.value().y(), 'g', 17);
+    for (auto it = s.routes.cbegin(); it != s.routes.cend(); ++it) {
+        bytes += it.key().toUtf8();
+        for (const QPointF& p : it.value())
+            bytes += QByteArray::number(p.x(), 'g', 17) + QByteArray::number(p.y(), 'g', 17);
+    }
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12);
+}
+
 } // namespace
 
 class LayoutSceneBench : public QObject {
@@ -168,9 +183,9 @@ private slots:
         };
         qInfo("%4d entities: index kept %8.1f ms, %d routes crossing an entity; index off %8.1f ms (%.2f x "
               "faster), %d crossing; scene without index %8.1f ms, %d crossing; positions and routes: "
-              "kept vs off %s, kept vs without %s",
+              "kept vs off %s, kept vs without %s; layout checksum %s",
               count, oldMs, oldCrossing, quietMs, oldMs / quietMs, quietCrossing, bareMs, bareCrossing,
-              same(old, quiet), same(old, bare));
+              same(old, quiet), same(old, bare), layoutChecksum(quiet).constData());
     }
 
     void cleanupTestCase()
