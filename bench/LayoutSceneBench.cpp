@@ -4,6 +4,7 @@
 #include "diagram/items/SlotItem.h"
 #include "diagram/scene/LayoutScene.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QtTest>
@@ -14,7 +15,8 @@
 // ("after"), on fresh copies of the same diagram, so a busy machine affects both sides alike. Reports
 // the three phases, the routes crossing an entity (and how many of those no side pair of the search can
 // avoid), the crossings between routes, bends and total length, and how the time grows with the size.
-// Run with QT_QPA_PLATFORM=offscreen.
+// Run with QT_QPA_PLATFORM=offscreen; `quietScene` alone measures the layout with and without the
+// scene's item index from 300 to 2,400 entities.
 namespace {
 
 // Pairs of a horizontal and a vertical segment of two different routes that cross each other; segments
@@ -99,6 +101,20 @@ int unavoidableCrossings(QGraphicsScene& scene, const QList<EdgeItem*>& edges, i
     return unavoidable;
 }
 
+// A short fingerprint of every position and route, to compare layouts made by different builds.
+QByteArray layoutChecksum(const autolayouttest::Snapshot& s)
+{
+    QByteArray bytes;
+    for (auto it = s.positions.cbegin(); it != s.positions.cend(); ++it)
+        bytes += it.key().toUtf8() + QByteArray::number(it.value().x(), 'g', 17) + QByteArray::number(it.value().y(), 'g', 17);
+    for (auto it = s.routes.cbegin(); it != s.routes.cend(); ++it) {
+        bytes += it.key().toUtf8();
+        for (const QPointF& p : it.value())
+            bytes += QByteArray::number(p.x(), 'g', 17) + QByteArray::number(p.y(), 'g', 17);
+    }
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12);
+}
+
 } // namespace
 
 class LayoutSceneBench : public QObject {
@@ -122,8 +138,64 @@ private slots:
         qInfo("%d entities: after / before = %.2f (target <= 1.3)", count, m_after.value(count) / m_before.value(count));
     }
 
+    // The layout the old way (the scene's index kept on, each path set as it goes) and the quiet way
+    // (index off during the layout, each path set once), on fresh copies of one diagram, alternating;
+    // then the quiet way on a scene that has no index at all. The three layouts must be the same.
+    void quietScene_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("300 entities") << 300;
+        QTest::newRow("600 entities") << 600;
+        QTest::newRow("1200 entities") << 1200;
+        QTest::newRow("2400 entities") << 2400;
+    }
+
+    void quietScene()
+    {
+        QFETCH(int, count);
+        const QJsonObject diagram = autolayouttest::generatedDiagram(count);
+        auto run = [&](bool quiet, QGraphicsScene::ItemIndexMethod index, double* ms, int* crossing) {
+            setAutoLayoutSpeedups(quiet);
+            ERScene scene;
+            autolayouttest::loadQuietly(scene, diagram);
+            scene.setItemIndexMethod(index);
+            QElapsedTimer clock;
+            clock.start();
+            autoLayoutScene(&scene);
+            *ms = clock.nsecsElapsed() / 1e6;
+            *crossing = autolayouttest::crossingRoutes(scene);
+            setAutoLayoutSpeedups(true);
+            return autolayouttest::snapshot(scene);
+        };
+        double oldMs = 0.0;
+        double quietMs = 0.0;
+        double bareMs = 0.0;
+        int oldCrossing = 0;
+        int quietCrossing = 0;
+        int bareCrossing = 0;
+        const autolayouttest::Snapshot old = run(false, QGraphicsScene::BspTreeIndex, &oldMs, &oldCrossing);
+        const autolayouttest::Snapshot quiet = run(true, QGraphicsScene::BspTreeIndex, &quietMs, &quietCrossing);
+        const autolayouttest::Snapshot bare = run(true, QGraphicsScene::NoIndex, &bareMs, &bareCrossing);
+        m_old.insert(count, oldMs);
+        m_quiet.insert(count, quietMs);
+        auto same = [](const autolayouttest::Snapshot& a, const autolayouttest::Snapshot& b) {
+            return a.positions == b.positions && a.routes == b.routes ? "equal" : "DIFFERENT";
+        };
+        qInfo("%4d entities: index kept %8.1f ms, %d routes crossing an entity; index off %8.1f ms (%.2f x "
+              "faster), %d crossing; scene without index %8.1f ms, %d crossing; positions and routes: "
+              "kept vs off %s, kept vs without %s; layout checksum %s",
+              count, oldMs, oldCrossing, quietMs, oldMs / quietMs, quietCrossing, bareMs, bareCrossing,
+              same(old, quiet), same(old, bare), layoutChecksum(quiet).constData());
+    }
+
     void cleanupTestCase()
     {
+        for (int count : {600, 1200, 2400}) {
+            if (m_quiet.value(count) > 0 && m_quiet.value(count / 2) > 0) {
+                qInfo("growth %4d / %4d: index kept %.2f, index off %.2f (target <= 2.8)", count, count / 2,
+                      m_old.value(count) / m_old.value(count / 2), m_quiet.value(count) / m_quiet.value(count / 2));
+            }
+        }
         OrthogonalRouteSearch::setEnabled(true);
         if (m_after.value(300) > 0 && m_after.value(600) > 0 && m_after.value(1200) > 0) {
             qInfo("growth: 600 / 300 = %.2f, 1200 / 600 = %.2f (target <= 2.8 each)",
@@ -165,6 +237,8 @@ private:
               times.flushNs / 1e6, overlaps, crossing, unavoidable, onOverlap, routeCrossings(edges), bends, length);
     }
 
+    QMap<int, double> m_old;
+    QMap<int, double> m_quiet;
     QMap<int, double> m_before;
     QMap<int, double> m_after;
 };

@@ -75,6 +75,31 @@ private slots:
         QCOMPARE(b->edges(), QList<EdgeItem*>{edge.get()});
     }
 
+    // While paths are deferred a new route leaves the path alone; ending the deferral builds the paths of
+    // the edges still alive, and an edge destroyed meanwhile is forgotten.
+    void deferredPathsAreBuiltOnceAtTheEnd()
+    {
+        edgetest::JoinedBoxes kept(QPointF(400, 0));
+        auto* gone = new edgetest::JoinedBoxes(QPointF(0, 300));
+        kept.edge->updatePath();
+        const QPainterPath before = kept.edge->path();
+        const QList<QPointF> route{QPointF(140, 20), QPointF(270, 20), QPointF(270, 40), QPointF(400, 40)};
+
+        EdgeItem::setPathsDeferred(true);
+        kept.edge->setRoutePoints(route);
+        kept.edge->setRoutePoints(route);
+        gone->edge->setRoutePoints({QPointF(70, 63), QPointF(70, 300)});
+        delete gone;
+        QCOMPARE(kept.edge->route(), route);
+        QCOMPARE(kept.edge->path(), before);
+        EdgeItem::setPathsDeferred(false);
+
+        edgetest::JoinedBoxes direct(QPointF(400, 0));
+        direct.edge->setRoutePoints(route);
+        QCOMPARE(kept.edge->path(), direct.edge->path());
+        QVERIFY(kept.edge->path() != before);
+    }
+
     void destructionReturnsSlotsAndLeavesEdgeLists()
     {
         QGraphicsScene scene;

@@ -1,8 +1,12 @@
 #include "TestRegistry.h"
 
+#include "diagram/edges/RectGrid.h"
 #include "diagram/edges/RouteGeometry.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <limits>
 
 using Route = QList<QPointF>;
 using S = SlotSide;
@@ -202,6 +206,63 @@ private slots:
         // A rectangle of 3 or less is not shrunk: its corner still counts.
         QCOMPARE(::countRectHits(Route{{150, 48}, {150, 40}}, rects), 1);
         QCOMPARE(::countRectHits(Route{{149, 48}, {149, 40}}, rects), 0);
+    }
+
+    // A grid over the obstacle list changes no count: boxes the route only touches at an edge or a
+    // corner, boxes of no size, boxes spanning the whole area, non-finite boxes and routes, and many
+    // random ones; a list equal in content but not the very list the grid was built over gets no grid.
+    void hitCountsWithGrid_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("many boxes") << quint32(2) << 200;
+        QTest::newRow("crowded") << quint32(3) << 600;
+    }
+
+    void hitCountsWithGrid()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, boxes);
+        QRandomGenerator random(seed);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QList<QRectF> rects{QRectF(100, 100, 0, 0), QRectF(-5000, -5000, 10000, 10000), QRectF(nan, 0, 10, 10),
+                            QRectF(0, 0, inf, 10), QRectF(200, 200, 40, 30), QRectF(240, 230, -40, -30)};
+        for (int i = 0; i < boxes; ++i)
+            rects.append(QRectF(random.bounded(2000) - 1000, random.bounded(2000) - 1000, 20 + random.bounded(150),
+                                20 + random.bounded(100)));
+        QList<Route> routes{{QPointF(150, 201), QPointF(300, 201)},   // along a box's top edge, inside the inset
+                            {QPointF(150, 199), QPointF(200, 199)},   // ends where a box's corner is
+                            {QPointF(100, 100), QPointF(100, 400)},   // through the box of no size
+                            {QPointF(0, 0), QPointF(nan, 0), QPointF(nan, 50)},
+                            {QPointF(-inf, 10), QPointF(inf, 10)}};
+        for (int i = 0; i < 300; ++i) {
+            Route route{QPointF(random.bounded(2400) - 1200, random.bounded(2400) - 1200)};
+            const int corners = 1 + int(random.bounded(4));
+            for (int c = 0; c < corners; ++c) {
+                const QPointF last = route.last();
+                const double step = random.bounded(1600) - 800.0;
+                route.append(c % 2 == 0 ? QPointF(last.x() + step, last.y()) : QPointF(last.x(), last.y() + step));
+            }
+            routes.append(route);
+        }
+
+        QList<int> plain;
+        QList<int> plainInterior;
+        for (const Route& route : std::as_const(routes)) {
+            plain.append(::countRectHits(route, rects));
+            plainInterior.append(::countInteriorRectHits(route, rects));
+        }
+        const RectGrid grid(rects, true);
+        QVERIFY(RectGrid::publishedFor(rects) == &grid);
+        QList<QRectF> copy = rects;
+        copy.detach();
+        QVERIFY(!RectGrid::publishedFor(copy));
+        for (int i = 0; i < routes.size(); ++i) {
+            QCOMPARE(::countRectHits(routes[i], rects), plain[i]);
+            QCOMPARE(::countInteriorRectHits(routes[i], rects), plainInterior[i]);
+        }
+        QVERIFY(plain[2] > 0);
     }
 
     void countInteriorRectHits()

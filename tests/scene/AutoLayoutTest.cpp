@@ -267,6 +267,58 @@ private slots:
         QCOMPARE(overlappingBoxes(first), 0);
         QCOMPARE(avoidableCrossings(first), 0);
     }
+
+    // The layout takes its items in stacking order whatever the scene's item index: without an index the
+    // scene lists them in the order they were added, which once gave another picture. The reference is
+    // the layout with the index kept on and each path set as it goes.
+    void sameLayoutWithOrWithoutIndex_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<int>("index");
+        QTest::newRow("index off during the layout") << true << int(QGraphicsScene::BspTreeIndex);
+        QTest::newRow("scene without index") << true << int(QGraphicsScene::NoIndex);
+        QTest::newRow("scene without index, paths as they go") << false << int(QGraphicsScene::NoIndex);
+    }
+
+    void sameLayoutWithOrWithoutIndex()
+    {
+        QFETCH(bool, quiet);
+        QFETCH(int, index);
+        const QJsonObject diagram = generatedDiagram(300);
+        struct Restore {
+            ~Restore() { setAutoLayoutSpeedups(true); }
+        } restore;
+
+        setAutoLayoutSpeedups(false);
+        ERScene reference;
+        loadQuietly(reference, diagram);
+        autoLayoutScene(&reference);
+        const Snapshot expected = snapshot(reference);
+
+        setAutoLayoutSpeedups(quiet);
+        ERScene scene;
+        loadQuietly(scene, diagram);
+        const auto method = QGraphicsScene::ItemIndexMethod(index);
+        scene.setItemIndexMethod(method);
+        autoLayoutScene(&scene);
+        const Snapshot laidOut = snapshot(scene);
+
+        QCOMPARE(scene.itemIndexMethod(), method);
+        QCOMPARE(laidOut.positions.size(), 300);
+        QCOMPARE(laidOut.positions, expected.positions);
+        QCOMPARE(laidOut.routes, expected.routes);
+        QCOMPARE(crossingRoutes(scene), crossingRoutes(reference));
+        // Every path was built from the final route.
+        for (EdgeItem* edge : edgesOf(scene)) {
+            const QList<QPointF>& route = edge->route();
+            QVERIFY(route.size() >= 2);
+            QVERIFY(samePoint(edge->mapToScene(edge->path().pointAtPercent(0)), route.first()));
+            QVERIFY(samePoint(edge->mapToScene(edge->path().currentPosition()), route.last()));
+        }
+        // The index is back and finds the moved items where they are now.
+        EntityItem* entity = entitiesOf(scene).first();
+        QVERIFY(scene.items(entity->sceneBoundingRect().center()).contains(entity));
+    }
 };
 
 TESSVAR_TEST(AutoLayoutTest)

@@ -99,6 +99,11 @@ public:
     // The batch's single-shot timer; null before the first batched request. Tests drive it through this.
     static const QTimer* batchTimer();
     static void flushPendingUpdates();
+    // While deferred, setting a route keeps its points but leaves the item's path, and so the scene's
+    // geometry bookkeeping, alone; ending the deferral gives every edge whose route changed its path
+    // once. A layout that routes each edge several times defers.
+    static bool pathsDeferred();
+    static void setPathsDeferred(bool deferred);
 
     // Edge JSON and interaction on the canvas (EdgeItemJson.cpp, EdgeItemInteraction.cpp).
     QJsonObject toJson() const;
@@ -143,6 +148,11 @@ protected:
 
 private:
     void applySelectionHighlight(bool selected);
+
+    // Builds the item's path from m_route now, or once when the deferral ends.
+    void setPathFromRoute();
+    static void deferPath(EdgeItem* edge);
+    bool m_pathPending = false;
 
     // The stroke rectangle of the last path and pen width seen by boundingRect.
     mutable QPainterPath m_boundsPath;

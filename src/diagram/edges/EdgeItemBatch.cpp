@@ -16,6 +16,9 @@ bool s_batching = false;
 bool s_skipFullUpdateOnFlush = false;
 QSet<EdgeItem*> s_pendingRefreshes;
 QSet<EdgeItem*> s_pendingFullUpdates;
+bool s_pathsDeferred = false;
+// In the order the routes first changed, so the paths are built in a fixed order.
+QList<EdgeItem*> s_pendingPaths;
 
 // The sets being flushed right now (a flush can run inside another one through nested event loops).
 QList<QSet<EdgeItem*>*> s_flushing;
@@ -108,8 +111,38 @@ void EdgeItem::setBatchedUpdates(bool on)
     s_skipFullUpdateOnFlush = false;
 }
 
+bool EdgeItem::pathsDeferred()
+{
+    return s_pathsDeferred;
+}
+
+void EdgeItem::setPathsDeferred(bool deferred)
+{
+    s_pathsDeferred = deferred;
+    if (deferred)
+        return;
+    // Building a path changes no route, so the list cannot grow meanwhile.
+    const QList<EdgeItem*> pending = std::exchange(s_pendingPaths, {});
+    for (EdgeItem* edge : pending) {
+        edge->m_pathPending = false;
+        edge->setPathFromRoute();
+    }
+}
+
+void EdgeItem::deferPath(EdgeItem* edge)
+{
+    if (!edge->m_pathPending) {
+        edge->m_pathPending = true;
+        s_pendingPaths.append(edge);
+    }
+}
+
 void EdgeItem::forgetPending(EdgeItem* edge)
 {
+    if (edge->m_pathPending) {
+        s_pendingPaths.removeOne(edge);
+        edge->m_pathPending = false;
+    }
     s_pendingRefreshes.remove(edge);
     s_pendingFullUpdates.remove(edge);
     for (QSet<EdgeItem*>* taken : std::as_const(s_flushing))

@@ -1,6 +1,7 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/OrthogonalRouteSearch.h"
+#include "diagram/edges/RectGrid.h"
 #include "diagram/edges/RouteGeometry.h"
 
 #include "diagram/items/EntityItem.h"
@@ -25,6 +26,8 @@ void EdgeItem::chooseBestSides()
     const SidePair facing = chooseFacingSides(a, b);
     const QRectF area = routeSearchArea(a, b);
     const QList<QRectF> obstacles = entityObstacles(scene(), m_from, m_to, &area);
+    // Every candidate of every side pair counts its hits on this list.
+    const RectGrid grid(obstacles, true);
 
     const Route r0 = bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr);
     const SidePairScore facingScore = scoreSidePairRoute(r0, a, b, obstacles, facing.from, facing.to);
@@ -64,6 +67,7 @@ bool EdgeItem::rerouteAvoidingEntities()
     // The current route is judged too, wherever it runs.
     const QRectF area = routeSearchArea(a, b) | routeBounds(m_route, 2.0);
     const QList<QRectF> obstacles = entityObstacles(scene(), m_from, m_to, &area);
+    const RectGrid grid(obstacles, true);
     const QList<QRectF> endRects{insetRect(a), insetRect(b)};
     auto score = [&](const Route& r, SidePair pair) {
         return scoreRouteForSides(r, pair.from, pair.to, a, b, obstacles, endRects);

@@ -82,7 +82,16 @@ void EdgeItem::setRoutePoints(const QList<QPointF>& points)
         slot->setActive(false);
         slot->setShown(isSelected());
     }
-    setPath(buildRoundedPath(points, kCornerRadius));
+    setPathFromRoute();
+}
+
+void EdgeItem::setPathFromRoute()
+{
+    if (pathsDeferred()) {
+        deferPath(this);
+        return;
+    }
+    setPath(buildRoundedPath(m_route, kCornerRadius));
     updatePen();
 }
 
@@ -149,7 +158,7 @@ void EdgeItem::refreshRoute()
         }
         if (!blocked) {
             m_route = {a, b};
-            setPath(buildRoundedPath(m_route, kCornerRadius));
+            setPathFromRoute();
             return;
         }
     }

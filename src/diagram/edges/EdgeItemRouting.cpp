@@ -2,6 +2,7 @@
 
 #include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/OrthogonalRouteSearch.h"
+#include "diagram/edges/RectGrid.h"
 #include "diagram/edges/RouteGeometry.h"
 
 #include "diagram/items/EntityItem.h"
@@ -438,6 +439,7 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
                        QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + 100,
                                std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + 100));
     const QList<QRectF> obstacles = query(reach);
+    const RectGrid grid(obstacles, true);
     QList<QPointF> route = routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles);
     if (!OrthogonalRouteSearch::active())
         return route;

@@ -1,5 +1,7 @@
 #include "diagram/edges/RouteGeometry.h"
 
+#include "diagram/edges/RectGrid.h"
+
 #include <QLineF>
 #include <QtGlobal>
 
@@ -246,16 +248,40 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
         bottom = std::max(bottom, p.y());
     }
     int hits = 0;
-    for (const QRectF& rect : rects) {
+    auto count = [&](const QRectF& rect, int from, int to) {
         // A route with a non-finite point has no meaningful extent: every rectangle takes the full test.
         if (finite && (right < rect.left() || left > rect.right() || bottom < rect.top() || top > rect.bottom()))
-            continue;
+            return;
         const QRectF r = rect.width() > 3.0 && rect.height() > 3.0 ? rect.adjusted(1, 1, -1, -1) : rect;
-        for (int i = firstSegment; i <= lastSegment; ++i) {
-            if (segmentTouchesRect(route.at(i), route.at(i + 1), r))
+        for (int i = from; i <= to; ++i) {
+            // segmentTouchesRect's own first rejection, without the call for the many that it rejects.
+            const QPointF p = route.at(i);
+            const QPointF q = route.at(i + 1);
+            if (std::max(p.x(), q.x()) < r.left() || std::min(p.x(), q.x()) > r.right() ||
+                std::max(p.y(), q.y()) < r.top() || std::min(p.y(), q.y()) > r.bottom())
+                continue;
+            if (segmentTouchesRect(p, q, r))
                 ++hits;
         }
+    };
+    // With a grid over the list, each segment meets only the rectangles filed in the cells it runs
+    // through: a rectangle it touches shares a point with it, and so a cell. The sum is the same, and an
+    // L-shaped route no longer tests every box in the rectangle its corners span.
+    if (const RectGrid* grid = finite ? RectGrid::publishedFor(rects) : nullptr) {
+        QList<int> nearby;
+        for (int i = firstSegment; i <= lastSegment; ++i) {
+            if (grid->candidates(QRectF(route.at(i), route.at(i + 1)).normalized(), nearby)) {
+                for (int k : std::as_const(nearby))
+                    count(rects.at(k), i, i);
+            } else {
+                for (const QRectF& rect : rects)
+                    count(rect, i, i);
+            }
+        }
+        return hits;
     }
+    for (const QRectF& rect : rects)
+        count(rect, firstSegment, lastSegment);
     return hits;
 }
 

@@ -1,6 +1,8 @@
 #include "diagram/scene/LayoutScene.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/RectGrid.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SceneCoordinates.h"
 #include "diagram/scene/ERScene.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -125,6 +128,24 @@ void packComponents(QList<PackedComponent>& components)
 
 namespace {
 
+bool quietScene = true;
+
+// Defers the edges' paths while it lives: the tidy-up routes an edge several times.
+class PathDeferral {
+public:
+    explicit PathDeferral(bool defer) : m_was(EdgeItem::pathsDeferred())
+    {
+        if (defer)
+            EdgeItem::setPathsDeferred(true);
+    }
+    ~PathDeferral() { EdgeItem::setPathsDeferred(m_was); }
+    PathDeferral(const PathDeferral&) = delete;
+    PathDeferral& operator=(const PathDeferral&) = delete;
+
+private:
+    bool m_was;
+};
+
 class SceneRectGrowthPause {
 public:
     explicit SceneRectGrowthPause(QGraphicsScene* scene) : m_scene(qobject_cast<ERScene*>(scene))
@@ -146,16 +167,22 @@ private:
 
 } // namespace
 
+void setAutoLayoutSpeedups(bool on)
+{
+    quietScene = on;
+    RectGrid::setPublishing(on);
+}
+
 void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
 {
     if (!scene)
         return;
-    LayoutSessionGuard guard(scene);
+    LayoutSessionGuard guard(scene, quietScene);
     PhaseClock clock(timings);
 
     QList<EntityItem*> entities;
     QList<EdgeItem*> edges;
-    const QList<QGraphicsItem*> items = scene->items(Qt::DescendingOrder);
+    const QList<QGraphicsItem*> items = LayoutObstacleCache::itemsTopmostFirst(scene);
     for (QGraphicsItem* item : items) {
         if (item->type() == EntityItem::Type) {
             entities.append(static_cast<EntityItem*>(item));
@@ -219,6 +246,8 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     clock.charge(&AutoLayoutTimings::componentNs);
 
     serveLayoutEvents();
+    // Declared before the batch starts, so the paths are built after its last refreshes.
+    std::optional<PathDeferral> deferral(std::in_place, quietScene);
     EdgeItem::setBatchedUpdates(true);
     EdgeItem::setSkipFullUpdateOnFlush(true);
     // The moves queue no edge refresh: one that the batch timer ran inside the tidy-up, or after it,
@@ -241,6 +270,7 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
 
     serveLayoutEvents();
     EdgeItem::setBatchedUpdates(false);
+    deferral.reset();
     clock.charge(&AutoLayoutTimings::flushNs);
 
     const QRectF after = scene->itemsBoundingRect();

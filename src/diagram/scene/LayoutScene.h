@@ -26,5 +26,10 @@ struct AutoLayoutTimings {
 };
 
 // Lays out every entity of the scene and re-routes all edges; views are frozen meanwhile. Text items
-// and groups stay where they are.
+// and groups stay where they are. The result does not depend on the scene's item index.
 void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings = nullptr);
+
+// Whether the layout switches the scene's item index off, gives every edge its path once at the end and
+// counts a route's hits through a grid over its obstacles (the default), or keeps the index, sets each
+// path as it goes and scans every obstacle; the benchmark compares the two, the result is the same.
+void setAutoLayoutSpeedups(bool on);

@@ -3,8 +3,13 @@
 #include <QGraphicsScene>
 #include <QGuiApplication>
 
-LayoutSessionGuard::LayoutSessionGuard(QGraphicsScene* scene) : scene_(scene)
+LayoutSessionGuard::LayoutSessionGuard(QGraphicsScene* scene, bool quietIndex) : scene_(scene)
 {
+    if (scene && quietIndex && scene->itemIndexMethod() != QGraphicsScene::NoIndex) {
+        index_ = scene->itemIndexMethod();
+        indexPaused_ = true;
+        scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
     if (scene) {
         const QList<QGraphicsView*> views = scene->views();
         for (QGraphicsView* view : views) {
@@ -29,6 +34,8 @@ void LayoutSessionGuard::restore()
     if (restored_)
         return;
     restored_ = true;
+    if (scene_ && indexPaused_)
+        scene_->setItemIndexMethod(index_);
     for (const FrozenView& frozen : views_) {
         if (!frozen.view)
             continue;

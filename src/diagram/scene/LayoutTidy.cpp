@@ -455,6 +455,28 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
     QList<QRectF> bounds;
     for (const QList<QPointF>& route : std::as_const(routes))
         bounds.append(routeBounds(route, kSegmentSpacing));
+    // The horizontal segments of all routes by their y, the vertical ones by their x (a segment that is
+    // both is filed twice), so that a segment finds the few parallel ones closer than the spacing. Both
+    // coordinates of a filed segment's axis are finite, or it would be neither horizontal nor vertical.
+    using Filed = std::multimap<double, std::pair<int, int>>;
+    Filed byAxis[2];
+    std::vector<std::vector<std::pair<int, Filed::iterator>>> filed(std::size_t(routes.size()));
+    auto file = [&](int q) {
+        auto& handles = filed[std::size_t(q)];
+        for (const auto& [axis, it] : handles)
+            byAxis[axis].erase(it);
+        handles.clear();
+        const QList<QPointF>& route = routes[q];
+        for (int k = 0; k + 1 < route.size(); ++k) {
+            if (horizontalAt(route, k))
+                handles.emplace_back(0, byAxis[0].emplace(route[k].y(), std::pair(q, k)));
+            if (verticalAt(route, k))
+                handles.emplace_back(1, byAxis[1].emplace(route[k].x(), std::pair(q, k)));
+        }
+    };
+    for (int q = 0; q < routes.size(); ++q)
+        file(q);
+    std::vector<std::pair<int, int>> nearby;
     auto conflict = [&](int r, int j, double* delta) {
         const QList<QPointF>& own = routes[r];
         const bool h = horizontalAt(own, j);
@@ -462,22 +484,35 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
         const double a1 = h ? own[j].x() : own[j].y();
         const double a2 = h ? own[j + 1].x() : own[j + 1].y();
         const QRectF reach = QRectF(own[j], own[j + 1]).normalized();
-        for (int q = 0; q < routes.size(); ++q) {
+        // The parallel segments within the spacing, in the order of a scan of every route's segments.
+        nearby.clear();
+        if (std::isfinite(axis)) {
+            const Filed& index = byAxis[h ? 0 : 1];
+            // A little wider than the spacing, so rounding cannot leave out a segment the test takes.
+            const double reachOut = kSegmentSpacing + 1.0 + 1e-9 * std::abs(axis);
+            for (auto it = index.lower_bound(axis - reachOut); it != index.end() && it->first <= axis + reachOut; ++it)
+                nearby.push_back(it->second);
+            std::sort(nearby.begin(), nearby.end());
+        } else {
+            for (int q = 0; q < routes.size(); ++q) {
+                for (int k = 0; k + 1 < routes[q].size(); ++k)
+                    nearby.emplace_back(q, k);
+            }
+        }
+        for (const auto& [q, k] : nearby) {
             if (q == r || !bounds[q].intersects(reach.adjusted(-0.5, -0.5, 0.5, 0.5)))
                 continue;
             const QList<QPointF>& other = routes[q];
-            for (int k = 0; k + 1 < other.size(); ++k) {
-                if (h ? !horizontalAt(other, k) : !verticalAt(other, k))
-                    continue;
-                const double d = axis - (h ? other[k].y() : other[k].x());
-                if (std::abs(d) >= kSegmentSpacing)
-                    continue;
-                const double b1 = h ? other[k].x() : other[k].y();
-                const double b2 = h ? other[k + 1].x() : other[k + 1].y();
-                if (rangesOverlap(a1, a2, b1, b2)) {
-                    *delta = d;
-                    return true;
-                }
+            if (h ? !horizontalAt(other, k) : !verticalAt(other, k))
+                continue;
+            const double d = axis - (h ? other[k].y() : other[k].x());
+            if (std::abs(d) >= kSegmentSpacing)
+                continue;
+            const double b1 = h ? other[k].x() : other[k].y();
+            const double b2 = h ? other[k + 1].x() : other[k + 1].y();
+            if (rangesOverlap(a1, a2, b1, b2)) {
+                *delta = d;
+                return true;
             }
         }
         return false;
@@ -513,6 +548,7 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
                         if (fits(r, trial)) {
                             routes[r] = trial;
                             bounds[r] = routeBounds(trial, kSegmentSpacing);
+                            file(r);
                             moved = true;
                             break;
                         }

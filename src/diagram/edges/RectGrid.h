@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QRectF>
+
+// A uniform grid over a list of rectangles that names the few that may meet a region, so that a query
+// need not look at all of them. While a grid built with `publish` lives, countRectHits and
+// countInteriorRectHits use it whenever they are given that very list (the same shared data), which the
+// grid holds on to so that it cannot change; a list too short to repay the grid gets none. Grids nest;
+// scoped use only.
+class RectGrid {
+public:
+    explicit RectGrid(const QList<QRectF>& rects, bool publish = false);
+    ~RectGrid();
+
+    RectGrid(const RectGrid&) = delete;
+    RectGrid& operator=(const RectGrid&) = delete;
+
+    // Indices of the rectangles filed in the cells that `region` covers (its edges included), ascending,
+    // with those filed nowhere: a superset of the rectangles meeting it. False, with `out` empty, when
+    // the region spans more cells than there are rectangles or is not finite: then every one counts.
+    bool candidates(const QRectF& region, QList<int>& out) const;
+
+    // The published grid built over this very list, or null.
+    static const RectGrid* publishedFor(const QList<QRectF>& rects);
+    // Whether grids asked to publish do so (the default); off, hits are counted by scanning every
+    // rectangle, as the benchmark's reference does.
+    static void setPublishing(bool on);
+
+private:
+    // The cells that a box covers; false when it is not finite or too far out to file.
+    bool cellRange(const QRectF& box, int& x0, int& y0, int& x1, int& y1) const;
+    static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint64(quint32(y)); }
+
+    QList<QRectF> m_rects;
+    QHash<quint64, QList<int>> m_cells;
+    QList<int> m_everywhere; // too large or not finite to file: candidates of every query
+    double m_cellSize = 256.0;
+    mutable QList<int> m_stamp; // per rectangle: the last query that took it, so each is taken once
+    mutable int m_query = 0;
+    bool m_published = false;
+    const RectGrid* m_outer = nullptr;
+};
