@@ -2,6 +2,7 @@
 #include "imageimport/BitmapAnalysis.h"
 
 #include "imageimport/GlyphReader.h"
+#include "imageimport/GrayPixels.h"
 #include "imageimport/TextAssignment.h"
 #include "imageimport/TextRules.h"
 #include "imageimport/WindowsOcr.h"
@@ -22,18 +23,6 @@ constexpr uchar kInk = 0;
 constexpr uchar kPaper = 255;
 // Fewer hole pixels than this is no text: a letter after the neighbourhood passes has far more.
 constexpr int kTextInk = 30;
-
-// Direct reads of a Grayscale8 picture's pixels: scanLine() is an out-of-line call, too slow per pixel.
-struct Pixels {
-    explicit Pixels(const QImage& image)
-        : bits(image.constBits())
-        , stride(image.bytesPerLine())
-    {
-    }
-    uchar at(int x, int y) const { return bits[qsizetype(y) * stride + x]; }
-    const uchar* bits;
-    qsizetype stride;
-};
 
 // One neighbourhood pass over the interior pixels: `from` pixels with a `to` neighbour become `to`.
 QImage neighbourhoodPass(const QImage& source, uchar from, uchar to)
@@ -195,7 +184,7 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     constexpr int kMargin = 2;
     const int w = bitmap.width();
     const int h = bitmap.height();
-    const Pixels pixels(bitmap);
+    const GrayPixels pixels(bitmap);
     const auto ink = [&](int x, int y) { return pixels.at(x, y) == kInk && taken[size_t(y) * w + x] == 0; };
     // Ink reaching up from each pixel and down from it, counted over ink outside the boxes, capped.
     std::vector<uchar> up(size_t(w) * size_t(h), 0);
@@ -212,25 +201,31 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
                 down[size_t(y) * w + x] = uchar(std::min(255, (y < h - 1 ? down[size_t(y + 1) * w + x] : 0) + 1));
         }
     }
+    // Calls visit(y, start, end) for each run of ink along a row, `end` one past its last pixel.
+    const auto forEachRun = [&](const auto& visit) {
+        for (int y = 0; y < h; ++y) {
+            int start = -1;
+            for (int x = 0; x <= w; ++x) {
+                const bool on = x < w && ink(x, y);
+                if (on && start < 0)
+                    start = x;
+                if (on || start < 0)
+                    continue;
+                visit(y, start, x);
+                start = -1;
+            }
+        }
+    };
     // One stroke's width: the most frequent height of ink across long runs of ink along the rows.
     int widths[16] = {};
-    for (int y = 0; y < h; ++y) {
-        int start = -1;
-        for (int x = 0; x <= w; ++x) {
-            const bool on = x < w && ink(x, y);
-            if (on && start < 0)
-                start = x;
-            if (on || start < 0)
-                continue;
-            if (x - start > 4 * kArm) {
-                const int c = (start + x) / 2;
-                const int across = up[size_t(y) * w + c] + down[size_t(y) * w + c] - 1;
-                if (across < 16)
-                    ++widths[across];
-            }
-            start = -1;
+    forEachRun([&](int y, int start, int end) {
+        if (end - start > 4 * kArm) {
+            const int c = (start + end) / 2;
+            const int across = up[size_t(y) * w + c] + down[size_t(y) * w + c] - 1;
+            if (across < 16)
+                ++widths[across];
         }
-    }
+    });
     const int stroke = int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
     const int beyond = std::max(stroke, 1) + 2;
     // Arms of a pixel down its column and along its row; a crossing has one pair long, the other beyond
@@ -240,27 +235,18 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     };
     std::vector<uchar> crossing(size_t(w) * size_t(h), 0);
     bool any = false;
-    for (int y = 0; y < h; ++y) {
-        int start = -1;
-        for (int x = 0; x <= w; ++x) {
-            const bool on = x < w && ink(x, y);
-            if (on && start < 0)
-                start = x;
-            if (on || start < 0)
-                continue;
-            for (int c = start; c < x; ++c) {
-                const int left = c - start;
-                const int right = x - 1 - c;
-                const int above = up[size_t(y) * w + c] - 1;
-                const int below = down[size_t(y) * w + c] - 1;
-                if (crosses(left, right, above, below) || crosses(above, below, left, right)) {
-                    crossing[size_t(y) * w + c] = 1;
-                    any = true;
-                }
+    forEachRun([&](int y, int start, int end) {
+        for (int c = start; c < end; ++c) {
+            const int left = c - start;
+            const int right = end - 1 - c;
+            const int above = up[size_t(y) * w + c] - 1;
+            const int below = down[size_t(y) * w + c] - 1;
+            if (crosses(left, right, above, below) || crosses(above, below, left, right)) {
+                crossing[size_t(y) * w + c] = 1;
+                any = true;
             }
-            start = -1;
         }
-    }
+    });
     QList<QRect> cuts;
     if (!any)
         return cuts;
@@ -419,7 +405,7 @@ QImage outsidePaperMask(const QImage& bitmap)
     mask.fill(0);
     uchar* maskBits = mask.bits();
     const qsizetype maskStride = mask.bytesPerLine();
-    const Pixels pixels(bitmap);
+    const GrayPixels pixels(bitmap);
     std::vector<QPoint> queue;
     auto visit = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= w || y >= h)
@@ -459,8 +445,8 @@ QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const
     std::vector<QPoint> outer;
     QList<EnclosedRegion> regions;
     int serial = 0;
-    const Pixels pixels(bitmap);
-    const Pixels outside(outsideMask);
+    const GrayPixels pixels(bitmap);
+    const GrayPixels outside(outsideMask);
     auto free = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < w && y < h && pixels.at(x, y) == kPaper && outside.at(x, y) == 0
                && !label[size_t(y) * w + x];
@@ -653,7 +639,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             std::fill(taken.begin() + size_t(y) * w + x0, taken.begin() + size_t(y) * w + x1 + 1, uchar(2));
     }
     const QList<QRect> crossings = cutLineCrossings(bitmap, taken);
-    const Pixels pixels(bitmap);
+    const GrayPixels pixels(bitmap);
 
     // Touching is tested only against the boxes whose band reaches the pixel's cell.
     constexpr int kCell = 64;

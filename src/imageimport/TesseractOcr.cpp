@@ -1,6 +1,8 @@
 // OCR access outside Windows: one tesseract engine per process with its English data.
 #include "imageimport/WindowsOcr.h"
 
+#include "imageimport/GrayPixels.h"
+
 #ifndef Q_OS_WIN
 
 #include <QMutex>
@@ -59,18 +61,6 @@ Engine& engine()
     static Engine instance;
     return instance;
 }
-
-// Direct reads of a Grayscale8 picture's pixels.
-struct Pixels {
-    explicit Pixels(const QImage& image)
-        : bits(image.constBits())
-        , stride(image.bytesPerLine())
-    {
-    }
-    uchar at(int x, int y) const { return bits[qsizetype(y) * stride + x]; }
-    const uchar* bits;
-    qsizetype stride;
-};
 
 // A grey copy with transparent pixels laid over white.
 QImage greyOverWhite(const QImage& picture)
@@ -225,7 +215,7 @@ bool hasInnerMark(const QImage& grey, const QRect& box)
     constexpr int kMarkDark = 150;
     constexpr int kContrast = 30;
     const QRect r = box.intersected(grey.rect());
-    const Pixels pixels(grey);
+    const GrayPixels pixels(grey);
     const auto reaches = [&](int x, int y, int dx, int dy) {
         const int mark = pixels.at(x, y);
         int lightest = -1;
