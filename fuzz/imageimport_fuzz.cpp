@@ -1,11 +1,16 @@
-// Fuzzes the SVG shape reader with the input as an SVG document, and the bitmap analysis with a small
-// grey picture made from the same bytes (first two bytes: width and height).
+// Fuzzes the picture-import driver with the input as an SVG file and as a bitmap file, the SVG shape
+// reader with it as an SVG document, and the bitmap analysis with a small grey picture made from the same
+// bytes (first two bytes: width and height).
 #include "imageimport/BitmapAnalysis.h"
+#include "imageimport/PictureImport.h"
 #include "imageimport/SvgShapeReader.h"
 #include "imageimport/WindowsOcr.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     Q_UNUSED(app);
 
+    static QTemporaryDir* dir = new QTemporaryDir;
+
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     RecognitionResult shapes;
     readSvgShapesFromBytes(bytes, shapes);
+
+    // The driver reads a file: the same bytes on the SVG road and on the bitmap road.
+    for (const char* name : {"input.svg", "input.png"}) {
+        const QString path = dir->filePath(QString::fromLatin1(name));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()) {
+            file.close();
+            QString error;
+            recognizeDiagramImage(path, &error);
+        }
+    }
 
     if (size >= 2) {
         const int width = 8 + data[0] % 120;
