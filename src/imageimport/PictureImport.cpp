@@ -11,6 +11,7 @@
 #include "model/FileRead.h"
 #include "model/ZlibInflate.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
@@ -139,11 +140,22 @@ void exchangeEnds(RecognizedLink& link)
     link.line = QLineF(link.line.p2(), link.line.p1());
 }
 
-QImage loadBitmap(const QString& path)
+QImage loadBitmap(const QString& path, bool* tooLarge)
 {
     QImageReader reader(path);
     reader.setAllocationLimit(128);
-    return reader.read();
+    if (!reader.format().startsWith("svg"))
+        return reader.read();
+    // Qt's SVG image plugin renders an SVG under another name: it gets the same bytes as the SVG
+    // road's renderer, without references to other files and within the expansion budget.
+    QByteArray file;
+    if (!readFileUpTo(path, kMaxInflatedBytes, file, tooLarge))
+        return QImage();
+    QByteArray plain = svgForRendering(file, tooLarge);
+    QBuffer buffer(&plain);
+    QImageReader svg(&buffer, "svg");
+    svg.setAllocationLimit(128);
+    return svg.read();
 }
 
 } // namespace
@@ -221,7 +233,12 @@ RecognitionResult recognizeDiagramImage(const QString& path, QString* error)
             }
         }
     } else {
-        const QImage picture = loadBitmap(path);
+        bool tooLarge = false;
+        const QImage picture = loadBitmap(path, &tooLarge);
+        if (tooLarge) {
+            setReason(error, kSvgTooLarge);
+            return result;
+        }
         if (picture.isNull()) {
             setReason(error, "Could not load the image.");
             return result;

@@ -34,11 +34,18 @@ void forEachReference(qsizetype size, At at, qsizetype longest, Found found)
     }
 }
 
+// References nest no deeper than this in any real document; a deeper chain counts as past the cap, so
+// that the count's recursion stays shallow.
+constexpr int kMaxEntityNesting = 64;
+
 // The characters one reference to `name` expands to, with the references inside its value expanded in
-// turn; counted up to `cap`. A reference cycle counts as nothing (the reader refuses it anyway).
+// turn; counted up to `cap` (past it, cap + 1). A reference cycle counts as nothing (the reader refuses
+// it anyway).
 qint64 expandedSize(const QString& name, const QHash<QString, QString>& values, EntitySizes& sizes,
-                    qsizetype longest, qint64 cap)
+                    qsizetype longest, qint64 cap, int depth = 0)
 {
+    if (depth > kMaxEntityNesting)
+        return cap + 1;
     const auto known = sizes.constFind(name);
     if (known != sizes.constEnd())
         return *known;
@@ -50,7 +57,7 @@ qint64 expandedSize(const QString& name, const QHash<QString, QString>& values, 
         [&](qsizetype at, qsizetype length) {
             const QString inner = value.mid(at, length);
             if (total <= cap && values.contains(inner))
-                total += expandedSize(inner, values, sizes, longest, cap) - (length + 2);
+                total += expandedSize(inner, values, sizes, longest, cap, depth + 1) - (length + 2);
         });
     total = std::min(total, cap + 1);
     sizes.insert(name, total);

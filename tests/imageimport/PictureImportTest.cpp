@@ -466,6 +466,41 @@ private slots:
             QVERIFY(b.title.size() < 1000);
     }
 
+    // Hostile bitmap files: refused with the reason that names the problem, nothing allocated past Qt's
+    // limit. An SVG under a bitmap's name is rendered as on the SVG road: within its budget, without
+    // reading other files.
+    void hostileBitmap_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QImage blank(300, 200, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        blank.save(&buffer, "PNG");
+        const QString cannotLoad = QStringLiteral("Could not load the image.");
+        QTest::newRow("truncated PNG") << png.left(40) << cannotLoad;
+        QTest::newRow("60000 x 60000 declared") << QByteArray("P5\n60000 60000\n255\n") + QByteArray(64, '\0') << cannotLoad;
+        QTest::newRow("not a picture") << QByteArray("%PDF-1.4 not a picture") << cannotLoad;
+        QTest::newRow("empty file") << QByteArray() << cannotLoad;
+        QTest::newRow("SVG entity bomb under a bitmap's name")
+            << twoBoxesWith("<text>" + repeated("&e;", 25000) + "</text>",
+                            "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>")
+            << kSvgTooLarge;
+        QTest::newRow("blank picture") << png << QStringLiteral("No rectangular entities were found in the image.");
+    }
+    void hostileBitmap()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QString reason;
+        const RecognitionResult result = recognizeDiagramImage(writeFile(dir, QStringLiteral("p.png"), bytes), &reason);
+        QCOMPARE(reason, error);
+        QVERIFY(result.boxes.isEmpty());
+    }
+
     // An image in the SVG that points outside it is never read: the rendering does not show it. A
     // data: URI inside the file stays and is drawn.
     void externalImagesAreNotRead_data()
