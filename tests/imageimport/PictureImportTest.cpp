@@ -464,6 +464,10 @@ private slots:
         QCOMPARE(result.boxes.size(), boxes);
         for (const RecognizedBox& b : result.boxes)
             QVERIFY(b.title.size() < 1000);
+        // What was recognised loads into a scene as well.
+        ERScene scene;
+        QCOMPARE(importRecognitionIntoScene(&scene, result, nullptr), boxes > 0);
+        QCOMPARE(scene.tableCount(), boxes);
     }
 
     // Hostile bitmap files: refused with the reason that names the problem, nothing allocated past Qt's
