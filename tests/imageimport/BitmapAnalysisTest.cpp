@@ -380,7 +380,7 @@ private slots:
             << R {QRectF(0, 0, 200, 30), QRectF(0, 40, 200, 30), QRectF(0, 80, 200, 200)} << R {QRectF(0, 0, 200, 280)};
         QTest::newRow("title bars on bodies in a frame")
             << (R {QRectF(-20, -20, 400, 220)} + titleBarsOnBodies(2)) << R {QRectF(0, 0, 120, 140), QRectF(200, 0, 120, 140)};
-        // Bars on the same body from above and below: the upper one joins, the lower one lies beneath.
+        // Bars 10 above and 10 below one body: both join it.
         QTest::newRow("bars above and below one body")
             << R {QRectF(0, 40, 200, 100), QRectF(0, 0, 200, 30), QRectF(0, 150, 200, 30)}
             << R {QRectF(0, 0, 200, 180)};
