@@ -9,6 +9,8 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "dialogs/EdgeEditDialog.h"
+#include "dialogs/EntityEditDialog.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -49,9 +51,11 @@ MainWindow::MainWindow(QWidget* parent)
     // Steps 8 to 10: the one scene, without a Qt parent. Its style-dialog requests and the
     // entityAdded/edgeAdded registration are connected by the style commands and the explorer work.
     m_scene = new ERScene;
-    // Step 9: the style dialogs that the items' context menus ask for.
+    // Step 9: the style and edit dialogs that the items' context menus ask for.
     connect(m_scene, &ERScene::textStyleDialogRequested, this, &MainWindow::showTextStyleDialog);
     connect(m_scene, &ERScene::groupStyleDialogRequested, this, &MainWindow::showGroupStyleDialog);
+    connect(m_scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
+    connect(m_scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
     ui->view->setScene(m_scene);
     connect(m_scene, &ERScene::entityAdded, this, &MainWindow::onEntityAdded);
     connect(m_scene, &ERScene::edgeAdded, this, &MainWindow::onEdgeAdded);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "diagram/items/ThemeManager.h"
-#include "dialogs/ColorsDialog.h"
-#include "dialogs/DualThemeColorScheme.h"
-#include "dialogs/GroupItemStyleDialog.h"
-#include "dialogs/TextItemStyleDialog.h"
+#include "diagram/style/ApplyTarget.h"
+#include "diagram/style/DualThemeColorScheme.h"
+#include "diagram/style/GroupItemStyle.h"
+#include "diagram/style/TextItemStyle.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QHash>
 #include <QIcon>
@@ -383,10 +383,9 @@ private:
     void switchOffOtherModes(QAction* keep);
     void setModeFlag(QAction* action, bool on);
 
-    void onColorsApplyRequested(DualThemeColorScheme scheme, ColorsDialog::ApplyTarget target,
-                                bool useForNewEntities);
-    void onTextStyleApplyRequested(TextItemStyle style, TextItemStyleDialog::ApplyTarget target, bool useForNew);
-    void onGroupStyleApplyRequested(GroupItemStyle style, GroupItemStyleDialog::ApplyTarget target, bool useForNew);
+    void onColorsApplyRequested(DualThemeColorScheme scheme, ApplyTarget target, bool useForNewEntities);
+    void onTextStyleApplyRequested(TextItemStyle style, ApplyTarget target, bool useForNew);
+    void onGroupStyleApplyRequested(GroupItemStyle style, ApplyTarget target, bool useForNew);
 
     // The deferred steps that the export commands hand to the busy overlay.
     // A write that fails leaves its reason in `error` for the command's after step.

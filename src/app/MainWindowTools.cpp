@@ -4,6 +4,8 @@
 #include "diagram/edges/Cardinality.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/items/GroupItem.h"
+#include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "dialogs/AboutDialog.h"
@@ -19,11 +21,6 @@
 #include <QTransform>
 
 namespace {
-
-constexpr int kEntityType = QGraphicsItem::UserType + 100;
-constexpr int kEdgeType = QGraphicsItem::UserType + 101;
-constexpr int kTextType = QGraphicsItem::UserType + 104;
-constexpr int kGroupType = QGraphicsItem::UserType + 105;
 
 QPainterPath bandPath(const EntityItem* source, QPointF scenePos)
 {
@@ -193,7 +190,7 @@ void MainWindow::onAddRelationshipClick(QPointF scenePos, Qt::MouseButton button
     EntityItem* entity = nullptr;
     QGraphicsItem* hit = scene->itemAt(scenePos, QTransform());
     for (QGraphicsItem* item = hit; item; item = item->parentItem()) {
-        if (item->type() == kEntityType) {
+        if (item->type() == EntityItem::Type) {
             entity = static_cast<EntityItem*>(item);
             qDebug() << "[entityAtScenePos] Found EntityItem:" << entity->title() << "from item type:"
                      << hit->type();
@@ -314,7 +311,8 @@ void MainWindow::selectAll()
     const QList<QGraphicsItem*> items = ui->view->items();
     for (QGraphicsItem* item : items) {
         const int type = item->type();
-        if (type == kEntityType || type == kEdgeType || type == kTextType || type == kGroupType)
+        if (type == EntityItem::Type || type == EdgeItem::Type || type == TextItem::Type ||
+            type == GroupItem::Type)
             item->setSelected(true);
     }
     syncTreeSelectionFromScene();

@@ -4,6 +4,9 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "dialogs/ColorsDialog.h"
+#include "dialogs/GroupItemStyleDialog.h"
+#include "dialogs/TextItemStyleDialog.h"
 #include "ui_MainWindow.h"
 
 #include "ModalAnswerer.h"
@@ -39,15 +42,15 @@ public:
     static void toggleTheme(MainWindow& w) { w.on_actionToggle_Theme_triggered(); }
     static void applyColors(MainWindow& w, const DualThemeColorScheme& s, int target, bool forNew)
     {
-        w.onColorsApplyRequested(s, ColorsDialog::ApplyTarget(target), forNew);
+        w.onColorsApplyRequested(s, ApplyTarget(target), forNew);
     }
     static void applyText(MainWindow& w, const TextItemStyle& s, int target, bool forNew)
     {
-        w.onTextStyleApplyRequested(s, TextItemStyleDialog::ApplyTarget(target), forNew);
+        w.onTextStyleApplyRequested(s, ApplyTarget(target), forNew);
     }
     static void applyGroup(MainWindow& w, const GroupItemStyle& s, int target, bool forNew)
     {
-        w.onGroupStyleApplyRequested(s, GroupItemStyleDialog::ApplyTarget(target), forNew);
+        w.onGroupStyleApplyRequested(s, ApplyTarget(target), forNew);
     }
     static void showNotImplemented(MainWindow& w, const QString& f) { w.showNotImplemented(f); }
 };

@@ -2,7 +2,8 @@
 #include "TestRegistry.h"
 
 #include "diagram/edges/EntityViewEdgeItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
+#include "dialogs/EdgeEditDialog.h"
 
 #include <QGraphicsView>
 #include <QPen>
@@ -254,6 +255,7 @@ private slots:
         QFETCH(QString, label);
 
         ERScene scene;
+        connect(&scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
         auto* a = new EntityItem(fromTitle, QSizeF(150, 70));
         scene.addItem(a);
         auto* b = new EntityItem(toTitle, QSizeF(150, 70));
@@ -281,6 +283,7 @@ private slots:
     {
         QObject guard;
         TwoTables t;
+        connect(&t.scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
         QGraphicsView view(&t.scene);
         QWidget* parent = nullptr;
         QString shown;

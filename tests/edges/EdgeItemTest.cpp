@@ -8,7 +8,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include "EdgeTestSupport.h"
 

@@ -1,6 +1,8 @@
 #include "EntityTestSupport.h"
 #include "TestRegistry.h"
 
+#include "dialogs/EntityEditDialog.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QGraphicsSceneMouseEvent>
@@ -178,6 +180,7 @@ private slots:
     void viewDeletedWhileEditDialogRuns()
     {
         ERScene scene;
+        connect(&scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
         EntityItem* entity = makeEntity(QStringLiteral("T"), {{"a", "INT"}}, &scene);
         auto* view = new QGraphicsView(&scene);
         view->show();
@@ -339,6 +342,7 @@ private slots:
     void contextMenuEditOpensTheDialog()
     {
         ERScene scene;
+        connect(&scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
         EntityItem* table = makeEntity(QStringLiteral("Orders"), {{"id", "INT", true}}, &scene);
         QString seenTitle;
         QTimer closer;

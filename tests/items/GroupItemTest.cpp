@@ -2,8 +2,8 @@
 #include "TextItemTestSupport.h"
 
 #include "diagram/items/GroupItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QFontMetricsF>
 #include <QJsonDocument>

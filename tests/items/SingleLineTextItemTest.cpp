@@ -3,7 +3,7 @@
 #include "SingleLineTestSupport.h"
 
 #include "diagram/items/EntityItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

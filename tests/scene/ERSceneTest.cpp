@@ -5,8 +5,8 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QImage>

@@ -2,9 +2,9 @@
 
 #include "diagram/items/EntityAttribute.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/items/ThemeManager.h"
-#include "dialogs/DualThemeColorScheme.h"
-#include "dialogs/EntityColorScheme.h"
+#include "diagram/style/DualThemeColorScheme.h"
+#include "diagram/style/EntityColorScheme.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QColor>
 #include <QGraphicsObject>

@@ -4,13 +4,12 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
-#include "dialogs/EntityEditDialog.h"
+#include "diagram/scene/ERScene.h"
 
 #include <QActionGroup>
 #include <QDebug>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
-#include <QGraphicsView>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
@@ -196,14 +195,8 @@ void EntityItem::showContextMenu(const QPoint& screenPos, Qt::KeyboardModifiers 
 
 void EntityItem::openEditDialog()
 {
-    QWidget* parent = nullptr;
-    if (scene() && !scene()->views().isEmpty())
-        parent = scene()->views().first();
-    // Held by a guard: the parent view may go away, and take the dialog with it, while the dialog runs its
-    // own event loop.
-    QPointer<EntityEditDialog> dialog = new EntityEditDialog(m_title, parent);
-    dialog->exec();
-    delete dialog.data();
+    if (auto* diagram = qobject_cast<ERScene*>(scene()))
+        emit diagram->entityEditDialogRequested(this);
 }
 
 void EntityItem::onAttributeDragStarted(SingleLineTextItem* item, QPointF scenePos)

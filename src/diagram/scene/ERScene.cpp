@@ -5,8 +5,8 @@
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/items/TextItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/items/UnsortedItems.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QAbstractItemView>
 #include <QGraphicsDropShadowEffect>

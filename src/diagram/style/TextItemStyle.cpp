@@ -1,6 +1,6 @@
-#include "dialogs/TextItemStyle.h"
+#include "diagram/style/TextItemStyle.h"
 
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 namespace {
 const char* const kDefaultTextFamily = "JetBrains Mono";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/DualThemeColorScheme.h"
+#include "diagram/style/DualThemeColorScheme.h"
 
 #include <QString>
 

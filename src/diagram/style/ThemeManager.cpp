@@ -1,4 +1,4 @@
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
-#include "dialogs/GroupItemStyle.h"
+#include "diagram/style/GroupItemStyle.h"
 
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 namespace {
 const int kDefaultFillAlpha = 90;
