@@ -114,8 +114,8 @@ void MainWindow::onDatabaseImportFinished(const QJsonObject& erJson, const QJson
         if (m_dialectCombo && !m_dialectComboStale) {
             // Also when the combo already showed the text and so did not report a change.
             m_scene->setDialect(m_dialectCombo->currentText());
-            if (m_currentModel)
-                m_currentModel->setDialect(m_dialectCombo->currentText());
+            if (currentModel())
+                currentModel()->setDialect(m_dialectCombo->currentText());
         }
         const QRectF items = m_scene->itemsBoundingRect();
         if (!items.isNull())

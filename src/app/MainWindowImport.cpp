@@ -12,6 +12,7 @@
 #include "exchange/MermaidImport.h"
 #include "exchange/MermaidWriter.h"
 #include "imageimport/PictureImport.h"
+#include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
@@ -230,7 +231,7 @@ bool MainWindow::importImageFile(const QString& path)
     QString error;
     bool ok = false;
     {
-        const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+        const ProjectSync::Quiet guard(*m_sync);
         ok = importImageIntoScene(m_scene, path, &error);
     }
     if (!ok) {
@@ -248,7 +249,7 @@ void MainWindow::prepareSceneForImport()
 {
     // The load deletes every item: nothing may keep pointing at one (the current entity, the panel's
     // table, a chosen relationship source with its band).
-    const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+    const ProjectSync::Quiet guard(*m_sync);
     releaseSceneSelection();
     removeRelationshipRubberBand();
     forgetRelationshipSource(false);
@@ -259,7 +260,7 @@ bool MainWindow::loadImportedJson(const QJsonObject& json)
     if (!m_scene)
         return false;
     prepareSceneForImport();
-    const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+    const ProjectSync::Quiet guard(*m_sync);
     return m_scene->loadFromJson(json);
 }
 
