@@ -10,6 +10,7 @@
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -216,11 +217,6 @@ ModelItem* MainWindow::currentModel() const
 DiagramItem* MainWindow::currentDiagram() const
 {
     return m_sync ? m_sync->currentDiagram() : nullptr;
-}
-
-int MainWindow::runModal(QDialog& dialog)
-{
-    return dialog.exec();
 }
 
 void MainWindow::showFailure(const QString& title, const QString& text)

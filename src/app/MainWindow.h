@@ -67,9 +67,6 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Every modal run of the window goes through here, so that tests can answer it.
-    int runModal(QDialog& dialog);
-
     // Read access for the commands of other subsystems and for tests.
     Ui::MainWindow* form() const { return ui; }
     ERScene* scene() const { return m_scene; }

@@ -2,12 +2,13 @@
 // child process and the three ends of an import (failure, success, cancel), each reached once.
 #include "app/MainWindow.h"
 
-#include "app/FileDialogSeam.h"
 #include "dbimport/DbImportDialog.h"
 #include "dbimport/SchemaImporter.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "model/ModelItem.h"
+#include "ui/FileDialogSeam.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QComboBox>

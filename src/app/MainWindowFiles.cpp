@@ -2,7 +2,6 @@
 #include "app/MainWindow.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "model/DiagramItem.h"
@@ -10,6 +9,7 @@
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "sync/ProjectSync.h"
+#include "ui/FileDialogSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QComboBox>

@@ -4,7 +4,6 @@
 #include "app/MainWindow.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "exchange/DrawioFileImport.h"
@@ -13,6 +12,8 @@
 #include "exchange/MermaidWriter.h"
 #include "imageimport/PictureImport.h"
 #include "sync/ProjectSync.h"
+#include "ui/FileDialogSeam.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>

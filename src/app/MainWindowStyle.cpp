@@ -6,6 +6,7 @@
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
+#include "ui/ModalSeam.h"
 
 #include <QGraphicsItem>
 

@@ -8,6 +8,7 @@
 #include "diagram/scene/ERView.h"
 #include "dialogs/AboutDialog.h"
 #include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>

@@ -14,6 +14,7 @@
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -16,6 +16,7 @@
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
 #include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QComboBox>

@@ -13,6 +13,7 @@
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QMessageBox>

@@ -3,8 +3,8 @@
 #include "MainWindowBSupport.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "model/ProjectItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QComboBox>
 #include <QJsonArray>
