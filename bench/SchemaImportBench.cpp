@@ -3,12 +3,12 @@
 // registered as the project's model, shown and saved. Each step's time and the process's peak memory
 // are printed.
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "app/MainWindow.h"
 #include "dbimport/SchemaImporter.h"
 #include "dbimport/SchemaToDiagramJson.h"
 #include "diagram/scene/ERScene.h"
 #include "model/ModelItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -12,6 +12,7 @@ diagram/style
 diagram/items
 diagram/edges
 diagram/scene
+ui
 exchange imageimport dbimport
 sync
 details explorer dialogs

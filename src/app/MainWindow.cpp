@@ -11,6 +11,8 @@
 #include "diagram/scene/ERView.h"
 #include "dialogs/EdgeEditDialog.h"
 #include "dialogs/EntityEditDialog.h"
+#include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -57,8 +59,12 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
     connect(m_scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
     ui->view->setScene(m_scene);
-    connect(m_scene, &ERScene::entityAdded, this, &MainWindow::onEntityAdded);
-    connect(m_scene, &ERScene::edgeAdded, this, &MainWindow::onEdgeAdded);
+    // The model follows the scene through the sync; the window redraws what the sync reports.
+    m_sync = new ProjectSync(m_scene, this);
+    connect(m_sync, &ProjectSync::projectTreeChanged, this, &MainWindow::rebuildProjectTree);
+    connect(m_sync, &ProjectSync::entityTitleEdited, this, &MainWindow::onEntityTitleEdited);
+    connect(m_sync, &ProjectSync::detailsRefreshRequested, this, &MainWindow::refreshTableDetails);
+    connect(m_sync, &ProjectSync::treeSelectionRefreshRequested, this, &MainWindow::syncTreeSelectionFromScene);
 
     // Step 11: explorer drops, then mouse moves.
     connect(ui->view, &ERView::explorerDropRequested, this, &MainWindow::onExplorerDropRequested);
@@ -148,11 +154,11 @@ MainWindow::MainWindow(QWidget* parent)
 
     // Step 24: the properties panel. Its five signals reach explorer handlers, connected there.
     m_details = new TableDetailsController(ui->propertiesPanel->form(), this);
-    m_details->setEntityResolver([this](const QString& id) { return resolveEntityById(id); });
+    m_details->setEntityResolver([this](const QString& id) { return m_sync->resolveEntityById(id); });
     connect(m_details, &TableDetailsController::objectRenameRequested, this, &MainWindow::onObjectRenameRequested);
     connect(m_details, &TableDetailsController::mappingsChanged, this, &MainWindow::onMappingsChanged);
-    connect(m_details, &TableDetailsController::columnPresentationChanged, this,
-            &MainWindow::onColumnPresentationChanged);
+    connect(m_details, &TableDetailsController::columnPresentationChanged, m_sync,
+            &ProjectSync::onColumnPresentationChanged);
     connect(m_details, &TableDetailsController::columnRemovalRequested, this, &MainWindow::onColumnRemovalRequested);
     connect(m_details, &TableDetailsController::relationshipConstraintRemoved, this,
             &MainWindow::onRelationshipConstraintRemoved);
@@ -202,9 +208,19 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
-int MainWindow::runModal(QDialog& dialog)
+ProjectItem* MainWindow::project() const
 {
-    return dialog.exec();
+    return m_sync ? m_sync->project() : nullptr;
+}
+
+ModelItem* MainWindow::currentModel() const
+{
+    return m_sync ? m_sync->currentModel() : nullptr;
+}
+
+DiagramItem* MainWindow::currentDiagram() const
+{
+    return m_sync ? m_sync->currentDiagram() : nullptr;
 }
 
 void MainWindow::showFailure(const QString& title, const QString& text)

@@ -3,10 +3,10 @@
 #include "app/MainWindow.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "app/SceneExport.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "ui/FileDialogSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>

@@ -9,6 +9,7 @@
 #include "dialogs/ColorsDialog.h"
 #include "dialogs/GroupItemStyleDialog.h"
 #include "dialogs/TextItemStyleDialog.h"
+#include "ui/ModalSeam.h"
 
 #include <QGraphicsItem>
 

@@ -9,6 +9,8 @@
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "dialogs/AboutDialog.h"
+#include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -282,23 +284,23 @@ void MainWindow::onSceneMouseMoved(QPointF scenePos)
 
 void MainWindow::onEditEntityShortcut()
 {
-    if (m_currentEntity)
-        m_currentEntity->editLastVisibleAttribute();
+    if (m_sync->currentEntity())
+        m_sync->currentEntity()->editLastVisibleAttribute();
 }
 
 void MainWindow::onNewAttributeShortcut()
 {
-    if (m_currentEntity)
-        m_currentEntity->requestNewAttribute();
+    if (m_sync->currentEntity())
+        m_sync->currentEntity()->requestNewAttribute();
 }
 
 void MainWindow::on_actionAdd_Column_triggered()
 {
-    if (!m_currentEntity) {
+    if (!m_sync->currentEntity()) {
         qDebug() << "No entity selected for adding column";
         return;
     }
-    m_currentEntity->requestNewAttribute();
+    m_sync->currentEntity()->requestNewAttribute();
     syncTreeSelectionFromScene();
 }
 

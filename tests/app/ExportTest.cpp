@@ -4,12 +4,12 @@
 #include "MainWindowBSupport.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "app/SceneExport.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/items/TextItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QFile>
 #include <QGraphicsEffect>

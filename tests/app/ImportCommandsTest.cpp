@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(before.size(), 2);
         before.first()->setSelected(true);
         QCoreApplication::processEvents();
-        ImportCommandsTestAccess::setCurrentEntity(w, before.first());
+        w.sync()->setCurrentEntity(before.first());
         w.form()->actionAdd_Relationship->trigger();
         QVERIFY(w.form()->actionAdd_Relationship->isChecked());
         // Choose the source with a click on it, as the user does.
@@ -349,7 +349,7 @@ private slots:
         w.form()->actionImport_from_Mermaid->trigger();
         QVERIFY(waitIdle(w));
         QCOMPARE(entitiesOf(w.scene()).size(), 3);
-        QCOMPARE(ImportCommandsTestAccess::currentEntity(w), nullptr);
+        QCOMPARE(w.sync()->currentEntity(), nullptr);
         QCOMPARE(ImportCommandsTestAccess::relationshipSource(w), nullptr);
         QCOMPARE(MainWindowBTestAccess::rubberBand(w), nullptr);
         // The commands that act on the current entity find none and touch nothing deleted.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "sync/ProjectSync.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
@@ -33,7 +34,6 @@ class MainWindowBTestAccess {
 public:
     static EntityItem* relationshipSource(MainWindow& w) { return w.m_relationshipSource; }
     static QGraphicsPathItem* rubberBand(MainWindow& w) { return w.m_rubberBand; }
-    static void setCurrentEntity(MainWindow& w, EntityItem* e) { w.m_currentEntity = e; }
     static const DualThemeColorScheme& entityColorScheme(MainWindow& w) { return w.m_entityColorScheme; }
     static void newProject(MainWindow& w) { w.on_action_New_triggered(); }
     static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }

@@ -433,7 +433,7 @@ private slots:
         scene()->createEntityAt(QPointF(0, 0));
         EntityItem* e = entitiesOf(scene()).value(0);
         QVERIFY(e);
-        MainWindowBTestAccess::setCurrentEntity(*m_window, withEntity ? e : nullptr);
+        m_window->sync()->setCurrentEntity(withEntity ? e : nullptr);
         QAction* f2 = nullptr;
         QAction* ctrlReturn = nullptr;
         const QList<QAction*> actions = m_window->actions();
@@ -474,7 +474,7 @@ private slots:
         QCoreApplication::processEvents();
         const int expected = rows + (withEntity ? 2 : 0);
         QCOMPARE(e->attributeCount(), expected);
-        MainWindowBTestAccess::setCurrentEntity(*m_window, nullptr);
+        m_window->sync()->setCurrentEntity(nullptr);
     }
 
     // The action hides and shows the dock with its two texts; the dock's own close only unchecks it.

@@ -5,13 +5,13 @@
 #include "AppTestSupport.h"
 #include "ModalAnswer.h"
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "app/MainWindow.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QComboBox>
 #include <QFile>

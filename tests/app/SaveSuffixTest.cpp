@@ -3,9 +3,9 @@
 #include "MainWindowBSupport.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/SingleLineTextItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Column removal: hide a column on the current diagram, or delete it from the model and every diagram.
-#include "app/MainWindow.h"
+#include "sync/ProjectSync.h"
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
@@ -10,9 +10,7 @@
 #include "model/TableItem.h"
 
 #include <QJsonArray>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QScopedValueRollback>
 
 namespace {
@@ -43,7 +41,7 @@ QList<EdgeRows> edgeRowsOf(const EntityItem* entity)
 
 } // namespace
 
-void MainWindow::removeRowWithItsEdges(EntityItem* entity, int row)
+void ProjectSync::removeRowWithItsEdges(EntityItem* entity, int row)
 {
     // EntityItem::removeAttribute deletes the relationship lines tied to the row; the foreign-key rows
     // leaving other entities with them are not rows the user deleted there, so their columns stay.
@@ -56,29 +54,9 @@ void MainWindow::removeRowWithItsEdges(EntityItem* entity, int row)
     }
 }
 
-void MainWindow::removeTableColumnInteractively(ModelItem* model, TableItem* table, ColumnItem* column,
-                                                EntityItem* entity, int attributeIndex)
+void ProjectSync::removeTableColumn(ModelItem* model, TableItem* table, ColumnItem* column, EntityItem* entity,
+                                    int attributeIndex, const QString& displayedName, ColumnRemoval removal)
 {
-    QString displayed = column ? column->name() : QString();
-    if (!column && entity && attributeIndex >= 0)
-        displayed = entity->attributeName(attributeIndex);
-    if (displayed.isEmpty())
-        displayed = QStringLiteral("column");
-
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Remove column"),
-                    QStringLiteral("Remove column \"%1\"?").arg(displayed), QMessageBox::NoButton, this);
-    box.setInformativeText(QStringLiteral("Remove from diagram hides the column on this diagram only.\n"
-                                          "Remove from model deletes it from the table and from every diagram."));
-    QPushButton* fromDiagram = box.addButton(QStringLiteral("Remove from diagram"), QMessageBox::AcceptRole);
-    QPushButton* fromModel = box.addButton(QStringLiteral("Remove from model"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    runModal(box);
-    QAbstractButton* clicked = box.clickedButton();
-    if (clicked != fromDiagram && clicked != fromModel)
-        return;
-
     const QString columnId = column ? column->id() : QString();
     int row = -1;
     if (entity) {
@@ -89,86 +67,56 @@ void MainWindow::removeTableColumnInteractively(ModelItem* model, TableItem* tab
             }
         }
         for (int i = 0; row < 0 && i < entity->attributeCount(); ++i) {
-            if (entity->attributeName(i).compare(displayed, Qt::CaseInsensitive) == 0)
+            if (entity->attributeName(i).compare(displayedName, Qt::CaseInsensitive) == 0)
                 row = i;
         }
         if (row < 0 && attributeIndex >= 0)
             row = attributeIndex;
     }
 
-    if (clicked == fromDiagram) {
+    if (removal == ColumnRemoval::FromDiagram) {
         if (entity) {
             if (column)
                 entity->addHiddenColumn(columnId);
             if (row >= 0 && row < entity->attributeCount())
                 entity->removeAttributeAt(row);
         }
-    } else {
-        const QString tableId = table ? table->id() : (entity ? stableEntityId(entity) : QString());
-        if (table || entity) {
-            {
-                const QScopedValueRollback<bool> guard(m_propagatingColumns, true);
-                if (entity) {
-                    if (!columnId.isEmpty()) {
-                        QStringList hidden = entity->hiddenColumns();
-                        hidden.removeAll(columnId);
-                        entity->setHiddenColumns(hidden);
-                    }
-                    if (row >= 0 && row < entity->attributeCount())
-                        removeRowWithItsEdges(entity, row);
-                }
-                if (table && column) {
-                    forgetColumnReferences(columnId);
-                    table->removeColumn(columnId);
-                }
-                if (model)
-                    stripColumnFromDiagrams(model, tableId, columnId, displayed);
-            }
-            if (table && entity)
-                syncTableColumnsFromEntity(entity);
-        }
-    }
-    captureCurrentDiagram();
-    refreshTableDetails();
-    syncTreeSelectionFromScene();
-}
-
-void MainWindow::onColumnRemovalRequested(const QString& columnId)
-{
-    if (!m_project || columnId.isEmpty())
         return;
-    const QList<ModelItem*> models = m_project->models();
-    for (ModelItem* model : models) {
-        if (!model)
-            continue;
-        const QList<TableItem*> tables = model->tables();
-        for (TableItem* table : tables) {
-            if (!table)
-                continue;
-            if (ColumnItem* column = table->columnById(columnId)) {
-                removeTableColumnInteractively(model, table, column, findEntityOnScene(table->id()), -1);
-                return;
-            }
-        }
     }
+    const QString tableId = table ? table->id() : (entity ? stableEntityId(entity) : QString());
+    if (!table && !entity)
+        return;
+    {
+        const QScopedValueRollback<bool> guard(m_propagatingColumns, true);
+        if (entity) {
+            if (!columnId.isEmpty()) {
+                QStringList hidden = entity->hiddenColumns();
+                hidden.removeAll(columnId);
+                entity->setHiddenColumns(hidden);
+            }
+            if (row >= 0 && row < entity->attributeCount())
+                removeRowWithItsEdges(entity, row);
+        }
+        if (table && column) {
+            forgetColumnReferences(columnId);
+            table->removeColumn(columnId);
+        }
+        if (model)
+            stripColumnFromDiagrams(model, tableId, columnId, displayedName);
+    }
+    if (table && entity)
+        syncTableColumnsFromEntity(entity);
 }
 
-void MainWindow::stripColumnFromDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
-                                         const QString& columnName)
+void ProjectSync::stripColumnFromDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
+                                          const QString& columnName)
 {
     if (!model || tableId.isEmpty())
         return;
-    const QList<DiagramItem*> diagrams = model->diagrams();
-    for (DiagramItem* diagram : diagrams) {
-        if (!diagram || diagram == m_currentDiagram)
-            continue;
-        QJsonObject stored = diagram->sceneData();
-        QJsonArray entities = stored.value(QStringLiteral("entities")).toArray();
-        bool changed = false;
-        for (int i = 0; i < entities.size(); ++i) {
-            QJsonObject entity = entities.at(i).toObject();
+    editOtherStoredDiagrams(model, [&](QJsonObject& stored) {
+        return editStoredEntities(stored, [&](QJsonObject& entity) {
             if (entity.value(QStringLiteral("id")).toString() != tableId)
-                continue;
+                return false;
             bool removed = false;
             QJsonArray attributes;
             const QJsonArray storedAttributes = entity.value(QStringLiteral("attributes")).toArray();
@@ -195,18 +143,13 @@ void MainWindow::stripColumnFromDiagrams(ModelItem* model, const QString& tableI
                 hidden.append(value);
             }
             if (!removed)
-                continue;
+                return false;
             entity.insert(QStringLiteral("attributes"), attributes);
             if (hidden.isEmpty())
                 entity.remove(QStringLiteral("hiddenColumns"));
             else
                 entity.insert(QStringLiteral("hiddenColumns"), hidden);
-            entities.replace(i, entity);
-            changed = true;
-        }
-        if (changed) {
-            stored.insert(QStringLiteral("entities"), entities);
-            diagram->setSceneData(stored);
-        }
-    }
+            return true;
+        });
+    });
 }

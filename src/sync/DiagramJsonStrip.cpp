@@ -1,5 +1,5 @@
 // Removal of entities, edges and foreign-key rows from a stored diagram.
-#include "explorer/DiagramJsonStrip.h"
+#include "sync/DiagramJsonStrip.h"
 
 #include <QJsonArray>
 

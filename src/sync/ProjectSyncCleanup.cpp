@@ -1,10 +1,10 @@
 // Model and stored-diagram clean-up: the removal operations every delete flow is built from.
-#include "app/MainWindow.h"
+#include "sync/ProjectSync.h"
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
-#include "explorer/DiagramJsonStrip.h"
+#include "sync/DiagramJsonStrip.h"
 #include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/RelationshipItem.h"
@@ -12,7 +12,7 @@
 
 #include <QScopedValueRollback>
 
-void MainWindow::removeRelationshipFrom(ModelItem* model, const QString& id)
+void ProjectSync::removeRelationshipFrom(ModelItem* model, const QString& id)
 {
     if (!model || id.isEmpty())
         return;
@@ -25,12 +25,12 @@ void MainWindow::removeRelationshipFrom(ModelItem* model, const QString& id)
     model->removeRelationship(id);
 }
 
-void MainWindow::removeRelationshipFromModel(const QString& id)
+void ProjectSync::removeRelationshipFromModel(const QString& id)
 {
     removeRelationshipFrom(m_currentModel, id);
 }
 
-void MainWindow::removeEntityFromModel(const QString& id)
+void ProjectSync::removeEntityFromModel(const QString& id)
 {
     if (!m_currentModel || id.isEmpty())
         return;
@@ -46,39 +46,23 @@ void MainWindow::removeEntityFromModel(const QString& id)
     m_currentModel->removeView(id);
 }
 
-void MainWindow::stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds, const QSet<QString>& edgeIds)
+void ProjectSync::stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds, const QSet<QString>& edgeIds)
 {
-    if (!model)
-        return;
-    const QList<DiagramItem*> diagrams = model->diagrams();
-    for (DiagramItem* diagram : diagrams) {
-        if (!diagram || diagram == m_currentDiagram)
-            continue;
-        QJsonObject stored = diagram->sceneData();
+    editOtherStoredDiagrams(model, [&](QJsonObject& stored) {
         stripIdsFromDiagramJson(stored, entityIds, edgeIds);
-        diagram->setSceneData(stored);
-    }
+        return true;
+    });
 }
 
-void MainWindow::stripItemsFromOtherDiagrams(const QStringList& entityIds, const QStringList& edgeIds)
+void ProjectSync::stripItemsFromOtherDiagrams(const QStringList& entityIds, const QStringList& edgeIds)
 {
     if (!m_currentModel || (entityIds.isEmpty() && edgeIds.isEmpty()))
         return;
-    const QSet<QString> entities(entityIds.cbegin(), entityIds.cend());
-    const QSet<QString> edges(edgeIds.cbegin(), edgeIds.cend());
-    const QList<DiagramItem*> diagrams = m_currentModel->diagrams();
-    for (DiagramItem* diagram : diagrams) {
-        if (!diagram || diagram == m_currentDiagram)
-            continue;
-        QJsonObject stored = diagram->sceneData();
-        if (stored.isEmpty())
-            continue;
-        stripIdsFromDiagramJson(stored, entities, edges);
-        diagram->setSceneData(stored);
-    }
+    stripFromModelDiagrams(m_currentModel, QSet<QString>(entityIds.cbegin(), entityIds.cend()),
+                           QSet<QString>(edgeIds.cbegin(), edgeIds.cend()));
 }
 
-void MainWindow::deleteEdgeKeepingColumns(EdgeItem* edge)
+void ProjectSync::deleteEdgeKeepingColumns(EdgeItem* edge)
 {
     if (!edge)
         return;
@@ -93,7 +77,7 @@ void MainWindow::deleteEdgeKeepingColumns(EdgeItem* edge)
     delete edge;
 }
 
-void MainWindow::removeLiveEntity(const QString& id)
+void ProjectSync::removeLiveEntity(const QString& id)
 {
     EntityItem* entity = findEntityOnScene(id);
     if (!entity)

@@ -1,5 +1,5 @@
 // Entity rows from model tables: the row descriptions of a table and the pairing of rows with them.
-#include "explorer/TableAttributeRows.h"
+#include "sync/TableAttributeRows.h"
 
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"

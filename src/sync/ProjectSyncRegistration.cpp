@@ -1,21 +1,25 @@
-// Model registration of MainWindow: what the diagram shows is written into the current model as tables
-// with columns and key constraints, views, and relationships with their child's foreign key.
-#include "app/MainWindow.h"
+// Model registration: what the diagram shows is written into the current model as tables with columns
+// and key constraints, views, and relationships with their child's foreign key; and the way back, a table
+// entity's rows from its table.
+#include "sync/ProjectSync.h"
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
-#include "explorer/TableAttributeRows.h"
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/ModelItem.h"
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
+#include "sync/TableAttributeRows.h"
 
 #include <QSet>
+#include <QSignalBlocker>
 
-void MainWindow::registerEntityInModel(EntityItem* entity)
+#include <algorithm>
+
+void ProjectSync::registerEntityInModel(EntityItem* entity)
 {
     if (!m_currentModel || !entity)
         return;
@@ -42,7 +46,7 @@ void MainWindow::registerEntityInModel(EntityItem* entity)
     syncUniqueConstraints(table, entity);
 }
 
-void MainWindow::syncPrimaryKeyConstraint(TableItem* table, EntityItem* entity)
+void ProjectSync::syncPrimaryKeyConstraint(TableItem* table, EntityItem* entity)
 {
     if (!table || !entity)
         return;
@@ -67,7 +71,7 @@ void MainWindow::syncPrimaryKeyConstraint(TableItem* table, EntityItem* entity)
     }
 }
 
-void MainWindow::syncUniqueConstraints(TableItem* table, EntityItem* entity)
+void ProjectSync::syncUniqueConstraints(TableItem* table, EntityItem* entity)
 {
     if (!table || !entity)
         return;
@@ -106,7 +110,7 @@ void MainWindow::syncUniqueConstraints(TableItem* table, EntityItem* entity)
     unique->setColumns(rest);
 }
 
-void MainWindow::registerEdgeInModel(EdgeItem* edge)
+void ProjectSync::registerEdgeInModel(EdgeItem* edge)
 {
     if (!m_currentModel || !edge || !edge->fromEntity() || !edge->toEntity())
         return;
@@ -150,7 +154,7 @@ void MainWindow::registerEdgeInModel(EdgeItem* edge)
     fk->setReferencedColumns(referenced);
 }
 
-void MainWindow::syncModelFromScene()
+void ProjectSync::syncModelFromScene()
 {
     if (!m_currentModel || !m_scene)
         return;
@@ -162,5 +166,59 @@ void MainWindow::syncModelFromScene()
             registerEntityInModel(static_cast<EntityItem*>(item));
         else if (item->type() == EdgeItem::Type)
             registerEdgeInModel(static_cast<EdgeItem*>(item));
+    }
+}
+
+void ProjectSync::applyModelColumns(EntityItem* entity, TableItem* table, bool revealHidden)
+{
+    if (!entity || !table || entity->kind() == EntityKind::EntityView)
+        return;
+    const QList<AttributeSpec> specs = buildAttributesFromTable(table);
+    QSet<QString> columnIds;
+    for (const AttributeSpec& spec : specs)
+        columnIds.insert(spec.columnId);
+
+    QStringList hidden = revealHidden ? QStringList() : entity->hiddenColumns();
+    hidden.erase(std::remove_if(hidden.begin(), hidden.end(),
+                                [&columnIds](const QString& id) { return !columnIds.contains(id); }),
+                 hidden.end());
+    entity->setHiddenColumns(hidden);
+
+    const QSignalBlocker blocker(entity);
+    if (!table->name().isEmpty() && table->name() != entity->title())
+        entity->setTitle(table->name());
+
+    QSet<int> used;
+    for (int i = 0; i < entity->attributeCount();) {
+        const QString rowColumnId = entity->attributeColumnId(i);
+        const int k = findAttributeIndexForColumn(specs, rowColumnId, entity->attributeName(i), used);
+        if (k >= 0) {
+            used.insert(k);
+            const AttributeSpec& spec = specs.at(k);
+            entity->updateAttribute(i, spec.columnId, spec.name, spec.type, spec.isPrimaryKey, spec.isUniqueKey,
+                                    spec.isForeignKey);
+            ++i;
+        } else if (rowColumnId.isEmpty()) {
+            // Typed on the canvas and not in the model yet: it stays.
+            ++i;
+        } else {
+            entity->removeAttributeAt(i);
+        }
+    }
+    if (!revealHidden)
+        return;
+    for (int k = 0; k < specs.size(); ++k) {
+        if (used.contains(k))
+            continue;
+        const AttributeSpec& spec = specs.at(k);
+        entity->addAttribute(spec.name, spec.type, spec.isPrimaryKey, spec.isUniqueKey, spec.isForeignKey, false);
+        for (int row = entity->attributeCount() - 1; row >= 0; --row) {
+            if (entity->attributeName(row).compare(spec.name, Qt::CaseInsensitive) != 0)
+                continue;
+            entity->setAttributeColumnId(row, spec.columnId);
+            entity->updateAttribute(row, spec.columnId, spec.name, spec.type, spec.isPrimaryKey, spec.isUniqueKey,
+                                    spec.isForeignKey);
+            break;
+        }
     }
 }

@@ -1,9 +1,8 @@
 // Column propagation: entity rows into their table, and the table into its entity on the scene and into
 // the stored copies of the model's other diagrams.
-#include "app/MainWindow.h"
+#include "sync/ProjectSync.h"
 
 #include "diagram/items/EntityItem.h"
-#include "explorer/TableAttributeRows.h"
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/DiagramItem.h"
@@ -12,6 +11,7 @@
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
+#include "sync/TableAttributeRows.h"
 
 #include <QJsonArray>
 #include <QScopedValueRollback>
@@ -121,13 +121,13 @@ bool removeForeignKeyPairs(ConstraintItem* fk, const QString& id)
 
 } // namespace
 
-bool MainWindow::OtherDiagramColumns::contains(const QString& columnId, const QString& columnName) const
+bool ProjectSync::OtherDiagramColumns::contains(const QString& columnId, const QString& columnName) const
 {
     return (!columnId.isEmpty() && ids.contains(columnId))
         || (!columnName.isEmpty() && foldedNames.contains(columnName.toCaseFolded()));
 }
 
-MainWindow::OtherDiagramColumns MainWindow::columnsOnOtherDiagrams(ModelItem* model, const QString& tableId) const
+ProjectSync::OtherDiagramColumns ProjectSync::columnsOnOtherDiagrams(ModelItem* model, const QString& tableId) const
 {
     OtherDiagramColumns known;
     if (!model || tableId.isEmpty())
@@ -161,13 +161,13 @@ MainWindow::OtherDiagramColumns MainWindow::columnsOnOtherDiagrams(ModelItem* mo
     return known;
 }
 
-bool MainWindow::columnAppearsOnOtherDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
+bool ProjectSync::columnAppearsOnOtherDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
                                               const QString& columnName) const
 {
     return columnsOnOtherDiagrams(model, tableId).contains(columnId, columnName);
 }
 
-void MainWindow::rememberEntityColumns(EntityItem* entity)
+void ProjectSync::rememberEntityColumns(EntityItem* entity)
 {
     if (!entity)
         return;
@@ -184,7 +184,7 @@ void MainWindow::rememberEntityColumns(EntityItem* entity)
     m_entityRowColumns.insert(entity, ids);
 }
 
-void MainWindow::forgetEntityColumns(EntityItem* entity, const QSet<QString>& columnIds)
+void ProjectSync::forgetEntityColumns(EntityItem* entity, const QSet<QString>& columnIds)
 {
     auto it = m_entityRowColumns.find(entity);
     if (it == m_entityRowColumns.end())
@@ -193,7 +193,7 @@ void MainWindow::forgetEntityColumns(EntityItem* entity, const QSet<QString>& co
         it->remove(id);
 }
 
-void MainWindow::syncTableColumnsFromEntity(EntityItem* entity)
+void ProjectSync::syncTableColumnsFromEntity(EntityItem* entity)
 {
     if (!entity || entity->kind() == EntityKind::EntityView || m_suppressModelSync || m_propagatingColumns)
         return;
@@ -269,7 +269,7 @@ void MainWindow::syncTableColumnsFromEntity(EntityItem* entity)
     propagateTableColumns(model, table);
 }
 
-void MainWindow::propagateTableColumns(ModelItem* model, TableItem* table)
+void ProjectSync::propagateTableColumns(ModelItem* model, TableItem* table)
 {
     if (!model || !table || m_suppressModelSync || m_propagatingColumns)
         return;
@@ -305,33 +305,20 @@ void MainWindow::propagateTableColumns(ModelItem* model, TableItem* table)
         }
     }
 
-    const QList<DiagramItem*> diagrams = model->diagrams();
-    for (DiagramItem* diagram : diagrams) {
-        if (!diagram || diagram == m_currentDiagram)
-            continue;
-        QJsonObject stored = diagram->sceneData();
-        if (stored.isEmpty())
-            continue;
-        QJsonArray entities = stored.value(kEntities).toArray();
-        bool changed = false;
-        for (int i = 0; i < entities.size(); ++i) {
-            const QJsonObject entity = entities.at(i).toObject();
+    editOtherStoredDiagrams(model, [&](QJsonObject& stored) {
+        return editStoredEntities(stored, [&](QJsonObject& entity) {
             if (!isStoredTableEntity(entity, table->id()))
-                continue;
+                return false;
             const QJsonObject copy = rewriteStoredEntity(entity, table, specs, columnIds, newColumns);
             if (copy == entity)
-                continue;
-            entities.replace(i, copy);
-            changed = true;
-        }
-        if (changed) {
-            stored.insert(kEntities, entities);
-            diagram->setSceneData(stored);
-        }
-    }
+                return false;
+            entity = copy;
+            return true;
+        });
+    });
 }
 
-void MainWindow::forgetColumnReferences(const QString& columnId)
+void ProjectSync::forgetColumnReferences(const QString& columnId)
 {
     if (!m_project || columnId.isEmpty())
         return;
@@ -384,7 +371,7 @@ void MainWindow::forgetColumnReferences(const QString& columnId)
     }
 }
 
-void MainWindow::onColumnPresentationChanged()
+void ProjectSync::onColumnPresentationChanged()
 {
     if (m_propagatingColumns || m_suppressModelSync || !m_currentEntity
         || m_currentEntity->kind() == EntityKind::EntityView)

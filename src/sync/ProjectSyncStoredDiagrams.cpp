@@ -1,9 +1,11 @@
-// Stored diagram lookups: what the model's stored diagrams already show of an entity or a relationship,
-// and the rewrite of entity titles in them.
-#include "app/MainWindow.h"
+// Stored diagrams: the capture of the scene into the current diagram, what the model's stored diagrams
+// already show of an entity or a relationship, the rewrite of entity titles in them, and the one walk
+// that edits the other stored diagrams.
+#include "sync/ProjectSync.h"
 
 #include "diagram/edges/Cardinality.h"
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/scene/ERScene.h"
 #include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/RelationshipItem.h"
@@ -44,7 +46,7 @@ int storedCard(const QJsonObject& edge, const QString& key, int fallback)
 
 } // namespace
 
-QJsonObject MainWindow::storedEntityJson(const QString& entityId) const
+QJsonObject ProjectSync::storedEntityJson(const QString& entityId) const
 {
     if (!m_currentModel || entityId.isEmpty())
         return QJsonObject();
@@ -58,7 +60,7 @@ QJsonObject MainWindow::storedEntityJson(const QString& entityId) const
     return QJsonObject();
 }
 
-QJsonObject MainWindow::storedEdgeJson(const QString& edgeId) const
+QJsonObject ProjectSync::storedEdgeJson(const QString& edgeId) const
 {
     if (!m_currentModel || edgeId.isEmpty())
         return QJsonObject();
@@ -80,7 +82,7 @@ QJsonObject MainWindow::storedEdgeJson(const QString& edgeId) const
     return stored;
 }
 
-void MainWindow::applyStoredRelationshipNotation(EdgeItem* edge, RelationshipItem* rel)
+void ProjectSync::applyStoredRelationshipNotation(EdgeItem* edge, RelationshipItem* rel)
 {
     if (!edge || edge->isEntityViewEdge())
         return;
@@ -110,7 +112,7 @@ void MainWindow::applyStoredRelationshipNotation(EdgeItem* edge, RelationshipIte
     edge->update();
 }
 
-void MainWindow::renameStoredEntityTitle(const QString& entityId, const QString& name, ModelItem* model)
+void ProjectSync::renameStoredEntityTitle(const QString& entityId, const QString& name, ModelItem* model)
 {
     if (!model)
         model = m_currentModel;
@@ -121,20 +123,50 @@ void MainWindow::renameStoredEntityTitle(const QString& entityId, const QString&
         QJsonObject stored = diagram->sceneData();
         if (stored.isEmpty())
             continue;
-        QJsonArray entities = stored.value(QStringLiteral("entities")).toArray();
-        bool changed = false;
-        for (int i = 0; i < entities.size(); ++i) {
-            QJsonObject entity = entities.at(i).toObject();
+        const bool changed = editStoredEntities(stored, [&](QJsonObject& entity) {
             if (entity.value(QStringLiteral("id")).toString() != entityId
                 || entity.value(QStringLiteral("title")).toString() == name)
-                continue;
+                return false;
             entity.insert(QStringLiteral("title"), name);
-            entities.replace(i, entity);
-            changed = true;
-        }
-        if (changed) {
-            stored.insert(QStringLiteral("entities"), entities);
+            return true;
+        });
+        if (changed)
             diagram->setSceneData(stored);
-        }
     }
+}
+
+void ProjectSync::captureCurrentDiagram()
+{
+    if (m_currentDiagram && m_scene)
+        m_currentDiagram->setSceneData(m_scene->toJson());
+}
+
+void ProjectSync::editOtherStoredDiagrams(ModelItem* model, const std::function<bool(QJsonObject&)>& edit)
+{
+    if (!model)
+        return;
+    const QList<DiagramItem*> diagrams = model->diagrams();
+    for (DiagramItem* diagram : diagrams) {
+        if (!diagram || diagram == m_currentDiagram)
+            continue;
+        QJsonObject stored = diagram->sceneData();
+        if (!stored.isEmpty() && edit(stored))
+            diagram->setSceneData(stored);
+    }
+}
+
+bool ProjectSync::editStoredEntities(QJsonObject& stored, const std::function<bool(QJsonObject&)>& edit)
+{
+    QJsonArray entities = stored.value(QStringLiteral("entities")).toArray();
+    bool changed = false;
+    for (int i = 0; i < entities.size(); ++i) {
+        QJsonObject entity = entities.at(i).toObject();
+        if (!edit(entity))
+            continue;
+        entities.replace(i, entity);
+        changed = true;
+    }
+    if (changed)
+        stored.insert(QStringLiteral("entities"), entities);
+    return changed;
 }

@@ -1,4 +1,4 @@
-#include "app/FileDialogSeam.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,72 +1,87 @@
-// Diagram change handlers: new entities and edges are registered in the model, and entity title and row
-// edits reach the model, the other diagrams, the explorer and the properties panel.
-#include "app/MainWindow.h"
+// The sync's state and its diagram change handlers: new entities and edges are registered in the model,
+// and entity row edits reach the model, the other diagrams and the properties panel.
+#include "sync/ProjectSync.h"
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
-#include "explorer/TableAttributeRows.h"
-#include "explorer/ProjectTreeModel.h"
+#include "diagram/scene/ERScene.h"
 #include "model/ColumnItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
+#include "sync/TableAttributeRows.h"
 
-void MainWindow::onEntityAdded(EntityItem* entity)
+ProjectSync::ProjectSync(ERScene* scene, QObject* parent)
+    : QObject(parent)
+    , m_scene(scene)
+{
+    if (scene) {
+        connect(scene, &ERScene::entityAdded, this, &ProjectSync::onEntityAdded);
+        connect(scene, &ERScene::edgeAdded, this, &ProjectSync::onEdgeAdded);
+    }
+}
+
+ERScene* ProjectSync::scene() const
+{
+    return m_scene;
+}
+
+void ProjectSync::onEntityAdded(EntityItem* entity)
 {
     if (entity)
         watchEntityTitle(entity);
     if (m_suppressModelSync)
         return;
     registerEntityInModel(entity);
-    rebuildProjectTree();
+    emit projectTreeChanged();
 }
 
-void MainWindow::watchEntityTitle(EntityItem* entity)
+void ProjectSync::watchEntityTitle(EntityItem* entity)
 {
     if (!entity)
         return;
-    connect(entity, &EntityItem::titleChanged, this, &MainWindow::onEntityTitleChanged, Qt::UniqueConnection);
-    connect(entity, &EntityItem::attributeEdited, this, &MainWindow::onEntityAttributeEdited, Qt::UniqueConnection);
-    connect(entity, &EntityItem::structureChanged, this, &MainWindow::onEntityStructureChanged,
-            Qt::UniqueConnection);
-    connect(entity, &EntityItem::refreshFromModelRequested, this, &MainWindow::onRefreshFromModelRequested);
+    // Each entity is heard once, however often it is announced.
+    if (!m_watchedEntities.contains(entity)) {
+        m_watchedEntities.insert(entity);
+        const EntityItem* key = entity;
+        connect(entity, &QObject::destroyed, this, [this, key] { m_watchedEntities.remove(key); });
+        connect(entity, &EntityItem::titleChanged, this,
+                [this, entity](const QString& title) { onEntityTitleChanged(entity, title); });
+        connect(entity, &EntityItem::attributeEdited, this,
+                [this, entity](int index, const QString& oldName, const QString& name, const QString& type) {
+                    onEntityAttributeEdited(entity, index, oldName, name, type);
+                });
+        connect(entity, &EntityItem::structureChanged, this, [this, entity] { onEntityStructureChanged(entity); });
+        connect(entity, &EntityItem::refreshFromModelRequested, this,
+                [this, entity] { refreshEntityFromModel(entity); });
+    }
     // What its rows show now is what a later row deletion on it may take out of the model.
     rememberEntityColumns(entity);
 }
 
-void MainWindow::onEdgeAdded(EdgeItem* edge)
+void ProjectSync::onEdgeAdded(EdgeItem* edge)
 {
     if (m_suppressModelSync)
         return;
     registerEdgeInModel(edge);
-    rebuildProjectTree();
+    emit projectTreeChanged();
 }
 
-void MainWindow::onEntityTitleChanged(const QString& title)
-{
-    if (m_suppressModelSync || m_updatingTree)
-        return;
-    auto* entity = qobject_cast<EntityItem*>(sender());
-    if (!entity)
-        return;
-    const QString id = stableEntityId(entity);
-    if (id.isEmpty())
-        return;
-    const QString kind = entity->kind() == EntityKind::EntityView ? ExplorerKind::View : ExplorerKind::Table;
-    applyModelObjectName(kind, id, title.isEmpty() ? entity->title() : title, entity);
-    refreshTableDetails();
-}
-
-void MainWindow::onEntityAttributeEdited(int index, const QString& oldName, const QString& name, const QString& type)
+void ProjectSync::onEntityTitleChanged(EntityItem* entity, const QString& title)
 {
     if (m_suppressModelSync)
         return;
-    auto* entity = qobject_cast<EntityItem*>(sender());
-    if (!entity)
+    emit entityTitleEdited(entity, title);
+}
+
+void ProjectSync::onEntityAttributeEdited(EntityItem* entity, int index, const QString& oldName, const QString& name,
+                                          const QString& type)
+{
+    if (m_suppressModelSync)
         return;
     if (entity->kind() == EntityKind::EntityView) {
         if (entity == m_currentEntity)
-            refreshTableDetails();
+            emit detailsRefreshRequested();
         return;
     }
     if (!m_currentModel && !m_project)
@@ -81,7 +96,7 @@ void MainWindow::onEntityAttributeEdited(int index, const QString& oldName, cons
     if (!table) {
         if (m_currentModel)
             registerEntityInModel(entity);
-        refreshTableDetails();
+        emit detailsRefreshRequested();
         return;
     }
     ColumnItem* column = oldName.isEmpty() ? nullptr : table->columnByName(oldName);
@@ -97,28 +112,20 @@ void MainWindow::onEntityAttributeEdited(int index, const QString& oldName, cons
     setColumnTypeFromText(column, type);
     syncTableColumnsFromEntity(entity);
     if (entity == m_currentEntity)
-        refreshTableDetails();
+        emit detailsRefreshRequested();
 }
 
-void MainWindow::onEntityStructureChanged()
+void ProjectSync::onEntityStructureChanged(EntityItem* entity)
 {
     if (m_suppressModelSync || m_propagatingColumns)
-        return;
-    auto* entity = qobject_cast<EntityItem*>(sender());
-    if (!entity)
         return;
     if (entity->kind() != EntityKind::EntityView)
         syncTableColumnsFromEntity(entity);
     if (entity == m_currentEntity)
-        refreshTableDetails();
+        emit detailsRefreshRequested();
 }
 
-void MainWindow::onRefreshFromModelRequested()
-{
-    refreshEntityFromModel(qobject_cast<EntityItem*>(sender()));
-}
-
-void MainWindow::refreshEntityFromModel(EntityItem* entity)
+void ProjectSync::refreshEntityFromModel(EntityItem* entity)
 {
     if (!entity || entity->kind() == EntityKind::EntityView || m_suppressModelSync || m_propagatingColumns)
         return;
@@ -136,7 +143,7 @@ void MainWindow::refreshEntityFromModel(EntityItem* entity)
     syncTableColumnsFromEntity(entity);
     captureCurrentDiagram();
     m_currentEntity = entity;
-    refreshTableDetails();
+    emit detailsRefreshRequested();
     m_checkColumnsOnOtherDiagrams = true;
-    syncTreeSelectionFromScene();
+    emit treeSelectionRefreshRequested();
 }
