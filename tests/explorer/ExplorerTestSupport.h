@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "ModalAnswer.h"
+#include "ModalAnswerer.h"
 
 #include "app/MainWindow.h"
 #include "details/TableDetailsController.h"
@@ -18,7 +18,6 @@
 #include "model/TableItem.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
