@@ -1,6 +1,6 @@
 #include "EventFlush.h"
-#include "TestRegistry.h"
 #include "FileSizeLimit.h"
+#include "TestRegistry.h"
 
 #include "MainWindowBSupport.h"
 

@@ -103,13 +103,13 @@ private slots:
         ModalAnswerer answers;
         answers.dialog<DbImportDialog>(
             [python, script](DbImportDialog* dialog) {
-            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
-                if (edit->text() == QLatin1String("python"))
-                    edit->setText(python);
-                else if (edit->text().endsWith(QLatin1String("schema_inspector.py")))
-                    edit->setText(script);
-            }
-            dialog->accept();
+                for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                    if (edit->text() == QLatin1String("python"))
+                        edit->setText(python);
+                    else if (edit->text().endsWith(QLatin1String("schema_inspector.py")))
+                        edit->setText(script);
+                }
+                dialog->accept();
             },
             {});
         answers.leaveAlone([](QWidget* modal) { return qobject_cast<QProgressDialog*>(modal) != nullptr; });

@@ -71,9 +71,9 @@ inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs 
 inline void answerNextDialog(std::function<void(QDialog*)> answer, int timeoutMs = 10000,
                              QObject* context = nullptr)
 {
-    answerNext([] { return static_cast<QWidget*>(qobject_cast<QDialog*>(QApplication::activeModalWidget())); },
-               [answer = std::move(answer)](QWidget* w) { answer(static_cast<QDialog*>(w)); }, timeoutMs,
-               context);
+    answerNext(
+        [] { return static_cast<QWidget*>(qobject_cast<QDialog*>(QApplication::activeModalWidget())); },
+        [answer = std::move(answer)](QWidget* w) { answer(static_cast<QDialog*>(w)); }, timeoutMs, context);
 }
 
 // Closes the next message box with its escape (or default) button and hands back its text.
@@ -130,9 +130,10 @@ inline std::shared_ptr<MenuSnapshot> answerNextMenu(const QString& choice, QObje
                                                     int timeoutMs = 10000)
 {
     auto snapshot = std::make_shared<MenuSnapshot>();
-    answerNext([] { return static_cast<QWidget*>(qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
-               [choice, snapshot](QWidget* w) { chooseInMenu(static_cast<QMenu*>(w), choice, snapshot.get()); },
-               timeoutMs, context);
+    answerNext(
+        [] { return static_cast<QWidget*>(qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+        [choice, snapshot](QWidget* w) { chooseInMenu(static_cast<QMenu*>(w), choice, snapshot.get()); },
+        timeoutMs, context);
     return snapshot;
 }
 

@@ -1,5 +1,5 @@
-#include "EventFlush.h"
 #include "EdgeJsonTestSupport.h"
+#include "EventFlush.h"
 #include "ModalAnswerer.h"
 #include "TestRegistry.h"
 
@@ -173,17 +173,19 @@ private slots:
         TwoTables t;
         QStringList texts;
         QVariantList data;
-        tessvar_test::answerNextModal([&](QWidget* w) {
-            auto* menu = qobject_cast<QMenu*>(w);
-            if (menu) {
-                const QList<QAction*> actions = menu->actions();
-                for (QAction* action : actions) {
-                    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-                    data << action->data();
+        tessvar_test::answerNextModal(
+            [&](QWidget* w) {
+                auto* menu = qobject_cast<QMenu*>(w);
+                if (menu) {
+                    const QList<QAction*> actions = menu->actions();
+                    for (QAction* action : actions) {
+                        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                        data << action->data();
+                    }
                 }
-            }
-            w->close();
-        }, 2000, &guard);
+                w->close();
+            },
+            2000, &guard);
         sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMousePress, t.fromAnchor(), Qt::RightButton);
         QCOMPARE(texts, (QStringList{"One", "Zero or One", "Many", "Zero or Many", "-", "Edit"}));
         QCOMPARE(data.at(0).toInt(), 0);
@@ -222,10 +224,12 @@ private slots:
         QVERIFY(edge->isEntityViewEdge());
         table->setSelected(true);
         bool popupSeen = false;
-        tessvar_test::answerNextModal([&](QWidget* w) {
-            popupSeen = true;
-            w->close();
-        }, 2000, &guard);
+        tessvar_test::answerNextModal(
+            [&](QWidget* w) {
+                popupSeen = true;
+                w->close();
+            },
+            2000, &guard);
         sendSceneMouse(scene, edge, QEvent::GraphicsSceneMousePress, QPointF(200, 30), Qt::RightButton);
         QVERIFY(edge->isSelected());
         QVERIFY(!table->isSelected());
@@ -268,11 +272,13 @@ private slots:
 
         QString shown;
         QString windowTitle;
-        tessvar_test::answerNextModal([&](QWidget* w) {
-            shown = dialogLabelText(w);
-            windowTitle = w->windowTitle();
-            static_cast<QDialog*>(w)->reject();
-        }, 2000, &guard);
+        tessvar_test::answerNextModal(
+            [&](QWidget* w) {
+                shown = dialogLabelText(w);
+                windowTitle = w->windowTitle();
+                static_cast<QDialog*>(w)->reject();
+            },
+            2000, &guard);
         edge->openEditDialog();
         QCOMPARE(shown, label);
         QCOMPARE(windowTitle, QStringLiteral("Edit Relationship"));
@@ -286,28 +292,32 @@ private slots:
         QGraphicsView view(&t.scene);
         QWidget* parent = nullptr;
         QString shown;
-        tessvar_test::answerNextModal([&](QWidget* w) {
-            auto* menu = qobject_cast<QMenu*>(w);
-            QAction* edit = nullptr;
-            if (menu) {
-                const QList<QAction*> actions = menu->actions();
-                for (QAction* action : actions) {
-                    if (action->text() == QStringLiteral("Edit"))
-                        edit = action;
+        tessvar_test::answerNextModal(
+            [&](QWidget* w) {
+                auto* menu = qobject_cast<QMenu*>(w);
+                QAction* edit = nullptr;
+                if (menu) {
+                    const QList<QAction*> actions = menu->actions();
+                    for (QAction* action : actions) {
+                        if (action->text() == QStringLiteral("Edit"))
+                            edit = action;
+                    }
                 }
-            }
-            if (!edit) {
-                w->close();
-                return;
-            }
-            tessvar_test::answerNextModal([&](QWidget* dialog) {
-                parent = dialog->parentWidget();
-                shown = dialogLabelText(dialog);
-                dialog->close();
-            }, 2000, &guard);
-            menu->setActiveAction(edit);
-            QTest::keyClick(menu, Qt::Key_Return);
-        }, 2000, &guard);
+                if (!edit) {
+                    w->close();
+                    return;
+                }
+                tessvar_test::answerNextModal(
+                    [&](QWidget* dialog) {
+                        parent = dialog->parentWidget();
+                        shown = dialogLabelText(dialog);
+                        dialog->close();
+                    },
+                    2000, &guard);
+                menu->setActiveAction(edit);
+                QTest::keyClick(menu, Qt::Key_Return);
+            },
+            2000, &guard);
         sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMousePress, t.fromAnchor(), Qt::RightButton);
         QCOMPARE(parent, static_cast<QWidget*>(&view));
         QCOMPARE(shown, QStringLiteral("Relationship: A \u2014 B"));
