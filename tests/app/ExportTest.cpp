@@ -1,5 +1,6 @@
-#include "TestRegistry.h"
+#include "EventFlush.h"
 #include "FileSizeLimit.h"
+#include "TestRegistry.h"
 
 #include "MainWindowBSupport.h"
 
@@ -182,7 +183,7 @@ private:
         QVERIFY(scene()->createEdge(e.at(0), e.at(1), true));
         scene()->clearSelection();
         // Let the items' own zero-delay follow-ups (row styling, routes) settle, as on screen.
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
     }
 
     QList<EntityItem*> entities() const
@@ -331,9 +332,9 @@ private slots:
             if (item->type() == EntityItem::Type || item->type() == EdgeItem::Type)
                 item->setSelected(true);
         }
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         scene()->clearSelection();
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         const QByteArray plain = exportSvg("plain.svg");
 
         m_window->form()->actionAdd_Relationship->trigger();
@@ -349,7 +350,7 @@ private slots:
                 item->setSelected(true);
         }
         // What the screen shows: glow, selected edge pen, shown slot handles, highlighted rows.
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         const QList<QGraphicsItem*> selected = scene()->selectedItems();
         QCOMPARE(selected.size(), 5);
         QList<qreal> slotOpacity;
@@ -386,7 +387,7 @@ private slots:
         QCOMPARE(slotVisibleAfter, slotVisible);
         QCOMPARE(slotOpacityAfter, slotOpacity);
         QCOMPARE(glowingAfter, glowing);
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         QCOMPARE(scene()->selectedItems().size(), 5);
     }
 

@@ -1,3 +1,4 @@
+#include "EventFlush.h"
 #include "TestRegistry.h"
 
 #include "ImportCommandsSupport.h"
@@ -251,7 +252,7 @@ private slots:
                  format == QLatin1String("mermaid")
                      ? QStringLiteral("Mermaid (*.mmd *.mermaid);;Markdown (*.md);;Text (*.txt);;All files (*.*)")
                      : QStringLiteral("draw.io (*.drawio);;XML (*.xml);;All files (*.*)"));
-        QTest::qWait(20);
+        tessvar_test::flushEvents();
         // A successful export shows nothing.
         QCOMPARE(modals.unexpected(), QStringList());
         QString error;

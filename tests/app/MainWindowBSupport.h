@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "sync/ProjectSync.h"
 #include "diagram/items/EntityItem.h"
@@ -56,29 +57,6 @@ public:
 };
 
 namespace mainb_test {
-
-// The application as main sets it up (names, Fusion, bundled fonts); settings in a temporary folder.
-inline void prepareApplication()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QCoreApplication::setOrganizationName(QStringLiteral("Brisvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("tessvar"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.353"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const char* const fonts[] = {":/fonts/resources/fonts/Proxima-Nova-Regular.ttf",
-                                 ":/fonts/resources/fonts/Proxima-Nova-Semibold.ttf",
-                                 ":/fonts/resources/fonts/JetBrainsMono-Regular.ttf",
-                                 ":/fonts/resources/fonts/LabMono-Regular.otf",
-                                 ":/fonts/resources/fonts/NotoSerif-Variable.ttf"};
-    for (const char* path : fonts)
-        QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-    static QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-}
 
 using ModalAnswerer = tessvar_test::ModalAnswerer;
 

@@ -3,7 +3,7 @@
 
 #include "AppFixtures.h"
 #include "AppTestSupport.h"
-#include "ModalAnswer.h"
+#include "ModalAnswerer.h"
 #include "app/BusySpinnerWidget.h"
 #include "app/MainWindow.h"
 #include "diagram/scene/ERScene.h"

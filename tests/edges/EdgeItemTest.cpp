@@ -1,3 +1,4 @@
+#include "EventFlush.h"
 #include "TestRegistry.h"
 
 #include "diagram/edges/EdgeItem.h"
@@ -240,7 +241,7 @@ private slots:
         pair.edge->setSelected(true);
         delete pair.edge;
         pair.edge = nullptr;
-        QTest::qWait(20);
+        tessvar_test::flushEvents();
         QVERIFY(pair.a->edges().isEmpty());
     }
 

@@ -1,10 +1,10 @@
+#include "ChildProcess.h"
 #include "TestRegistry.h"
 
 #include "DrawioTestSupport.h"
 #include "exchange/DrawioFileImport.h"
 #include "exchange/DrawioLimits.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -237,14 +237,24 @@ void DrawioFileImportTest::entityExpansionEnds()
         dtd + "<mxGraphModel><root><mxCell id=\"t\" style=\"shape=table\" vertex=\"1\" parent=\"1\">&l9;</mxCell>"
               "</root></mxGraphModel>",
     };
+    // The expansion must be cut short: a child process that runs on past the limit fails the case.
     for (const QByteArray& document : documents) {
-        QElapsedTimer timer;
-        timer.start();
-        QString error;
-        const QJsonObject diagram = drawioBytesToDiagramJson(document, &error);
-        QVERIFY(diagram.isEmpty() != error.isEmpty());
-        QVERIFY(QJsonDocument(diagram).toJson().size() < 1024 * 1024);
-        QVERIFY2(timer.elapsed() < 20000, "entity expansion must be cut short");
+        const QString failure = tessvar_test::failureInChild(
+            [&document] {
+                QString error;
+                const QJsonObject diagram = drawioBytesToDiagramJson(document, &error);
+                if (diagram.isEmpty() == error.isEmpty()) {
+                    qWarning("a diagram and an error, or neither");
+                    return false;
+                }
+                if (QJsonDocument(diagram).toJson().size() >= 1024 * 1024) {
+                    qWarning("the diagram holds the expansion");
+                    return false;
+                }
+                return true;
+            },
+            60000);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "ModalAnswer.h"
+#include "ModalAnswerer.h"
 
 #include "app/MainWindow.h"
 #include "details/TableDetailsController.h"
@@ -19,7 +19,6 @@
 #include "sync/ProjectSync.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
