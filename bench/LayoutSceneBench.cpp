@@ -207,10 +207,11 @@ private slots:
         m_quiet.insert(count, quiet.cpuMs);
         m_quietWall.insert(count, quiet.ms);
         m_bare.insert(count, bare.cpuMs);
-        qInfo("%4d entities, CPU ms (wall ms): index kept %8.1f (%8.1f), %d routes crossing an entity; index off "
+        qInfo("%4d entities, CPU ms (wall ms): index kept %8.1f (%8.1f), %d routes crossing an entity; index "
+              "off "
               "%8.1f (%8.1f), %.2f x faster, %d crossing; scene without index %8.1f (%8.1f), %d crossing",
-              count, old.cpuMs, old.ms, old.crossing, quiet.cpuMs, quiet.ms, old.cpuMs / quiet.cpuMs, quiet.crossing,
-              bare.cpuMs, bare.ms, bare.crossing);
+              count, old.cpuMs, old.ms, old.crossing, quiet.cpuMs, quiet.ms, old.cpuMs / quiet.cpuMs,
+              quiet.crossing, bare.cpuMs, bare.ms, bare.crossing);
         qInfo("%4d entities, layout checksums: index kept %s, index off %s, scene without index %s", count,
               layoutChecksum(old.result).constData(), layoutChecksum(quiet.result).constData(),
               layoutChecksum(bare.result).constData());
@@ -235,9 +236,10 @@ private slots:
         const double cpuStart = threadCpuMs();
         autoLayoutScene(&scene, &times);
         const double cpuMs = threadCpuMs() - cpuStart;
-        qInfo("%4d entities: %.1f ms CPU, %.1f ms (components %.1f, tidy-up %.1f, flush %.1f); layout checksum %s", count,
-              cpuMs, clock.nsecsElapsed() / 1e6, times.componentNs / 1e6, times.tidyNs / 1e6, times.flushNs / 1e6,
-              layoutChecksum(autolayouttest::snapshot(scene)).constData());
+        qInfo("%4d entities: %.1f ms CPU, %.1f ms (components %.1f, tidy-up %.1f, flush %.1f); layout "
+              "checksum %s",
+              count, cpuMs, clock.nsecsElapsed() / 1e6, times.componentNs / 1e6, times.tidyNs / 1e6,
+              times.flushNs / 1e6, layoutChecksum(autolayouttest::snapshot(scene)).constData());
     }
 
     void cleanupTestCase()
@@ -245,11 +247,13 @@ private slots:
         // Each doubling of the diagram, in CPU time of the layout (index off: wall time too).
         for (int count : {600, 1200, 2400}) {
             if (m_quiet.value(count) > 0 && m_quiet.value(count / 2) > 0) {
-                qInfo("growth %4d / %4d: index off %.2f (wall %.2f), index kept %.2f, scene without index %.2f "
-                      "(target <= 2.8)",
-                      count, count / 2, m_quiet.value(count) / m_quiet.value(count / 2),
-                      m_quietWall.value(count) / m_quietWall.value(count / 2), m_old.value(count) / m_old.value(count / 2),
-                      m_bare.value(count) / m_bare.value(count / 2));
+                qInfo(
+                    "growth %4d / %4d: index off %.2f (wall %.2f), index kept %.2f, scene without index %.2f "
+                    "(target <= 2.8)",
+                    count, count / 2, m_quiet.value(count) / m_quiet.value(count / 2),
+                    m_quietWall.value(count) / m_quietWall.value(count / 2),
+                    m_old.value(count) / m_old.value(count / 2),
+                    m_bare.value(count) / m_bare.value(count / 2));
             }
         }
         OrthogonalRouteSearch::setEnabled(true);

@@ -19,15 +19,14 @@ namespace {
 
 double threadCpuMs()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Median of seven runs, in milliseconds of the thread's processor time: a busy machine stretches the
 // wall-clock time of short runs far more than their work.
-template <typename F>
-double medianMs(F&& work)
+template <typename F> double medianMs(F&& work)
 {
     QList<double> times;
     for (int i = 0; i < 7; ++i) {
@@ -117,7 +116,8 @@ private slots:
         };
         const double three = medianMs([&] { QCOMPARE(mergeBoxes(nested(3000)).size(), 1); });
         const double six = medianMs([&] { QCOMPARE(mergeBoxes(nested(6000)).size(), 1); });
-        qInfo("nested rectangles merged: 3,000 %.2f ms, 6,000 %.2f ms, ratio %.2f (linear: 2)", three, six, six / three);
+        qInfo("nested rectangles merged: 3,000 %.2f ms, 6,000 %.2f ms, ratio %.2f (linear: 2)", three, six,
+              six / three);
     }
 
     // Title bars 10 above their bodies, n and 2n pairs: the joins once started again from the first
@@ -136,7 +136,8 @@ private slots:
         };
         const double two = medianMs([&] { QCOMPARE(mergeBoxes(pairs(2000)).size(), 2000); });
         const double four = medianMs([&] { QCOMPARE(mergeBoxes(pairs(4000)).size(), 4000); });
-        qInfo("title bars joined: 2,000 pairs %.2f ms, 4,000 pairs %.2f ms, ratio %.2f (linear: 2)", two, four, four / two);
+        qInfo("title bars joined: 2,000 pairs %.2f ms, 4,000 pairs %.2f ms, ratio %.2f (linear: 2)", two,
+              four, four / two);
     }
 
     // The paper reachable from the border of the 2400 x 1600 picture.
@@ -144,7 +145,8 @@ private slots:
     {
         const QImage bitmap = binarizeImage(m_picture);
         QImage mask;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             mask = outsidePaperMask(bitmap);
         }
         QVERIFY(!mask.isNull());

@@ -198,8 +198,8 @@ void SchemaImportBench::growth()
     const double half = importMs(Tables / 2);
     const double full = importMs(Tables);
     QVERIFY(half > 0 && full > 0);
-    qInfo("schema import: %d tables %.0f ms, %d tables %.0f ms, ratio %.2f (linear: 2)", Tables / 2, half, Tables, full,
-          full / half);
+    qInfo("schema import: %d tables %.0f ms, %d tables %.0f ms, ratio %.2f (linear: 2)", Tables / 2, half,
+          Tables, full, full / half);
 }
 
 QTEST_MAIN(SchemaImportBench)

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const char* name : {"input.svg", "input.png"}) {
             const QString path = dir->filePath(QString::fromLatin1(name));
             QFile file(path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes.mid(1)) == qint64(size) - 1) {
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                file.write(bytes.mid(1)) == qint64(size) - 1) {
                 file.close();
                 QString error;
                 recognizeDiagramImage(path, &error);

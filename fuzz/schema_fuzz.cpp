@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const QJsonValue& value : diagram.value(QStringLiteral("edges")).toArray()) {
         const QJsonObject edge = value.toObject();
-        if (!entityIds.contains(edge.value(QStringLiteral("from")).toString())
-            || !entityIds.contains(edge.value(QStringLiteral("to")).toString()))
+        if (!entityIds.contains(edge.value(QStringLiteral("from")).toString()) ||
+            !entityIds.contains(edge.value(QStringLiteral("to")).toString()))
             std::abort();
     }
     return 0;

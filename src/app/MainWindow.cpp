@@ -64,7 +64,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_sync, &ProjectSync::projectTreeChanged, this, &MainWindow::rebuildProjectTree);
     connect(m_sync, &ProjectSync::entityTitleEdited, this, &MainWindow::onEntityTitleEdited);
     connect(m_sync, &ProjectSync::detailsRefreshRequested, this, &MainWindow::refreshTableDetails);
-    connect(m_sync, &ProjectSync::treeSelectionRefreshRequested, this, &MainWindow::syncTreeSelectionFromScene);
+    connect(m_sync, &ProjectSync::treeSelectionRefreshRequested, this,
+            &MainWindow::syncTreeSelectionFromScene);
 
     // Step 11: explorer drops, then mouse moves.
     connect(ui->view, &ERView::explorerDropRequested, this, &MainWindow::onExplorerDropRequested);

@@ -79,8 +79,9 @@ void MainWindow::adoptLoadedScene(const QString& projectName)
     if (!projectName.isEmpty())
         project()->setName(projectName);
     const QString sceneDialect = m_scene ? m_scene->dialect() : QString();
-    currentModel()->setDialect(!sceneDialect.isEmpty() ? sceneDialect
-                                                       : (m_dialectCombo ? m_dialectCombo->currentText() : QString()));
+    currentModel()->setDialect(!sceneDialect.isEmpty()
+                                   ? sceneDialect
+                                   : (m_dialectCombo ? m_dialectCombo->currentText() : QString()));
     m_sync->syncModelFromScene();
     m_sync->captureCurrentDiagram();
     rebuildProjectTree();

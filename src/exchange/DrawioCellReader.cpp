@@ -238,7 +238,8 @@ bool parseDrawioXml(const QByteArray& xml, QList<DrawioCell>& cells, bool* tooLa
     XmlExpansionBudget budget(xml);
     bool inRoot = false;
     while (!reader.atEnd()) {
-        if (budget.readNext(reader) == QXmlStreamReader::StartElement && reader.name() == QLatin1String("root")) {
+        if (budget.readNext(reader) == QXmlStreamReader::StartElement &&
+            reader.name() == QLatin1String("root")) {
             inRoot = true;
             break;
         }

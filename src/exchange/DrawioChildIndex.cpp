@@ -33,7 +33,8 @@ DrawioChildIndex::DrawioChildIndex(const QList<DrawioCell>& cells)
             }
             m_slots[size_t(*slot)].listOrder.append(i);
             const auto before = lastBefore.constFind(cell.parent);
-            const qsizetype owner = before != lastBefore.constEnd() ? *before : m_firstById.value(cell.parent, -1);
+            const qsizetype owner =
+                before != lastBefore.constEnd() ? *before : m_firstById.value(cell.parent, -1);
             if (owner >= 0)
                 m_ownChildren[size_t(owner)].append(i);
         }

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QXmlStreamReader>
 
-
 namespace {
 
 const QString kTooLarge = QStringLiteral("The draw.io diagram is too large to import.");
@@ -68,7 +67,8 @@ QJsonObject drawioBytesToDiagramJson(const QByteArray& bytes, QString* error)
         QXmlStreamReader reader(bytes);
         XmlExpansionBudget budget(bytes);
         while (!reader.atEnd()) {
-            if (budget.readNext(reader) != QXmlStreamReader::StartElement || reader.name() != QLatin1String("diagram"))
+            if (budget.readNext(reader) != QXmlStreamReader::StartElement ||
+                reader.name() != QLatin1String("diagram"))
                 continue;
             const QByteArray payload = budget.readElementText(reader).toUtf8().trimmed();
             if (payload.isEmpty())

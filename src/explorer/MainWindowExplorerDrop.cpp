@@ -256,8 +256,8 @@ void MainWindow::connectRelationshipsForDroppedEntities(const QStringList& place
     if (!m_scene || !currentModel() || placedIds.isEmpty())
         return;
     const QSet<QString> placed(placedIds.cbegin(), placedIds.cend());
-    const QList<RelationshipItem*> ownList = m_dropRelationships ? QList<RelationshipItem*>()
-                                                                 : currentModel()->relationships();
+    const QList<RelationshipItem*> ownList =
+        m_dropRelationships ? QList<RelationshipItem*>() : currentModel()->relationships();
     const QList<RelationshipItem*>& relationships = m_dropRelationships ? *m_dropRelationships : ownList;
     for (RelationshipItem* rel : relationships) {
         if (!rel || (!placed.contains(rel->fromTableId()) && !placed.contains(rel->toTableId())))

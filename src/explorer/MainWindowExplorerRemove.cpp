@@ -95,8 +95,8 @@ void MainWindow::removeExplorerModel(const QString& id)
         return;
     // The shown diagram belonging to the removed model counts as current too: the current diagram must
     // never point into a model that is about to be destroyed.
-    const bool current = (currentModel() && currentModel()->id() == id)
-        || (currentDiagram() && currentDiagram()->modelId() == id);
+    const bool current = (currentModel() && currentModel()->id() == id) ||
+                         (currentDiagram() && currentDiagram()->modelId() == id);
     if (!current) {
         project()->removeModel(id);
         return;
@@ -149,7 +149,8 @@ void MainWindow::removeExplorerEntity(ModelItem* model, const QString& id)
         m_sync->removeLiveEntity(id);
         m_sync->captureCurrentDiagram();
     }
-    m_sync->stripFromModelDiagrams(model, {id}, QSet<QString>(relationshipIds.cbegin(), relationshipIds.cend()));
+    m_sync->stripFromModelDiagrams(model, {id},
+                                   QSet<QString>(relationshipIds.cbegin(), relationshipIds.cend()));
     for (const QString& relId : std::as_const(relationshipIds))
         m_sync->removeRelationshipFrom(model, relId);
     model->removeTable(id);
@@ -176,7 +177,8 @@ void MainWindow::onRelationshipConstraintRemoved(const QString& relationshipId)
     if (relationshipId.isEmpty())
         return;
     // The model that holds the relationship: the panel also shows tables of models that are not current.
-    ModelItem* model = (currentModel() && currentModel()->relationship(relationshipId)) ? currentModel() : nullptr;
+    ModelItem* model =
+        (currentModel() && currentModel()->relationship(relationshipId)) ? currentModel() : nullptr;
     if (!model && project()) {
         const QList<ModelItem*> models = project()->models();
         for (ModelItem* candidate : models) {

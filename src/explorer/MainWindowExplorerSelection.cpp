@@ -149,8 +149,8 @@ void MainWindow::onProjectTreeSelectionChanged()
 
 void MainWindow::syncTreeSelectionFromScene()
 {
-    if (m_syncingSelection || m_sync->isSuppressed() || !m_treeModel || !ui || !ui->treeViewProject || !m_scene
-        || m_scene->isClearing())
+    if (m_syncingSelection || m_sync->isSuppressed() || !m_treeModel || !ui || !ui->treeViewProject ||
+        !m_scene || m_scene->isClearing())
         return;
     const QScopedValueRollback<bool> guard(m_syncingSelection, true);
     QStringList keys;

@@ -100,7 +100,8 @@ void MainWindow::rebuildProjectTree()
         const QScopedValueRollback<bool> updating(m_updatingTree, true);
         // The whole tree is built before it enters the model: one insertion reaches the proxy and the
         // view, instead of one per row.
-        QStandardItem* projectItem = makeTreeItem(project()->name(), ExplorerKind::Project, project()->id(), true);
+        QStandardItem* projectItem =
+            makeTreeItem(project()->name(), ExplorerKind::Project, project()->id(), true);
         const QList<ModelItem*> models = project()->models();
         for (ModelItem* model : models) {
             if (!model)
@@ -201,8 +202,9 @@ void MainWindow::markCurrentTreeItems(QStandardItem* item)
     const QString kind = item->data(KindRole).toString();
     if (kind == ExplorerKind::Model || kind == ExplorerKind::Diagram) {
         const QString id = item->data(IdRole).toString();
-        const bool current = (kind == ExplorerKind::Model && currentModel() && currentModel()->id() == id)
-            || (kind == ExplorerKind::Diagram && currentDiagram() && currentDiagram()->id() == id);
+        const bool current =
+            (kind == ExplorerKind::Model && currentModel() && currentModel()->id() == id) ||
+            (kind == ExplorerKind::Diagram && currentDiagram() && currentDiagram()->id() == id);
         QFont font = item->font();
         const bool bold = font.weight() > 500;
         if (bold != current) {

@@ -88,8 +88,9 @@ void MainWindow::removeTableColumnInteractively(ModelItem* model, TableItem* tab
 
     QMessageBox box(QMessageBox::Question, QStringLiteral("Remove column"),
                     QStringLiteral("Remove column \"%1\"?").arg(displayed), QMessageBox::NoButton, this);
-    box.setInformativeText(QStringLiteral("Remove from diagram hides the column on this diagram only.\n"
-                                          "Remove from model deletes it from the table and from every diagram."));
+    box.setInformativeText(
+        QStringLiteral("Remove from diagram hides the column on this diagram only.\n"
+                       "Remove from model deletes it from the table and from every diagram."));
     QPushButton* fromDiagram = box.addButton(QStringLiteral("Remove from diagram"), QMessageBox::AcceptRole);
     QPushButton* fromModel = box.addButton(QStringLiteral("Remove from model"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

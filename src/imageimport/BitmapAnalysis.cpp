@@ -121,7 +121,8 @@ std::vector<bool> framesAmong(const QList<QRectF>& candidates)
     for (int index = 0; index < candidates.size(); ++index) {
         const QRectF& outer = candidates.at(index);
         const double outerArea = area(outer);
-        const size_t smaller = size_t(std::lower_bound(areas.begin(), areas.end(), outerArea) - areas.begin());
+        const size_t smaller =
+            size_t(std::lower_bound(areas.begin(), areas.end(), outerArea) - areas.begin());
         if (smaller < 2 || smallest[smaller].shared())
             continue;
         // Only candidates that overlap the outer one can lie inside it.
@@ -132,7 +133,8 @@ std::vector<bool> framesAmong(const QList<QRectF>& candidates)
             if (i == index || c == outer || area(c) >= outerArea)
                 return false;
             const QRectF covered = outer.intersected(c);
-            if (!containsRect(outer, c) && !(covered.width() > 0 && covered.height() > 0 && area(covered) >= 0.25 * area(c)))
+            if (!containsRect(outer, c) &&
+                !(covered.width() > 0 && covered.height() > 0 && area(covered) >= 0.25 * area(c)))
                 return false;
             inside.add(c);
             ++count;
@@ -199,8 +201,8 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
 // The title bar and body of one box are never taken for gaps (together they turn at their corners,
 // where two gaps stacked between connectors do not), and a region inside another shares no outline
 // with it.
-bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects,
-                        const BoxGrid& grid)
+bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedRegion>& regions,
+                        const QList<QRectF>& rects, const BoxGrid& grid)
 {
     const EnclosedRegion& region = regions.at(index);
     if (region.holes >= kTextInk)
@@ -210,7 +212,8 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
         return true;
     const QRectF& a = rects.at(index);
     const bool partOfBox = grid.findNear(titleBarReach(a), [&](int i) {
-        return i != index && isTitleBarAndBody(a, rects.at(i)) && !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
+        return i != index && isTitleBarAndBody(a, rects.at(i)) &&
+               !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
     });
     if (partOfBox)
         return false;
@@ -219,8 +222,8 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     const QRectF around = grownBy(a, 3);
     return grid.findNear(grownBy(a, 6), [&](int i) {
         const QRectF& b = rects.at(i);
-        return i != index && regions.at(i).holes >= kTextInk && overlapsWithArea(around, grownBy(b, 3))
-               && !containsRect(a, b) && !containsRect(b, a);
+        return i != index && regions.at(i).holes >= kTextInk && overlapsWithArea(around, grownBy(b, 3)) &&
+               !containsRect(a, b) && !containsRect(b, a);
     });
 }
 
@@ -681,8 +684,8 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
         joinGrid.add(i, kept.at(i));
     const auto firstPartner = [&](int of, int from, int to) {
         for (const int j : joinGrid.nearInOrder(titleBarReach(kept.at(of)))) {
-            if (j >= from && j < to && j != of && !gone[size_t(j)]
-                && isTitleBarAndBody(of < j ? kept.at(of) : kept.at(j), of < j ? kept.at(j) : kept.at(of)))
+            if (j >= from && j < to && j != of && !gone[size_t(j)] &&
+                isTitleBarAndBody(of < j ? kept.at(of) : kept.at(j), of < j ? kept.at(j) : kept.at(of)))
                 return j;
         }
         return -1;

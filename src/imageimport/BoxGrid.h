@@ -20,8 +20,8 @@ public:
         bool any = false;
         std::vector<double> sides;
         for (const QRectF& r : sizing) {
-            if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right())
-                || !std::isfinite(r.bottom()))
+            if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right()) ||
+                !std::isfinite(r.bottom()))
                 continue;
             left = any ? std::min(left, r.left()) : r.left();
             top = any ? std::min(top, r.top()) : r.top();
@@ -36,7 +36,8 @@ public:
         if (!sides.empty()) {
             std::nth_element(sides.begin(), sides.begin() + qsizetype(sides.size() / 2), sides.end());
             const double typical = sides[sides.size() / 2];
-            cell = std::max({cell, typical, std::sqrt((right - left) * (bottom - top) / double(sides.size()))});
+            cell =
+                std::max({cell, typical, std::sqrt((right - left) * (bottom - top) / double(sides.size()))});
         }
         m_cell = cell;
         m_columns = cellsAcross(right - left, cell);
@@ -61,8 +62,7 @@ public:
 
     // Calls visit(index) once for every index filed under a cell that `rect` covers, in no set order,
     // until it returns true: every rectangle filed that meets `rect` (edges included) is among them.
-    template <typename Visit>
-    bool findNear(const QRectF& rect, Visit&& visit) const
+    template <typename Visit> bool findNear(const QRectF& rect, Visit&& visit) const
     {
         ++m_stamp;
         const int c0 = column(rect.left());

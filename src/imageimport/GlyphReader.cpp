@@ -210,8 +210,10 @@ constexpr double kPixelSlack = 1 << 24;
 bool toPixelRectNear(const QRectF& rect, const QRect& bounds, QRect* pixels)
 {
     double x = 0, y = 0, w = 0, h = 0;
-    if (!clampSpan(rect.x(), rect.width(), bounds.left() - kPixelSlack, bounds.right() + kPixelSlack, &x, &w)
-        || !clampSpan(rect.y(), rect.height(), bounds.top() - kPixelSlack, bounds.bottom() + kPixelSlack, &y, &h))
+    if (!clampSpan(rect.x(), rect.width(), bounds.left() - kPixelSlack, bounds.right() + kPixelSlack, &x,
+                   &w) ||
+        !clampSpan(rect.y(), rect.height(), bounds.top() - kPixelSlack, bounds.bottom() + kPixelSlack, &y,
+                   &h))
         return false;
     *pixels = QRectF(x, y, w, h).toRect();
     return true;

@@ -111,7 +111,8 @@ bool importRecognitionIntoScene(ERScene* scene, const RecognitionResult& result,
             continue;
         EntityItem* from = entities.at(link.from);
         EntityItem* to = entities.at(link.to);
-        if (!from || !to || from == to || joined.contains(qMakePair(from, to)) || joined.contains(qMakePair(to, from)))
+        if (!from || !to || from == to || joined.contains(qMakePair(from, to)) ||
+            joined.contains(qMakePair(to, from)))
             continue;
         const bool createFKs = result.boxes.at(link.to).createFKs;
         EdgeItem* edge = scene->createEdge(from, to, createFKs);

@@ -90,8 +90,8 @@ bool isFinite(QPointF p)
 
 bool isFinite(const QRectF& r)
 {
-    return isFinite(r.topLeft()) && std::isfinite(r.width()) && std::isfinite(r.height())
-        && isFinite(r.bottomRight());
+    return isFinite(r.topLeft()) && std::isfinite(r.width()) && std::isfinite(r.height()) &&
+           isFinite(r.bottomRight());
 }
 
 // Huge numbers or transforms (scale(1e300)) map shapes to infinity, where every later sum and comparison
@@ -99,8 +99,8 @@ bool isFinite(const QRectF& r)
 void dropNonFiniteShapes(ShapeLists& lists, RecognitionResult& result)
 {
     const auto rectGone = [](const QRectF& r) { return !isFinite(r); };
-    for (QList<QRectF>* rects : {&lists.boxes, &lists.headerCandidates, &lists.rowCandidates, &result.markerRects,
-                                 &result.tickRects})
+    for (QList<QRectF>* rects : {&lists.boxes, &lists.headerCandidates, &lists.rowCandidates,
+                                 &result.markerRects, &result.tickRects})
         rects->removeIf(rectGone);
     lists.lines.removeIf([](const QLineF& l) { return !isFinite(l.p1()) || !isFinite(l.p2()); });
     lists.polylines.removeIf([](const QList<QPointF>& points) {
@@ -114,7 +114,8 @@ bool isExternalReference(const QXmlStreamAttribute& attribute)
     if (attribute.name() != QLatin1String("href"))
         return false;
     const QStringView value = attribute.value().trimmed();
-    return !value.startsWith(QLatin1Char('#')) && !value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+    return !value.startsWith(QLatin1Char('#')) &&
+           !value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
 }
 
 RecognizedBox boxWithBands(const QRectF& b, const ShapeLists& lists)
@@ -417,8 +418,8 @@ QByteArray selfContainedSvg(const QByteArray& bytes, bool* tooLarge)
             writer.writeStartElement(reader.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations()) {
                 const QString name = declaration.prefix().isEmpty()
-                    ? QStringLiteral("xmlns")
-                    : QStringLiteral("xmlns:") + declaration.prefix().toString();
+                                         ? QStringLiteral("xmlns")
+                                         : QStringLiteral("xmlns:") + declaration.prefix().toString();
                 writer.writeAttribute(name, declaration.namespaceUri().toString());
             }
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {

@@ -13,13 +13,13 @@ using EntitySizes = QHash<QString, qint64>;
 
 bool isNameEnd(char16_t c)
 {
-    return c == u';' || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u' '
-        || c == u'\t' || c == u'\n' || c == u'\r';
+    return c == u';' || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u' ' ||
+           c == u'\t' || c == u'\n' || c == u'\r';
 }
 
 // Calls `found` with the position and length of the name of every "&name;" in the text (`at` gives
 // its code units); a name longer than `longest` is no declared entity and is passed over.
-template<typename At, typename Found>
+template <typename At, typename Found>
 void forEachReference(qsizetype size, At at, qsizetype longest, Found found)
 {
     for (qsizetype i = 0; i < size; ++i) {
@@ -67,9 +67,7 @@ qint64 expandedSize(const QString& name, const QHash<QString, QString>& values, 
 } // namespace
 
 XmlExpansionBudget::XmlExpansionBudget(const QByteArray& document, qsizetype allowance)
-    : m_document(document)
-    , m_allowance(allowance)
-    , m_limit(qint64(document.size()) + allowance)
+    : m_document(document), m_allowance(allowance), m_limit(qint64(document.size()) + allowance)
 {
 }
 
@@ -110,8 +108,8 @@ void XmlExpansionBudget::countDeclaredEntities(const QXmlStreamReader& reader)
         expansion += expandedSize(name, values, sizes, longest, m_allowance);
     };
     // References inside comments or character data are counted too: the sum is an upper bound.
-    const std::optional<QStringConverter::Encoding> encoding
-        = QStringConverter::encodingForData(m_document, u'<');
+    const std::optional<QStringConverter::Encoding> encoding =
+        QStringConverter::encodingForData(m_document, u'<');
     if (encoding && *encoding != QStringConverter::Utf8) {
         QStringDecoder decode(*encoding);
         const QString text = decode(m_document);

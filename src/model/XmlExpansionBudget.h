@@ -15,8 +15,7 @@
 // Characters a document may produce beyond its own size. Real drawings use few entities, if any.
 constexpr qsizetype kXmlExpansionAllowance = qsizetype(16) * 1024 * 1024;
 
-class XmlExpansionBudget
-{
+class XmlExpansionBudget {
 public:
     // `document` is the whole input the reader is given; it is kept (shared, not copied) for the
     // look-ahead at the DTD.

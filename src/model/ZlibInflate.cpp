@@ -10,7 +10,7 @@ bool inflateBytes(const QByteArray& in, QByteArray& out, int windowBits, qsizety
         *tooLarge = false;
     if (in.isEmpty() || in.size() > qsizetype(UINT_MAX))
         return false;
-    z_stream stream {};
+    z_stream stream{};
     if (inflateInit2(&stream, windowBits) != Z_OK)
         return false;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));

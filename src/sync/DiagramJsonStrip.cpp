@@ -3,7 +3,8 @@
 
 #include <QJsonArray>
 
-void stripIdsFromDiagramJson(QJsonObject& diagram, const QSet<QString>& entityIds, const QSet<QString>& edgeIds)
+void stripIdsFromDiagramJson(QJsonObject& diagram, const QSet<QString>& entityIds,
+                             const QSet<QString>& edgeIds)
 {
     if (diagram.isEmpty() || (entityIds.isEmpty() && edgeIds.isEmpty()))
         return;
@@ -31,9 +32,9 @@ void stripIdsFromDiagramJson(QJsonObject& diagram, const QSet<QString>& entityId
     const QJsonArray storedEdges = diagram.value(QStringLiteral("edges")).toArray();
     for (const QJsonValue& value : storedEdges) {
         const QJsonObject edge = value.toObject();
-        if (edgeIds.contains(edge.value(QStringLiteral("id")).toString())
-            || entityIds.contains(edge.value(QStringLiteral("from")).toString())
-            || entityIds.contains(edge.value(QStringLiteral("to")).toString()))
+        if (edgeIds.contains(edge.value(QStringLiteral("id")).toString()) ||
+            entityIds.contains(edge.value(QStringLiteral("from")).toString()) ||
+            entityIds.contains(edge.value(QStringLiteral("to")).toString()))
             continue;
         edges.append(value);
     }

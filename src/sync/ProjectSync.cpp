@@ -11,9 +11,7 @@
 #include "model/TableItem.h"
 #include "sync/TableAttributeRows.h"
 
-ProjectSync::ProjectSync(ERScene* scene, QObject* parent)
-    : QObject(parent)
-    , m_scene(scene)
+ProjectSync::ProjectSync(ERScene* scene, QObject* parent) : QObject(parent), m_scene(scene)
 {
     if (scene) {
         connect(scene, &ERScene::entityAdded, this, &ProjectSync::onEntityAdded);
@@ -51,7 +49,8 @@ void ProjectSync::watchEntityTitle(EntityItem* entity)
                 [this, entity](int index, const QString& oldName, const QString& name, const QString& type) {
                     onEntityAttributeEdited(entity, index, oldName, name, type);
                 });
-        connect(entity, &EntityItem::structureChanged, this, [this, entity] { onEntityStructureChanged(entity); });
+        connect(entity, &EntityItem::structureChanged, this,
+                [this, entity] { onEntityStructureChanged(entity); });
         connect(entity, &EntityItem::refreshFromModelRequested, this,
                 [this, entity] { refreshEntityFromModel(entity); });
     }
@@ -74,8 +73,8 @@ void ProjectSync::onEntityTitleChanged(EntityItem* entity, const QString& title)
     emit entityTitleEdited(entity, title);
 }
 
-void ProjectSync::onEntityAttributeEdited(EntityItem* entity, int index, const QString& oldName, const QString& name,
-                                          const QString& type)
+void ProjectSync::onEntityAttributeEdited(EntityItem* entity, int index, const QString& oldName,
+                                          const QString& name, const QString& type)
 {
     if (m_suppressModelSync)
         return;

@@ -51,9 +51,7 @@ public:
     // Suppresses for its lifetime and restores the previous state after.
     class Quiet {
     public:
-        explicit Quiet(ProjectSync& sync)
-            : m_sync(sync)
-            , m_previous(sync.m_suppressModelSync)
+        explicit Quiet(ProjectSync& sync) : m_sync(sync), m_previous(sync.m_suppressModelSync)
         {
             sync.m_suppressModelSync = true;
         }
@@ -123,7 +121,8 @@ public:
     void removeRelationshipFrom(ModelItem* model, const QString& id);
     void removeRelationshipFromModel(const QString& id);
     void removeEntityFromModel(const QString& id);
-    void stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds, const QSet<QString>& edgeIds);
+    void stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds,
+                                const QSet<QString>& edgeIds);
     void stripItemsFromOtherDiagrams(const QStringList& entityIds, const QStringList& edgeIds);
     void removeLiveEntity(const QString& id);
     // Deletes a relationship line; the rows that leave its child entity with it do not count as rows the

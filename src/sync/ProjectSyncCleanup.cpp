@@ -4,11 +4,11 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
-#include "sync/DiagramJsonStrip.h"
 #include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
+#include "sync/DiagramJsonStrip.h"
 
 #include <QScopedValueRollback>
 
@@ -46,7 +46,8 @@ void ProjectSync::removeEntityFromModel(const QString& id)
     m_currentModel->removeView(id);
 }
 
-void ProjectSync::stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds, const QSet<QString>& edgeIds)
+void ProjectSync::stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds,
+                                         const QSet<QString>& edgeIds)
 {
     editOtherStoredDiagrams(model, [&](QJsonObject& stored) {
         stripIdsFromDiagramJson(stored, entityIds, edgeIds);

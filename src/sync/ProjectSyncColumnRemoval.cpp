@@ -54,8 +54,9 @@ void ProjectSync::removeRowWithItsEdges(EntityItem* entity, int row)
     }
 }
 
-void ProjectSync::removeTableColumn(ModelItem* model, TableItem* table, ColumnItem* column, EntityItem* entity,
-                                    int attributeIndex, const QString& displayedName, ColumnRemoval removal)
+void ProjectSync::removeTableColumn(ModelItem* model, TableItem* table, ColumnItem* column,
+                                    EntityItem* entity, int attributeIndex, const QString& displayedName,
+                                    ColumnRemoval removal)
 {
     const QString columnId = column ? column->id() : QString();
     int row = -1;
@@ -125,8 +126,10 @@ void ProjectSync::stripColumnFromDiagrams(ModelItem* model, const QString& table
                 const bool hasColumnId = attribute.contains(QStringLiteral("columnId"));
                 const QString attributeColumn = attribute.value(QStringLiteral("columnId")).toString();
                 const bool byId = !columnId.isEmpty() && attributeColumn == columnId;
-                const bool byName = !hasColumnId && !columnName.isEmpty()
-                    && attribute.value(QStringLiteral("name")).toString().compare(columnName, Qt::CaseInsensitive) == 0;
+                const bool byName = !hasColumnId && !columnName.isEmpty() &&
+                                    attribute.value(QStringLiteral("name"))
+                                            .toString()
+                                            .compare(columnName, Qt::CaseInsensitive) == 0;
                 if (byId || byName) {
                     removed = true;
                     continue;

@@ -28,8 +28,8 @@ const QString kEntityView = QStringLiteral("entity-view");
 
 bool isStoredTableEntity(const QJsonObject& entity, const QString& tableId)
 {
-    return entity.value(QStringLiteral("id")).toString() == tableId
-        && entity.value(QStringLiteral("kind")).toString() != kEntityView;
+    return entity.value(QStringLiteral("id")).toString() == tableId &&
+           entity.value(QStringLiteral("kind")).toString() != kEntityView;
 }
 
 QJsonObject attributeFromSpec(QJsonObject attribute, const AttributeSpec& spec, bool foreignKey)
@@ -44,8 +44,9 @@ QJsonObject attributeFromSpec(QJsonObject attribute, const AttributeSpec& spec, 
 }
 
 // The stored entity object of a table rewritten from the table's descriptions.
-QJsonObject rewriteStoredEntity(const QJsonObject& entity, const TableItem* table, const QList<AttributeSpec>& specs,
-                                const QSet<QString>& columnIds, const QSet<QString>& newColumns)
+QJsonObject rewriteStoredEntity(const QJsonObject& entity, const TableItem* table,
+                                const QList<AttributeSpec>& specs, const QSet<QString>& columnIds,
+                                const QSet<QString>& newColumns)
 {
     QStringList hidden;
     const QJsonArray storedHidden = entity.value(kHidden).toArray();
@@ -123,11 +124,12 @@ bool removeForeignKeyPairs(ConstraintItem* fk, const QString& id)
 
 bool ProjectSync::OtherDiagramColumns::contains(const QString& columnId, const QString& columnName) const
 {
-    return (!columnId.isEmpty() && ids.contains(columnId))
-        || (!columnName.isEmpty() && foldedNames.contains(columnName.toCaseFolded()));
+    return (!columnId.isEmpty() && ids.contains(columnId)) ||
+           (!columnName.isEmpty() && foldedNames.contains(columnName.toCaseFolded()));
 }
 
-ProjectSync::OtherDiagramColumns ProjectSync::columnsOnOtherDiagrams(ModelItem* model, const QString& tableId) const
+ProjectSync::OtherDiagramColumns ProjectSync::columnsOnOtherDiagrams(ModelItem* model,
+                                                                     const QString& tableId) const
 {
     OtherDiagramColumns known;
     if (!model || tableId.isEmpty())
@@ -161,8 +163,8 @@ ProjectSync::OtherDiagramColumns ProjectSync::columnsOnOtherDiagrams(ModelItem* 
     return known;
 }
 
-bool ProjectSync::columnAppearsOnOtherDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
-                                              const QString& columnName) const
+bool ProjectSync::columnAppearsOnOtherDiagrams(ModelItem* model, const QString& tableId,
+                                               const QString& columnId, const QString& columnName) const
 {
     return columnsOnOtherDiagrams(model, tableId).contains(columnId, columnName);
 }
@@ -221,8 +223,8 @@ void ProjectSync::syncTableColumnsFromEntity(EntityItem* entity)
         ColumnItem* column = nullptr;
         const QList<ColumnItem*> columns = table->columns();
         for (ColumnItem* candidate : columns) {
-            if (candidate && !paired.contains(candidate->id())
-                && candidate->name().compare(rowName, Qt::CaseInsensitive) == 0) {
+            if (candidate && !paired.contains(candidate->id()) &&
+                candidate->name().compare(rowName, Qt::CaseInsensitive) == 0) {
                 column = candidate;
                 break;
             }
@@ -373,8 +375,8 @@ void ProjectSync::forgetColumnReferences(const QString& columnId)
 
 void ProjectSync::onColumnPresentationChanged()
 {
-    if (m_propagatingColumns || m_suppressModelSync || !m_currentEntity
-        || m_currentEntity->kind() == EntityKind::EntityView)
+    if (m_propagatingColumns || m_suppressModelSync || !m_currentEntity ||
+        m_currentEntity->kind() == EntityKind::EntityView)
         return;
     ModelItem* model = nullptr;
     TableItem* table = findTableForDetails(stableEntityId(m_currentEntity), &model);

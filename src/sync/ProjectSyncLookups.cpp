@@ -57,7 +57,8 @@ bool hasNoId(const EntityItem* entity)
 
 // The object of that id: the current model first, then every model in name order.
 template <typename Item, typename Lookup>
-Item* findInProject(ProjectItem* project, ModelItem* current, const QString& id, ModelItem** model, Lookup lookup)
+Item* findInProject(ProjectItem* project, ModelItem* current, const QString& id, ModelItem** model,
+                    Lookup lookup)
 {
     if (model)
         *model = nullptr;
@@ -104,7 +105,8 @@ EntityItem* ProjectSync::findEntityOnScene(const QString& id) const
 
 EdgeItem* ProjectSync::findEdgeOnScene(const QString& id) const
 {
-    return topmostItemWithId<EdgeItem>(m_scene, EdgeItem::Type, id, [](const EdgeItem* e) { return e->id(); });
+    return topmostItemWithId<EdgeItem>(m_scene, EdgeItem::Type, id,
+                                       [](const EdgeItem* e) { return e->id(); });
 }
 
 EntityItem* ProjectSync::resolveEntityById(const QString& id) const

@@ -195,8 +195,8 @@ void ProjectSync::applyModelColumns(EntityItem* entity, TableItem* table, bool r
         if (k >= 0) {
             used.insert(k);
             const AttributeSpec& spec = specs.at(k);
-            entity->updateAttribute(i, spec.columnId, spec.name, spec.type, spec.isPrimaryKey, spec.isUniqueKey,
-                                    spec.isForeignKey);
+            entity->updateAttribute(i, spec.columnId, spec.name, spec.type, spec.isPrimaryKey,
+                                    spec.isUniqueKey, spec.isForeignKey);
             ++i;
         } else if (rowColumnId.isEmpty()) {
             // Typed on the canvas and not in the model yet: it stays.
@@ -211,13 +211,14 @@ void ProjectSync::applyModelColumns(EntityItem* entity, TableItem* table, bool r
         if (used.contains(k))
             continue;
         const AttributeSpec& spec = specs.at(k);
-        entity->addAttribute(spec.name, spec.type, spec.isPrimaryKey, spec.isUniqueKey, spec.isForeignKey, false);
+        entity->addAttribute(spec.name, spec.type, spec.isPrimaryKey, spec.isUniqueKey, spec.isForeignKey,
+                             false);
         for (int row = entity->attributeCount() - 1; row >= 0; --row) {
             if (entity->attributeName(row).compare(spec.name, Qt::CaseInsensitive) != 0)
                 continue;
             entity->setAttributeColumnId(row, spec.columnId);
-            entity->updateAttribute(row, spec.columnId, spec.name, spec.type, spec.isPrimaryKey, spec.isUniqueKey,
-                                    spec.isForeignKey);
+            entity->updateAttribute(row, spec.columnId, spec.name, spec.type, spec.isPrimaryKey,
+                                    spec.isUniqueKey, spec.isForeignKey);
             break;
         }
     }

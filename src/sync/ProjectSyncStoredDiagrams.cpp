@@ -103,8 +103,8 @@ void ProjectSync::applyStoredRelationshipNotation(EdgeItem* edge, RelationshipIt
     int end = storedCard(stored, endKey, many);
     const QString storedFrom = stored.value(QStringLiteral("from")).toString();
     const QString storedTo = stored.value(QStringLiteral("to")).toString();
-    if (rel && !rel->fromTableId().isEmpty() && rel->fromTableId() != rel->toTableId()
-        && storedFrom == rel->toTableId() && storedTo == rel->fromTableId())
+    if (rel && !rel->fromTableId().isEmpty() && rel->fromTableId() != rel->toTableId() &&
+        storedFrom == rel->toTableId() && storedTo == rel->fromTableId())
         std::swap(start, end);
     edge->setStartCard(start);
     edge->update();
@@ -124,8 +124,8 @@ void ProjectSync::renameStoredEntityTitle(const QString& entityId, const QString
         if (stored.isEmpty())
             continue;
         const bool changed = editStoredEntities(stored, [&](QJsonObject& entity) {
-            if (entity.value(QStringLiteral("id")).toString() != entityId
-                || entity.value(QStringLiteral("title")).toString() == name)
+            if (entity.value(QStringLiteral("id")).toString() != entityId ||
+                entity.value(QStringLiteral("title")).toString() == name)
                 return false;
             entity.insert(QStringLiteral("title"), name);
             return true;

@@ -55,8 +55,8 @@ QList<AttributeSpec> buildAttributesFromTable(const TableItem* table)
     return specs;
 }
 
-int findAttributeIndexForColumn(const QList<AttributeSpec>& specs, const QString& columnId, const QString& name,
-                                const QSet<int>& used)
+int findAttributeIndexForColumn(const QList<AttributeSpec>& specs, const QString& columnId,
+                                const QString& name, const QSet<int>& used)
 {
     if (!columnId.isEmpty()) {
         for (int i = 0; i < specs.size(); ++i) {

@@ -23,7 +23,9 @@ QString ask(QWidget* parent, const FileDialogRequest& request)
         QFileDialog dialog(parent, request.caption, request.directory, request.filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        const auto follow = [&dialog](const QString& filter) { dialog.setDefaultSuffix(fileFilterSuffix(filter)); };
+        const auto follow = [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(fileFilterSuffix(filter));
+        };
         follow(dialog.selectedNameFilter());
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
         if (dialog.exec() != QDialog::Accepted)

@@ -10,8 +10,7 @@ class QWidget;
 // (setFileDialogAnswerForTesting) so that no test waits for a person; an empty answer means cancelled.
 enum class FileDialogKind { OpenFile, SaveFile, ExistingDirectory };
 
-struct FileDialogRequest
-{
+struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::OpenFile;
     QString caption;
     QString directory;

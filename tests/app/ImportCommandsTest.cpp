@@ -173,10 +173,12 @@ private slots:
                                       << "No draw.io diagram was found in the file.";
         QTest::newRow("drawio entity bomb")
             << "drawio"
-            << "<!DOCTYPE m [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><mxGraphModel><root><mxCell id=\"t\" value=\""
-                   + QByteArray(250000, '&').replace("&", "&e;")
-                   + "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>"
-            << "Import from draw.io" << "The draw.io diagram is too large to import.";
+            << "<!DOCTYPE m [<!ENTITY e \"" + QByteArray(4000, 'x') +
+                   "\">]><mxGraphModel><root><mxCell id=\"t\" value=\"" +
+                   QByteArray(250000, '&').replace("&", "&e;") +
+                   "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>"
+            << "Import from draw.io"
+            << "The draw.io diagram is too large to import.";
     }
     void rejectedFile()
     {

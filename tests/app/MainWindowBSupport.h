@@ -2,13 +2,13 @@
 
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
-#include "sync/ProjectSync.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "dialogs/ColorsDialog.h"
 #include "dialogs/GroupItemStyleDialog.h"
 #include "dialogs/TextItemStyleDialog.h"
+#include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
 
 #include "ModalAnswerer.h"

@@ -26,7 +26,8 @@ private slots:
             return int(QMessageBox::Ok);
         });
         MainWindowBTestAccess::showNotImplemented(w, QStringLiteral("Generate Script"));
-        QCOMPARE(seen, QStringList{QStringLiteral("Generate Script|This functionality is not yet implemented.")});
+        QCOMPARE(seen,
+                 QStringList{QStringLiteral("Generate Script|This functionality is not yet implemented.")});
     }
 
     void answerReturnsTheResult()

@@ -10,7 +10,7 @@
 // Deflates as draw.io and other tools do: -15 raw, 15 zlib header, 31 gzip header.
 inline QByteArray deflateBytes(const QByteArray& in, int windowBits)
 {
-    z_stream stream {};
+    z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return QByteArray();
     QByteArray out(int(deflateBound(&stream, uLong(in.size()))), '\0');
@@ -28,7 +28,7 @@ inline QByteArray deflateBytes(const QByteArray& in, int windowBits)
 // inflates to hundreds of megabytes, made without holding them.
 inline QByteArray deflatedZeros(qint64 count, int windowBits = -15)
 {
-    z_stream stream {};
+    z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
     const QByteArray zeros(1 << 20, '\0');
     QByteArray out;

@@ -283,8 +283,8 @@ private slots:
         QRandomGenerator random(11);
         QList<QRectF> rects{QRectF(-200000, -200000, 400000, 400000)}; // too large to file
         for (int i = 0; i < 400; ++i)
-            rects.append(QRectF(random.bounded(2000) - 1000, random.bounded(2000) - 1000, 20 + random.bounded(600),
-                                20 + random.bounded(300)));
+            rects.append(QRectF(random.bounded(2000) - 1000, random.bounded(2000) - 1000,
+                                20 + random.bounded(600), 20 + random.bounded(300)));
         const RectGrid grid(rects);
         QList<int> ascending;
         QList<int> anyOrder;

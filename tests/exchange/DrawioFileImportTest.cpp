@@ -116,27 +116,32 @@ void DrawioFileImportTest::roads_data()
     // Hostile files: refused in good time, before the expansion is held in memory.
     const QByteArray billion = repeated("&e;", 250000);
     row("a title of a billion characters from an entity",
-        kLargeEntity + "<mxGraphModel><root><mxCell id=\"t\" value=\"" + billion
-            + "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>",
+        kLargeEntity + "<mxGraphModel><root><mxCell id=\"t\" value=\"" + billion +
+            "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>",
         {}, kTooLarge);
     row("cell text of a billion characters",
-        kLargeEntity + "<mxGraphModel><root><mxCell id=\"t\" style=\"shape=table\" vertex=\"1\" parent=\"1\">" + billion
-            + "</mxCell></root></mxGraphModel>",
+        kLargeEntity +
+            "<mxGraphModel><root><mxCell id=\"t\" style=\"shape=table\" vertex=\"1\" parent=\"1\">" +
+            billion + "</mxCell></root></mxGraphModel>",
         {}, kTooLarge);
-    row("a page of a billion characters", kLargeEntity + "<mxfile><diagram>" + billion + "</diagram></mxfile>", {},
-        kTooLarge);
+    row("a page of a billion characters",
+        kLargeEntity + "<mxfile><diagram>" + billion + "</diagram></mxfile>", {}, kTooLarge);
     row("a compressed page with an entity bomb",
-        mxfileWithPayloads({ drawioPayload(kLargeEntity + "<mxGraphModel><root><mxCell id=\"t\" value=\"" + billion
-                                           + "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>") }),
+        mxfileWithPayloads(
+            {drawioPayload(kLargeEntity + "<mxGraphModel><root><mxCell id=\"t\" value=\"" + billion +
+                           "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>")}),
         {}, kTooLarge);
     row("an attribute default on every skipped element",
-        "<!DOCTYPE mxGraphModel [<!ATTLIST p v CDATA \"" + QByteArray(4000, 'x') + "\">]><mxGraphModel><root>"
-            + "<mxCell id=\"t\" value=\"T\" style=\"shape=table\" vertex=\"1\" parent=\"1\">" + repeated("<p/>", 5000)
-            + "</mxCell></root></mxGraphModel>",
+        "<!DOCTYPE mxGraphModel [<!ATTLIST p v CDATA \"" + QByteArray(4000, 'x') +
+            "\">]><mxGraphModel><root>" +
+            "<mxCell id=\"t\" value=\"T\" style=\"shape=table\" vertex=\"1\" parent=\"1\">" +
+            repeated("<p/>", 5000) + "</mxCell></root></mxGraphModel>",
         {}, kTooLarge);
-    row("a few entities are read", "<!DOCTYPE mxGraphModel [<!ENTITY t \"Customer\">]>"
+    row("a few entities are read",
+        "<!DOCTYPE mxGraphModel [<!ENTITY t \"Customer\">]>"
         "<mxGraphModel><root><mxCell id=\"t\" value=\"&t;\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/>"
-        "</root></mxGraphModel>", { "Customer" }, "");
+        "</root></mxGraphModel>",
+        {"Customer"}, "");
     row("page cut short by an XML error is read", "<mxfile><diagram>" + drawioPayload(model) + "</diagrm></mxfile>", ab,
         "");
 }

@@ -228,8 +228,9 @@ namespace {
 // A table row at `y` whose one child cell holds `text`.
 QByteArray rowWithCell(const QByteArray& id, int y, const QByteArray& text)
 {
-    return vertex(id, "t", "", "shape=tableRow;", "y=\"" + QByteArray::number(y) + "\" width=\"160\" height=\"30\"")
-        + vertex(id + "-cell", id, text, "shape=partialRectangle;", "width=\"160\" height=\"30\"");
+    return vertex(id, "t", "", "shape=tableRow;",
+                  "y=\"" + QByteArray::number(y) + "\" width=\"160\" height=\"30\"") +
+           vertex(id + "-cell", id, text, "shape=partialRectangle;", "width=\"160\" height=\"30\"");
 }
 
 QByteArray table(const QByteArray& rows)
@@ -252,14 +253,14 @@ void DrawioImportTest::rowsSharingAnId_data()
         << "a:: | b:: | c::";
     // A cell listed before any row of its parent's id belongs to the first of them.
     QTest::newRow("a cell before its row")
-        << table(vertex("r-early", "r", "early", "shape=partialRectangle;", "x=\"80\"")
-                 + rowWithCell("r", 30, "first") + rowWithCell("r", 60, "second"))
+        << table(vertex("r-early", "r", "early", "shape=partialRectangle;", "x=\"80\"") +
+                 rowWithCell("r", 30, "first") + rowWithCell("r", 60, "second"))
         << "first:early: | second::";
     // Cells inside one row that share an id are two cells with two texts.
     QTest::newRow("two cells of one id in a row")
-        << table(vertex("r", "t", "", "shape=tableRow;", "y=\"30\"")
-                 + vertex("k", "r", "PK", "shape=partialRectangle;", "width=\"40\"")
-                 + vertex("k", "r", "id", "shape=partialRectangle;", "x=\"40\""))
+        << table(vertex("r", "t", "", "shape=tableRow;", "y=\"30\"") +
+                 vertex("k", "r", "PK", "shape=partialRectangle;", "width=\"40\"") +
+                 vertex("k", "r", "id", "shape=partialRectangle;", "x=\"40\""))
         << "id::P";
 }
 

@@ -1,10 +1,10 @@
 #include "ExplorerTestSupport.h"
 #include "TestRegistry.h"
 
-#include "sync/TableAttributeRows.h"
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/TableItem.h"
+#include "sync/TableAttributeRows.h"
 
 #include <QSignalSpy>
 #include <QtTest>

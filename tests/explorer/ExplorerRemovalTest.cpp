@@ -254,7 +254,8 @@ private slots:
             QVERIFY(scene->items().contains(static_cast<QGraphicsItem*>(text)));
         }
         // The current diagram's stored copy follows the scene.
-        QCOMPARE(storedEdgeIds(p->findDiagram("A")).isEmpty(), m_window->sync()->findEdgeOnScene("R") == nullptr);
+        QCOMPARE(storedEdgeIds(p->findDiagram("A")).isEmpty(),
+                 m_window->sync()->findEdgeOnScene("R") == nullptr);
         QVERIFY(p->model("M1")->table("C")->columnById("c_pid"));
     }
 

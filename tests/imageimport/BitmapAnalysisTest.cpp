@@ -365,29 +365,35 @@ private slots:
         QTest::addColumn<QList<QRectF>>("candidates");
         QTest::addColumn<QList<QRectF>>("boxes");
         using R = QList<QRectF>;
-        QTest::newRow("nested rectangles: the outermost") << nestedRectangles(12) << R {QRectF(0, 0, 172, 172)};
+        QTest::newRow("nested rectangles: the outermost")
+            << nestedRectangles(12) << R{QRectF(0, 0, 172, 172)};
         // A frame with two nested stacks inside: the frame goes, each stack gives its outermost.
-        R stacks {QRectF(0, 0, 800, 400)};
+        R stacks{QRectF(0, 0, 800, 400)};
         for (int i = 0; i < 4; ++i) {
             stacks.append(QRectF(20 + 4 * i, 20 + 4 * i, 300 - 8 * i, 200 - 8 * i));
             stacks.append(QRectF(420 + 4 * i, 20 + 4 * i, 300 - 8 * i, 200 - 8 * i));
         }
-        QTest::newRow("frame around two nested stacks") << stacks << R {QRectF(20, 20, 300, 200), QRectF(420, 20, 300, 200)};
+        QTest::newRow("frame around two nested stacks")
+            << stacks << R{QRectF(20, 20, 300, 200), QRectF(420, 20, 300, 200)};
         QTest::newRow("grid of title bars on bodies")
-            << titleBarsOnBodies(4) << R {QRectF(0, 0, 120, 140), QRectF(200, 0, 120, 140), QRectF(400, 0, 120, 140), QRectF(600, 0, 120, 140)};
+            << titleBarsOnBodies(4)
+            << R{QRectF(0, 0, 120, 140), QRectF(200, 0, 120, 140), QRectF(400, 0, 120, 140),
+                 QRectF(600, 0, 120, 140)};
         // A bar on a bar on a body: the first join makes a box that takes the third.
         QTest::newRow("three stacked")
-            << R {QRectF(0, 0, 200, 30), QRectF(0, 40, 200, 30), QRectF(0, 80, 200, 200)} << R {QRectF(0, 0, 200, 280)};
+            << R{QRectF(0, 0, 200, 30), QRectF(0, 40, 200, 30), QRectF(0, 80, 200, 200)}
+            << R{QRectF(0, 0, 200, 280)};
         QTest::newRow("title bars on bodies in a frame")
-            << (R {QRectF(-20, -20, 400, 220)} + titleBarsOnBodies(2)) << R {QRectF(0, 0, 120, 140), QRectF(200, 0, 120, 140)};
+            << (R{QRectF(-20, -20, 400, 220)} + titleBarsOnBodies(2))
+            << R{QRectF(0, 0, 120, 140), QRectF(200, 0, 120, 140)};
         // Bars 10 above and 10 below one body: both join it.
         QTest::newRow("bars above and below one body")
-            << R {QRectF(0, 40, 200, 100), QRectF(0, 0, 200, 30), QRectF(0, 150, 200, 30)}
-            << R {QRectF(0, 0, 200, 180)};
+            << R{QRectF(0, 40, 200, 100), QRectF(0, 0, 200, 30), QRectF(0, 150, 200, 30)}
+            << R{QRectF(0, 0, 200, 180)};
         QTest::newRow("nested pair inside a frame of three")
-            << R {QRectF(0, 0, 900, 300), QRectF(20, 20, 200, 200), QRectF(24, 24, 192, 192), QRectF(300, 20, 200, 200),
-                  QRectF(600, 20, 200, 200)}
-            << R {QRectF(20, 20, 200, 200), QRectF(300, 20, 200, 200), QRectF(600, 20, 200, 200)};
+            << R{QRectF(0, 0, 900, 300), QRectF(20, 20, 200, 200), QRectF(24, 24, 192, 192),
+                 QRectF(300, 20, 200, 200), QRectF(600, 20, 200, 200)}
+            << R{QRectF(20, 20, 200, 200), QRectF(300, 20, 200, 200), QRectF(600, 20, 200, 200)};
     }
     void mergeMixed()
     {
@@ -416,7 +422,8 @@ private slots:
         QCOMPARE(apart.size(), candidates.size());
         QList<QRectF> merged;
         const qint64 took = mergeMs(candidates, &merged);
-        QVERIFY2(took <= 10 * linear + 2000, qPrintable(QStringLiteral("%1 ms, %2 ms for boxes apart").arg(took).arg(linear)));
+        QVERIFY2(took <= 10 * linear + 2000,
+                 qPrintable(QStringLiteral("%1 ms, %2 ms for boxes apart").arg(took).arg(linear)));
         QCOMPARE(merged.size(), boxes);
     }
 
@@ -425,31 +432,31 @@ private slots:
     {
         QTest::addColumn<QStringList>("bitmap");
         QTest::addColumn<QStringList>("outside");
-        QTest::newRow("closed box")
-            << QStringList {"......", ".####.", ".#..#.", ".####.", "......"}
-            << QStringList {"oooooo", "o....o", "o....o", "o....o", "oooooo"};
+        QTest::newRow("closed box") << QStringList{"......", ".####.", ".#..#.", ".####.", "......"}
+                                    << QStringList{"oooooo", "o....o", "o....o", "o....o", "oooooo"};
         // The way in runs down, right, up, right and down again: each turn needs the row above or below.
         QTest::newRow("winding way in")
-            << QStringList {".#######", ".#.....#", ".#.###.#", ".#.#.#.#", ".#.#.#.#", "...#...#", "########"}
-            << QStringList {"o.......", "o.ooooo.", "o.o...o.", "o.o.o.o.", "o.o.o.o.", "ooo.ooo.", "........"};
+            << QStringList{".#######", ".#.....#", ".#.###.#", ".#.#.#.#", ".#.#.#.#", "...#...#", "########"}
+            << QStringList{"o.......", "o.ooooo.", "o.o...o.", "o.o.o.o.",
+                           "o.o.o.o.", "ooo.ooo.", "........"};
         QTest::newRow("opening at the bottom")
-            << QStringList {"#######", "#.....#", "#.###.#", "#.#.#.#", "#.#.#.#", "###.###"}
-            << QStringList {".......", ".......", ".......", "...o...", "...o...", "...o..."};
+            << QStringList{"#######", "#.....#", "#.###.#", "#.#.#.#", "#.#.#.#", "###.###"}
+            << QStringList{".......", ".......", ".......", "...o...", "...o...", "...o..."};
         QTest::newRow("a diagonal step between ink does not let paper through")
-            << QStringList {".....", ".#...", "#.#..", ".#...", "....."}
-            << QStringList {"ooooo", "o.ooo", "...oo", "o.ooo", "ooooo"};
-        QTest::newRow("all ink") << QStringList {"###", "###"} << QStringList {"...", "..."};
-        QTest::newRow("one pixel") << QStringList {"."} << QStringList {"o"};
+            << QStringList{".....", ".#...", "#.#..", ".#...", "....."}
+            << QStringList{"ooooo", "o.ooo", "...oo", "o.ooo", "ooooo"};
+        QTest::newRow("all ink") << QStringList{"###", "###"} << QStringList{"...", "..."};
+        QTest::newRow("one pixel") << QStringList{"."} << QStringList{"o"};
         QTest::newRow("a way in under an overhang")
-            << QStringList {"..........", ".########.", ".#......#.", ".#.####.#.", ".#.#..#.#.", ".#.#....#.", ".#.######.",
-                            ".........."}
-            << QStringList {"oooooooooo", "o........o", "o.oooooo.o", "o.o....o.o", "o.o.oo.o.o", "o.o.oooo.o",
-                            "o.o......o", "oooooooooo"};
+            << QStringList{"..........", ".########.", ".#......#.", ".#.####.#.",
+                           ".#.#..#.#.", ".#.#....#.", ".#.######.", ".........."}
+            << QStringList{"oooooooooo", "o........o", "o.oooooo.o", "o.o....o.o",
+                           "o.o.oo.o.o", "o.o.oooo.o", "o.o......o", "oooooooooo"};
         QTest::newRow("a pocket closed all round")
-            << QStringList {"..........", ".########.", ".#......#.", ".#.####.#.", ".#.#..#.#.", ".#.####.#.", ".#......#.",
-                            ".########."}
-            << QStringList {"oooooooooo", "o........o", "o........o", "o........o", "o........o", "o........o",
-                            "o........o", "o........o"};
+            << QStringList{"..........", ".########.", ".#......#.", ".#.####.#.",
+                           ".#.#..#.#.", ".#.####.#.", ".#......#.", ".########."}
+            << QStringList{"oooooooooo", "o........o", "o........o", "o........o",
+                           "o........o", "o........o", "o........o", "o........o"};
     }
     void outsidePaper()
     {

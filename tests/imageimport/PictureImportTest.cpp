@@ -1,12 +1,12 @@
 #include "TestRegistry.h"
 
+#include "DeflateTestSupport.h"
 #include "diagram/edges/Cardinality.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "imageimport/PictureImport.h"
 #include "imageimport/WindowsOcr.h"
-#include "DeflateTestSupport.h"
 #include "model/ZlibInflate.h"
 
 #include <QBuffer>
@@ -92,15 +92,15 @@ class PipeRelease {
 public:
     PipeRelease(const QString& path, int seconds)
         : m_thread([this, path = QFile::encodeName(path), seconds] {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_stop.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopped; }))
-                return;
-            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                m_released = true;
-                ::close(fd);
-            }
-        })
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_stop.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopped; }))
+                  return;
+              const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                  m_released = true;
+                  ::close(fd);
+              }
+          })
     {
     }
     ~PipeRelease() { stop(); }
@@ -424,18 +424,24 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("boxes");
-        const auto row = [](const char* title, const char* name, const QByteArray& bytes, const QString& error, int boxes) {
+        const auto row = [](const char* title, const char* name, const QByteArray& bytes,
+                            const QString& error, int boxes) {
             QTest::newRow(title) << QString::fromLatin1(name) << bytes << error << boxes;
         };
         const QByteArray entity = "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
-        const QByteArray entityBomb = twoBoxesWith("<text x=\"30\" y=\"40\">" + repeated("&e;", 25000) + "</text>", entity);
+        const QByteArray entityBomb =
+            twoBoxesWith("<text x=\"30\" y=\"40\">" + repeated("&e;", 25000) + "</text>", entity);
         // Nothing overflows; the merge leaves two boxes.
-        row("a box past int", "a.svg", twoBoxesWith("<rect x=\"0\" y=\"0\" width=\"5e9\" height=\"5e9\"/>"), "", 2);
+        row("a box past int", "a.svg", twoBoxesWith("<rect x=\"0\" y=\"0\" width=\"5e9\" height=\"5e9\"/>"),
+            "", 2);
         row("only a box past int", "a.svg",
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\"><rect width=\"5e9\" height=\"5e9\"/></svg>",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\"><rect width=\"5e9\" "
+            "height=\"5e9\"/></svg>",
             "", 1);
         row("a box scaled by 1e300", "a.svg",
-            twoBoxesWith("<g transform=\"scale(1e300)\"><rect x=\"1\" y=\"1\" width=\"100\" height=\"100\"/></g>"), "", 3);
+            twoBoxesWith(
+                "<g transform=\"scale(1e300)\"><rect x=\"1\" y=\"1\" width=\"100\" height=\"100\"/></g>"),
+            "", 3);
         row("a box scaled to infinity", "a.svg",
             twoBoxesWith("<rect transform=\"scale(1e300)\" width=\"5e9\" height=\"5e9\"/>"
                          "<path transform=\"scale(1e300)\" d=\"M0,0 L1e10,0 L1e10,1e10 L0,1e10 Z\"/>"
@@ -443,12 +449,15 @@ private slots:
             "", 2);
         row("100 million characters from entities", "a.svg", entityBomb, kSvgTooLarge, 0);
         row("attribute defaults on every element", "a.svg",
-            twoBoxesWith(repeated("<g/>", 5000), "<!DOCTYPE svg [<!ATTLIST g id CDATA \"" + QByteArray(4000, 'x') + "\">]>"),
+            twoBoxesWith(repeated("<g/>", 5000),
+                         "<!DOCTYPE svg [<!ATTLIST g id CDATA \"" + QByteArray(4000, 'x') + "\">]>"),
             kSvgTooLarge, 0);
         row("compressed drawing", "a.svgz", deflateBytes(kTwoBoxes, 31), "", 2);
         row("compressed entity expansion", "a.svgz", deflateBytes(entityBomb, 31), kSvgTooLarge, 0);
-        row("compressed past the cap of every reader", "a.svgz", deflatedZeros(kMaxInflatedBytes + 1, 31), kSvgTooLarge, 0);
-        row("corrupt compressed file", "a.svgz", deflateBytes(kTwoBoxes, 31).left(100), "Could not read shapes from the SVG.", 0);
+        row("compressed past the cap of every reader", "a.svgz", deflatedZeros(kMaxInflatedBytes + 1, 31),
+            kSvgTooLarge, 0);
+        row("corrupt compressed file", "a.svgz", deflateBytes(kTwoBoxes, 31).left(100),
+            "Could not read shapes from the SVG.", 0);
         row("not XML", "a.svg", "%PDF-1.4 not a drawing", "Could not read shapes from the SVG.", 0);
     }
     void hostileSvg()
@@ -485,14 +494,16 @@ private slots:
         blank.save(&buffer, "PNG");
         const QString cannotLoad = QStringLiteral("Could not load the image.");
         QTest::newRow("truncated PNG") << png.left(40) << cannotLoad;
-        QTest::newRow("60000 x 60000 declared") << QByteArray("P5\n60000 60000\n255\n") + QByteArray(64, '\0') << cannotLoad;
+        QTest::newRow("60000 x 60000 declared")
+            << QByteArray("P5\n60000 60000\n255\n") + QByteArray(64, '\0') << cannotLoad;
         QTest::newRow("not a picture") << QByteArray("%PDF-1.4 not a picture") << cannotLoad;
         QTest::newRow("empty file") << QByteArray() << cannotLoad;
         QTest::newRow("SVG entity bomb under a bitmap's name")
             << twoBoxesWith("<text>" + repeated("&e;", 25000) + "</text>",
                             "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>")
             << kSvgTooLarge;
-        QTest::newRow("blank picture") << png << QStringLiteral("No rectangular entities were found in the image.");
+        QTest::newRow("blank picture")
+            << png << QStringLiteral("No rectangular entities were found in the image.");
     }
     void hostileBitmap()
     {
@@ -500,7 +511,8 @@ private slots:
         QFETCH(QString, error);
         QTemporaryDir dir;
         QString reason;
-        const RecognitionResult result = recognizeDiagramImage(writeFile(dir, QStringLiteral("p.png"), bytes), &reason);
+        const RecognitionResult result =
+            recognizeDiagramImage(writeFile(dir, QStringLiteral("p.png"), bytes), &reason);
         QCOMPARE(reason, error);
         QVERIFY(result.boxes.isEmpty());
     }
@@ -532,8 +544,10 @@ private slots:
                                  .replace(QLatin1String("%1"), inkPath)
                                  .replace(QLatin1String("%2"), QString::fromLatin1(png.toBase64()));
         // The image lies between the boxes, where the picture is otherwise blank.
-        const QByteArray image = "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"250\" y=\"180\" width=\"100\" "
-                                 "height=\"80\" xlink:href=\"" + href.toUtf8() + "\"/>";
+        const QByteArray image =
+            "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"250\" y=\"180\" width=\"100\" "
+            "height=\"80\" xlink:href=\"" +
+            href.toUtf8() + "\"/>";
         bool dark = false;
         setOcrWordSourceForTesting([&dark](const QImage& picture) {
             const double s = picture.width() / 600.0;
@@ -541,7 +555,8 @@ private slots:
             return QList<OcrWord>();
         });
         QString error;
-        const RecognitionResult result = recognizeDiagramImage(writeFile(dir, QStringLiteral("d.svg"), twoBoxesWith(image)), &error);
+        const RecognitionResult result =
+            recognizeDiagramImage(writeFile(dir, QStringLiteral("d.svg"), twoBoxesWith(image)), &error);
         QCOMPARE(result.boxes.size(), 2);
         QCOMPARE(dark, drawn);
     }
@@ -553,8 +568,10 @@ private slots:
         QTemporaryDir dir;
         const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        const QByteArray image = "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"250\" y=\"180\" width=\"100\" "
-                                 "height=\"80\" xlink:href=\"" + pipe.toUtf8() + "\"/><image href=\"pipe.png\" width=\"9\" height=\"9\"/>";
+        const QByteArray image =
+            "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"250\" y=\"180\" width=\"100\" "
+            "height=\"80\" xlink:href=\"" +
+            pipe.toUtf8() + "\"/><image href=\"pipe.png\" width=\"9\" height=\"9\"/>";
         const QString path = writeFile(dir, QStringLiteral("d.svg"), twoBoxesWith(image));
         PipeRelease release(pipe, 60);
         QString error;

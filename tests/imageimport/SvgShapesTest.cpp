@@ -258,12 +258,15 @@ private slots:
         QTest::newRow("not xml") << QByteArray("\x1f\x8b\x08\x00garbage", 12) << false << R() << QStringList() << 0 << 0;
         // Coordinates mapped to infinity are no shapes; finite ones past int stay.
         QTest::newRow("scaled to infinity")
-            << QByteArray("<g transform=\"scale(1e300)\"><rect width=\"5e9\" height=\"5e9\"/><line x2=\"1e10\" y2=\"1\"/>"
-                          "<polyline points=\"0,0 1e10,0 1e10,1e10\"/><polygon points=\"0,0 1e10,0 1e10,1e10 0,1e10\"/>"
-                          "<text x=\"1e10\" y=\"0\">far</text></g><rect x=\"0\" y=\"0\" width=\"100\" height=\"60\"/>")
-            << true << R {QRectF(0, 0, 100, 60)} << QStringList() << 0 << 0;
-        QTest::newRow("past int") << QByteArray("<rect width=\"5e9\" height=\"5e9\"/>") << true << R {QRectF(0, 0, 5e9, 5e9)}
-                                  << QStringList() << 0 << 0;
+            << QByteArray("<g transform=\"scale(1e300)\"><rect width=\"5e9\" height=\"5e9\"/><line "
+                          "x2=\"1e10\" y2=\"1\"/>"
+                          "<polyline points=\"0,0 1e10,0 1e10,1e10\"/><polygon points=\"0,0 1e10,0 1e10,1e10 "
+                          "0,1e10\"/>"
+                          "<text x=\"1e10\" y=\"0\">far</text></g><rect x=\"0\" y=\"0\" width=\"100\" "
+                          "height=\"60\"/>")
+            << true << R{QRectF(0, 0, 100, 60)} << QStringList() << 0 << 0;
+        QTest::newRow("past int") << QByteArray("<rect width=\"5e9\" height=\"5e9\"/>") << true
+                                  << R{QRectF(0, 0, 5e9, 5e9)} << QStringList() << 0 << 0;
     }
     void shapes()
     {
@@ -306,24 +309,29 @@ private slots:
         const auto doc = [&xlink](const QByteArray& body) {
             return "<svg xmlns=\"http://www.w3.org/2000/svg\"" + xlink + ">" + body + "</svg>";
         };
-        row("image by path", doc("<image xlink:href=\"/etc/passwd\" width=\"9\"/>"), {"<image", "width=\"9\"", xlink.mid(1)},
-            {"passwd"}, false);
-        row("image by URL", doc("<image href=\" http://example.invalid/a.png\"/>"), {"<image"}, {"example"}, false);
+        row("image by path", doc("<image xlink:href=\"/etc/passwd\" width=\"9\"/>"),
+            {"<image", "width=\"9\"", xlink.mid(1)}, {"passwd"}, false);
+        row("image by URL", doc("<image href=\" http://example.invalid/a.png\"/>"), {"<image"}, {"example"},
+            false);
         row("image by relative name", doc("<image href=\"a.png\"/>"), {"<image"}, {"a.png"}, false);
         row("fragment and data URI stay",
             doc("<use xlink:href=\"#box\"/><image href=\"DATA:image/png;base64,AAAA\"/>"),
             {"xlink:href=\"#box\"", "href=\"DATA:image/png;base64,AAAA\""}, {}, false);
-        row("style sheet by reference", "<?xml-stylesheet type=\"text/css\" href=\"s.css\"?>" + doc("<rect/>"),
-            {"<rect"}, {"s.css", "xml-stylesheet"}, false);
-        row("internal entity written out", "<!DOCTYPE svg [<!ENTITY t \"Customer\">]>" + doc("<text>&t;</text>"),
-            {"<text>Customer</text>"}, {"DOCTYPE", "&t;"}, false);
-        row("external entity dropped", "<!DOCTYPE svg [<!ENTITY x SYSTEM \"/etc/passwd\">]>" + doc("<text>a</text>"),
-            {"<text>a</text>"}, {"DOCTYPE", "passwd"}, false);
+        row("style sheet by reference",
+            "<?xml-stylesheet type=\"text/css\" href=\"s.css\"?>" + doc("<rect/>"), {"<rect"},
+            {"s.css", "xml-stylesheet"}, false);
+        row("internal entity written out",
+            "<!DOCTYPE svg [<!ENTITY t \"Customer\">]>" + doc("<text>&t;</text>"), {"<text>Customer</text>"},
+            {"DOCTYPE", "&t;"}, false);
+        row("external entity dropped",
+            "<!DOCTYPE svg [<!ENTITY x SYSTEM \"/etc/passwd\">]>" + doc("<text>a</text>"), {"<text>a</text>"},
+            {"DOCTYPE", "passwd"}, false);
         row("text, character data and namespaces kept",
             doc("<text xml:space=\"preserve\"> a &amp; b </text><style><![CDATA[rect{fill:red}]]></style>"),
             {"<text xml:space=\"preserve\"> a &amp; b </text>", "<![CDATA[rect{fill:red}]]>"}, {}, false);
         row("expansion past the budget",
-            "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>" + doc("<text>" + QByteArray(3 * 5000, '&').replace("&", "&e;") + "</text>"),
+            "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>" +
+                doc("<text>" + QByteArray(3 * 5000, '&').replace("&", "&e;") + "</text>"),
             {}, {"<svg"}, true);
         row("not XML", "<svg><rect></svg>", {}, {"<svg"}, false);
     }

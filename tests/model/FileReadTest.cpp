@@ -54,7 +54,8 @@ private slots:
         // /dev/zero through a pipe never ends: the read must stop on its own, one piece past the cap.
         // The child opens the pipe itself: QProcess would open a redirection in this process and wait.
         QProcess writer;
-        writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec cat /dev/zero > \"$0\""), path});
+        writer.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec cat /dev/zero > \"$0\""), path});
         QVERIFY(writer.waitForStarted());
         QByteArray bytes;
         bool tooLarge = false;

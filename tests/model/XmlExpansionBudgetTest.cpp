@@ -49,14 +49,17 @@ private slots:
         row("entity in one huge text", withEntity(big, "<c>" + repeated("&e;", 100) + "</c>"), true);
         row("entity over many elements", withEntity(big, repeated("<c v=\"&e;\"/>", 100)), true);
         row("nested entities",
-            "<!DOCTYPE r [<!ENTITY a \"" + big + "\"><!ENTITY b \"&a;&a;&a;&a;\">]><r>" + repeated("&b;", 30) + "</r>",
+            "<!DOCTYPE r [<!ENTITY a \"" + big + "\"><!ENTITY b \"&a;&a;&a;&a;\">]><r>" +
+                repeated("&b;", 30) + "</r>",
             true);
         row("undeclared names are not counted", "<r>" + repeated("&amp;&lt;", 5000) + "</r>", false);
         row("attribute default over many elements",
             "<!DOCTYPE r [<!ATTLIST c v CDATA \"" + big + "\">]><r>" + repeated("<c/>", 150) + "</r>", true);
-        row("UTF-16 with a byte-order mark", utf16(withEntity(big, "<c>" + repeated("&e;", 100) + "</c>")), true);
+        row("UTF-16 with a byte-order mark", utf16(withEntity(big, "<c>" + repeated("&e;", 100) + "</c>")),
+            true);
         row("entity cycle", "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><r>&a;</r>", false);
-        row("external entity is never fetched", "<!DOCTYPE r [<!ENTITY x SYSTEM \"/dev/zero\">]><r>&x;&x;</r>", false);
+        row("external entity is never fetched",
+            "<!DOCTYPE r [<!ENTITY x SYSTEM \"/dev/zero\">]><r>&x;&x;</r>", false);
     }
 
     void readsWithinTheBudget()
@@ -92,8 +95,8 @@ private slots:
     {
         QFETCH(bool, skip);
         // Attribute defaults pass the budget token by token, after the DTD.
-        const QByteArray document = "<!DOCTYPE r [<!ATTLIST d v CDATA \"" + QByteArray(1000, 'x') + "\">]><r><c>"
-            + repeated("<d>t</d>", 300) + "</c><z/></r>";
+        const QByteArray document = "<!DOCTYPE r [<!ATTLIST d v CDATA \"" + QByteArray(1000, 'x') +
+                                    "\">]><r><c>" + repeated("<d>t</d>", 300) + "</c><z/></r>";
         XmlExpansionBudget budget(document, 100000);
         QXmlStreamReader reader(document);
         while (!reader.atEnd() && !(reader.isStartElement() && reader.name() == QLatin1String("c")))
@@ -123,7 +126,8 @@ private slots:
             QCOMPARE(again.tokenType(), plain.tokenType());
             QCOMPARE(again.name(), plain.name());
         } else {
-            QCOMPARE(enough.readElementText(again), plain.readElementText(QXmlStreamReader::IncludeChildElements));
+            QCOMPARE(enough.readElementText(again),
+                     plain.readElementText(QXmlStreamReader::IncludeChildElements));
         }
         QCOMPARE(enough.readNext(again), plain.readNext());
         QCOMPARE(again.name(), QStringView(u"z"));

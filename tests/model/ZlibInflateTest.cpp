@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "DeflateTestSupport.h"
+#include "TestRegistry.h"
 
 #include "model/ZlibInflate.h"
 
@@ -17,8 +17,8 @@ private slots:
         QTest::addColumn<bool>("tooLarge");
         const QByteArray text = "<mxGraphModel>" + QByteArray(50000, 'x') + "</mxGraphModel>";
         const qsizetype size = text.size();
-        const auto row = [](const char* name, const QByteArray& input, int windowBits, qsizetype maxBytes, bool result,
-                            bool tooLarge) {
+        const auto row = [](const char* name, const QByteArray& input, int windowBits, qsizetype maxBytes,
+                            bool result, bool tooLarge) {
             QTest::newRow(name) << input << windowBits << maxBytes << result << tooLarge;
         };
         row("raw deflate", deflateBytes(text, -15), -15, size, true, false);
