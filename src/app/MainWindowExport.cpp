@@ -6,6 +6,7 @@
 #include "app/SceneExport.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "model/Log.h"
 #include "ui/FileDialogSeam.h"
 #include "ui_MainWindow.h"
 
@@ -54,7 +55,7 @@ std::function<void()> MainWindow::pdfExportTask(ERScene* scene, const QString& p
         if (!scene)
             return;
         if (exportSceneToPdf(scene.data(), path, error.get())) {
-            qDebug() << "Diagram exported to PDF successfully";
+            qCDebug(lcTessvar) << "Diagram exported to PDF successfully";
             return;
         }
         qWarning().noquote() << "Cannot export to PDF:" << *error;
@@ -68,7 +69,7 @@ std::function<void()> MainWindow::svgExportTask(ERScene* scene, const QString& p
         if (!scene)
             return;
         if (exportSceneToSvg(scene.data(), path, error.get())) {
-            qDebug() << "Diagram exported to SVG successfully";
+            qCDebug(lcTessvar) << "Diagram exported to SVG successfully";
             return;
         }
         qWarning().noquote() << "Cannot export to SVG:" << *error;

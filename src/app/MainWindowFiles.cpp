@@ -6,6 +6,7 @@
 #include "diagram/scene/ERView.h"
 #include "model/DiagramItem.h"
 #include "model/FileWrite.h"
+#include "model/Log.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "sync/ProjectSync.h"
@@ -184,7 +185,7 @@ void MainWindow::loadDiagram()
             return;
         }
         m_scene->setFilePath(path);
-        qDebug() << "Project loaded successfully";
+        qCDebug(lcTessvar) << "Project loaded successfully";
         setFilePathDisplay(path);
         if (currentModel() && !currentModel()->dialect().isEmpty())
             showDialectInCombo(currentModel()->dialect(), false);
@@ -271,7 +272,7 @@ void MainWindow::writeProject(const QString& path)
     auto finished = [this, path, ok] {
         if (!*ok)
             return;
-        qDebug() << "Diagram saved successfully";
+        qCDebug(lcTessvar) << "Diagram saved successfully";
         m_scene->setFilePath(path);
         setFilePathDisplay(path);
     };

@@ -9,6 +9,7 @@
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "dialogs/AboutDialog.h"
+#include "model/Log.h"
 #include "sync/ProjectSync.h"
 #include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
@@ -194,15 +195,17 @@ void MainWindow::onAddRelationshipClick(QPointF scenePos, Qt::MouseButton button
     for (QGraphicsItem* item = hit; item; item = item->parentItem()) {
         if (item->type() == EntityItem::Type) {
             entity = static_cast<EntityItem*>(item);
-            qDebug() << "[entityAtScenePos] Found EntityItem:" << entity->title() << "from item type:"
-                     << hit->type();
+            qCDebug(lcTessvar) << "[entityAtScenePos] Found EntityItem:" << entity->title()
+                               << "from item type:" << hit->type();
             break;
         }
     }
     if (!entity) {
         if (hit)
-            qDebug() << "[entityAtScenePos] No EntityItem parent found for item at scene position" << scenePos;
-        qDebug() << "[Add Relationship] No entity found at position" << scenePos << "- canceling operation";
+            qCDebug(lcTessvar) << "[entityAtScenePos] No EntityItem parent found for item at scene position"
+                               << scenePos;
+        qCDebug(lcTessvar) << "[Add Relationship] No entity found at position" << scenePos
+                           << "- canceling operation";
         removeRelationshipRubberBand();
         forgetRelationshipSource(true);
         ui->view->setAddRelationshipMode(false);
@@ -211,7 +214,7 @@ void MainWindow::onAddRelationshipClick(QPointF scenePos, Qt::MouseButton button
     }
 
     if (!m_relationshipSource) {
-        qDebug() << "[Add Relationship] First click on entity:" << entity->title();
+        qCDebug(lcTessvar) << "[Add Relationship] First click on entity:" << entity->title();
         setRelationshipSource(entity);
         entity->setSelected(true);
         startRelationshipRubberBand(entity, scenePos);
@@ -237,7 +240,8 @@ void MainWindow::onAddRelationshipClick(QPointF scenePos, Qt::MouseButton button
             edge->setEndCard(static_cast<int>(Cardinality::Many));
             edge->update();
         }
-        qDebug() << "[Add Relationship] Edge created successfully:" << source->title() << "->" << entity->title();
+        qCDebug(lcTessvar) << "[Add Relationship] Edge created successfully:" << source->title() << "->"
+                           << entity->title();
     } else {
         qWarning() << "[Add Relationship] Failed to create edge between" << source->title() << "and"
                    << entity->title();
@@ -297,7 +301,7 @@ void MainWindow::onNewAttributeShortcut()
 void MainWindow::on_actionAdd_Column_triggered()
 {
     if (!m_sync->currentEntity()) {
-        qDebug() << "No entity selected for adding column";
+        qCDebug(lcTessvar) << "No entity selected for adding column";
         return;
     }
     m_sync->currentEntity()->requestNewAttribute();

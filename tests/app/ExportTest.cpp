@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGraphicsEffect>
 #include <QGraphicsPathItem>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -31,17 +32,18 @@ using namespace mainb_test;
 
 namespace {
 
-
-// Records every message while it lives and passes it on.
+// Records every message while it lives, the program's debug messages included, and passes it on.
 class MessageLog {
 public:
     MessageLog()
     {
         s_current = this;
         m_previous = qInstallMessageHandler(&MessageLog::handle);
+        QLoggingCategory::setFilterRules(QStringLiteral("tessvar.debug=true"));
     }
     ~MessageLog()
     {
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(m_previous);
         s_current = nullptr;
     }

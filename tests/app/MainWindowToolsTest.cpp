@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QGraphicsPathItem>
+#include <QLoggingCategory>
 
 using namespace mainb_test;
 
@@ -468,10 +469,14 @@ private slots:
         scene()->clearFocus();
         QCoreApplication::processEvents();
 
-        if (!withEntity)
+        if (!withEntity) {
+            // The program's debug messages are off by default; this one says why nothing was added.
+            QLoggingCategory::setFilterRules(QStringLiteral("tessvar.debug=true"));
             QTest::ignoreMessage(QtDebugMsg, "No entity selected for adding column");
+        }
         ui()->actionAdd_Column->trigger();
         QCoreApplication::processEvents();
+        QLoggingCategory::setFilterRules(QString());
         const int expected = rows + (withEntity ? 2 : 0);
         QCOMPARE(e->attributeCount(), expected);
         m_window->sync()->setCurrentEntity(nullptr);

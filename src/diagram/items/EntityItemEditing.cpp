@@ -4,6 +4,7 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
+#include "model/Log.h"
 
 #include <QDebug>
 #include <QGraphicsScene>
@@ -154,8 +155,8 @@ QStringList EntityItem::rowNamesExcept(int skip) const
 
 void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTab, bool viaBacktab)
 {
-    qDebug() << "onAttributeEditingFinished, viaTab:" << boolText(viaTab)
-             << "viaBacktab:" << boolText(viaBacktab);
+    qCDebug(lcTessvar) << "onAttributeEditingFinished, viaTab:" << boolText(viaTab)
+                       << "viaBacktab:" << boolText(viaBacktab);
 
     // Handlers of attributeEdited may rebuild the rows; the cell is only used again when it survived.
     QPointer<SingleLineTextItem> finished(item);
@@ -285,7 +286,7 @@ void EntityItem::startEditingCell(SingleLineTextItem* cell)
 
 void EntityItem::onNewAttributeRequested()
 {
-    qDebug() << "onNewAttributeRequested called";
+    qCDebug(lcTessvar) << "onNewAttributeRequested called";
     if (m_perspective != EntityPerspective::Full) {
         m_perspective = EntityPerspective::Full;
         updateSize();

@@ -5,6 +5,7 @@
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/scene/ERScene.h"
+#include "model/Log.h"
 
 #include <QActionGroup>
 #include <QDebug>
@@ -204,7 +205,7 @@ void EntityItem::onAttributeDragStarted(SingleLineTextItem* item, QPointF sceneP
     const int row = rowOfCell(item);
     if (row < 0)
         return;
-    qDebug() << "Drag started for attribute at index:" << row;
+    qCDebug(lcTessvar) << "Drag started for attribute at index:" << row;
     m_dragActive = true;
     m_draggedCell = item;
     m_dragPos = mapFromScene(scenePos);
@@ -264,7 +265,7 @@ void EntityItem::finishAttributeDrag()
     const int count = m_attributes.size();
     if (from >= 0 && from < count && to != from && to != from + 1) {
         const int target = std::clamp(from < to ? to - 1 : to, 0, count - 1);
-        qDebug() << "Moving attribute from" << from << "to" << target;
+        qCDebug(lcTessvar) << "Moving attribute from" << from << "to" << target;
         moveAttribute(from, target);
     }
     resetAttributeDrag();
@@ -294,7 +295,7 @@ void EntityItem::moveAttribute(int from, int to)
     layoutRows();
     update();
     emit structureChanged();
-    qDebug() << "Attribute moved from" << from << "to" << to;
+    qCDebug(lcTessvar) << "Attribute moved from" << from << "to" << to;
 }
 
 QList<EntityItem*> selectedEntities(QGraphicsScene* scene)

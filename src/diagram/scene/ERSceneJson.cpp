@@ -5,6 +5,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
+#include "model/Log.h"
 #include "model/ModelJson.h"
 
 #include <QCoreApplication>
@@ -198,7 +199,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         return false;
     }
     m_loading = true;
-    qDebug() << "loadFromJson: starting";
+    qCDebug(lcTessvar) << "loadFromJson: starting";
     const ViewPaintPause paintPause(this);
     const QuietItemIndex quietIndex(this);
     EdgeItem::setUpdatesSuspended(true);
@@ -303,7 +304,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             edge->updatePath();
     }
 
-    qDebug() << "loadFromJson: completed successfully";
+    qCDebug(lcTessvar) << "loadFromJson: completed successfully";
     EdgeItem::setUpdatesSuspended(false);
     m_loading = false;
     growSceneRect();
