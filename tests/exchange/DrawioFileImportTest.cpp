@@ -19,11 +19,7 @@ const QString kTooLarge = QStringLiteral("The draw.io diagram is too large to im
 
 QByteArray repeated(const QByteArray& piece, int times)
 {
-    QByteArray out;
-    out.reserve(piece.size() * times);
-    for (int i = 0; i < times; ++i)
-        out += piece;
-    return out;
+    return piece.repeated(times);
 }
 
 // A DTD with one entity of 4,000 characters.

@@ -71,11 +71,7 @@ const QString kSvgTooLarge = QStringLiteral("The SVG picture is too large to imp
 
 QByteArray repeated(const QByteArray& piece, int times)
 {
-    QByteArray out;
-    out.reserve(piece.size() * times);
-    for (int i = 0; i < times; ++i)
-        out += piece;
-    return out;
+    return piece.repeated(times);
 }
 
 // kTwoBoxes with more elements inside the svg element.

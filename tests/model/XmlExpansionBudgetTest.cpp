@@ -14,11 +14,7 @@ QByteArray withEntity(const QByteArray& value, const QByteArray& body)
 
 QByteArray repeated(const QByteArray& piece, int times)
 {
-    QByteArray out;
-    out.reserve(piece.size() * times);
-    for (int i = 0; i < times; ++i)
-        out += piece;
-    return out;
+    return piece.repeated(times);
 }
 
 QByteArray utf16(const QByteArray& utf8)
