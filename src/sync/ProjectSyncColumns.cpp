@@ -95,31 +95,6 @@ QJsonObject rewriteStoredEntity(const QJsonObject& entity, const TableItem* tabl
     return copy;
 }
 
-// Drops every pair of a foreign key that involves `id` on either side, from both lists at the same
-// position, so that the remaining columns stay paired with their referenced columns.
-bool removeForeignKeyPairs(ConstraintItem* fk, const QString& id)
-{
-    QStringList columns = fk->columns();
-    QStringList referenced = fk->referencedColumns();
-    bool changed = false;
-    for (qsizetype i = std::max(columns.size(), referenced.size()) - 1; i >= 0; --i) {
-        const bool hit =
-            (i < columns.size() && columns.at(i) == id) || (i < referenced.size() && referenced.at(i) == id);
-        if (!hit)
-            continue;
-        if (i < columns.size())
-            columns.removeAt(i);
-        if (i < referenced.size())
-            referenced.removeAt(i);
-        changed = true;
-    }
-    if (changed) {
-        fk->setColumns(columns);
-        fk->setReferencedColumns(referenced);
-    }
-    return changed;
-}
-
 } // namespace
 
 bool ProjectSync::OtherDiagramColumns::contains(const QString& columnId, const QString& columnName) const
@@ -351,7 +326,7 @@ void ProjectSync::forgetColumnReferences(const QString& columnId)
                     continue;
                 // A foreign key's two lists are paired by position: the pair goes as a whole.
                 if (constraint->type() == ConstraintItem::ForeignKey) {
-                    removeForeignKeyPairs(constraint, columnId);
+                    constraint->removeColumnPairs(columnId);
                     continue;
                 }
                 QStringList columns = constraint->columns();
