@@ -1,4 +1,4 @@
-// MainWindow's explorer members for default names, the dialect combo and the quiet selection release.
+// MainWindow's explorer members for the dialect combo and the quiet selection release.
 // The tree, its filter, selection, naming and the model-diagram synchronisation live in the other
 // MainWindow*.cpp sources of this folder.
 #include "app/MainWindow.h"
@@ -15,13 +15,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScopedValueRollback>
-#include <QSet>
 #include <QSignalBlocker>
 
 void MainWindow::onDialectChanged(const QString& text)
 {
-    // The combo now shows what it was given or what the user chose.
-    m_dialectComboStale = false;
     if (m_scene)
         m_scene->setDialect(text);
     if (m_sync->isSuppressed())
@@ -29,36 +26,6 @@ void MainWindow::onDialectChanged(const QString& text)
     if (currentModel())
         currentModel()->setDialect(text);
     rebuildProjectTree();
-}
-
-QString MainWindow::uniqueModelName() const
-{
-    QSet<QString> taken;
-    if (project()) {
-        const QList<ModelItem*> models = project()->models();
-        for (const ModelItem* model : models)
-            taken.insert(model->name());
-    }
-    for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("Model %1").arg(n);
-        if (!taken.contains(name))
-            return name;
-    }
-}
-
-QString MainWindow::uniqueDiagramName(ModelItem* model) const
-{
-    QSet<QString> taken;
-    if (model) {
-        const QList<DiagramItem*> diagrams = model->diagrams();
-        for (const DiagramItem* diagram : diagrams)
-            taken.insert(diagram->name());
-    }
-    for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("Diagram %1").arg(n);
-        if (!taken.contains(name))
-            return name;
-    }
 }
 
 void MainWindow::releaseSceneSelection()

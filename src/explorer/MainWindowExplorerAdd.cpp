@@ -73,7 +73,7 @@ void MainWindow::addExplorerModel()
     const QString dialect = m_dialectCombo && !m_dialectCombo->currentText().isEmpty()
         ? m_dialectCombo->currentText()
         : QStringLiteral("Conceptual ER");
-    const QString name = uniqueModelName();
+    const QString name = m_sync->uniqueModelName();
     ModelItem* model = project()->addModel();
     model->setName(name);
     model->setDialect(dialect);
@@ -88,7 +88,7 @@ void MainWindow::addExplorerDiagram(ModelItem* model)
 {
     if (!model)
         return;
-    const QString name = uniqueDiagramName(model);
+    const QString name = m_sync->uniqueDiagramName(model);
     DiagramItem* diagram = model->addDiagram();
     diagram->setName(name);
     loadDiagramItem(diagram);

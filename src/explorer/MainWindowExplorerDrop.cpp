@@ -56,7 +56,7 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
         const QList<DiagramItem*> diagrams = currentModel()->diagrams();
         m_sync->setCurrentDiagram(diagrams.isEmpty() ? currentModel()->addDiagram() : diagrams.first());
         if (currentDiagram()->name().isEmpty())
-            currentDiagram()->setName(uniqueDiagramName(currentModel()));
+            currentDiagram()->setName(m_sync->uniqueDiagramName(currentModel()));
     }
     const QJsonDocument document = QJsonDocument::fromJson(payload);
     if (!document.isObject())

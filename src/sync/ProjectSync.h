@@ -71,6 +71,10 @@ public:
     EdgeItem* findEdgeOnScene(const QString& id) const;
     EntityItem* resolveEntityById(const QString& id) const;
     EntityItem* selectedEntityItem() const;
+    // "Model N" and "Diagram N" with the smallest N that no model of the project (diagram of `model`)
+    // is named yet.
+    QString uniqueModelName() const;
+    QString uniqueDiagramName(const ModelItem* model) const;
     // The table or view of that id: the current model first, then every model in name order.
     TableItem* findTableForDetails(const QString& id, ModelItem** model) const;
     ViewItem* findViewForDetails(const QString& id, ModelItem** model) const;

@@ -1,16 +1,18 @@
 // Lookups: from an id to the entity or edge on the scene, the permanent id of an entity, and the model
-// objects the properties panel binds.
+// objects the properties panel binds, and the default names of new models and diagrams.
 #include "sync/ProjectSync.h"
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "model/ColumnItem.h"
+#include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
 
+#include <QSet>
 #include <QUuid>
 
 namespace {
@@ -183,4 +185,34 @@ ColumnItem* ProjectSync::findColumn(const QString& columnId, ModelItem** model, 
         }
     }
     return nullptr;
+}
+
+QString ProjectSync::uniqueModelName() const
+{
+    QSet<QString> taken;
+    if (project()) {
+        const QList<ModelItem*> models = project()->models();
+        for (const ModelItem* model : models)
+            taken.insert(model->name());
+    }
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("Model %1").arg(n);
+        if (!taken.contains(name))
+            return name;
+    }
+}
+
+QString ProjectSync::uniqueDiagramName(const ModelItem* model) const
+{
+    QSet<QString> taken;
+    if (model) {
+        const QList<DiagramItem*> diagrams = model->diagrams();
+        for (const DiagramItem* diagram : diagrams)
+            taken.insert(diagram->name());
+    }
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("Diagram %1").arg(n);
+        if (!taken.contains(name))
+            return name;
+    }
 }

@@ -48,20 +48,20 @@ private slots:
     {
         ERView* view = m_window->form()->view;
         view->setZoom(2.0);
-        QCOMPARE(m_window->zoomSlider()->value(), 200);
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 200);
         runLayout();
         QVERIFY(m_window->scene()->items().isEmpty());
         QCOMPARE(view->zoom(), 1.0);
         QCOMPARE(view->transform().m11(), 1.0);
-        QCOMPARE(m_window->zoomSlider()->value(), 100);
-        QCOMPARE(m_window->zoomPercentLabel()->text(), QStringLiteral("100%"));
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 100);
+        QCOMPARE(m_window->statusControls()->zoomPercentLabel()->text(), QStringLiteral("100%"));
         QCOMPARE(m_window->scene()->sceneRect(), QRectF(-100, -100, 200, 200));
     }
 
     // A second press while the first runs is dropped: one layout, one zoom reset.
     void secondPressDropped()
     {
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(*m_window, autolayouttest::generatedDiagram(12)));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(*m_window, autolayouttest::generatedDiagram(12)));
         ERView* view = m_window->form()->view;
         QSignalSpy zooms(view, &ERView::zoomChanged);
         m_window->form()->actionAuto_layout->trigger();
@@ -77,7 +77,7 @@ private slots:
     // The overlay keeps turning while a 300-entity diagram is laid out.
     void overlayTurnsDuringLayout()
     {
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(*m_window, autolayouttest::generatedDiagram(300)));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(*m_window, autolayouttest::generatedDiagram(300)));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         BusySpinnerWidget* spinner = m_window->spinner();

@@ -171,27 +171,27 @@ private slots:
             writeScript(dir, QStringLiteral("ok.py"), "Reading tables", 0.0, schemaJson(dialect), 0);
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, oneTable()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, oneTable()));
         const QString current = dir.filePath(QStringLiteral("current.json"));
         w.scene()->setFilePath(current);
-        QCOMPARE(ImportCommandsTestAccess::dialectCombo(w)->currentText(), QStringLiteral("Conceptual ER"));
+        QCOMPARE(WindowFixture::dialectCombo(w)->currentText(), QStringLiteral("Conceptual ER"));
 
         Answers answers;
         answers.importDialog({python3(), script, {}, 0, {}, {}, {}, {}});
         FileAnswers files; // "Save imported diagram" declined
-        ImportCommandsTestAccess::importDatabase(w);
-        QVERIFY(waitUntil([&] { return !ImportCommandsTestAccess::importer(w); }));
+        WindowFixture::importDatabase(w);
+        QVERIFY(waitUntil([&] { return !WindowFixture::importer(w); }));
         QCOMPARE(answers.unexpected(), QStringList());
         QCOMPARE(w.project()->name(), QStringLiteral("Imported model"));
         QCOMPARE(sortedTitles(w.scene()), (QStringList{"dept", "emp"}));
-        QCOMPARE(ImportCommandsTestAccess::dialectCombo(w)->currentText(), combo);
+        QCOMPARE(WindowFixture::dialectCombo(w)->currentText(), combo);
         QCOMPARE(files.requests().size(), 1);
         QCOMPARE(int(files.requests().first().kind), int(FileDialogKind::SaveFile));
         QCOMPARE(files.requests().first().caption, QStringLiteral("Save imported diagram"));
         QCOMPARE(files.requests().first().filter, QStringLiteral("JSON Files (*.json)"));
         // Declined: the diagram stays, the current file stays what it was.
         QCOMPARE(w.scene()->filePath(), current);
-        QVERIFY(!ImportCommandsTestAccess::progress(w));
+        QVERIFY(!WindowFixture::progress(w));
         QVERIFY(!w.spinner()->isActive());
     }
 
@@ -202,15 +202,15 @@ private slots:
             writeScript(dir, QStringLiteral("fail.py"), "cannot connect: <b>no</b> route", 0.0, "", 3);
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, oneTable()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, oneTable()));
         w.project()->setName(QStringLiteral("Kept"));
         Answers answers;
         answers.importDialog({python3(), script, {}, 0, {}, {}, {}, {}});
         answers.message();
         FileAnswers files;
-        ImportCommandsTestAccess::importDatabase(w);
+        WindowFixture::importDatabase(w);
         QVERIFY(waitUntil([&] { return !answers.messageTexts().isEmpty(); }));
-        QVERIFY(waitUntil([&] { return !ImportCommandsTestAccess::importer(w); }));
+        QVERIFY(waitUntil([&] { return !WindowFixture::importer(w); }));
         QCOMPARE(answers.messageTexts().size(), 1);
         QVERIFY2(answers.messageTexts().first().startsWith(QStringLiteral("Import failed | ")),
                  qPrintable(answers.messageTexts().first()));
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(w.project()->name(), QStringLiteral("Kept"));
         QCOMPARE(sortedTitles(w.scene()), QStringList{"kept"});
         QCOMPARE(files.requests().size(), 0);
-        QVERIFY(!ImportCommandsTestAccess::progress(w));
+        QVERIFY(!WindowFixture::progress(w));
     }
 
     // Script output the window must refuse: one critical notice that names the problem, the project and
@@ -255,25 +255,25 @@ private slots:
         }
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, oneTable()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, oneTable()));
         w.project()->setName(QStringLiteral("Kept"));
         const QJsonObject before = w.project()->toDocument();
         Answers answers;
         answers.importDialog({python3(), script, {}, 0, {}, {}, {}, {}});
         answers.message();
         FileAnswers files;
-        ImportCommandsTestAccess::importDatabase(w);
-        if (SchemaImporter* importer = ImportCommandsTestAccess::importer(w))
+        WindowFixture::importDatabase(w);
+        if (SchemaImporter* importer = WindowFixture::importer(w))
             importer->setOutputLimit(1 << 20);
         QVERIFY(waitUntil([&] { return !answers.messageTexts().isEmpty(); }));
-        QVERIFY(waitUntil([&] { return !ImportCommandsTestAccess::importer(w); }));
+        QVERIFY(waitUntil([&] { return !WindowFixture::importer(w); }));
         QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Import failed | ") + message});
         QCOMPARE(answers.m_icons.first(), QMessageBox::Critical);
         QCOMPARE(answers.unexpected(), QStringList());
         QCOMPARE(w.project()->toDocument(), before);
         QCOMPARE(sortedTitles(w.scene()), QStringList{"kept"});
         QCOMPARE(files.requests().size(), 0);
-        QVERIFY(!ImportCommandsTestAccess::progress(w));
+        QVERIFY(!WindowFixture::progress(w));
     }
 
     void dialogCancelledStartsNothing()
@@ -288,9 +288,9 @@ private slots:
             dialog->reject();
             return true;
         });
-        ImportCommandsTestAccess::importDatabase(w);
-        QVERIFY(!ImportCommandsTestAccess::importer(w));
-        QVERIFY(!ImportCommandsTestAccess::progress(w));
+        WindowFixture::importDatabase(w);
+        QVERIFY(!WindowFixture::importer(w));
+        QVERIFY(!WindowFixture::progress(w));
     }
 
     void cancelMidRun()
@@ -302,14 +302,14 @@ private slots:
         const QString fast = writeScript(dir, QStringLiteral("fast.py"), "", 0.0, schemaJson("oracle"), 0);
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, oneTable()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, oneTable()));
         w.project()->setName(QStringLiteral("Kept"));
         Answers answers;
         answers.importDialog({python3(), slow, {}, 0, {}, {}, {}, {}});
         FileAnswers files;
-        ImportCommandsTestAccess::importDatabase(w);
-        QVERIFY(ImportCommandsTestAccess::importer(w));
-        QProgressDialog* progress = ImportCommandsTestAccess::progress(w);
+        WindowFixture::importDatabase(w);
+        QVERIFY(WindowFixture::importer(w));
+        QProgressDialog* progress = WindowFixture::progress(w);
         QVERIFY(progress);
         QCOMPARE(progress->windowTitle(), QStringLiteral("Import from Database"));
         QCOMPARE(progress->windowModality(), Qt::WindowModal);
@@ -322,8 +322,8 @@ private slots:
         QPointer<QProgressDialog> gone(progress);
         // The user's Cancel: the dialog's button.
         progress->findChild<QPushButton*>()->click();
-        QVERIFY(!ImportCommandsTestAccess::importer(w));
-        QVERIFY(!ImportCommandsTestAccess::progress(w));
+        QVERIFY(!WindowFixture::importer(w));
+        QVERIFY(!WindowFixture::progress(w));
         tessvar_test::flushEvents();
         flushDeletes();
         QVERIFY(gone.isNull());
@@ -334,8 +334,8 @@ private slots:
 
         // A new import starts at once and ends normally.
         answers.importDialog({python3(), fast, {}, 0, {}, {}, {}, {}});
-        ImportCommandsTestAccess::importDatabase(w);
-        QVERIFY(waitUntil([&] { return !ImportCommandsTestAccess::importer(w); }));
+        WindowFixture::importDatabase(w);
+        QVERIFY(waitUntil([&] { return !WindowFixture::importer(w); }));
         QCOMPARE(w.project()->name(), QStringLiteral("Imported model"));
         QCOMPARE(answers.unexpected(), QStringList());
     }
@@ -347,17 +347,17 @@ private slots:
         const QString slow = writeScript(dir, QStringLiteral("slow.py"), "", 30.0, schemaJson("oracle"), 0);
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, oneTable()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, oneTable()));
         w.project()->setName(QStringLiteral("Kept"));
         Answers answers;
         answers.importDialog({python3(), slow, {}, 0, {}, {}, {}, {}});
         FileAnswers files;
-        ImportCommandsTestAccess::importDatabase(w);
-        QPointer<SchemaImporter> first = ImportCommandsTestAccess::importer(w);
+        WindowFixture::importDatabase(w);
+        QPointer<SchemaImporter> first = WindowFixture::importer(w);
         QVERIFY(first);
         // Escape closes the dialog: a cancel too.
-        QTest::keyClick(ImportCommandsTestAccess::progress(w), Qt::Key_Escape);
-        QVERIFY(!ImportCommandsTestAccess::importer(w));
+        QTest::keyClick(WindowFixture::progress(w), Qt::Key_Escape);
+        QVERIFY(!WindowFixture::importer(w));
         // Still alive until the deferred delete: what it reports now is ignored.
         QVERIFY(first);
         emit first->finished(QJsonObject(), QJsonObject{{"meta", QJsonObject{{"dialect", "oracle"}}}});
@@ -395,24 +395,24 @@ private slots:
         answers.importDialog({python, script, server.host(), server.port(), server.database(), server.user(),
                               server.password(), QStringLiteral("shop")});
         FileAnswers files({saved});
-        ImportCommandsTestAccess::importDatabase(w);
-        QVERIFY(waitUntil([&] { return !ImportCommandsTestAccess::importer(w); }, 60000));
+        WindowFixture::importDatabase(w);
+        QVERIFY(waitUntil([&] { return !WindowFixture::importer(w); }, 60000));
         QVERIFY(waitIdle(w));
         QCOMPARE(answers.unexpected(), QStringList());
         QCOMPARE(answers.messageTexts(), QStringList());
         QCOMPARE(w.project()->name(), QStringLiteral("Imported model"));
-        QCOMPARE(ImportCommandsTestAccess::dialectCombo(w)->currentText(), QStringLiteral("PostgreSQL"));
+        QCOMPARE(WindowFixture::dialectCombo(w)->currentText(), QStringLiteral("PostgreSQL"));
         QCOMPARE(w.currentModel()->dialect(), QStringLiteral("PostgreSQL"));
         QCOMPARE(sortedTitles(w.scene()), (QStringList{"customer", "orders"}));
         QCOMPARE(edgeEnds(w.scene()->toJson()), QStringList{"customer->orders"});
         // The save wrote the file, then made it current.
         QVERIFY(QFileInfo(saved).isFile());
         QCOMPARE(w.scene()->filePath(), saved);
-        QCOMPARE(w.fileNameLabel()->text(), QFileInfo(saved).fileName());
+        QCOMPARE(w.statusControls()->fileNameLabel()->text(), QFileInfo(saved).fileName());
 
         MainWindow reader;
         FileAnswers open({saved});
-        reader.loadDiagram();
+        reader.files()->loadDiagram();
         QVERIFY(waitIdle(reader));
         QCOMPARE(reader.project()->name(), QStringLiteral("Imported model"));
         QCOMPARE(reader.currentModel()->dialect(), QStringLiteral("PostgreSQL"));
@@ -433,8 +433,8 @@ private slots:
         answers.importDialog({python3(), script, {}, 0, {}, {}, {}, {}});
         answers.message();
         FileAnswers files({dir.filePath(QStringLiteral("missing/imported.json"))});
-        ImportCommandsTestAccess::importDatabase(w);
-        QVERIFY(waitUntil([&] { return !ImportCommandsTestAccess::importer(w); }));
+        WindowFixture::importDatabase(w);
+        QVERIFY(waitUntil([&] { return !WindowFixture::importer(w); }));
         QVERIFY(waitUntil([&] { return !answers.messageTexts().isEmpty(); }));
         QVERIFY(answers.messageTexts().first().startsWith(QStringLiteral("Save Project | ")));
         QCOMPARE(w.project()->name(), QStringLiteral("Imported model"));

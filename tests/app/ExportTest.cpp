@@ -227,7 +227,7 @@ private slots:
     {
         m_window = std::make_unique<MainWindow>();
         if (ThemeManager::instance().kind() != ThemeKind::Light)
-            MainWindowBTestAccess::toggleTheme(*m_window);
+            WindowFixture::toggleTheme(*m_window);
     }
 
     void cleanup()
@@ -291,7 +291,7 @@ private slots:
         buildDiagram();
         const QByteArray reference = exportSvg("reference.svg");
         if (dark)
-            MainWindowBTestAccess::toggleTheme(*m_window);
+            WindowFixture::toggleTheme(*m_window);
         const QPalette palette = QApplication::palette();
         const ThemeColors screenColors = ThemeManager::instance().colors();
         scene()->setShowGrid(true);
@@ -343,7 +343,7 @@ private slots:
         const QList<EntityItem*> e = entities();
         emit m_window->form()->view->sceneClicked(e.at(1)->sceneBoundingRect().center(), Qt::LeftButton);
         emit m_window->form()->view->sceneMouseMoved(QPointF(-400, 900));
-        QGraphicsPathItem* band = MainWindowBTestAccess::rubberBand(*m_window);
+        QGraphicsPathItem* band = WindowFixture::rubberBand(*m_window);
         QVERIFY(band);
         const QList<QGraphicsItem*> all = scene()->items();
         for (QGraphicsItem* item : all) {

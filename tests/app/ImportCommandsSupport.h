@@ -10,17 +10,6 @@
 #include <QJsonArray>
 #include <QProgressDialog>
 
-// Reaches the import commands' slots and the members they change.
-class ImportCommandsTestAccess {
-public:
-    static void importDatabase(MainWindow& w) { w.on_actionImport_from_Database_triggered(); }
-    static SchemaImporter* importer(MainWindow& w) { return w.m_schemaImporter; }
-    static QProgressDialog* progress(MainWindow& w) { return w.m_dbImportProgress.data(); }
-    static EntityItem* relationshipSource(MainWindow& w) { return w.m_relationshipSource; }
-    static QComboBox* dialectCombo(MainWindow& w) { return w.m_dialectCombo; }
-    static bool importImageFile(MainWindow& w, const QString& path) { return w.importImageFile(path); }
-};
-
 namespace import_test {
 
 // Answers every file dialog with the next queued path (empty when none is left) and records the

@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(sortedTitles(w.scene()), sortedTitles(expected));
         QCOMPARE(edgeEnds(w.scene()->toJson()), edgeEnds(expected));
         QCOMPARE(w.scene()->filePath(), QString());
-        QCOMPARE(w.fileNameLabel()->text(), QStringLiteral("No file"));
+        QCOMPARE(w.statusControls()->fileNameLabel()->text(), QStringLiteral("No file"));
         // The project holds the diagram too: one model, one diagram with the imported entities.
         QVERIFY(w.currentModel() && w.currentDiagram());
         QCOMPARE(sortedTitles(w.currentDiagram()->sceneData()), sortedTitles(expected));
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(qAbs(w.form()->view->zoom() - w.form()->view->transform().m11()) < 1e-9);
 
         // Save now asks for a name.
-        w.saveDiagram();
+        w.files()->saveDiagram();
         QVERIFY(waitIdle(w));
         QCOMPARE(files.requests().size(), 2);
         QCOMPARE(files.requests().last().caption, QStringLiteral("Save Project"));
@@ -190,7 +190,7 @@ private slots:
         const QString path = writeFile(dir, QStringLiteral("bad.txt"), bytes);
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, twoTableDiagram()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()));
         w.project()->setName(QStringLiteral("Kept"));
         const QString current = dir.filePath(QStringLiteral("kept.json"));
         w.scene()->setFilePath(current);
@@ -279,7 +279,7 @@ private slots:
         QTemporaryDir dir;
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, twoTableDiagram()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()));
         ModalAnswerer modals;
         modals.acknowledgeMessage();
         // A folder that does not exist cannot take the file.
@@ -315,7 +315,7 @@ private slots:
     {
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, twoTableDiagram()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()));
         w.project()->setName(QStringLiteral("Kept"));
         FileAnswers files; // every dialog answered "cancel"
         w.form()->actionImport_from_Mermaid->trigger();
@@ -334,7 +334,7 @@ private slots:
         const QString path = writeFile(dir, QStringLiteral("shop.mmd"), kMermaid);
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, twoTableDiagram()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()));
         const QList<EntityItem*> before = entitiesOf(w.scene());
         QCOMPARE(before.size(), 2);
         before.first()->setSelected(true);
@@ -345,7 +345,7 @@ private slots:
         // Choose the source with a click on it, as the user does.
         const QPoint at = w.form()->view->mapFromScene(before.last()->sceneBoundingRect().center());
         QTest::mouseClick(w.form()->view->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(ImportCommandsTestAccess::relationshipSource(w), before.last());
+        QCOMPARE(WindowFixture::relationshipSource(w), before.last());
 
         ModalAnswerer modals;
         FileAnswers files({path});
@@ -353,8 +353,8 @@ private slots:
         QVERIFY(waitIdle(w));
         QCOMPARE(entitiesOf(w.scene()).size(), 3);
         QCOMPARE(w.sync()->currentEntity(), nullptr);
-        QCOMPARE(ImportCommandsTestAccess::relationshipSource(w), nullptr);
-        QCOMPARE(MainWindowBTestAccess::rubberBand(w), nullptr);
+        QCOMPARE(WindowFixture::relationshipSource(w), nullptr);
+        QCOMPARE(WindowFixture::rubberBand(w), nullptr);
         // The commands that act on the current entity find none and touch nothing deleted.
         w.form()->actionAdd_Column->trigger();
         QTest::keyClick(w.form()->view, Qt::Key_F2);
@@ -363,7 +363,7 @@ private slots:
         EntityItem* fresh = entitiesOf(w.scene()).first();
         QTest::mouseClick(w.form()->view->viewport(), Qt::LeftButton, {},
                           w.form()->view->mapFromScene(fresh->sceneBoundingRect().center()));
-        QCOMPARE(ImportCommandsTestAccess::relationshipSource(w), fresh);
+        QCOMPARE(WindowFixture::relationshipSource(w), fresh);
         w.form()->actionAdd_Relationship->trigger();
         QCOMPARE(modals.unexpected(), QStringList());
     }
@@ -405,7 +405,7 @@ private slots:
         QCOMPARE(modals.unexpected(), QStringList());
         QCOMPARE(w.project()->name(), QStringLiteral("shop.plan"));
         QCOMPARE(entitiesOf(w.scene()).size(), 2);
-        QCOMPARE(w.fileNameLabel()->text(), QStringLiteral("No file"));
+        QCOMPARE(w.statusControls()->fileNameLabel()->text(), QStringLiteral("No file"));
         QCOMPARE(sortedTitles(w.currentDiagram()->sceneData()).size(), 2);
     }
 
@@ -418,7 +418,7 @@ private slots:
         QVERIFY(blank.save(path));
         MainWindow w;
         w.show();
-        QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(w, twoTableDiagram()));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()));
         w.project()->setName(QStringLiteral("Kept"));
         ModalAnswerer modals;
         modals.acknowledgeMessage();
@@ -432,7 +432,7 @@ private slots:
                                             "image.\nThe file must contain rectangular entities, optionally with "
                                             "attributes, and lines connecting them.")});
         QCOMPARE(w.project()->name(), QStringLiteral("Kept"));
-        QVERIFY(!ImportCommandsTestAccess::importImageFile(w, QString()));
+        QVERIFY(!WindowFixture::importImageFile(w, QString()));
     }
 
 private:

@@ -72,7 +72,7 @@ private slots:
         w.resize(1200, 800);
         w.show();
         if ((ThemeManager::instance().kind() == ThemeKind::Dark) != dark)
-            MainWindowBTestAccess::toggleTheme(w);
+            WindowFixture::toggleTheme(w);
         FileAnswers files({path});
         w.form()->actionImport_from_Mermaid->trigger();
         QVERIFY(waitIdle(w));
@@ -113,14 +113,14 @@ private slots:
             },
             {});
         answers.leaveAlone([](QWidget* modal) { return qobject_cast<QProgressDialog*>(modal) != nullptr; });
-        ImportCommandsTestAccess::importDatabase(w);
-        QProgressDialog* progress = ImportCommandsTestAccess::progress(w);
+        WindowFixture::importDatabase(w);
+        QProgressDialog* progress = WindowFixture::progress(w);
         QVERIFY(progress);
         QVERIFY(waitUntil([&] { return progress->labelText() == QStringLiteral("Reading columns of 12 tables..."); }));
         QVERIFY(progress->isVisible());
         saveShot(progress->grab().toImage(), QStringLiteral("import-database-progress"));
         progress->findChild<QPushButton*>()->click();
-        QVERIFY(!ImportCommandsTestAccess::importer(w));
+        QVERIFY(!WindowFixture::importer(w));
     }
 };
 

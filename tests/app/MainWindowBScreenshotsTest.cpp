@@ -56,7 +56,7 @@ private slots:
         MainWindow window;
         window.resize(1300, 1000);
         if ((ThemeManager::instance().kind() == ThemeKind::Dark) != dark)
-            MainWindowBTestAccess::toggleTheme(window);
+            WindowFixture::toggleTheme(window);
         ERScene* scene = window.scene();
         scene->createEntityAt(QPointF(0, 0));
         scene->createEntityAt(QPointF(320, 0));
@@ -76,7 +76,7 @@ private slots:
         emit window.form()->view->sceneMouseMoved(QPointF(600, 150));
         tessvar_test::flushEvents();
         saveShot(window.grab().toImage(), QStringLiteral("relationship-") + theme);
-        QVERIFY(MainWindowBTestAccess::rubberBand(window));
+        QVERIFY(WindowFixture::rubberBand(window));
 
         // The same export with the band and a selection on screen, and after the mode is left.
         const QString svg = m_dir.filePath(theme + QStringLiteral(".svg"));

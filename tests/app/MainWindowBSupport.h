@@ -12,6 +12,7 @@
 #include "ui_MainWindow.h"
 
 #include "ModalAnswerer.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,32 +30,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-
-// Reaches the members of the tool modes, style commands, exports and Auto layout for the tests.
-class MainWindowBTestAccess {
-public:
-    static EntityItem* relationshipSource(MainWindow& w) { return w.m_relationshipSource; }
-    static QGraphicsPathItem* rubberBand(MainWindow& w) { return w.m_rubberBand; }
-    static const DualThemeColorScheme& entityColorScheme(MainWindow& w) { return w.m_entityColorScheme; }
-    static void newProject(MainWindow& w) { w.on_action_New_triggered(); }
-    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
-    static void newDiagram(MainWindow& w) { w.on_action_New_Diagram_triggered(); }
-    static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
-    static void toggleTheme(MainWindow& w) { w.on_actionToggle_Theme_triggered(); }
-    static void applyColors(MainWindow& w, const DualThemeColorScheme& s, int target, bool forNew)
-    {
-        w.onColorsApplyRequested(s, ApplyTarget(target), forNew);
-    }
-    static void applyText(MainWindow& w, const TextItemStyle& s, int target, bool forNew)
-    {
-        w.onTextStyleApplyRequested(s, ApplyTarget(target), forNew);
-    }
-    static void applyGroup(MainWindow& w, const GroupItemStyle& s, int target, bool forNew)
-    {
-        w.onGroupStyleApplyRequested(s, ApplyTarget(target), forNew);
-    }
-    static void showNotImplemented(MainWindow& w, const QString& f) { w.showNotImplemented(f); }
-};
 
 namespace mainb_test {
 

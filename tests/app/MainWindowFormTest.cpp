@@ -139,8 +139,8 @@ private slots:
 
     void zoomActions()
     {
-        QAction* fit = m_window->fitAllAction();
-        QAction* reset = m_window->resetZoomAction();
+        QAction* fit = m_window->statusControls()->fitAllAction();
+        QAction* reset = m_window->statusControls()->resetZoomAction();
         QCOMPARE(fit->text(), QStringLiteral("Fit all"));
         QCOMPARE(fit->toolTip(), QStringLiteral("Fit all (Ctrl+9)"));
         QVERIFY(!fit->icon().isNull());
@@ -218,11 +218,11 @@ private slots:
         QCOMPARE(m_window->dockWidgetArea(ui->dockWidgetPrjModDiag), Qt::TopDockWidgetArea);
         QCOMPARE(ui->dockWidgetPrjModDiag->features(), QDockWidget::NoDockWidgetFeatures);
         QVERIFY(ui->actionShow_Properties->isChecked());
-        QCOMPARE(m_window->fileNameLabel()->text(), QStringLiteral("No file"));
-        QCOMPARE(m_window->zoomSlider()->value(), 100);
-        QCOMPARE(m_window->zoomPercentLabel()->text(), QStringLiteral("100%"));
-        QCOMPARE(m_window->zoomSlider()->toolTip(), QStringLiteral("Zoom 100%"));
-        QVERIFY(!m_window->alertsButton()->isEnabled());
+        QCOMPARE(m_window->statusControls()->fileNameLabel()->text(), QStringLiteral("No file"));
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 100);
+        QCOMPARE(m_window->statusControls()->zoomPercentLabel()->text(), QStringLiteral("100%"));
+        QCOMPARE(m_window->statusControls()->zoomSlider()->toolTip(), QStringLiteral("Zoom 100%"));
+        QVERIFY(!m_window->statusControls()->alertsButton()->isEnabled());
         QCOMPARE(ui->editProjectName->text(), QStringLiteral("Untitled Project"));
         QCOMPARE(ui->editModelName->text(), QStringLiteral("Model 1"));
         QCOMPARE(ui->editDiagramName->text(), QStringLiteral("Diagram 1"));
@@ -287,11 +287,11 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, shown);
         QFETCH(QString, tip);
-        MainWindowTestAccess::setFilePathDisplay(*m_window, path);
-        QLabel* label = m_window->fileNameLabel();
+        WindowFixture::setFilePathDisplay(*m_window, path);
+        QLabel* label = m_window->statusControls()->fileNameLabel();
         QCOMPARE(label->text(), shown);
         QCOMPARE(label->toolTip(), tip);
-        QCOMPARE(MainWindowTestAccess::filenameFrame(*m_window)->toolTip(), tip);
+        QCOMPARE(WindowFixture::filenameFrame(*m_window)->toolTip(), tip);
         // A file name is shown as it is, never as markup.
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }

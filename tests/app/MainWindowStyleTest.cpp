@@ -270,10 +270,10 @@ private slots:
         QFETCH(bool, defaults);
         select(QStringLiteral("e0 e2 t0 t2 g0 g2 r"));
         if (kind == QLatin1String("colors")) {
-            MainWindowBTestAccess::applyColors(*m_window, schemeA(), target, forNew);
+            WindowFixture::applyColors(*m_window, schemeA(), target, forNew);
             QCOMPARE(entitiesWith(schemeA()), changed);
             QCOMPARE(scene()->defaultEntityColors() == schemeA(), defaults);
-            QCOMPARE(MainWindowBTestAccess::entityColorScheme(*m_window) == schemeA(), defaults);
+            QCOMPARE(WindowFixture::entityColorScheme(*m_window) == schemeA(), defaults);
             scene()->createEntityAt(QPointF(2000, 0));
             scene()->createViewAt(QPointF(2400, 0));
             const QList<EntityItem*> all = entitiesOf(scene());
@@ -284,14 +284,14 @@ private slots:
             // Text items and groups are not touched.
             QCOMPARE(textsWith(textStyleA()), QStringLiteral("0 0 0"));
         } else if (kind == QLatin1String("text")) {
-            MainWindowBTestAccess::applyText(*m_window, textStyleA(), target, forNew);
+            WindowFixture::applyText(*m_window, textStyleA(), target, forNew);
             QCOMPARE(textsWith(textStyleA()), changed);
             QCOMPARE(scene()->hasDefaultTextStyle(), defaults);
             if (defaults)
                 QCOMPARE(scene()->defaultTextStyle(), textStyleA());
             QCOMPARE(groupsWith(groupStyleA()), QStringLiteral("0 0 0"));
         } else {
-            MainWindowBTestAccess::applyGroup(*m_window, groupStyleA(), target, forNew);
+            WindowFixture::applyGroup(*m_window, groupStyleA(), target, forNew);
             QCOMPARE(groupsWith(groupStyleA()), changed);
             QCOMPARE(scene()->hasDefaultGroupStyle(), defaults);
             if (defaults)
@@ -314,7 +314,7 @@ private slots:
             });
         }
         m_window->form()->actionEntity_Colors->trigger();
-        MainWindowBTestAccess::applyColors(*m_window, schemeA(), 3, false);
+        WindowFixture::applyColors(*m_window, schemeA(), 3, false);
         m_window->form()->actionEntity_Colors->trigger();
         DualThemeColorScheme own = schemeA();
         own.light.background = QColor("#0a0b0c");
@@ -464,7 +464,7 @@ private slots:
         QCOMPARE(m_texts.at(0)->colorLight(), textBefore);
         QCOMPARE(m_groups.at(0)->borderDark(), groupBefore);
         QVERIFY(!scene()->defaultEntityColors().isComplete());
-        QVERIFY(!MainWindowBTestAccess::entityColorScheme(*m_window).isComplete());
+        QVERIFY(!WindowFixture::entityColorScheme(*m_window).isComplete());
         QVERIFY(!scene()->hasDefaultTextStyle());
         QVERIFY(!scene()->hasDefaultGroupStyle());
     }

@@ -276,11 +276,11 @@ private slots:
                 click(QPointF(-900, -900), Qt::RightButton);
             else
                 click(pointOf(token));
-            if (EntityItem* s = MainWindowBTestAccess::relationshipSource(*m_window)) {
+            if (EntityItem* s = WindowFixture::relationshipSource(*m_window)) {
                 sourceSeen = s->property("fixtureName").toString();
                 // The first click selects the source and starts the band at its centre.
                 QVERIFY(s->isSelected());
-                QGraphicsPathItem* band = MainWindowBTestAccess::rubberBand(*m_window);
+                QGraphicsPathItem* band = WindowFixture::rubberBand(*m_window);
                 QVERIFY(band);
                 QCOMPARE(band->scene(), scene());
                 QCOMPARE(band->path().elementAt(0), s->sceneBoundingRect().center());
@@ -310,8 +310,8 @@ private slots:
         QCOMPARE(checkedActions(), modes);
         QCOMPARE(viewFlags(), modes);
         // However it ended: no source, no band, and the source is not left selected.
-        QVERIFY(!MainWindowBTestAccess::relationshipSource(*m_window));
-        QVERIFY(!MainWindowBTestAccess::rubberBand(*m_window));
+        QVERIFY(!WindowFixture::relationshipSource(*m_window));
+        QVERIFY(!WindowFixture::rubberBand(*m_window));
         QVERIFY(!sourceSeen.isEmpty() || clicks.startsWith(QLatin1String("empty")));
         for (EntityItem* e : entitiesOf(scene()))
             QVERIFY2(!e->isSelected(), qPrintable(e->title()));
@@ -323,10 +323,10 @@ private slots:
         buildFixture();
         ui()->actionAdd_Relationship->trigger();
         emit view()->sceneMouseMoved(QPointF(50, 50));
-        QVERIFY(!MainWindowBTestAccess::rubberBand(*m_window));
+        QVERIFY(!WindowFixture::rubberBand(*m_window));
         click(pointOf("A"));
         emit view()->sceneMouseMoved(QPointF(333, 222));
-        QGraphicsPathItem* band = MainWindowBTestAccess::rubberBand(*m_window);
+        QGraphicsPathItem* band = WindowFixture::rubberBand(*m_window);
         QVERIFY(band);
         QCOMPARE(band->path().currentPosition(), QPointF(333, 222));
         QCOMPARE(band->zValue(), -2.0);
@@ -354,36 +354,36 @@ private slots:
         DiagramItem* first = m_window->currentDiagram();
         if (what == QLatin1String("switch")) {
             // A second diagram to switch to, then back to the first one with its entities.
-            MainWindowBTestAccess::newDiagram(*m_window);
-            QVERIFY(MainWindowBTestAccess::loadDiagramItem(*m_window, first));
+            WindowFixture::newDiagram(*m_window);
+            QVERIFY(WindowFixture::loadDiagramItem(*m_window, first));
             QCOMPARE(entitiesOf(scene()).size(), 5);
         }
         ui()->actionAdd_Relationship->trigger();
         EntityItem* a = entitiesOf(scene()).value(0);
         click(a->sceneBoundingRect().center());
-        QCOMPARE(MainWindowBTestAccess::relationshipSource(*m_window), a);
+        QCOMPARE(WindowFixture::relationshipSource(*m_window), a);
 
         if (what == QLatin1String("new")) {
-            MainWindowBTestAccess::newProject(*m_window);
+            WindowFixture::newProject(*m_window);
         } else if (what == QLatin1String("open")) {
             QJsonObject diagram{{"version", "1.0"}, {"type", "er-diagram"}, {"entities", QJsonArray{}},
                                 {"edges", QJsonArray{}}, {"annotations", QJsonArray{}}};
             QJsonObject entity{{"id", "e1"}, {"x", 10}, {"y", 10}, {"title", "loaded"}};
             diagram.insert("entities", QJsonArray{entity});
-            QVERIFY(MainWindowBTestAccess::loadProjectOrDiagram(*m_window, diagram));
+            QVERIFY(WindowFixture::loadProjectOrDiagram(*m_window, diagram));
         } else if (what == QLatin1String("newDiagram")) {
-            MainWindowBTestAccess::newDiagram(*m_window);
+            WindowFixture::newDiagram(*m_window);
         } else if (what == QLatin1String("switch")) {
             const QList<DiagramItem*> diagrams = m_window->currentModel()->diagrams();
             DiagramItem* other = diagrams.value(0) == first ? diagrams.value(1) : diagrams.value(0);
             QVERIFY(other);
-            QVERIFY(MainWindowBTestAccess::loadDiagramItem(*m_window, other));
+            QVERIFY(WindowFixture::loadDiagramItem(*m_window, other));
         } else {
             scene()->removeItem(a);
             delete a;
         }
-        QVERIFY(!MainWindowBTestAccess::relationshipSource(*m_window));
-        QVERIFY(!MainWindowBTestAccess::rubberBand(*m_window));
+        QVERIFY(!WindowFixture::relationshipSource(*m_window));
+        QVERIFY(!WindowFixture::rubberBand(*m_window));
         QVERIFY(ui()->actionAdd_Relationship->isChecked());
         QVERIFY(view()->addRelationshipMode());
 
@@ -392,14 +392,14 @@ private slots:
         if (!left.isEmpty()) {
             // A click on a living entity starts afresh.
             click(left.first()->sceneBoundingRect().center());
-            QCOMPARE(MainWindowBTestAccess::relationshipSource(*m_window), left.first());
+            QCOMPARE(WindowFixture::relationshipSource(*m_window), left.first());
             emit view()->sceneMouseMoved(QPointF(120, 90));
         } else {
             click(QPointF(-900, -900));
         }
         emit view()->escapePressed();
-        QVERIFY(!MainWindowBTestAccess::relationshipSource(*m_window));
-        QVERIFY(!MainWindowBTestAccess::rubberBand(*m_window));
+        QVERIFY(!WindowFixture::relationshipSource(*m_window));
+        QVERIFY(!WindowFixture::rubberBand(*m_window));
         QCOMPARE(checkedActions(), QStringLiteral("-----"));
     }
 
@@ -529,9 +529,9 @@ private slots:
         };
         auto* plain = new QWidget(ui()->centralwidget);
         const QStringList before = styledParts();
-        MainWindowBTestAccess::toggleTheme(*m_window);
+        WindowFixture::toggleTheme(*m_window);
         QCOMPARE(styledParts(), before);
-        MainWindowBTestAccess::toggleTheme(*m_window);
+        WindowFixture::toggleTheme(*m_window);
         QCOMPARE(styledParts(), before);
         QVERIFY(plain->testAttribute(Qt::WA_StyledBackground));
         QPointer<AboutDialog> guard(about);

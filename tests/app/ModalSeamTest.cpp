@@ -25,7 +25,7 @@ private slots:
             seen << dialog.windowTitle() + QLatin1Char('|') + (box ? box->text() : QString());
             return int(QMessageBox::Ok);
         });
-        MainWindowBTestAccess::showNotImplemented(w, QStringLiteral("Generate Script"));
+        WindowFixture::showNotImplemented(w, QStringLiteral("Generate Script"));
         QCOMPARE(seen,
                  QStringList{QStringLiteral("Generate Script|This functionality is not yet implemented.")});
     }

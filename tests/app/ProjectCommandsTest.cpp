@@ -106,24 +106,24 @@ private slots:
         QCOMPARE(asked, 1);
         QVERIFY(idle());
         QVERIFY(currentFile().isEmpty());
-        QCOMPARE(m_window->fileNameLabel()->text(), QStringLiteral("No file"));
+        QCOMPARE(m_window->statusControls()->fileNameLabel()->text(), QStringLiteral("No file"));
     }
 
     void saveAsThenSaveWritesThere()
     {
         answerFileDialogs(path("first.json"));
-        m_window->saveDiagram();
+        m_window->files()->saveDiagram();
         QTRY_VERIFY(idle());
         QCOMPARE(currentFile(), path("first.json"));
         answerFileDialogs(path("second.json"));
         m_window->form()->action_Save_As->trigger();
         QTRY_VERIFY(idle());
         QCOMPARE(currentFile(), path("second.json"));
-        QCOMPARE(m_window->fileNameLabel()->text(), QStringLiteral("second.json"));
+        QCOMPARE(m_window->statusControls()->fileNameLabel()->text(), QStringLiteral("second.json"));
         QFile::remove(path("second.json"));
         int asked = 0;
         answerFileDialogs(path("never.json"), &asked);
-        m_window->saveDiagram();
+        m_window->files()->saveDiagram();
         QTRY_VERIFY(idle());
         QCOMPARE(asked, 0);
         QVERIFY(QFile::exists(path("second.json")));
@@ -134,22 +134,22 @@ private slots:
     {
         QVERIFY(writeAll(path("in.json"), projectBytes(QStringLiteral("PostgreSQL"))));
         answerFileDialogs(path("in.json"));
-        m_window->loadDiagram();
+        m_window->files()->loadDiagram();
         QTRY_VERIFY(idle());
-        MainWindowTestAccess::newDiagram(*m_window);
+        WindowFixture::newDiagram(*m_window);
         answerFileDialogs(path("a.json"));
-        m_window->saveDiagramAs();
+        m_window->files()->saveDiagramAs();
         QTRY_VERIFY(idle());
         const QJsonObject saved = QJsonDocument::fromJson(readAll(path("a.json"))).object();
         QVERIFY(ProjectItem::isProjectDocument(saved));
 
-        MainWindowTestAccess::newProject(*m_window);
+        WindowFixture::newProject(*m_window);
         answerFileDialogs(path("a.json"));
-        m_window->loadDiagram();
+        m_window->files()->loadDiagram();
         QTRY_VERIFY(idle());
         QCOMPARE(currentFile(), path("a.json"));
         answerFileDialogs(path("b.json"));
-        m_window->saveDiagramAs();
+        m_window->files()->saveDiagramAs();
         QTRY_VERIFY(idle());
         QCOMPARE(QJsonDocument::fromJson(readAll(path("b.json"))).object(), saved);
     }
@@ -166,8 +166,8 @@ private slots:
         QCOMPARE(m_window->scene()->tableCount(), 3);
         QCOMPARE(m_window->form()->comboBoxDatabase->currentText(), QStringLiteral("MySQL"));
         QCOMPARE(m_window->form()->view->zoom(), 1.0);
-        QCOMPARE(m_window->zoomPercentLabel()->text(), QStringLiteral("100%"));
-        QCOMPARE(m_window->fileNameLabel()->text(), QStringLiteral("p.json"));
+        QCOMPARE(m_window->statusControls()->zoomPercentLabel()->text(), QStringLiteral("100%"));
+        QCOMPARE(m_window->statusControls()->fileNameLabel()->text(), QStringLiteral("p.json"));
         QCOMPARE(m_window->form()->editModelName->text(), QStringLiteral("Alpha"));
     }
 
@@ -175,7 +175,7 @@ private slots:
     {
         QVERIFY(writeAll(path("d.json"), QJsonDocument(diagramWithEntities(2, 300.0, "DuckDB")).toJson()));
         answerFileDialogs(path("d.json"));
-        m_window->loadDiagram();
+        m_window->files()->loadDiagram();
         QTRY_VERIFY(idle());
         QCOMPARE(m_window->project()->name(), QStringLiteral("Untitled Project"));
         QCOMPARE(m_window->currentModel()->name(), QStringLiteral("Model 1"));
@@ -225,12 +225,12 @@ private slots:
         m_window->form()->actionAdd_Table->trigger();
         emit m_window->form()->view->sceneClicked(QPointF(120, 80), Qt::LeftButton);
         QCOMPARE(m_window->scene()->tableCount(), 1);
-        m_window->saveDiagram();
+        m_window->files()->saveDiagram();
         QTRY_VERIFY(idle());
 
-        MainWindowTestAccess::newProject(*m_window);
+        WindowFixture::newProject(*m_window);
         QCOMPARE(m_window->scene()->tableCount(), 0);
-        m_window->loadDiagram();
+        m_window->files()->loadDiagram();
         QTRY_VERIFY(idle());
         QCOMPARE(m_window->scene()->tableCount(), 1);
         QCOMPARE(m_window->currentModel()->name(), model);
@@ -256,7 +256,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, exists);
         answerFileDialogs(path("kept.json"));
-        m_window->saveDiagram();
+        m_window->files()->saveDiagram();
         QTRY_VERIFY(idle());
         ProjectItem* project = m_window->project();
         if (exists)
@@ -264,30 +264,30 @@ private slots:
         answerFileDialogs(path("bad.json"));
         auto text = std::make_shared<QString>();
         tessvar_test::closeNextMessageBox(text);
-        m_window->loadDiagram();
+        m_window->files()->loadDiagram();
         QTRY_VERIFY(!text->isEmpty());
         QVERIFY(text->contains(path("bad.json")));
         QCOMPARE(m_window->project(), project);
         QCOMPARE(currentFile(), path("kept.json"));
-        QCOMPARE(m_window->fileNameLabel()->text(), QStringLiteral("kept.json"));
+        QCOMPARE(m_window->statusControls()->fileNameLabel()->text(), QStringLiteral("kept.json"));
     }
 
     void failedSaveKeepsOldFileAndTellsUser()
     {
         answerFileDialogs(path("work.json"));
-        m_window->saveDiagram();
+        m_window->files()->saveDiagram();
         QTRY_VERIFY(idle());
         const QByteArray before = readAll(path("work.json"));
         QVERIFY(!before.isEmpty());
 
         // More content than the limit lets through.
-        QVERIFY(MainWindowTestAccess::loadProjectOrDiagram(*m_window, diagramWithEntities(40, 300.0)));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(*m_window, diagramWithEntities(40, 300.0)));
         answerFileDialogs(path("other.json"));
         auto text = std::make_shared<QString>();
         tessvar_test::closeNextMessageBox(text);
         {
             const tessvar_test::FileSizeLimit limit(before.size() + 64);
-            m_window->saveDiagramAs();
+            m_window->files()->saveDiagramAs();
             QTRY_VERIFY(!text->isEmpty());
         }
         QVERIFY(text->contains(path("other.json")));
@@ -295,7 +295,7 @@ private slots:
         QVERIFY(!QFile::exists(path("other.json")));
         // The failed target never became current; the earlier file is untouched.
         QCOMPARE(currentFile(), path("work.json"));
-        QCOMPARE(m_window->fileNameLabel()->text(), QStringLiteral("work.json"));
+        QCOMPARE(m_window->statusControls()->fileNameLabel()->text(), QStringLiteral("work.json"));
         QCOMPARE(readAll(path("work.json")), before);
 
         // A failed Save over the current file keeps its old content whole.
@@ -303,7 +303,7 @@ private slots:
         tessvar_test::closeNextMessageBox(text2);
         {
             const tessvar_test::FileSizeLimit limit(before.size() + 64);
-            m_window->saveDiagram();
+            m_window->files()->saveDiagram();
             QTRY_VERIFY(!text2->isEmpty());
         }
         QCOMPARE(readAll(path("work.json")), before);
@@ -311,12 +311,12 @@ private slots:
 
     void newWhileSaveIsPendingIsIgnored()
     {
-        QVERIFY(MainWindowTestAccess::loadProjectOrDiagram(*m_window, diagramWithEntities(3, 300.0)));
+        QVERIFY(WindowFixture::loadProjectOrDiagram(*m_window, diagramWithEntities(3, 300.0)));
         ProjectItem* project = m_window->project();
         answerFileDialogs(path("pending.json"));
-        m_window->saveDiagram();
+        m_window->files()->saveDiagram();
         QVERIFY(!idle());
-        MainWindowTestAccess::newProject(*m_window);
+        WindowFixture::newProject(*m_window);
         QCOMPARE(m_window->project(), project);
         QCOMPARE(m_window->scene()->tableCount(), 3);
         QTRY_VERIFY(idle());
@@ -326,14 +326,14 @@ private slots:
         QVERIFY(m_window->project() != project);
         QVERIFY(currentFile().isEmpty());
         QCOMPARE(m_window->scene()->tableCount(), 0);
-        QCOMPARE(m_window->fileNameLabel()->text(), QStringLiteral("No file"));
+        QCOMPARE(m_window->statusControls()->fileNameLabel()->text(), QStringLiteral("No file"));
     }
 
     void newResetsDialectAndNames()
     {
         m_window->form()->comboBoxDatabase->setCurrentText(QStringLiteral("Oracle"));
         QCOMPARE(m_window->currentModel()->dialect(), QStringLiteral("Oracle"));
-        MainWindowTestAccess::newProject(*m_window);
+        WindowFixture::newProject(*m_window);
         QCOMPARE(m_window->form()->comboBoxDatabase->currentText(), QStringLiteral("Conceptual ER"));
         QCOMPARE(m_window->scene()->dialect(), QStringLiteral("Conceptual ER"));
         QCOMPARE(m_window->currentModel()->dialect(), QStringLiteral("Conceptual ER"));
@@ -342,7 +342,7 @@ private slots:
 
     void newModelAndDiagramNames()
     {
-        MainWindowTestAccess::newModel(*m_window);
+        WindowFixture::newModel(*m_window);
         QCOMPARE(m_window->currentModel()->name(), QStringLiteral("Model 2"));
         QCOMPARE(m_window->currentDiagram()->name(), QStringLiteral("Diagram 1"));
         QCOMPARE(m_window->currentModel()->dialect(), QStringLiteral("Conceptual ER"));
@@ -352,7 +352,7 @@ private slots:
         // Diagram 1 and Diagram 3 exist: the new one is Diagram 2.
         ModelItem* model = m_window->currentModel();
         model->addDiagram()->setName(QStringLiteral("Diagram 3"));
-        MainWindowTestAccess::newDiagram(*m_window);
+        WindowFixture::newDiagram(*m_window);
         QCOMPARE(m_window->currentDiagram()->name(), QStringLiteral("Diagram 2"));
         QCOMPARE(m_window->currentModel(), model);
     }
@@ -362,11 +362,11 @@ private slots:
         m_window->form()->comboBoxDatabase->setCurrentText(QStringLiteral("MySQL"));
         QVERIFY(writeAll(path("t.json"), projectBytes(QStringLiteral("Teradata"))));
         answerFileDialogs(path("t.json"));
-        m_window->loadDiagram();
+        m_window->files()->loadDiagram();
         QTRY_VERIFY(idle());
         QCOMPARE(m_window->currentModel()->dialect(), QStringLiteral("Teradata"));
         QCOMPARE(m_window->form()->comboBoxDatabase->currentText(), QStringLiteral("MySQL"));
-        m_window->saveDiagram();
+        m_window->files()->saveDiagram();
         QTRY_VERIFY(idle());
         QCOMPARE(m_window->currentModel()->dialect(), QStringLiteral("Teradata"));
         ProjectItem reread;
@@ -375,7 +375,7 @@ private slots:
 
         // A dialect the user then picks is written back.
         m_window->form()->comboBoxDatabase->setCurrentText(QStringLiteral("Oracle"));
-        m_window->saveDiagram();
+        m_window->files()->saveDiagram();
         QTRY_VERIFY(idle());
         QVERIFY(reread.loadDocument(QJsonDocument::fromJson(readAll(path("t.json"))).object()));
         QCOMPARE(reread.modelByName(QStringLiteral("Alpha"))->dialect(), QStringLiteral("Oracle"));

@@ -107,7 +107,7 @@ private slots:
         QVERIFY(answers.unexpected().isEmpty());
         if (command.startsWith(QLatin1String("save"))) {
             QCOMPARE(m_window->scene()->filePath(), folder + QLatin1Char('/') + written);
-            QCOMPARE(m_window->fileNameLabel()->text(), written);
+            QCOMPARE(m_window->statusControls()->fileNameLabel()->text(), written);
         }
         if (written.endsWith(QLatin1String(".md"))) {
             QFile markdown(folder + "/" + written);

@@ -76,7 +76,7 @@ private slots:
         QVERIFY(!sheet("app-light.qss").isEmpty());
         QVERIFY(!sheet("app-dark.qss").isEmpty());
         for (int i = 0; i < 2; ++i) {
-            MainWindowTestAccess::toggleTheme(*m_window);
+            WindowFixture::toggleTheme(*m_window);
             const bool dark = ThemeManager::instance().kind() == ThemeKind::Dark;
             QCOMPARE(qApp->styleSheet(), sheet(dark ? "app-dark.qss" : "app-light.qss"));
             QCOMPARE(QApplication::palette().color(QPalette::Window),
@@ -113,7 +113,7 @@ private slots:
         QFETCH(QColor, dark);
         QTreeView* tree = m_window->form()->treeViewProject;
         for (int i = 0; i < 2; ++i) {
-            MainWindowTestAccess::toggleTheme(*m_window);
+            WindowFixture::toggleTheme(*m_window);
             const bool isDark = ThemeManager::instance().kind() == ThemeKind::Dark;
             for (QWidget* w : {static_cast<QWidget*>(tree), tree->viewport()}) {
                 for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -124,19 +124,19 @@ private slots:
 
     void twoTogglesBringBackThePlainIcons()
     {
-        const auto& plain = MainWindowTestAccess::actionIconsPlain(*m_window);
+        const auto& plain = WindowFixture::actionIconsPlain(*m_window);
         QVERIFY(plain.size() > 20);
         QAction* save = m_window->form()->action_Save;
-        QToolButton* alerts = m_window->alertsButton();
-        QVERIFY(MainWindowTestAccess::toolButtonIconsPlain(*m_window).contains(alerts));
+        QToolButton* alerts = m_window->statusControls()->alertsButton();
+        QVERIFY(WindowFixture::toolButtonIconsPlain(*m_window).contains(alerts));
         const bool startDark = ThemeManager::instance().kind() == ThemeKind::Dark;
         const QImage saveStart = iconImage(save->icon());
         const QImage alertsStart = iconImage(alerts->icon());
 
-        MainWindowTestAccess::toggleTheme(*m_window);
+        WindowFixture::toggleTheme(*m_window);
         QVERIFY(iconImage(save->icon()) != saveStart);
         QVERIFY(iconImage(alerts->icon()) != alertsStart);
-        MainWindowTestAccess::toggleTheme(*m_window);
+        WindowFixture::toggleTheme(*m_window);
         QCOMPARE(iconImage(save->icon()), saveStart);
         QCOMPARE(iconImage(alerts->icon()), alertsStart);
         // In the light theme the action shows the very icon it was cached with.
@@ -146,10 +146,10 @@ private slots:
 
     void buttonsWithDefaultActionStayOutOfCache()
     {
-        const auto& cached = MainWindowTestAccess::toolButtonIconsPlain(*m_window);
+        const auto& cached = WindowFixture::toolButtonIconsPlain(*m_window);
         QToolButton* addTable = m_window->form()->toolButtonAddTable;
         QVERIFY(!cached.contains(addTable));
-        MainWindowTestAccess::toggleTheme(*m_window);
+        WindowFixture::toggleTheme(*m_window);
         QCOMPARE(addTable->icon().cacheKey(), m_window->form()->actionAdd_Table->icon().cacheKey());
     }
 
@@ -162,14 +162,14 @@ private slots:
         const qint64 key = late->icon().cacheKey();
         auto* button = new QToolButton(m_window.get());
         button->setIcon(QIcon(pm));
-        MainWindowTestAccess::toggleTheme(*m_window);
+        WindowFixture::toggleTheme(*m_window);
         QCOMPARE(late->icon().cacheKey(), key);
         const bool dark = ThemeManager::instance().kind() == ThemeKind::Dark;
         QCOMPARE(iconImage(button->icon()).pixel(4, 4), dark ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
         // A cached button that is gone is forgotten, not themed on the next toggle.
         delete button;
-        MainWindowTestAccess::toggleTheme(*m_window);
-        QVERIFY(!MainWindowTestAccess::toolButtonIconsPlain(*m_window).contains(button));
+        WindowFixture::toggleTheme(*m_window);
+        QVERIFY(!WindowFixture::toolButtonIconsPlain(*m_window).contains(button));
     }
 
     void tintInvertsColoursKeepsAlpha()

@@ -40,12 +40,12 @@ private slots:
     void sliderSetsView()
     {
         QSignalSpy viewZoom(view(), &ERView::zoomChanged);
-        m_window->zoomSlider()->setValue(250);
+        m_window->statusControls()->zoomSlider()->setValue(250);
         QCOMPARE(view()->zoom(), 2.5);
         QCOMPARE(viewZoom.count(), 1);
-        QCOMPARE(m_window->zoomPercentLabel()->text(), QStringLiteral("250%"));
-        QCOMPARE(m_window->zoomSlider()->toolTip(), QStringLiteral("Zoom 250%"));
-        QCOMPARE(m_window->zoomSlider()->value(), 250);
+        QCOMPARE(m_window->statusControls()->zoomPercentLabel()->text(), QStringLiteral("250%"));
+        QCOMPARE(m_window->statusControls()->zoomSlider()->toolTip(), QStringLiteral("Zoom 250%"));
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 250);
     }
 
     void viewSetsSlider_data()
@@ -67,8 +67,8 @@ private slots:
         view()->setZoom(factor);
         // The view was set once, by the caller: the slider did not set it again.
         QCOMPARE(viewZoom.count(), 1);
-        QCOMPARE(m_window->zoomSlider()->value(), slider);
-        QCOMPARE(m_window->zoomPercentLabel()->text(), label);
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), slider);
+        QCOMPARE(m_window->statusControls()->zoomPercentLabel()->text(), label);
         QCOMPARE(view()->zoom(), factor);
     }
 
@@ -76,22 +76,22 @@ private slots:
     {
         // A factor below the slider's range: the slider stops at 10 and shows it, the view keeps 0.05.
         emit view()->zoomChanged(0.05);
-        QCOMPARE(m_window->zoomSlider()->value(), 10);
-        QCOMPARE(m_window->zoomPercentLabel()->text(), QStringLiteral("10%"));
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 10);
+        QCOMPARE(m_window->statusControls()->zoomPercentLabel()->text(), QStringLiteral("10%"));
         // With the slider already at 10 the label keeps the view's percentage.
         emit view()->zoomChanged(0.05);
-        QCOMPARE(m_window->zoomPercentLabel()->text(), QStringLiteral("5%"));
-        QCOMPARE(m_window->zoomSlider()->value(), 10);
+        QCOMPARE(m_window->statusControls()->zoomPercentLabel()->text(), QStringLiteral("5%"));
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 10);
     }
 
     void zoomActionsStepTheSlider()
     {
-        m_window->resetZoomAction()->trigger();
-        QCOMPARE(m_window->zoomSlider()->value(), 100);
+        m_window->statusControls()->resetZoomAction()->trigger();
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 100);
         view()->zoomIn();
-        QCOMPARE(m_window->zoomSlider()->value(), 125);
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 125);
         view()->zoomOut();
-        QCOMPARE(m_window->zoomSlider()->value(), 100);
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 100);
     }
 
     void diagramSwitchUpdatesSliderAndView()
@@ -101,14 +101,14 @@ private slots:
         DiagramItem* wide = m_window->currentModel()->addDiagram();
         wide->setName(QStringLiteral("Wide"));
         wide->setSceneData(diagramWithEntities(6, 900.0));
-        m_window->zoomSlider()->setValue(300);
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, wide));
+        m_window->statusControls()->zoomSlider()->setValue(300);
+        QVERIFY(WindowFixture::loadDiagramItem(*m_window, wide));
         const double fitted = view()->transform().m11();
         QVERIFY(fitted < 1.0 && fitted > 0.1);
         QCOMPARE(view()->zoom(), fitted);
         const int percent = int(std::round(fitted * 100.0));
-        QCOMPARE(m_window->zoomPercentLabel()->text(), QStringLiteral("%1%").arg(percent));
-        QCOMPARE(m_window->zoomSlider()->value(), qMax(10, percent));
+        QCOMPARE(m_window->statusControls()->zoomPercentLabel()->text(), QStringLiteral("%1%").arg(percent));
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), qMax(10, percent));
         view()->zoomIn();
         QVERIFY(std::abs(view()->zoom() - fitted * 1.25) < 1e-9);
     }
@@ -116,11 +116,11 @@ private slots:
     void switchToEmptyDiagramKeepsView()
     {
         DiagramItem* empty = m_window->currentModel()->addDiagram();
-        m_window->zoomSlider()->setValue(200);
+        m_window->statusControls()->zoomSlider()->setValue(200);
         const QRectF rectBefore = m_window->scene()->sceneRect();
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, empty));
+        QVERIFY(WindowFixture::loadDiagramItem(*m_window, empty));
         QCOMPARE(view()->zoom(), 2.0);
-        QCOMPARE(m_window->zoomSlider()->value(), 200);
+        QCOMPARE(m_window->statusControls()->zoomSlider()->value(), 200);
         QCOMPARE(m_window->scene()->sceneRect(), rectBefore);
         QVERIFY(m_window->scene()->items().isEmpty());
     }

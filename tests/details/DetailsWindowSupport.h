@@ -6,6 +6,7 @@
 #include "DetailsTestSupport.h"
 
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "model/DiagramItem.h"
@@ -22,7 +23,10 @@
 class MainWindowTestAccess {
 public:
     static TableDetailsController* details(MainWindow& w) { return w.m_details; }
-    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
+    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root)
+    {
+        return w.files()->loadProjectOrDiagram(root);
+    }
     static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
     static void rebuildProjectTree(MainWindow& w) { w.rebuildProjectTree(); }
 };

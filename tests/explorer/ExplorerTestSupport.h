@@ -5,6 +5,7 @@
 #include "ModalAnswerer.h"
 
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "details/TableDetailsController.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
@@ -33,7 +34,10 @@
 // Reaches the window's private explorer members for the tests (MainWindow names it a friend).
 class MainWindowTestAccess {
 public:
-    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
+    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root)
+    {
+        return w.files()->loadProjectOrDiagram(root);
+    }
     static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
     static void rebuildProjectTree(MainWindow& w) { w.rebuildProjectTree(); }
     static void updateTreeCurrentMarkers(MainWindow& w) { w.updateTreeCurrentMarkers(); }
@@ -77,7 +81,7 @@ public:
     static void addExplorerModel(MainWindow& w) { w.addExplorerModel(); }
     static void addExplorerRelationship(MainWindow& w, ModelItem* m) { w.addExplorerRelationship(m); }
     static QString uniqueObjectName(MainWindow& w, ModelItem* m, const QString& p) { return w.uniqueObjectName(m, p); }
-    static QString uniqueModelName(MainWindow& w) { return w.uniqueModelName(); }
+    static QString uniqueModelName(MainWindow& w) { return w.sync()->uniqueModelName(); }
     static void onExplorerDropRequested(MainWindow& w, const QByteArray& payload, QPointF at)
     {
         w.onExplorerDropRequested(payload, at);

@@ -1,21 +1,20 @@
 // The database import command: settings dialog, window-modal progress dialog, the schema importer's
 // child process and the three ends of an import (failure, success, cancel), each reached once.
-#include "app/MainWindow.h"
+#include "app/DatabaseImportCommand.h"
+
+#include "app/PlainNotice.h"
+#include "app/ProjectFiles.h"
 
 #include "dbimport/DbImportDialog.h"
 #include "dbimport/SchemaImporter.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
-#include "model/ModelItem.h"
 #include "ui/FileDialogSeam.h"
 #include "ui/ModalSeam.h"
-#include "ui_MainWindow.h"
 
-#include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProgressDialog>
-#include <QScopedValueRollback>
 
 namespace {
 
@@ -34,16 +33,30 @@ QString dialectDisplayName(const QString& dialect)
 
 } // namespace
 
-void MainWindow::on_actionImport_from_Database_triggered()
+DatabaseImportCommand::DatabaseImportCommand(ERScene* scene, ERView* view, ProjectFiles* files,
+                                             QWidget* window)
+    : QObject(window), m_scene(scene), m_view(view), m_files(files), m_window(window)
 {
-    DbImportDialog dialog(this);
+}
+
+DatabaseImportCommand::~DatabaseImportCommand()
+{
+    m_schemaImporter = nullptr;
+    const QList<SchemaImporter*> importers = findChildren<SchemaImporter*>(Qt::FindDirectChildrenOnly);
+    for (SchemaImporter* importer : importers)
+        disconnect(importer, nullptr, nullptr, nullptr);
+}
+
+void DatabaseImportCommand::run()
+{
+    DbImportDialog dialog(m_window);
     if (runModal(dialog) != QDialog::Accepted)
         return;
 
     if (m_schemaImporter)
         cancelDatabaseImport();
 
-    auto* progress = new QProgressDialog(this);
+    auto* progress = new QProgressDialog(m_window);
     // The script's text is outside text: shown as it is, never as markup.
     auto* label = new QLabel(progress);
     label->setTextFormat(Qt::PlainText);
@@ -65,9 +78,9 @@ void MainWindow::on_actionImport_from_Database_triggered()
         if (importer == m_schemaImporter)
             onDatabaseImportProgress(text);
     });
-    connect(progress, &QProgressDialog::canceled, this, &MainWindow::cancelDatabaseImport);
+    connect(progress, &QProgressDialog::canceled, this, &DatabaseImportCommand::cancelDatabaseImport);
     // Escape rejects the dialog where its cancel shortcut does not reach it: a cancel as well.
-    connect(progress, &QDialog::rejected, this, &MainWindow::cancelDatabaseImport);
+    connect(progress, &QDialog::rejected, this, &DatabaseImportCommand::cancelDatabaseImport);
     connect(importer, &SchemaImporter::failed, this, [this, importer](const QString& message) {
         if (importer == m_schemaImporter)
             onDatabaseImportFailed(message);
@@ -78,60 +91,57 @@ void MainWindow::on_actionImport_from_Database_triggered()
                     onDatabaseImportFinished(erJson, fullSchema);
             });
 
-    importer->start(dialog.pythonExecutable(), dialog.scriptPath(), dialog.scriptArguments(), dialog.password());
+    importer->start(dialog.pythonExecutable(), dialog.scriptPath(), dialog.scriptArguments(),
+                    dialog.password());
     // A program that cannot be started may already have ended the import.
     if (m_dbImportProgress == progress)
         progress->show();
 }
 
-void MainWindow::onDatabaseImportProgress(const QString& text)
+void DatabaseImportCommand::onDatabaseImportProgress(const QString& text)
 {
     if (m_dbImportProgress)
         m_dbImportProgress->setLabelText(text.left(kProgressLabelLimit));
 }
 
-void MainWindow::onDatabaseImportFailed(const QString& errorMessage)
+void DatabaseImportCommand::onDatabaseImportFailed(const QString& errorMessage)
 {
     SchemaImporter* importer = m_schemaImporter;
     if (!importer)
         return;
     endDatabaseImport();
-    showImportNotice(QStringLiteral("Import failed"), errorMessage, true);
+    showPlainNotice(m_window, QMessageBox::Critical, QStringLiteral("Import failed"), errorMessage);
     importer->deleteLater();
 }
 
-void MainWindow::onDatabaseImportFinished(const QJsonObject& erJson, const QJsonObject& fullSchema)
+void DatabaseImportCommand::onDatabaseImportFinished(const QJsonObject& erJson, const QJsonObject& fullSchema)
 {
     SchemaImporter* importer = m_schemaImporter;
     if (!importer)
         return;
     endDatabaseImport();
 
-    if (loadImportedJson(erJson)) {
-        adoptLoadedScene(QStringLiteral("Imported model"));
+    if (m_files->loadImportedJson(erJson)) {
+        m_files->adoptLoadedScene(QStringLiteral("Imported model"));
         const QString dialect =
             fullSchema.value(QLatin1String("meta")).toObject().value(QLatin1String("dialect")).toString();
-        showDialectInCombo(dialectDisplayName(dialect), false);
-        if (m_dialectCombo && !m_dialectComboStale) {
-            // Also when the combo already showed the text and so did not report a change.
-            m_scene->setDialect(m_dialectCombo->currentText());
-            if (currentModel())
-                currentModel()->setDialect(m_dialectCombo->currentText());
-        }
+        m_files->showDialectInCombo(dialectDisplayName(dialect), false);
+        // Also when the combo already showed the text and so did not report a change.
+        m_files->takeDialectFromCombo();
         const QRectF items = m_scene->itemsBoundingRect();
         if (!items.isNull())
-            ui->view->fitRect(items.adjusted(-60, -60, 60, 60));
+            m_view->fitRect(items.adjusted(-60, -60, 60, 60));
 
-        const QString path = askSaveFileName(this, QStringLiteral("Save imported diagram"), QString(),
+        const QString path = askSaveFileName(m_window, QStringLiteral("Save imported diagram"), QString(),
                                              QStringLiteral("JSON Files (*.json)"));
         // The save makes the file current only once it is written whole.
         if (!path.isEmpty())
-            writeProject(path);
+            m_files->writeProject(path);
     }
     importer->deleteLater();
 }
 
-void MainWindow::endDatabaseImport()
+void DatabaseImportCommand::endDatabaseImport()
 {
     m_schemaImporter = nullptr;
     if (QProgressDialog* progress = m_dbImportProgress) {
@@ -143,7 +153,7 @@ void MainWindow::endDatabaseImport()
     }
 }
 
-void MainWindow::cancelDatabaseImport()
+void DatabaseImportCommand::cancelDatabaseImport()
 {
     SchemaImporter* importer = m_schemaImporter;
     // Forgotten first: what the importer reports while it stops is ignored.

@@ -1,5 +1,5 @@
 // Widget themes: palette, style sheet, explorer tree palette, icon caches and the theme toggle.
-#include "app/MainWindow.h"
+#include "app/WindowTheme.h"
 
 #include "app/WidgetTheme.h"
 #include "diagram/items/EntityItem.h"
@@ -7,7 +7,6 @@
 #include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
-#include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,33 +38,28 @@ bool belongsToAboutDialog(const QWidget* w)
 
 } // namespace
 
-void MainWindow::on_actionToggle_Theme_triggered()
+WindowTheme::WindowTheme(QWidget* window, const Widgets& widgets, ERScene* scene)
+    : QObject(window), m_window(window), m_widgets(widgets), m_scene(scene)
 {
-    toggleTheme();
 }
 
-void MainWindow::onToggleThemeShortcut()
-{
-    toggleTheme();
-}
-
-void MainWindow::toggleTheme()
+void WindowTheme::toggleTheme()
 {
     ThemeManager& tm = ThemeManager::instance();
     tm.setTheme(tm.kind() != ThemeKind::Dark ? ThemeKind::Dark : ThemeKind::Light);
     adjustThemeColors(tm);
 }
 
-void MainWindow::adjustThemeColors(ThemeManager& tm)
+void WindowTheme::adjustThemeColors(ThemeManager& tm)
 {
     const ThemeKind kind = tm.kind();
-    const QSize iconSize = ui->toolBar ? ui->toolBar->iconSize() : QSize(18, 18);
+    const QSize iconSize = m_widgets.toolBar ? m_widgets.toolBar->iconSize() : QSize(18, 18);
 
     QApplication::setPalette(kind == ThemeKind::Dark ? darkPalette() : lightPalette());
     // An unreadable sheet gives an empty text, which removes the application style sheet.
     qApp->setStyleSheet(readStyleSheet(kind));
 
-    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    const QList<QWidget*> widgets = m_window->findChildren<QWidget*>();
     for (QWidget* w : widgets) {
         if (!qobject_cast<QToolButton*>(w) && !qobject_cast<QToolBar*>(w) && !belongsToAboutDialog(w))
             w->setAttribute(Qt::WA_StyledBackground);
@@ -78,20 +72,20 @@ void MainWindow::adjustThemeColors(ThemeManager& tm)
     // before it (Mid among them) would be lost.
     applyTableTheme(kind);
 
-    if (ui->toolBar)
-        ui->toolBar->setIconSize(iconSize);
+    if (m_widgets.toolBar)
+        m_widgets.toolBar->setIconSize(iconSize);
 
-    const QList<QAction*> actions = findChildren<QAction*>();
+    const QList<QAction*> actions = m_window->findChildren<QAction*>();
     for (QAction* action : actions) {
-        const QIcon icon = kind == ThemeKind::Dark ? m_actionIconsTinted.value(action)
-                                                   : m_actionIconsPlain.value(action);
+        const QIcon icon =
+            kind == ThemeKind::Dark ? m_actionIconsTinted.value(action) : m_actionIconsPlain.value(action);
         if (!icon.isNull())
             action->setIcon(icon);
     }
 
     applyThemedToolButtonIcons(kind);
-    if (ui->toolBar)
-        ui->toolBar->setIconSize(iconSize);
+    if (m_widgets.toolBar)
+        m_widgets.toolBar->setIconSize(iconSize);
 
     if (m_scene) {
         m_scene->update(m_scene->sceneRect());
@@ -104,23 +98,23 @@ void MainWindow::adjustThemeColors(ThemeManager& tm)
         }
     }
 
-    if (ui->dockWidgetExplorer) {
-        ui->dockWidgetExplorer->update();
-        if (QWidget* inner = ui->dockWidgetExplorer->widget())
+    if (m_widgets.explorerDock) {
+        m_widgets.explorerDock->update();
+        if (QWidget* inner = m_widgets.explorerDock->widget())
             inner->update();
     }
-    if (ui->treeViewProject) {
-        ui->treeViewProject->viewport()->update();
-        ui->treeViewProject->update();
-        syncTreeSelectionFromScene();
+    if (m_widgets.explorerTree) {
+        m_widgets.explorerTree->viewport()->update();
+        m_widgets.explorerTree->update();
+        emit treeSelectionRefreshRequested();
     }
-    ui->view->viewport()->update();
-    ui->view->update();
+    m_widgets.view->viewport()->update();
+    m_widgets.view->update();
 }
 
-void MainWindow::applyTableTheme(ThemeKind kind)
+void WindowTheme::applyTableTheme(ThemeKind kind)
 {
-    QTreeView* tree = ui->treeViewProject;
+    QTreeView* tree = m_widgets.explorerTree;
     if (!tree)
         return;
     const bool light = kind == ThemeKind::Light;
@@ -130,10 +124,10 @@ void MainWindow::applyTableTheme(ThemeKind kind)
         QRgb dark;
     };
     static const RoleColor roles[] = {
-        {QPalette::Base, 0xffffff, 0x313335},          {QPalette::AlternateBase, 0xf0f0f0, 0x26282a},
-        {QPalette::Text, 0x1e1e1e, 0xa9b7c6},          {QPalette::WindowText, 0x1e1e1e, 0xa9b7c6},
-        {QPalette::ButtonText, 0x1e1e1e, 0xa9b7c6},    {QPalette::Mid, 0x5a5a5a, 0xa9b7c6},
-        {QPalette::Highlight, 0x0078d4, 0x4b6eaf},     {QPalette::HighlightedText, 0xffffff, 0xffffff},
+        {QPalette::Base, 0xffffff, 0x313335},       {QPalette::AlternateBase, 0xf0f0f0, 0x26282a},
+        {QPalette::Text, 0x1e1e1e, 0xa9b7c6},       {QPalette::WindowText, 0x1e1e1e, 0xa9b7c6},
+        {QPalette::ButtonText, 0x1e1e1e, 0xa9b7c6}, {QPalette::Mid, 0x5a5a5a, 0xa9b7c6},
+        {QPalette::Highlight, 0x0078d4, 0x4b6eaf},  {QPalette::HighlightedText, 0xffffff, 0xffffff},
     };
     QPalette palette;
     for (const RoleColor& rc : roles)
@@ -146,10 +140,10 @@ void MainWindow::applyTableTheme(ThemeKind kind)
     tree->viewport()->update();
 }
 
-void MainWindow::cacheActionIcons()
+void WindowTheme::cacheActionIcons()
 {
-    const QSize size = ui->toolBar ? ui->toolBar->iconSize() : QSize(18, 18);
-    const QList<QAction*> actions = findChildren<QAction*>();
+    const QSize size = m_widgets.toolBar ? m_widgets.toolBar->iconSize() : QSize(18, 18);
+    const QList<QAction*> actions = m_window->findChildren<QAction*>();
     for (QAction* action : actions) {
         if (!action || action->icon().isNull())
             continue;
@@ -165,9 +159,9 @@ void MainWindow::cacheActionIcons()
     }
 }
 
-void MainWindow::ensureToolButtonIconCache()
+void WindowTheme::ensureToolButtonIconCache()
 {
-    const QList<QToolButton*> buttons = findChildren<QToolButton*>();
+    const QList<QToolButton*> buttons = m_window->findChildren<QToolButton*>();
     for (QToolButton* button : buttons) {
         if (!button || button->icon().isNull() || button->defaultAction())
             continue;
@@ -186,7 +180,7 @@ void MainWindow::ensureToolButtonIconCache()
     }
 }
 
-void MainWindow::applyThemedToolButtonIcons(ThemeKind kind)
+void WindowTheme::applyThemedToolButtonIcons(ThemeKind kind)
 {
     ensureToolButtonIconCache();
     for (auto it = m_toolButtonIconsPlain.cbegin(); it != m_toolButtonIconsPlain.cend(); ++it) {

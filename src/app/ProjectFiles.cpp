@@ -1,7 +1,9 @@
-// Project commands: New, New Model, New Diagram, Open, Save, Save As and diagram switching.
-#include "app/MainWindow.h"
+// Project commands: New, New Model, New Diagram, Open, Save, Save As, diagram switching and the loads of
+// imported diagrams.
+#include "app/ProjectFiles.h"
 
 #include "app/BusySpinnerWidget.h"
+#include "app/PlainNotice.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "model/DiagramItem.h"
@@ -11,13 +13,11 @@
 #include "model/ProjectItem.h"
 #include "sync/ProjectSync.h"
 #include "ui/FileDialogSeam.h"
-#include "ui_MainWindow.h"
 
 #include <QComboBox>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <exception>
@@ -39,76 +39,67 @@ QRectF paddedItemsRect(const ERScene* scene)
 
 } // namespace
 
-void MainWindow::on_action_Open_triggered()
+ProjectFiles::ProjectFiles(ERScene* scene, ProjectSync* sync, ERView* view, BusySpinnerWidget* spinner,
+                           QComboBox* dialectCombo, QWidget* window)
+    : QObject(window), m_scene(scene), m_sync(sync), m_view(view), m_spinner(spinner),
+      m_dialectCombo(dialectCombo), m_window(window)
 {
-    loadDiagram();
+    // The combo shows what it was given or what the user chose.
+    if (m_dialectCombo)
+        connect(m_dialectCombo, &QComboBox::currentTextChanged, this,
+                [this] { m_dialectComboStale = false; });
 }
 
-void MainWindow::on_action_Save_triggered()
+void ProjectFiles::createEmptyProject()
 {
-    saveDiagram();
-}
-
-void MainWindow::on_action_Save_As_triggered()
-{
-    saveDiagramAs();
-}
-
-void MainWindow::createEmptyProject()
-{
-    if (project()) {
-        project()->deleteLater();
+    if (m_sync->project()) {
+        m_sync->project()->deleteLater();
         m_sync->setProject(nullptr);
     }
-    m_sync->setProject(new ProjectItem(this));
-    project()->setName(QStringLiteral("Untitled Project"));
-    m_sync->setCurrentModel(project()->addModel());
-    currentModel()->setName(QStringLiteral("Model 1"));
-    currentModel()->setDialect(m_dialectCombo ? m_dialectCombo->currentText() : kConceptual);
-    m_sync->setCurrentDiagram(currentModel()->addDiagram());
-    currentDiagram()->setName(QStringLiteral("Diagram 1"));
+    m_sync->setProject(new ProjectItem(m_window));
+    m_sync->project()->setName(QStringLiteral("Untitled Project"));
+    m_sync->setCurrentModel(m_sync->project()->addModel());
+    m_sync->currentModel()->setName(QStringLiteral("Model 1"));
+    m_sync->currentModel()->setDialect(m_dialectCombo ? m_dialectCombo->currentText() : kConceptual);
+    m_sync->setCurrentDiagram(m_sync->currentModel()->addDiagram());
+    m_sync->currentDiagram()->setName(QStringLiteral("Diagram 1"));
 }
 
-void MainWindow::adoptLoadedScene()
-{
-    adoptLoadedScene(QString());
-}
-
-void MainWindow::adoptLoadedScene(const QString& projectName)
+void ProjectFiles::adoptLoadedScene(const QString& projectName)
 {
     createEmptyProject();
     if (!projectName.isEmpty())
-        project()->setName(projectName);
+        m_sync->project()->setName(projectName);
     const QString sceneDialect = m_scene ? m_scene->dialect() : QString();
-    currentModel()->setDialect(!sceneDialect.isEmpty()
-                                   ? sceneDialect
-                                   : (m_dialectCombo ? m_dialectCombo->currentText() : QString()));
+    m_sync->currentModel()->setDialect(!sceneDialect.isEmpty()
+                                           ? sceneDialect
+                                           : (m_dialectCombo ? m_dialectCombo->currentText() : QString()));
     m_sync->syncModelFromScene();
     m_sync->captureCurrentDiagram();
-    rebuildProjectTree();
+    emit projectTreeRebuildRequested();
 }
 
-bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
+bool ProjectFiles::loadProjectOrDiagram(const QJsonObject& root)
 {
     if (!m_scene)
         return false;
     const bool previousGuard = m_sync->isSuppressed();
     m_sync->setSuppressed(true);
-    releaseSceneSelection();
+    emit sceneSelectionReleaseRequested();
 
     if (ProjectItem::isProjectDocument(root)) {
-        if (!project())
-            m_sync->setProject(new ProjectItem(this));
+        if (!m_sync->project())
+            m_sync->setProject(new ProjectItem(m_window));
         m_sync->setCurrentModel(nullptr);
         m_sync->setCurrentDiagram(nullptr);
-        if (!project()->loadDocument(root)) {
+        if (!m_sync->project()->loadDocument(root)) {
             m_sync->setSuppressed(previousGuard);
             return false;
         }
         // The canvas always belongs to a diagram, as after New: without one, what is drawn would never
         // be captured and a save would drop it. The first model that has a diagram shows its first;
         // without any, the first model (or a new one) gets a new diagram.
-        const QList<ModelItem*> models = project()->models();
+        const QList<ModelItem*> models = m_sync->project()->models();
         m_sync->setCurrentModel(models.isEmpty() ? nullptr : models.first());
         for (ModelItem* model : models) {
             const QList<DiagramItem*> diagrams = model->diagrams();
@@ -118,24 +109,24 @@ bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
                 break;
             }
         }
-        if (!currentModel()) {
-            const QString modelName = uniqueModelName();
-            m_sync->setCurrentModel(project()->addModel());
-            currentModel()->setName(modelName);
-            currentModel()->setDialect(kConceptual);
+        if (!m_sync->currentModel()) {
+            const QString modelName = m_sync->uniqueModelName();
+            m_sync->setCurrentModel(m_sync->project()->addModel());
+            m_sync->currentModel()->setName(modelName);
+            m_sync->currentModel()->setDialect(kConceptual);
         }
-        if (!currentDiagram()) {
-            const QString diagramName = uniqueDiagramName(currentModel());
-            m_sync->setCurrentDiagram(currentModel()->addDiagram());
-            currentDiagram()->setName(diagramName);
+        if (!m_sync->currentDiagram()) {
+            const QString diagramName = m_sync->uniqueDiagramName(m_sync->currentModel());
+            m_sync->setCurrentDiagram(m_sync->currentModel()->addDiagram());
+            m_sync->currentDiagram()->setName(diagramName);
         }
-        if (currentDiagram() && !currentDiagram()->sceneData().isEmpty())
-            m_scene->loadFromJson(currentDiagram()->sceneData());
+        if (m_sync->currentDiagram() && !m_sync->currentDiagram()->sceneData().isEmpty())
+            m_scene->loadFromJson(m_sync->currentDiagram()->sceneData());
         else
             m_scene->clearScene();
         m_sync->setSuppressed(previousGuard);
-        rebuildProjectTree();
-        refreshTableDetails();
+        emit projectTreeRebuildRequested();
+        emit detailsRefreshRequested();
         return true;
     }
 
@@ -146,11 +137,11 @@ bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
     return ok;
 }
 
-void MainWindow::loadDiagram()
+void ProjectFiles::loadDiagram()
 {
     if (m_spinner->isActive())
         return;
-    const QString path = askOpenFileName(this, QStringLiteral("Open Project"), QString(), kProjectFilter);
+    const QString path = askOpenFileName(m_window, QStringLiteral("Open Project"), QString(), kProjectFilter);
     if (path.isEmpty())
         return;
 
@@ -186,16 +177,16 @@ void MainWindow::loadDiagram()
         }
         m_scene->setFilePath(path);
         qCDebug(lcTessvar) << "Project loaded successfully";
-        setFilePathDisplay(path);
-        if (currentModel() && !currentModel()->dialect().isEmpty())
-            showDialectInCombo(currentModel()->dialect(), false);
+        emit filePathChanged(path);
+        if (m_sync->currentModel() && !m_sync->currentModel()->dialect().isEmpty())
+            showDialectInCombo(m_sync->currentModel()->dialect(), false);
         else if (!m_scene->dialect().isEmpty())
             showDialectInCombo(m_scene->dialect(), false);
         const QRectF rect = m_scene->itemsBoundingRect().adjusted(-100, -100, 100, 100);
         m_scene->setSceneRect(rect);
-        ui->view->fitRect(rect);
+        m_view->fitRect(rect);
         // An opened project is shown at 100 %.
-        ui->view->setZoom(1.0);
+        m_view->setZoom(1.0);
     };
 
     // After the overlay is down, so the message box is not under a grab.
@@ -208,47 +199,40 @@ void MainWindow::loadDiagram()
     m_spinner->runInThread(worker, finished, after);
 }
 
-void MainWindow::saveDiagram()
+void ProjectFiles::saveDiagram()
 {
     if (m_spinner->isActive())
         return;
     QString path = m_scene ? m_scene->filePath() : QString();
     if (path.isEmpty()) {
-        path = askSaveFileName(this, QStringLiteral("Save Project"), QString(), kProjectFilter);
+        path = askSaveFileName(m_window, QStringLiteral("Save Project"), QString(), kProjectFilter);
         if (path.isEmpty())
             return;
     }
     writeProject(path);
 }
 
-void MainWindow::saveDiagramAs()
+void ProjectFiles::saveDiagramAs()
 {
     if (m_spinner->isActive())
         return;
-    const QString path = askSaveFileName(this, QStringLiteral("Save Project"), QString(), kProjectFilter);
+    const QString path = askSaveFileName(m_window, QStringLiteral("Save Project"), QString(), kProjectFilter);
     if (path.isEmpty())
         return;
     writeProject(path);
 }
 
-void MainWindow::writeProject(const QString& path)
+void ProjectFiles::writeProject(const QString& path)
 {
     if (!m_scene)
         return;
-    // Only a dialect the combo really shows is written back: when it could not show the model's
-    // dialect, its text is an older one and would overwrite the model's.
-    if (m_dialectCombo && !m_dialectComboStale) {
-        const QString text = m_dialectCombo->currentText();
-        m_scene->setDialect(text);
-        if (currentModel())
-            currentModel()->setDialect(text);
-    }
+    takeDialectFromCombo();
     m_sync->syncModelFromScene();
     m_sync->captureCurrentDiagram();
 
     QByteArray bytes;
     try {
-        const QJsonObject document = project() ? project()->toDocument() : m_scene->toJson();
+        const QJsonObject document = m_sync->project() ? m_sync->project()->toDocument() : m_scene->toJson();
         bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
     } catch (const std::exception& e) {
         qWarning() << "Exception in toJson:" << e.what();
@@ -274,134 +258,134 @@ void MainWindow::writeProject(const QString& path)
             return;
         qCDebug(lcTessvar) << "Diagram saved successfully";
         m_scene->setFilePath(path);
-        setFilePathDisplay(path);
+        emit filePathChanged(path);
     };
     auto after = [this, path, ok, reason] {
         if (!*ok)
             showFailure(QStringLiteral("Save Project"),
-                        QStringLiteral("Could not save %1. The file on disk was not changed.\n%2").arg(path, *reason));
+                        QStringLiteral("Could not save %1. The file on disk was not changed.\n%2")
+                            .arg(path, *reason));
     };
     m_spinner->runInThread(std::move(worker), finished, after);
 }
 
-void MainWindow::on_action_New_triggered()
+void ProjectFiles::newProject()
 {
     // A New while a save still writes would make the saved file current for the empty project.
     if (m_spinner->isActive())
         return;
-    auto* scene = qobject_cast<ERScene*>(ui->view->scene());
+    auto* scene = qobject_cast<ERScene*>(m_view->scene());
     if (!scene)
         return;
     {
         const ProjectSync::Quiet guard(*m_sync);
-        releaseSceneSelection();
+        emit sceneSelectionReleaseRequested();
         scene->clearScene();
         scene->setFilePath(QString());
         scene->setDialect(kConceptual);
-        setFilePathDisplay(QString());
+        emit filePathChanged(QString());
         if (m_dialectCombo)
             m_dialectCombo->setCurrentIndex(0);
         m_dialectComboStale = false;
         createEmptyProject();
-        rebuildProjectTree();
+        emit projectTreeRebuildRequested();
     }
-    refreshTableDetails();
-    ui->view->setFocus(Qt::OtherFocusReason);
+    emit detailsRefreshRequested();
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::on_action_New_Model_triggered()
+void ProjectFiles::newModel()
 {
     if (!m_scene)
         return;
-    if (project()) {
+    if (m_sync->project()) {
         m_sync->captureCurrentDiagram();
     } else {
-        m_sync->setProject(new ProjectItem(this));
-        project()->setName(QStringLiteral("Untitled Project"));
+        m_sync->setProject(new ProjectItem(m_window));
+        m_sync->project()->setName(QStringLiteral("Untitled Project"));
     }
     // Named before it is added, so that its own empty name does not count.
-    const QString modelName = uniqueModelName();
-    ModelItem* model = project()->addModel();
+    const QString modelName = m_sync->uniqueModelName();
+    ModelItem* model = m_sync->project()->addModel();
     model->setName(modelName);
     model->setDialect(kConceptual);
     DiagramItem* diagram = model->addDiagram();
-    diagram->setName(uniqueDiagramName(model));
+    diagram->setName(m_sync->uniqueDiagramName(model));
     {
         const ProjectSync::Quiet guard(*m_sync);
-        releaseSceneSelection();
+        emit sceneSelectionReleaseRequested();
         m_scene->clearScene();
         m_scene->setDialect(kConceptual);
         diagram->setSceneData(m_scene->toJson());
         m_sync->setCurrentModel(model);
         m_sync->setCurrentDiagram(diagram);
         showDialectInCombo(kConceptual, true);
-        rebuildProjectTree();
+        emit projectTreeRebuildRequested();
     }
-    refreshTableDetails();
-    ui->view->setFocus(Qt::OtherFocusReason);
+    emit detailsRefreshRequested();
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::on_action_New_Diagram_triggered()
+void ProjectFiles::newDiagram()
 {
     if (!m_scene)
         return;
-    if (!project()) {
+    if (!m_sync->project()) {
         createEmptyProject();
-    } else if (!currentModel()) {
-        const QList<ModelItem*> models = project()->models();
-        m_sync->setCurrentModel(models.isEmpty() ? project()->addModel() : models.first());
-        if (currentModel()->name().isEmpty())
-            currentModel()->setName(QStringLiteral("Model 1"));
+    } else if (!m_sync->currentModel()) {
+        const QList<ModelItem*> models = m_sync->project()->models();
+        m_sync->setCurrentModel(models.isEmpty() ? m_sync->project()->addModel() : models.first());
+        if (m_sync->currentModel()->name().isEmpty())
+            m_sync->currentModel()->setName(QStringLiteral("Model 1"));
     }
     m_sync->captureCurrentDiagram();
-    const QString name = uniqueDiagramName(currentModel());
-    DiagramItem* diagram = currentModel()->addDiagram();
+    const QString name = m_sync->uniqueDiagramName(m_sync->currentModel());
+    DiagramItem* diagram = m_sync->currentModel()->addDiagram();
     diagram->setName(name);
     {
         const ProjectSync::Quiet guard(*m_sync);
-        releaseSceneSelection();
+        emit sceneSelectionReleaseRequested();
         m_scene->clearScene();
         diagram->setSceneData(m_scene->toJson());
         m_sync->setCurrentDiagram(diagram);
-        rebuildProjectTree();
+        emit projectTreeRebuildRequested();
     }
-    refreshTableDetails();
-    ui->view->setFocus(Qt::OtherFocusReason);
+    emit detailsRefreshRequested();
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
-bool MainWindow::loadDiagramItem(DiagramItem* diagram)
+bool ProjectFiles::loadDiagramItem(DiagramItem* diagram)
 {
     if (!diagram || !m_scene)
         return false;
-    if (currentDiagram() && currentDiagram() != diagram)
+    if (m_sync->currentDiagram() && m_sync->currentDiagram() != diagram)
         m_sync->captureCurrentDiagram();
     m_sync->setSuppressed(true);
-    releaseSceneSelection();
+    emit sceneSelectionReleaseRequested();
     m_sync->setCurrentDiagram(diagram);
-    if (project() && !diagram->modelId().isEmpty())
-        m_sync->setCurrentModel(project()->model(diagram->modelId()));
+    if (m_sync->project() && !diagram->modelId().isEmpty())
+        m_sync->setCurrentModel(m_sync->project()->model(diagram->modelId()));
     if (!diagram->sceneData().isEmpty())
         m_scene->loadFromJson(diagram->sceneData());
     else
         m_scene->clearScene();
-    if (currentModel() && !currentModel()->dialect().isEmpty()) {
-        m_scene->setDialect(currentModel()->dialect());
-        showDialectInCombo(currentModel()->dialect(), true);
+    if (m_sync->currentModel() && !m_sync->currentModel()->dialect().isEmpty()) {
+        m_scene->setDialect(m_sync->currentModel()->dialect());
+        showDialectInCombo(m_sync->currentModel()->dialect(), true);
     }
     const QRectF rect = paddedItemsRect(m_scene);
     if (!rect.isNull()) {
         m_scene->setSceneRect(rect);
         // Through the view's own fit, so that its zoom factor and the status bar follow.
-        ui->view->fitRect(rect);
+        m_view->fitRect(rect);
     }
     m_sync->setSuppressed(false);
-    updateTreeCurrentMarkers();
-    refreshNameEditors();
-    refreshTableDetails();
+    emit currentDiagramShown();
+    emit detailsRefreshRequested();
     return true;
 }
 
-void MainWindow::showDialectInCombo(const QString& dialect, bool quiet)
+void ProjectFiles::showDialectInCombo(const QString& dialect, bool quiet)
 {
     if (!m_dialectCombo)
         return;
@@ -410,4 +394,54 @@ void MainWindow::showDialectInCombo(const QString& dialect, bool quiet)
         m_dialectCombo->setCurrentText(dialect);
     }
     m_dialectComboStale = m_dialectCombo->currentText() != dialect;
+}
+
+void ProjectFiles::takeDialectFromCombo()
+{
+    // Only a dialect the combo really shows is taken: when it could not show the model's dialect, its
+    // text is an older one and would overwrite the model's.
+    if (!m_dialectCombo || m_dialectComboStale || !m_scene)
+        return;
+    const QString text = m_dialectCombo->currentText();
+    m_scene->setDialect(text);
+    if (m_sync->currentModel())
+        m_sync->currentModel()->setDialect(text);
+}
+
+// ---- Loads of imported diagrams ----
+
+void ProjectFiles::prepareSceneForImport()
+{
+    // The load deletes every item: nothing may keep pointing at one (the current entity, the panel's
+    // table, a chosen relationship source with its band).
+    const ProjectSync::Quiet guard(*m_sync);
+    emit sceneSelectionReleaseRequested();
+    emit relationshipToolResetRequested();
+}
+
+bool ProjectFiles::loadImportedJson(const QJsonObject& json)
+{
+    if (!m_scene)
+        return false;
+    prepareSceneForImport();
+    const ProjectSync::Quiet guard(*m_sync);
+    return m_scene->loadFromJson(json);
+}
+
+void ProjectFiles::showImportedDiagram()
+{
+    m_scene->setFilePath(QString());
+    emit filePathChanged(QString());
+    const QRectF items = m_scene->itemsBoundingRect();
+    if (items.isNull())
+        return;
+    const QRectF rect = items.adjusted(-100, -100, 100, 100);
+    m_scene->setSceneRect(rect);
+    // Through the view, so that its zoom factor and the status bar follow the fit.
+    m_view->fitRect(rect);
+}
+
+void ProjectFiles::showFailure(const QString& title, const QString& text)
+{
+    showPlainNotice(m_window, QMessageBox::Warning, title, text);
 }

@@ -1,6 +1,6 @@
 // Style commands: the colours, text style and group style dialogs, their starting values and targets, and
 // the handlers that apply what the dialogs send back to items and to the defaults of new items.
-#include "app/MainWindow.h"
+#include "app/StyleCommands.h"
 
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
@@ -59,7 +59,12 @@ QList<QGraphicsItem*> applyTargets(const ERScene* scene, ApplyTarget target)
 
 } // namespace
 
-void MainWindow::on_actionEntity_Colors_triggered()
+StyleCommands::StyleCommands(ERScene* scene, QWidget* dialogParent)
+    : QObject(dialogParent), m_scene(scene), m_dialogParent(dialogParent)
+{
+}
+
+void StyleCommands::showDialogForSelection()
 {
     if (!m_scene) {
         showColorsDialog();
@@ -76,14 +81,9 @@ void MainWindow::on_actionEntity_Colors_triggered()
         showColorsDialog();
 }
 
-void MainWindow::showEntityColorDialog()
+void StyleCommands::showColorsDialog()
 {
-    showColorsDialog();
-}
-
-void MainWindow::showColorsDialog()
-{
-    ColorsDialog dialog(this);
+    ColorsDialog dialog(m_dialogParent);
     DualThemeColorScheme scheme = ColorsDialog::defaultScheme();
     if (m_scene) {
         if (m_entityColorScheme.isComplete())
@@ -94,13 +94,13 @@ void MainWindow::showColorsDialog()
     dialog.setScheme(scheme);
     dialog.setApplyTarget(int(startingTarget(m_scene, EntityItem::Type)));
     dialog.setUseForNewEntities(false);
-    connect(&dialog, &ColorsDialog::applyRequested, this, &MainWindow::onColorsApplyRequested);
+    connect(&dialog, &ColorsDialog::applyRequested, this, &StyleCommands::applyColors);
     runModal(dialog);
 }
 
-void MainWindow::showTextStyleDialog()
+void StyleCommands::showTextStyleDialog()
 {
-    TextItemStyleDialog dialog(this);
+    TextItemStyleDialog dialog(m_dialogParent);
     TextItemStyle style = defaultTextItemStyle();
     if (m_scene) {
         if (m_scene->hasDefaultTextStyle())
@@ -111,13 +111,13 @@ void MainWindow::showTextStyleDialog()
     dialog.setStyle(style);
     dialog.setApplyTarget(int(startingTarget(m_scene, TextItem::Type)));
     dialog.setUseForNew(false);
-    connect(&dialog, &TextItemStyleDialog::applyRequested, this, &MainWindow::onTextStyleApplyRequested);
+    connect(&dialog, &TextItemStyleDialog::applyRequested, this, &StyleCommands::applyTextStyle);
     runModal(dialog);
 }
 
-void MainWindow::showGroupStyleDialog()
+void StyleCommands::showGroupStyleDialog()
 {
-    GroupItemStyleDialog dialog(this);
+    GroupItemStyleDialog dialog(m_dialogParent);
     GroupItemStyle style = defaultGroupItemStyle();
     if (m_scene) {
         if (m_scene->hasDefaultGroupStyle())
@@ -130,12 +130,11 @@ void MainWindow::showGroupStyleDialog()
     dialog.setStyle(style);
     dialog.setApplyTarget(int(startingTarget(m_scene, GroupItem::Type)));
     dialog.setUseForNew(false);
-    connect(&dialog, &GroupItemStyleDialog::applyRequested, this, &MainWindow::onGroupStyleApplyRequested);
+    connect(&dialog, &GroupItemStyleDialog::applyRequested, this, &StyleCommands::applyGroupStyle);
     runModal(dialog);
 }
 
-void MainWindow::onColorsApplyRequested(DualThemeColorScheme scheme, ApplyTarget target,
-                                        bool useForNewEntities)
+void StyleCommands::applyColors(DualThemeColorScheme scheme, ApplyTarget target, bool useForNewEntities)
 {
     if (!m_scene)
         return;
@@ -152,7 +151,7 @@ void MainWindow::onColorsApplyRequested(DualThemeColorScheme scheme, ApplyTarget
     m_scene->setDefaultEntityColors(scheme);
 }
 
-void MainWindow::onTextStyleApplyRequested(TextItemStyle style, ApplyTarget target, bool useForNew)
+void StyleCommands::applyTextStyle(TextItemStyle style, ApplyTarget target, bool useForNew)
 {
     if (!m_scene)
         return;
@@ -171,7 +170,7 @@ void MainWindow::onTextStyleApplyRequested(TextItemStyle style, ApplyTarget targ
     m_scene->setDefaultTextStyle(style.font, style.colorLight, style.colorDark);
 }
 
-void MainWindow::onGroupStyleApplyRequested(GroupItemStyle style, ApplyTarget target, bool useForNew)
+void StyleCommands::applyGroupStyle(GroupItemStyle style, ApplyTarget target, bool useForNew)
 {
     if (!m_scene)
         return;
@@ -179,8 +178,9 @@ void MainWindow::onGroupStyleApplyRequested(GroupItemStyle style, ApplyTarget ta
         const QList<QGraphicsItem*> items = applyTargets(m_scene, target);
         for (QGraphicsItem* item : items) {
             if (item->type() == GroupItem::Type) {
-                static_cast<GroupItem*>(item)->setColors(style.fillLight, style.borderLight, style.textColorLight,
-                                                         style.fillDark, style.borderDark, style.textColorDark);
+                static_cast<GroupItem*>(item)->setColors(style.fillLight, style.borderLight,
+                                                         style.textColorLight, style.fillDark,
+                                                         style.borderDark, style.textColorDark);
             }
         }
         if (!useForNew)
