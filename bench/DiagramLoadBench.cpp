@@ -2,6 +2,7 @@
 
 #include "app/BusySpinnerWidget.h"
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
@@ -288,7 +289,7 @@ qint64 timeOpen(const QString& path)
     QWidget* viewport = window.form()->view->viewport();
     QElapsedTimer clock;
     clock.start();
-    window.loadDiagram();
+    window.files()->loadDiagram();
     while (window.spinner()->isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     viewport->installEventFilter(&counter);

@@ -3,6 +3,7 @@
 #include "ExplorerBenchProject.h"
 
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "diagram/scene/ERScene.h"
 #include "model/DiagramItem.h"
 #include "model/ProjectItem.h"
@@ -13,7 +14,10 @@
 
 class MainWindowTestAccess {
 public:
-    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
+    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root)
+    {
+        return w.files()->loadProjectOrDiagram(root);
+    }
     static void drop(MainWindow& w, const QByteArray& payload, QPointF at) { w.onExplorerDropRequested(payload, at); }
 };
 

@@ -31,11 +31,7 @@ private:
 private slots:
     void initTestCase() { prepareApplication(); }
 
-    void init()
-    {
-        m_window = std::make_unique<MainWindow>();
-        m_window->resize(1200, 800);
-    }
+    void init() { m_window = WindowFixture::build(QSize(1200, 800)); }
 
     void cleanup()
     {

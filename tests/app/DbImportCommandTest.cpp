@@ -368,6 +368,27 @@ private slots:
         QCOMPARE(files.requests().size(), 0);
     }
 
+    // The window closes while the script runs: the importer stops with it, and what it reports as it
+    // stops reaches nothing of the closed window (the sanitizer sees it).
+    void closingDuringImport()
+    {
+        QTemporaryDir dir;
+        const QString slow = writeScript(dir, QStringLiteral("slow.py"), "", 30.0, schemaJson("oracle"), 0);
+        auto w = WindowFixture::build(QSize(), true);
+        QVERIFY(w);
+        Answers answers;
+        answers.importDialog({python3(), slow, {}, 0, {}, {}, {}, {}});
+        FileAnswers files;
+        WindowFixture::importDatabase(*w);
+        const QPointer<SchemaImporter> importer = WindowFixture::importer(*w);
+        QVERIFY(importer);
+        w.reset();
+        QVERIFY(!importer);
+        tessvar_test::flushEvents();
+        QCOMPARE(answers.unexpected(), QStringList());
+        QCOMPARE(files.requests().size(), 0);
+    }
+
     void realPostgres()
     {
         if (PostgresTestServer::binDirectory().isEmpty())

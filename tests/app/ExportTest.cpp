@@ -225,7 +225,7 @@ private slots:
 
     void init()
     {
-        m_window = std::make_unique<MainWindow>();
+        m_window = WindowFixture::build();
         if (ThemeManager::instance().kind() != ThemeKind::Light)
             WindowFixture::toggleTheme(*m_window);
     }

@@ -31,7 +31,7 @@ class MainWindowFormTest : public QObject {
 
 private slots:
     // One window for the class: these tests only read it (the file display rows set their own path).
-    void initTestCase() { m_window = std::make_unique<MainWindow>(); }
+    void initTestCase() { m_window = WindowFixture::build(); }
     void cleanupTestCase()
     {
         m_window.reset();

@@ -142,7 +142,7 @@ private slots:
 
     void init()
     {
-        m_window = std::make_unique<MainWindow>();
+        m_window = WindowFixture::build();
         buildFixture();
     }
 

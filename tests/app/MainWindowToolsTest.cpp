@@ -147,11 +147,7 @@ private:
 private slots:
     void initTestCase() { prepareApplication(); }
 
-    void init()
-    {
-        m_window = std::make_unique<MainWindow>();
-        m_window->resize(1400, 900);
-    }
+    void init() { m_window = WindowFixture::build(QSize(1400, 900)); }
 
     void cleanup()
     {
@@ -401,6 +397,20 @@ private slots:
         QVERIFY(!WindowFixture::relationshipSource(*m_window));
         QVERIFY(!WindowFixture::rubberBand(*m_window));
         QCOMPARE(checkedActions(), QStringLiteral("-----"));
+    }
+
+    // The window closes with a source chosen and its band on the scene: the band goes before the scene
+    // that holds it, and the source's end reaches nothing of the closed window (the sanitizer sees it).
+    void closingWithBand()
+    {
+        buildFixture();
+        ui()->actionAdd_Relationship->trigger();
+        EntityItem* a = entitiesOf(scene()).value(0);
+        click(a->sceneBoundingRect().center());
+        QVERIFY(WindowFixture::rubberBand(*m_window));
+        const QPointer<ERScene> closed(scene());
+        m_window.reset();
+        QVERIFY(!closed);
     }
 
     // Select All takes entities, edges, text items and groups, never the attachment handles.

@@ -86,8 +86,7 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_window = std::make_unique<MainWindow>();
-        m_window->resize(1000, 700);
+        m_window = WindowFixture::build(QSize(1000, 700));
     }
     void cleanup()
     {

@@ -56,7 +56,7 @@ private slots:
         QVERIFY(m_dir.isValid());
     }
 
-    void init() { m_window = std::make_unique<MainWindow>(); }
+    void init() { m_window = WindowFixture::build(); }
 
     void cleanup()
     {

@@ -38,7 +38,7 @@ class WidgetThemeTest : public QObject {
     std::unique_ptr<MainWindow> m_window;
 
 private slots:
-    void init() { m_window = std::make_unique<MainWindow>(); }
+    void init() { m_window = WindowFixture::build(); }
     void cleanup()
     {
         m_window.reset();
@@ -50,7 +50,7 @@ private slots:
         // The constructor switched once; a new window switches again.
         const ThemeKind first = ThemeManager::instance().kind();
         m_window.reset();
-        m_window = std::make_unique<MainWindow>();
+        m_window = WindowFixture::build();
         QVERIFY(ThemeManager::instance().kind() != first);
     }
 

@@ -26,10 +26,8 @@ class ZoomControlsTest : public QObject {
 private slots:
     void init()
     {
-        m_window = std::make_unique<MainWindow>();
-        m_window->resize(1000, 700);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = WindowFixture::build(QSize(1000, 700), true);
+        QVERIFY(m_window);
     }
     void cleanup()
     {
