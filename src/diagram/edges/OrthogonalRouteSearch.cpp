@@ -78,9 +78,9 @@ double freeRun(QPointF port, int dir, const QList<QRectF>& boxes)
 
 // Sorted grid coordinates within [lo, hi]. Lines through the middle of narrow gaps, the region's edges
 // and the stub ends (`required`) all stay, the stub ends exactly, so that they are grid nodes; a lane
-// (`optional`) is dropped within kLaneMerge of a line already taken: it then still runs in the gap it was
+// (`lanes`) is dropped within kLaneMerge of a line already taken: it then still runs in the gap it was
 // made for, and the grid stays small where many boxes line up nearly but not quite.
-std::vector<double> gridLines(std::vector<double> required, const std::vector<double>& optional, double lo, double hi,
+std::vector<double> gridLines(std::vector<double> required, std::vector<double> lanes, double lo, double hi,
                               double keepA, double keepB)
 {
     constexpr double kLaneMerge = 6.0;
@@ -88,20 +88,19 @@ std::vector<double> gridLines(std::vector<double> required, const std::vector<do
         double v;
         bool lane;
     };
-    std::vector<Line> all;
-    all.reserve(required.size() + optional.size());
-    for (double v : required)
-        all.push_back({v, false});
-    for (double v : optional)
-        all.push_back({v, true});
-    std::sort(all.begin(), all.end(), [](const Line& a, const Line& b) {
-        return a.v < b.v || (a.v == b.v && !a.lane && b.lane);
-    });
+    // Both lists sorted on their own and merged, a required line before a lane at the same value: the
+    // sort of plain numbers is the cost here, in regions with many boxes.
+    std::sort(required.begin(), required.end());
+    std::sort(lanes.begin(), lanes.end());
     std::vector<double> out;
-    out.reserve(all.size());
+    out.reserve(required.size() + lanes.size());
     bool lastIsLane = false;
     auto kept = [&](double v) { return v == keepA || v == keepB; };
-    for (const Line& line : all) {
+    std::size_t r = 0;
+    std::size_t o = 0;
+    while (r < required.size() || o < lanes.size()) {
+        const bool takeLane = r == required.size() || (o < lanes.size() && lanes[o] < required[r]);
+        const Line line{takeLane ? lanes[o++] : required[r++], takeLane};
         if (!(line.v >= lo && line.v <= hi))
             continue;
         if (!out.empty()) {
@@ -137,6 +136,76 @@ void addLanes(std::vector<double>& values, std::vector<double>& faces)
             values.push_back((faces[k] + faces[k + 1]) / 2);
     }
 }
+
+// The open states of the search, lowest estimate first; among equal ones the deeper, then the lower
+// state, so the order is total and any queue pops the same sequence. Four children per node: half the
+// levels of a binary heap, and the children of one node share a cache line or two.
+class OpenQueue {
+public:
+    struct Entry {
+        double f;
+        double g;
+        std::size_t state;
+    };
+
+    OpenQueue() { m_heap.reserve(1024); }
+
+    bool empty() const { return m_heap.empty(); }
+
+    void push(const Entry& e)
+    {
+        std::size_t hole = m_heap.size();
+        m_heap.push_back(e);
+        while (hole > 0) {
+            const std::size_t up = (hole - 1) / 4;
+            if (!before(e, m_heap[up]))
+                break;
+            m_heap[hole] = m_heap[up];
+            hole = up;
+        }
+        m_heap[hole] = e;
+    }
+
+    Entry pop()
+    {
+        const Entry top = m_heap.front();
+        const Entry last = m_heap.back();
+        m_heap.pop_back();
+        const std::size_t n = m_heap.size();
+        if (n == 0)
+            return top;
+        std::size_t hole = 0;
+        for (;;) {
+            const std::size_t first = 4 * hole + 1;
+            if (first >= n)
+                break;
+            std::size_t best = first;
+            const std::size_t end = std::min(first + 4, n);
+            for (std::size_t c = first + 1; c < end; ++c) {
+                if (before(m_heap[c], m_heap[best]))
+                    best = c;
+            }
+            if (!before(m_heap[best], last))
+                break;
+            m_heap[hole] = m_heap[best];
+            hole = best;
+        }
+        m_heap[hole] = last;
+        return top;
+    }
+
+private:
+    static bool before(const Entry& a, const Entry& b)
+    {
+        if (a.f != b.f)
+            return a.f < b.f;
+        if (a.g != b.g)
+            return a.g > b.g;
+        return a.state < b.state;
+    }
+
+    std::vector<Entry> m_heap;
+};
 
 // The visibility grid of one region: lines, blocked grid edges and the A* search over them.
 class Grid {
@@ -250,23 +319,24 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     // and the stubs' blocks keep the route from running back into its slots.
     Result result;
     const std::size_t states = std::size_t(m_nx) * std::size_t(m_ny) * 2;
-    // Scratch arrays reused from call to call (GUI thread only); a stamp marks the entries of this call.
-    static std::vector<double> cost;
-    static std::vector<int> parent;
-    static std::vector<std::uint32_t> stamp;
+    // Scratch per state reused from call to call (GUI thread only); a stamp marks the entries of this
+    // call. One record per state keeps a step's reads on one cache line.
+    struct Known {
+        double cost;
+        int parent;
+        std::uint32_t stamp;
+    };
+    static std::vector<Known> known;
     static std::uint32_t generation = 0;
-    if (stamp.size() < states) {
-        cost.resize(states);
-        parent.resize(states);
-        stamp.assign(states, 0);
+    if (known.size() < states) {
+        known.assign(states, Known{0.0, -1, 0});
         generation = 0;
     }
     if (++generation == 0) {
-        std::fill(stamp.begin(), stamp.end(), 0);
+        for (Known& k : known)
+            k.stamp = 0;
         generation = 1;
     }
-    auto known = [&](std::size_t s) { return stamp[s] == generation; };
-
     const double gx = x(gi);
     const double gy = y(gj);
     const int arriveAxis = arriveDir / 2;
@@ -293,43 +363,20 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
         return (std::size_t(j) * std::size_t(m_nx) + std::size_t(i)) * 2 + std::size_t(axis);
     };
 
-    struct Open {
-        double f;
-        double g;
-        std::size_t state;
-    };
-    // Lowest estimate first; among equal ones the deeper, then the lower state, so the order is fixed.
-    auto later = [](const Open& a, const Open& b) {
-        if (a.f != b.f)
-            return a.f > b.f;
-        if (a.g != b.g)
-            return a.g < b.g;
-        return a.state > b.state;
-    };
-    std::vector<Open> heap;
-    heap.reserve(1024);
-    auto push = [&](const Open& o) {
-        heap.push_back(o);
-        std::push_heap(heap.begin(), heap.end(), later);
-    };
-
+    OpenQueue queue;
     const int startAxis = startDir / 2;
     const std::size_t start = stateOf(si, sj, startAxis);
-    stamp[start] = generation;
-    cost[start] = 0.0;
-    parent[start] = -1;
-    push({kGreed * estimate(si, sj, startAxis), 0.0, start});
+    known[start] = {0.0, -1, generation};
+    queue.push({kGreed * estimate(si, sj, startAxis), 0.0, start});
 
     double bestTotal = std::numeric_limits<double>::infinity();
     std::size_t bestState = 0;
     bool found = false;
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        const Open top = heap.back();
-        heap.pop_back();
+    while (!queue.empty()) {
+        const OpenQueue::Entry top = queue.pop();
         if (top.f >= bestTotal)
             break;
-        if (top.g > cost[top.state])
+        if (top.g > known[top.state].cost)
             continue;
         const int axis = int(top.state % 2);
         const std::size_t node = top.state / 2;
@@ -354,18 +401,17 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
             const double step = std::abs(x(ni) - x(i)) + std::abs(y(nj) - y(j));
             const double g = top.g + step + (nextAxis == axis ? 0.0 : OrthogonalRouteSearch::kBendCost);
             const std::size_t s = stateOf(ni, nj, nextAxis);
-            if (known(s) && cost[s] <= g)
+            Known& k = known[s];
+            if (k.stamp == generation && k.cost <= g)
                 continue;
-            stamp[s] = generation;
-            cost[s] = g;
-            parent[s] = int(top.state);
-            push({g + kGreed * estimate(ni, nj, nextAxis), g, s});
+            k = {g, int(top.state), generation};
+            queue.push({g + kGreed * estimate(ni, nj, nextAxis), g, s});
         }
     }
     if (!found)
         return result;
     std::vector<QPointF> reversed;
-    for (long long s = (long long)bestState; s >= 0; s = parent[std::size_t(s)]) {
+    for (long long s = (long long)bestState; s >= 0; s = known[std::size_t(s)].parent) {
         const std::size_t node = std::size_t(s) / 2;
         reversed.emplace_back(x(int(node % std::size_t(m_nx))), y(int(node / std::size_t(m_nx))));
     }
@@ -470,8 +516,10 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     }
     addLanes(xs, xFaces);
     addLanes(ys, yFaces);
-    const std::vector<double> gx = gridLines(xs, xLanes, region.left(), region.right(), fromStub.x(), toStub.x());
-    const std::vector<double> gy = gridLines(ys, yLanes, region.top(), region.bottom(), fromStub.y(), toStub.y());
+    const std::vector<double> gx =
+        gridLines(std::move(xs), std::move(xLanes), region.left(), region.right(), fromStub.x(), toStub.x());
+    const std::vector<double> gy =
+        gridLines(std::move(ys), std::move(yLanes), region.top(), region.bottom(), fromStub.y(), toStub.y());
     if (gx.size() < 2 || gy.size() < 2 || gx.size() * gy.size() > kMaxGridNodes)
         return {};
 
