@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 void normalizeAdjacency(QList<QList<int>>& adjacency, QList<LayoutNode>& nodes)
@@ -96,9 +95,11 @@ namespace {
 // Below this many boxes a pass over every pair is as quick as keeping cells.
 constexpr int kCellPassFrom = 48;
 
-// The nodes filed in cells at least as wide as any pair's reach (largest width plus the gap, likewise
-// in height): two boxes close enough to push each other lie in the same or neighbouring cells. Filed
-// nodes stay finite while the pass moves them, as every push is bounded by the sizes.
+// The nodes filed in a grid of cells at least as wide as any pair's reach (largest width plus the gap,
+// likewise in height): two boxes close enough to push each other lie in the same or neighbouring cells.
+// The grid covers the centres as they were when it was built; a node that moves beyond it counts in the
+// border cell, which keeps neighbours neighbours. Filed nodes stay finite while the pass moves them, as
+// every push is bounded by the sizes.
 class OverlapCells {
 public:
     // False when some centre or size is not finite or lies too far out for cells: every pair then counts.
@@ -106,7 +107,13 @@ public:
     {
         double widest = 0.0;
         double tallest = 0.0;
-        for (const LayoutNode& node : nodes) {
+        double left = 0.0;
+        double top = 0.0;
+        double right = 0.0;
+        double bottom = 0.0;
+        double farthest = 0.0;
+        for (int k = 0; k < nodes.size(); ++k) {
+            const LayoutNode& node = nodes[k];
             const double values[] = {node.centre.x(), node.centre.y(), node.size.width(), node.size.height()};
             for (double v : values) {
                 if (!std::isfinite(v) || std::abs(v) > kFar)
@@ -114,21 +121,33 @@ public:
             }
             widest = std::max(widest, node.size.width());
             tallest = std::max(tallest, node.size.height());
+            farthest = std::max({farthest, std::abs(node.centre.x()), std::abs(node.centre.y())});
+            left = k == 0 ? node.centre.x() : std::min(left, node.centre.x());
+            right = k == 0 ? node.centre.x() : std::max(right, node.centre.x());
+            top = k == 0 ? node.centre.y() : std::min(top, node.centre.y());
+            bottom = k == 0 ? node.centre.y() : std::max(bottom, node.centre.y());
         }
-        // A little wider than the reach, so that rounding cannot part two cells further than one.
-        m_width = (widest + gapX) * (1.0 + 1e-6);
-        m_height = (tallest + gapY) * (1.0 + 1e-6);
+        // A little wider than the reach and never tiny beside the coordinates, so that rounding cannot
+        // part two cells further than one; wider still where the boxes are few for the area, so that the
+        // grid has about as many cells as boxes.
+        const double side = std::ceil(std::sqrt(double(nodes.size())));
+        const double least = farthest * 1e-9;
+        m_width = std::max({(widest + gapX) * (1.0 + 1e-6), (right - left) / side, least});
+        m_height = std::max({(tallest + gapY) * (1.0 + 1e-6), (bottom - top) / side, least});
         if (!(m_width > 0.0 && m_height > 0.0))
             return false;
-        m_cells.clear();
-        m_keyOf.assign(std::size_t(nodes.size()), 0);
+        m_left = left;
+        m_top = top;
+        m_columns = int(std::floor((right - left) / m_width)) + 1;
+        m_rows = int(std::floor((bottom - top) / m_height)) + 1;
+        for (std::vector<int>& cell : m_cells)
+            cell.clear();
+        m_cells.resize(std::size_t(m_columns) * std::size_t(m_rows));
+        m_cellOf.resize(std::size_t(nodes.size()));
         for (int k = 0; k < nodes.size(); ++k) {
-            qint64 cx = 0;
-            qint64 cy = 0;
-            if (!cellOf(nodes[k].centre, cx, cy))
-                return false;
-            m_keyOf[std::size_t(k)] = key(cx, cy);
-            m_cells[m_keyOf[std::size_t(k)]].push_back(k);
+            const int cell = cellOf(nodes[k].centre);
+            m_cellOf[std::size_t(k)] = cell;
+            m_cells[std::size_t(cell)].push_back(k);
         }
         return true;
     }
@@ -137,15 +156,11 @@ public:
     void candidates(QPointF centre, int after, std::vector<int>& out) const
     {
         out.clear();
-        qint64 cx = 0;
-        qint64 cy = 0;
-        cellOf(centre, cx, cy);
-        for (qint64 x = cx - 1; x <= cx + 1; ++x) {
-            for (qint64 y = cy - 1; y <= cy + 1; ++y) {
-                const auto cell = m_cells.find(key(x, y));
-                if (cell == m_cells.end())
-                    continue;
-                for (int k : cell->second) {
+        const int column = columnOf(centre.x());
+        const int row = rowOf(centre.y());
+        for (int y = std::max(0, row - 1); y <= std::min(m_rows - 1, row + 1); ++y) {
+            for (int x = std::max(0, column - 1); x <= std::min(m_columns - 1, column + 1); ++x) {
+                for (int k : m_cells[std::size_t(y) * std::size_t(m_columns) + std::size_t(x)]) {
                     if (k > after)
                         out.push_back(k);
                 }
@@ -156,16 +171,13 @@ public:
 
     void refile(int k, QPointF centre)
     {
-        qint64 cx = 0;
-        qint64 cy = 0;
-        cellOf(centre, cx, cy);
-        const quint64 now = key(cx, cy);
-        quint64& was = m_keyOf[std::size_t(k)];
+        const int now = cellOf(centre);
+        int& was = m_cellOf[std::size_t(k)];
         if (now == was)
             return;
-        std::vector<int>& old = m_cells[was];
+        std::vector<int>& old = m_cells[std::size_t(was)];
         old.erase(std::find(old.begin(), old.end(), k));
-        m_cells[now].push_back(k);
+        m_cells[std::size_t(now)].push_back(k);
         was = now;
     }
 
@@ -173,22 +185,24 @@ private:
     // Centres and sizes beyond this are not filed; the pass moves a centre by less than the sizes.
     static constexpr double kFar = 1.0e12;
 
-    bool cellOf(QPointF p, qint64& cx, qint64& cy) const
+    // Clamped to the grid: a monotone map that brings no two cells further apart.
+    static int clampedIndex(double v, double origin, double size, int count)
     {
-        const double x = std::floor(p.x() / m_width);
-        const double y = std::floor(p.y() / m_height);
-        if (!(std::abs(x) < 1.0e15 && std::abs(y) < 1.0e15))
-            return false;
-        cx = qint64(x);
-        cy = qint64(y);
-        return true;
+        const double index = std::floor((v - origin) / size);
+        return int(std::min(double(count - 1), std::max(0.0, index)));
     }
-    static quint64 key(qint64 x, qint64 y) { return (quint64(quint32(x)) << 32) | quint64(quint32(y)); }
+    int columnOf(double x) const { return clampedIndex(x, m_left, m_width, m_columns); }
+    int rowOf(double y) const { return clampedIndex(y, m_top, m_height, m_rows); }
+    int cellOf(QPointF p) const { return rowOf(p.y()) * m_columns + columnOf(p.x()); }
 
+    double m_left = 0.0;
+    double m_top = 0.0;
     double m_width = 1.0;
     double m_height = 1.0;
-    std::unordered_map<quint64, std::vector<int>> m_cells;
-    std::vector<quint64> m_keyOf;
+    int m_columns = 1;
+    int m_rows = 1;
+    std::vector<std::vector<int>> m_cells;
+    std::vector<int> m_cellOf;
 };
 
 } // namespace
