@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <queue>
 #include <vector>
@@ -80,18 +81,17 @@ double freeRun(QPointF port, int dir, const QList<QRectF>& boxes)
 // and the stub ends (`required`) all stay, the stub ends exactly, so that they are grid nodes; a lane
 // (`lanes`) is dropped within kLaneMerge of a line already taken: it then still runs in the gap it was
 // made for, and the grid stays small where many boxes line up nearly but not quite.
-std::vector<double> gridLines(std::vector<double> required, std::vector<double> lanes, double lo, double hi,
-                              double keepA, double keepB)
+std::vector<double> gridLines(std::vector<double> required, const std::vector<double>& lanes, double lo,
+                              double hi, double keepA, double keepB)
 {
     constexpr double kLaneMerge = 6.0;
     struct Line {
         double v;
         bool lane;
     };
-    // Both lists sorted on their own and merged, a required line before a lane at the same value: the
-    // sort of plain numbers is the cost here, in regions with many boxes.
+    // Both lists sorted on their own (the lanes come sorted) and merged, a required line before a lane at
+    // the same value: sorting is the cost here, in regions with many boxes.
     std::sort(required.begin(), required.end());
-    std::sort(lanes.begin(), lanes.end());
     std::vector<double> out;
     out.reserve(required.size() + lanes.size());
     bool lastIsLane = false;
@@ -124,11 +124,10 @@ std::vector<double> gridLines(std::vector<double> required, std::vector<double> 
     return out;
 }
 
-// Adds the lanes beside every block along one axis, and the middle of every gap between consecutive
-// block faces too narrow for two lanes, so that every passage between boxes carries a grid line.
-void addLanes(std::vector<double>& values, std::vector<double>& faces)
+// Adds the middle of every gap between consecutive block faces (sorted) too narrow for two lanes, so
+// that every passage between boxes carries a grid line.
+void addLanes(std::vector<double>& values, const std::vector<double>& faces)
 {
-    std::sort(faces.begin(), faces.end());
     for (std::size_t k = 0; k + 1 < faces.size(); ++k) {
         const double gap = faces[k + 1] - faces[k];
         // Boxes closer than that stand side by side: the line would run along their faces.
@@ -459,6 +458,56 @@ QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks)
     return route;
 }
 
+// `sorted` with the values of `extra` merged in.
+std::vector<double> mergedWith(const std::vector<double>& sorted, std::vector<double> extra)
+{
+    std::sort(extra.begin(), extra.end());
+    std::vector<double> out(sorted.size() + extra.size());
+    std::merge(sorted.begin(), sorted.end(), extra.begin(), extra.end(), out.begin());
+    return out;
+}
+
+// The other boxes' share of a region's grid: their blocks and their faces and lanes, sorted. An edge
+// tries several pairs of sides and slots among the same boxes, so the last share is kept (GUI thread
+// only) and serves while the boxes given are the same to the bit.
+struct ObstacleShare {
+    QList<QRectF> obstacles;
+    QList<QRectF> blocks;
+    std::vector<double> xLanes;
+    std::vector<double> yLanes;
+    std::vector<double> xFaces;
+    std::vector<double> yFaces;
+};
+
+const ObstacleShare& obstacleShare(const QList<QRectF>& obstacles)
+{
+    static ObstacleShare last;
+    const bool same = last.obstacles.size() == obstacles.size() &&
+                      (last.obstacles.constData() == obstacles.constData() ||
+                       std::memcmp(last.obstacles.constData(), obstacles.constData(),
+                                   std::size_t(obstacles.size()) * sizeof(QRectF)) == 0);
+    if (same)
+        return last;
+    last = ObstacleShare{obstacles, {}, {}, {}, {}, {}};
+    last.blocks.reserve(obstacles.size());
+    // An obstacle is the router's inset rectangle: what the hit count tests, grown by 1 for safety.
+    for (const QRectF& o : obstacles)
+        last.blocks << o.normalized();
+    for (const QRectF& b : std::as_const(last.blocks)) {
+        last.xLanes.push_back(b.left() - OrthogonalRouteSearch::kLane);
+        last.xLanes.push_back(b.right() + OrthogonalRouteSearch::kLane);
+        last.yLanes.push_back(b.top() - OrthogonalRouteSearch::kLane);
+        last.yLanes.push_back(b.bottom() + OrthogonalRouteSearch::kLane);
+        last.xFaces.push_back(b.left());
+        last.xFaces.push_back(b.right());
+        last.yFaces.push_back(b.top());
+        last.yFaces.push_back(b.bottom());
+    }
+    for (std::vector<double>* values : {&last.xLanes, &last.yLanes, &last.xFaces, &last.yFaces})
+        std::sort(values->begin(), values->end());
+    return last;
+}
+
 // One attempt within one region. Empty when nothing was found; `widen` tells whether a larger region
 // could help.
 QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRectF& region,
@@ -484,42 +533,35 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
 
     // What the route must not touch: the other boxes, its own boxes with the band around them, and its
     // own stubs (so that it does not cross back over them).
-    QList<QRectF> blocks;
-    blocks.reserve(obstacles.size() + 4);
-    // An obstacle is the router's inset rectangle: what the hit count tests, grown by 1 for safety.
-    for (const QRectF& o : obstacles)
-        blocks << o.normalized();
+    const ObstacleShare& share = obstacleShare(obstacles);
+    QList<QRectF> blocks = share.blocks;
     const double fromClear = std::min(kOwnClearance, fromStubLength / 2);
     const double toClear = std::min(kOwnClearance, toStubLength / 2);
-    blocks << ends.fromRect.adjusted(-fromClear, -fromClear, fromClear, fromClear)
-           << ends.toRect.adjusted(-toClear, -toClear, toClear, toClear);
+    const QRectF fromBlock = ends.fromRect.adjusted(-fromClear, -fromClear, fromClear, fromClear);
+    const QRectF toBlock = ends.toRect.adjusted(-toClear, -toClear, toClear, toClear);
+    blocks << fromBlock << toBlock;
     const QPointF fromStubEnd = fromStub - sideDirection(ends.fromSide) * 0.5;
     const QPointF toStubEnd = toStub - sideDirection(ends.toSide) * 0.5;
     const QRectF fromStubBlock = QRectF(ends.fromPort, fromStubEnd).normalized();
     const QRectF toStubBlock = QRectF(ends.toPort, toStubEnd).normalized();
 
+    constexpr double lane = OrthogonalRouteSearch::kLane;
     std::vector<double> xs{region.left(), region.right(), fromStub.x(), toStub.x()};
     std::vector<double> ys{region.top(), region.bottom(), fromStub.y(), toStub.y()};
-    std::vector<double> xLanes;
-    std::vector<double> yLanes;
-    std::vector<double> xFaces;
-    std::vector<double> yFaces;
-    for (const QRectF& b : std::as_const(blocks)) {
-        xLanes.push_back(b.left() - OrthogonalRouteSearch::kLane);
-        xLanes.push_back(b.right() + OrthogonalRouteSearch::kLane);
-        yLanes.push_back(b.top() - OrthogonalRouteSearch::kLane);
-        yLanes.push_back(b.bottom() + OrthogonalRouteSearch::kLane);
-        xFaces.push_back(b.left());
-        xFaces.push_back(b.right());
-        yFaces.push_back(b.top());
-        yFaces.push_back(b.bottom());
-    }
-    addLanes(xs, xFaces);
-    addLanes(ys, yFaces);
+    const std::vector<double> xLanes =
+        mergedWith(share.xLanes, {fromBlock.left() - lane, fromBlock.right() + lane, toBlock.left() - lane,
+                                  toBlock.right() + lane});
+    const std::vector<double> yLanes =
+        mergedWith(share.yLanes, {fromBlock.top() - lane, fromBlock.bottom() + lane, toBlock.top() - lane,
+                                  toBlock.bottom() + lane});
+    addLanes(
+        xs, mergedWith(share.xFaces, {fromBlock.left(), fromBlock.right(), toBlock.left(), toBlock.right()}));
+    addLanes(
+        ys, mergedWith(share.yFaces, {fromBlock.top(), fromBlock.bottom(), toBlock.top(), toBlock.bottom()}));
     const std::vector<double> gx =
-        gridLines(std::move(xs), std::move(xLanes), region.left(), region.right(), fromStub.x(), toStub.x());
+        gridLines(std::move(xs), xLanes, region.left(), region.right(), fromStub.x(), toStub.x());
     const std::vector<double> gy =
-        gridLines(std::move(ys), std::move(yLanes), region.top(), region.bottom(), fromStub.y(), toStub.y());
+        gridLines(std::move(ys), yLanes, region.top(), region.bottom(), fromStub.y(), toStub.y());
     if (gx.size() < 2 || gy.size() < 2 || gx.size() * gy.size() > kMaxGridNodes)
         return {};
 
