@@ -144,7 +144,17 @@ public:
     struct Entry {
         double f;
         double g;
-        std::size_t state;
+        // Row, column and axis packed in the order of the state's number (row * columns + column) * 2 +
+        // axis, so that they compare alike and a popped entry needs no division to find its node.
+        std::uint64_t state;
+
+        static std::uint64_t pack(int i, int j, int axis)
+        {
+            return (std::uint64_t(j) << 33) | (std::uint64_t(i) << 1) | std::uint64_t(axis);
+        }
+        int column() const { return int((state >> 1) & 0xffffffffu); }
+        int row() const { return int(state >> 33); }
+        int axis() const { return int(state & 1u); }
     };
 
     OpenQueue() { m_heap.reserve(1024); }
@@ -366,7 +376,7 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     const int startAxis = startDir / 2;
     const std::size_t start = stateOf(si, sj, startAxis);
     known[start] = {0.0, -1, generation};
-    queue.push({kGreed * estimate(si, sj, startAxis), 0.0, start});
+    queue.push({kGreed * estimate(si, sj, startAxis), 0.0, OpenQueue::Entry::pack(si, sj, startAxis)});
 
     double bestTotal = std::numeric_limits<double>::infinity();
     std::size_t bestState = 0;
@@ -375,19 +385,19 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
         const OpenQueue::Entry top = queue.pop();
         if (top.f >= bestTotal)
             break;
-        if (top.g > known[top.state].cost)
+        const int axis = top.axis();
+        const int i = top.column();
+        const int j = top.row();
+        const std::size_t state = stateOf(i, j, axis);
+        if (top.g > known[state].cost)
             continue;
-        const int axis = int(top.state % 2);
-        const std::size_t node = top.state / 2;
-        const int i = int(node % std::size_t(m_nx));
-        const int j = int(node / std::size_t(m_nx));
         if (i == 0 || j == 0 || i == m_nx - 1 || j == m_ny - 1)
             result.reachedBorder = true;
         if (i == gi && j == gj) {
             const double total = top.g + (axis == arriveAxis ? 0.0 : OrthogonalRouteSearch::kBendCost);
             if (total < bestTotal) {
                 bestTotal = total;
-                bestState = top.state;
+                bestState = state;
                 found = true;
             }
         }
@@ -403,8 +413,9 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
             Known& k = known[s];
             if (k.stamp == generation && k.cost <= g)
                 continue;
-            k = {g, int(top.state), generation};
-            queue.push({g + kGreed * estimate(ni, nj, nextAxis), g, s});
+            k = {g, int(state), generation};
+            queue.push(
+                {g + kGreed * estimate(ni, nj, nextAxis), g, OpenQueue::Entry::pack(ni, nj, nextAxis)});
         }
     }
     if (!found)
