@@ -268,23 +268,35 @@ private slots:
 
     // The grid's answer in any order names the same rectangles as the ascending one, each once: a box
     // filed in several cells that a region covers is not counted twice.
+    // With a box far off, the boxes span too many cells for one flat array and the grid keeps its cells
+    // by key instead; the answers must not differ.
     void gridCandidatesInAnyOrder_data()
     {
         QTest::addColumn<QRectF>("region");
-        QTest::newRow("one cell") << QRectF(10, 10, 5, 5);
-        QTest::newRow("across many cells") << QRectF(-900, -40, 1800, 80);
-        QTest::newRow("a line of no width") << QRectF(0, -900, 0, 1800);
-        QTest::newRow("far from every box") << QRectF(50000, 50000, 10, 10);
+        QTest::addColumn<bool>("farBox");
+        for (bool far : {false, true}) {
+            const char* spread = far ? ", one box far off" : "";
+            QTest::addRow("one cell%s", spread) << QRectF(10, 10, 5, 5) << far;
+            QTest::addRow("across many cells%s", spread) << QRectF(-900, -40, 1800, 80) << far;
+            QTest::addRow("a line of no width%s", spread) << QRectF(0, -900, 0, 1800) << far;
+            QTest::addRow("far from every box%s", spread) << QRectF(50000, 50000, 10, 10) << far;
+            QTest::addRow("beyond the boxes' cells on one side%s", spread)
+                << QRectF(1500, -300, 400, 600) << far;
+            QTest::addRow("over the far box%s", spread) << QRectF(899990, 899990, 40, 40) << far;
+        }
     }
 
     void gridCandidatesInAnyOrder()
     {
         QFETCH(QRectF, region);
+        QFETCH(bool, farBox);
         QRandomGenerator random(11);
         QList<QRectF> rects{QRectF(-200000, -200000, 400000, 400000)}; // too large to file
         for (int i = 0; i < 400; ++i)
             rects.append(QRectF(random.bounded(2000) - 1000, random.bounded(2000) - 1000,
                                 20 + random.bounded(600), 20 + random.bounded(300)));
+        if (farBox)
+            rects.append(QRectF(900000, 900000, 50, 50));
         const RectGrid grid(rects);
         QList<int> ascending;
         QList<int> anyOrder;
@@ -295,7 +307,10 @@ private slots:
         std::sort(anyOrder.begin(), anyOrder.end());
         QCOMPARE(anyOrder, ascending);
         for (int i = 0; i < rects.size(); ++i) {
-            if (rects[i].intersects(region) || region.intersects(rects[i]))
+            // Closed rectangles: touching counts, as in the hit test.
+            const QRectF r = rects[i].normalized();
+            if (r.left() <= region.right() && region.left() <= r.right() && r.top() <= region.bottom() &&
+                region.top() <= r.bottom())
                 QVERIFY2(ascending.contains(i), qPrintable(QString::number(i)));
         }
         QVERIFY(ascending.contains(0));

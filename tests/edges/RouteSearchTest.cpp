@@ -5,9 +5,11 @@
 #include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/edges/RouteGeometry.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdint>
 
 using Route = QList<QPointF>;
 using S = SlotSide;
@@ -55,6 +57,28 @@ bool leavesAndEnters(const Route& r, S fromSide, S toSide)
         return forward > 0.5 && sideways < 0.01;
     };
     return along(first, outward(fromSide)) && along(last, outward(toSide));
+}
+
+// A field of boxes scattered over a square, some of them touching or overlapping, from a fixed seed.
+QList<QRectF> scatteredBoxes(std::uint32_t seed, int count, double side)
+{
+    std::uint32_t state = seed;
+    auto below = [&state](int bound) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % std::uint32_t(bound));
+    };
+    QList<QRectF> boxes;
+    for (int i = 0; i < count; ++i)
+        boxes << QRectF(below(int(side)), below(int(side)), 80 + below(140), 40 + 18 * below(8));
+    return boxes;
+}
+
+QString describe(const Route& route)
+{
+    QStringList points;
+    for (const QPointF& p : route)
+        points << QStringLiteral("(%1, %2)").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
+    return points.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -224,6 +248,68 @@ private slots:
         const auto lowest = std::max_element(route.cbegin(), route.cend(),
                                              [](QPointF a, QPointF b) { return a.y() < b.y(); });
         QVERIFY(lowest->y() > 1500 && lowest->y() < 1540);
+    }
+    // Routes through crowded random fields, every side pair between two far boxes, compared with the
+    // routes recorded from the search as it was first built: a faster search must find the very same
+    // routes (the layout's results depend on them), not merely clean ones.
+    void routesThroughRandomFieldsStayAsRecorded_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("side");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<QByteArray>("fingerprint");
+        QTest::newRow("sparse field") << 11 << 40 << 2000.0 << 16 << QByteArray("70cf72eb2aae9960");
+        QTest::newRow("dense field") << 12 << 160 << 2000.0 << 6 << QByteArray("94038b9ccbbbaca5");
+        QTest::newRow("very dense field") << 13 << 300 << 1800.0 << 4 << QByteArray("33b178e598863a4e");
+        QTest::newRow("wide field") << 14 << 200 << 3500.0 << 8 << QByteArray("d48f8de1d79d6d1f");
+        QTest::newRow("dense field, other seed")
+            << 15 << 160 << 2000.0 << 16 << QByteArray("b6d985082177e3e0");
+    }
+
+    void routesThroughRandomFieldsStayAsRecorded()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, count);
+        QFETCH(double, side);
+        QFETCH(int, found);
+        QFETCH(QByteArray, fingerprint);
+        QList<QRectF> boxes = scatteredBoxes(std::uint32_t(seed), count, side);
+        // The two ends: the boxes nearest two opposite corners of the field.
+        auto nearest = [&](QPointF corner) {
+            return int(std::min_element(boxes.cbegin(), boxes.cend(),
+                                        [&](const QRectF& a, const QRectF& b) {
+                                            return QLineF(a.center(), corner).length() <
+                                                   QLineF(b.center(), corner).length();
+                                        }) -
+                       boxes.cbegin());
+        };
+        const QRectF fromRect = boxes.takeAt(nearest(QPointF(0, 0)));
+        const QRectF toRect = boxes.takeAt(nearest(QPointF(side, side)));
+        const QList<QRectF> obstacles = inset(boxes);
+
+        QByteArray all;
+        QStringList routes;
+        int clean = 0;
+        for (S fromSide : layoutSideOrder()) {
+            for (S toSide : layoutSideOrder()) {
+                const QPointF fromPort = portPoint(fromRect, fromSide, toRect.center());
+                const QPointF toPort = portPoint(toRect, toSide, fromRect.center());
+                const Route route = OrthogonalRouteSearch::find(
+                    {fromRect, toRect, fromPort, toPort, fromSide, toSide}, queryOf(obstacles));
+                if (!route.isEmpty()) {
+                    ++clean;
+                    QCOMPARE(routeHitCount(route, obstacles, {insetRect(fromRect), insetRect(toRect)}), 0);
+                }
+                routes << describe(route);
+                all += routes.last().toUtf8() + ';';
+            }
+        }
+        const QByteArray sum = QCryptographicHash::hash(all, QCryptographicHash::Sha1).toHex().left(16);
+        QVERIFY2(clean == found && sum == fingerprint,
+                 qPrintable(QStringLiteral("%1 routes found, fingerprint %2; routes:\n%3")
+                                .arg(clean)
+                                .arg(QString::fromLatin1(sum), routes.join(QLatin1Char('\n')))));
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 using layouttest::box;
 
 namespace {
@@ -128,6 +130,83 @@ private slots:
         QList<LayoutNode> many = pile;
         ::removeOverlaps(many, 78, 68, 200);
         QCOMPARE(closePairs(many), 0);
+    }
+
+    // Crowded random boxes, enough for the pass to file them in cells: the result must be the pass over
+    // every pair, to the last bit, as the layout's fingerprints depend on it.
+    void removeOverlapsMatchesEveryPair_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("spread"); // side of the square the centres fall in
+        QTest::addColumn<double>("gap");
+        QTest::addColumn<int>("passes");
+        QTest::newRow("dense pile, many passes") << 1 << 120 << 300 << 40.0 << 12;
+        QTest::newRow("sparse, one pass") << 2 << 300 << 6000 << 78.0 << 1;
+        QTest::newRow("mixed sizes, layout gaps") << 3 << 200 << 2500 << 78.0 << 8;
+        QTest::newRow("boxes on the same centres") << 4 << 90 << 3 << 20.0 << 30;
+        QTest::newRow("negative gap") << 5 << 150 << 1500 << -30.0 << 6;
+        QTest::newRow("far from the origin") << 6 << 100 << 800 << 60.0 << 6;
+    }
+
+    void removeOverlapsMatchesEveryPair()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, count);
+        QFETCH(int, spread);
+        QFETCH(double, gap);
+        QFETCH(int, passes);
+        layouttest::Lcg rng{std::uint32_t(seed)};
+        const QPointF offset =
+            QTest::currentDataTag() == QByteArray("far from the origin") ? QPointF(-3.0e7, 5.0e6) : QPointF();
+        QList<LayoutNode> nodes;
+        for (int i = 0; i < count; ++i) {
+            nodes.append(box(40 + rng.below(400), 30 + rng.below(200),
+                             offset + QPointF(rng.below(spread) + rng.below(100) / 7.0, rng.below(spread))));
+            nodes.last().degree = rng.below(4);
+        }
+        QList<LayoutNode> expected = nodes;
+        bool moved = true;
+        for (int pass = 0; moved && pass < passes; ++pass) {
+            moved = false;
+            for (int i = 0; i < expected.size(); ++i) {
+                for (int j = i + 1; j < expected.size(); ++j)
+                    moved = pushApart(expected[i], expected[j], gap, gap * 0.8) || moved;
+            }
+        }
+        ::removeOverlaps(nodes, gap, gap * 0.8, passes);
+        for (int i = 0; i < nodes.size(); ++i) {
+            // Bitwise: not even a rounding difference is allowed.
+            QVERIFY2(std::memcmp(&nodes[i].centre, &expected[i].centre, sizeof(QPointF)) == 0,
+                     qPrintable(QStringLiteral("box %1 at (%2, %3), expected (%4, %5)")
+                                    .arg(i)
+                                    .arg(nodes[i].centre.x(), 0, 'g', 17)
+                                    .arg(nodes[i].centre.y(), 0, 'g', 17)
+                                    .arg(expected[i].centre.x(), 0, 'g', 17)
+                                    .arg(expected[i].centre.y(), 0, 'g', 17)));
+        }
+    }
+
+    void boxesOverlapMatchesEveryPair()
+    {
+        for (int seed = 1; seed <= 40; ++seed) {
+            layouttest::Lcg rng{std::uint32_t(seed)};
+            QList<LayoutNode> nodes;
+            const int count = 2 + rng.below(60);
+            // Whole units on a coarse lattice: many boxes touch edge to edge without sharing area.
+            for (int i = 0; i < count; ++i)
+                nodes.append(box(20 * (1 + rng.below(3)), 20 * (1 + rng.below(3)),
+                                 QPointF(10 * rng.below(60), 10 * rng.below(60))));
+            // Now and then a box that was never placed: it takes the test against every box.
+            if (seed % 8 == 0)
+                nodes[rng.below(int(nodes.size()))].centre.rx() = qQNaN();
+            bool expected = false;
+            for (int i = 0; i < nodes.size() && !expected; ++i) {
+                for (int j = i + 1; j < nodes.size() && !expected; ++j)
+                    expected = nodes[i].rect().intersects(nodes[j].rect());
+            }
+            QCOMPARE(boxesOverlap(nodes), expected);
+        }
     }
 
     void remainingOverlapsOnlyWhenBoxesIntersect()

@@ -11,9 +11,11 @@
 #include "diagram/scene/LayoutScene.h"
 #include "diagram/scene/LayoutTidy.h"
 
+#include <QCryptographicHash>
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdint>
 #include <memory>
 
 using S = SlotSide;
@@ -314,6 +316,76 @@ private slots:
         QFETCH(RouteList, expected);
         separateSegments(routes, movable, [&](int, const Route& route) { return countRectHits(route, {box}) == 0; });
         QCOMPARE(routes, expected);
+    }
+
+    // Many routes on a few shared lanes, so that most segments have close parallel neighbours: the
+    // separated routes must be the ones recorded when the separation was first built, to the last bit,
+    // as the layout's results depend on them.
+    void separatingCrowdedLanesStaysAsRecorded_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("spread");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<QByteArray>("fingerprint");
+        QTest::newRow("few routes") << 21 << 12 << 400.0 << 3 << QByteArray("faa2da1b2f21d098");
+        QTest::newRow("crowded lanes") << 22 << 150 << 1500.0 << 52 << QByteArray("5193ae8144e129e3");
+        QTest::newRow("long routes over a wide area")
+            << 23 << 120 << 20000.0 << 10 << QByteArray("d3b52691116c89df");
+        QTest::newRow("crowded lanes, other seed")
+            << 24 << 200 << 900.0 << 42 << QByteArray("9e0ba38ef95e8948");
+    }
+
+    void separatingCrowdedLanesStaysAsRecorded()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, count);
+        QFETCH(double, spread);
+        QFETCH(int, changed);
+        QFETCH(QByteArray, fingerprint);
+        std::uint32_t state = std::uint32_t(seed);
+        auto below = [&state](int bound) {
+            state = state * 1664525u + 1013904223u;
+            return int((state >> 8) % std::uint32_t(bound));
+        };
+        // Lanes every 30 units with routes up to 9 off them; each route a Z or a U of five points.
+        auto lane = [&] { return 30.0 * below(int(spread / 30)) + below(10); };
+        RouteList routes;
+        Flags movable;
+        for (int i = 0; i < count; ++i) {
+            const double x0 = lane();
+            const double x1 = lane();
+            const double y0 = lane();
+            const double y1 = lane();
+            const double middle = lane();
+            routes << (below(2) ? Route{{x0, y0}, {x0, middle}, {x1, middle}, {x1, y1}}
+                                : Route{{x0, y0}, {middle, y0}, {middle, y1}, {x1, y1}, {x1, y1 + 26}});
+            movable << (below(3) != 0);
+        }
+        // Moves must keep out of a few boxes.
+        QList<QRectF> boxes;
+        for (int i = 0; i < 6; ++i)
+            boxes << QRectF(lane(), lane(), 40 + below(200), 40 + below(200));
+        const RouteList before = routes;
+        separateSegments(routes, movable,
+                         [&](int, const Route& route) { return countRectHits(route, boxes) == 0; });
+
+        int moved = 0;
+        QByteArray all;
+        for (int i = 0; i < routes.size(); ++i) {
+            if (routes[i] != before[i]) {
+                ++moved;
+                QVERIFY(movable[i]);
+            }
+            for (const QPointF& p : std::as_const(routes[i]))
+                all += QByteArray::number(p.x(), 'g', 17) + ',' + QByteArray::number(p.y(), 'g', 17) + ' ';
+            all += ';';
+        }
+        const QByteArray sum = QCryptographicHash::hash(all, QCryptographicHash::Sha1).toHex().left(16);
+        QVERIFY2(moved == changed && sum == fingerprint,
+                 qPrintable(QStringLiteral("%1 routes changed, fingerprint %2")
+                                .arg(moved)
+                                .arg(QString::fromLatin1(sum))));
     }
 
     // After Auto layout no route of the generated diagram runs through an entity, every route ends on its

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <queue>
 #include <vector>
@@ -78,30 +79,28 @@ double freeRun(QPointF port, int dir, const QList<QRectF>& boxes)
 
 // Sorted grid coordinates within [lo, hi]. Lines through the middle of narrow gaps, the region's edges
 // and the stub ends (`required`) all stay, the stub ends exactly, so that they are grid nodes; a lane
-// (`optional`) is dropped within kLaneMerge of a line already taken: it then still runs in the gap it was
+// (`lanes`) is dropped within kLaneMerge of a line already taken: it then still runs in the gap it was
 // made for, and the grid stays small where many boxes line up nearly but not quite.
-std::vector<double> gridLines(std::vector<double> required, const std::vector<double>& optional, double lo, double hi,
-                              double keepA, double keepB)
+std::vector<double> gridLines(std::vector<double> required, const std::vector<double>& lanes, double lo,
+                              double hi, double keepA, double keepB)
 {
     constexpr double kLaneMerge = 6.0;
     struct Line {
         double v;
         bool lane;
     };
-    std::vector<Line> all;
-    all.reserve(required.size() + optional.size());
-    for (double v : required)
-        all.push_back({v, false});
-    for (double v : optional)
-        all.push_back({v, true});
-    std::sort(all.begin(), all.end(), [](const Line& a, const Line& b) {
-        return a.v < b.v || (a.v == b.v && !a.lane && b.lane);
-    });
+    // Both lists sorted on their own (the lanes come sorted) and merged, a required line before a lane at
+    // the same value: sorting is the cost here, in regions with many boxes.
+    std::sort(required.begin(), required.end());
     std::vector<double> out;
-    out.reserve(all.size());
+    out.reserve(required.size() + lanes.size());
     bool lastIsLane = false;
     auto kept = [&](double v) { return v == keepA || v == keepB; };
-    for (const Line& line : all) {
+    std::size_t r = 0;
+    std::size_t o = 0;
+    while (r < required.size() || o < lanes.size()) {
+        const bool takeLane = r == required.size() || (o < lanes.size() && lanes[o] < required[r]);
+        const Line line{takeLane ? lanes[o++] : required[r++], takeLane};
         if (!(line.v >= lo && line.v <= hi))
             continue;
         if (!out.empty()) {
@@ -125,11 +124,10 @@ std::vector<double> gridLines(std::vector<double> required, const std::vector<do
     return out;
 }
 
-// Adds the lanes beside every block along one axis, and the middle of every gap between consecutive
-// block faces too narrow for two lanes, so that every passage between boxes carries a grid line.
-void addLanes(std::vector<double>& values, std::vector<double>& faces)
+// Adds the middle of every gap between consecutive block faces (sorted) too narrow for two lanes, so
+// that every passage between boxes carries a grid line.
+void addLanes(std::vector<double>& values, const std::vector<double>& faces)
 {
-    std::sort(faces.begin(), faces.end());
     for (std::size_t k = 0; k + 1 < faces.size(); ++k) {
         const double gap = faces[k + 1] - faces[k];
         // Boxes closer than that stand side by side: the line would run along their faces.
@@ -137,6 +135,86 @@ void addLanes(std::vector<double>& values, std::vector<double>& faces)
             values.push_back((faces[k] + faces[k + 1]) / 2);
     }
 }
+
+// The open states of the search, lowest estimate first; among equal ones the deeper, then the lower
+// state, so the order is total and any queue pops the same sequence. Four children per node: half the
+// levels of a binary heap, and the children of one node share a cache line or two.
+class OpenQueue {
+public:
+    struct Entry {
+        double f;
+        double g;
+        // Row, column and axis packed in the order of the state's number (row * columns + column) * 2 +
+        // axis, so that they compare alike and a popped entry needs no division to find its node.
+        std::uint64_t state;
+
+        static std::uint64_t pack(int i, int j, int axis)
+        {
+            return (std::uint64_t(j) << 33) | (std::uint64_t(i) << 1) | std::uint64_t(axis);
+        }
+        int column() const { return int((state >> 1) & 0xffffffffu); }
+        int row() const { return int(state >> 33); }
+        int axis() const { return int(state & 1u); }
+    };
+
+    OpenQueue() { m_heap.reserve(1024); }
+
+    bool empty() const { return m_heap.empty(); }
+
+    void push(const Entry& e)
+    {
+        std::size_t hole = m_heap.size();
+        m_heap.push_back(e);
+        while (hole > 0) {
+            const std::size_t up = (hole - 1) / 4;
+            if (!before(e, m_heap[up]))
+                break;
+            m_heap[hole] = m_heap[up];
+            hole = up;
+        }
+        m_heap[hole] = e;
+    }
+
+    Entry pop()
+    {
+        const Entry top = m_heap.front();
+        const Entry last = m_heap.back();
+        m_heap.pop_back();
+        const std::size_t n = m_heap.size();
+        if (n == 0)
+            return top;
+        std::size_t hole = 0;
+        for (;;) {
+            const std::size_t first = 4 * hole + 1;
+            if (first >= n)
+                break;
+            std::size_t best = first;
+            const std::size_t end = std::min(first + 4, n);
+            for (std::size_t c = first + 1; c < end; ++c) {
+                if (before(m_heap[c], m_heap[best]))
+                    best = c;
+            }
+            if (!before(m_heap[best], last))
+                break;
+            m_heap[hole] = m_heap[best];
+            hole = best;
+        }
+        m_heap[hole] = last;
+        return top;
+    }
+
+private:
+    static bool before(const Entry& a, const Entry& b)
+    {
+        if (a.f != b.f)
+            return a.f < b.f;
+        if (a.g != b.g)
+            return a.g > b.g;
+        return a.state < b.state;
+    }
+
+    std::vector<Entry> m_heap;
+};
 
 // The visibility grid of one region: lines, blocked grid edges and the A* search over them.
 class Grid {
@@ -250,23 +328,24 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     // and the stubs' blocks keep the route from running back into its slots.
     Result result;
     const std::size_t states = std::size_t(m_nx) * std::size_t(m_ny) * 2;
-    // Scratch arrays reused from call to call (GUI thread only); a stamp marks the entries of this call.
-    static std::vector<double> cost;
-    static std::vector<int> parent;
-    static std::vector<std::uint32_t> stamp;
+    // Scratch per state reused from call to call (GUI thread only); a stamp marks the entries of this
+    // call. One record per state keeps a step's reads on one cache line.
+    struct Known {
+        double cost;
+        int parent;
+        std::uint32_t stamp;
+    };
+    static std::vector<Known> known;
     static std::uint32_t generation = 0;
-    if (stamp.size() < states) {
-        cost.resize(states);
-        parent.resize(states);
-        stamp.assign(states, 0);
+    if (known.size() < states) {
+        known.assign(states, Known{0.0, -1, 0});
         generation = 0;
     }
     if (++generation == 0) {
-        std::fill(stamp.begin(), stamp.end(), 0);
+        for (Known& k : known)
+            k.stamp = 0;
         generation = 1;
     }
-    auto known = [&](std::size_t s) { return stamp[s] == generation; };
-
     const double gx = x(gi);
     const double gy = y(gj);
     const int arriveAxis = arriveDir / 2;
@@ -293,55 +372,32 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
         return (std::size_t(j) * std::size_t(m_nx) + std::size_t(i)) * 2 + std::size_t(axis);
     };
 
-    struct Open {
-        double f;
-        double g;
-        std::size_t state;
-    };
-    // Lowest estimate first; among equal ones the deeper, then the lower state, so the order is fixed.
-    auto later = [](const Open& a, const Open& b) {
-        if (a.f != b.f)
-            return a.f > b.f;
-        if (a.g != b.g)
-            return a.g < b.g;
-        return a.state > b.state;
-    };
-    std::vector<Open> heap;
-    heap.reserve(1024);
-    auto push = [&](const Open& o) {
-        heap.push_back(o);
-        std::push_heap(heap.begin(), heap.end(), later);
-    };
-
+    OpenQueue queue;
     const int startAxis = startDir / 2;
     const std::size_t start = stateOf(si, sj, startAxis);
-    stamp[start] = generation;
-    cost[start] = 0.0;
-    parent[start] = -1;
-    push({kGreed * estimate(si, sj, startAxis), 0.0, start});
+    known[start] = {0.0, -1, generation};
+    queue.push({kGreed * estimate(si, sj, startAxis), 0.0, OpenQueue::Entry::pack(si, sj, startAxis)});
 
     double bestTotal = std::numeric_limits<double>::infinity();
     std::size_t bestState = 0;
     bool found = false;
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        const Open top = heap.back();
-        heap.pop_back();
+    while (!queue.empty()) {
+        const OpenQueue::Entry top = queue.pop();
         if (top.f >= bestTotal)
             break;
-        if (top.g > cost[top.state])
+        const int axis = top.axis();
+        const int i = top.column();
+        const int j = top.row();
+        const std::size_t state = stateOf(i, j, axis);
+        if (top.g > known[state].cost)
             continue;
-        const int axis = int(top.state % 2);
-        const std::size_t node = top.state / 2;
-        const int i = int(node % std::size_t(m_nx));
-        const int j = int(node / std::size_t(m_nx));
         if (i == 0 || j == 0 || i == m_nx - 1 || j == m_ny - 1)
             result.reachedBorder = true;
         if (i == gi && j == gj) {
             const double total = top.g + (axis == arriveAxis ? 0.0 : OrthogonalRouteSearch::kBendCost);
             if (total < bestTotal) {
                 bestTotal = total;
-                bestState = top.state;
+                bestState = state;
                 found = true;
             }
         }
@@ -354,18 +410,18 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
             const double step = std::abs(x(ni) - x(i)) + std::abs(y(nj) - y(j));
             const double g = top.g + step + (nextAxis == axis ? 0.0 : OrthogonalRouteSearch::kBendCost);
             const std::size_t s = stateOf(ni, nj, nextAxis);
-            if (known(s) && cost[s] <= g)
+            Known& k = known[s];
+            if (k.stamp == generation && k.cost <= g)
                 continue;
-            stamp[s] = generation;
-            cost[s] = g;
-            parent[s] = int(top.state);
-            push({g + kGreed * estimate(ni, nj, nextAxis), g, s});
+            k = {g, int(state), generation};
+            queue.push(
+                {g + kGreed * estimate(ni, nj, nextAxis), g, OpenQueue::Entry::pack(ni, nj, nextAxis)});
         }
     }
     if (!found)
         return result;
     std::vector<QPointF> reversed;
-    for (long long s = (long long)bestState; s >= 0; s = parent[std::size_t(s)]) {
+    for (long long s = (long long)bestState; s >= 0; s = known[std::size_t(s)].parent) {
         const std::size_t node = std::size_t(s) / 2;
         reversed.emplace_back(x(int(node % std::size_t(m_nx))), y(int(node / std::size_t(m_nx))));
     }
@@ -413,6 +469,56 @@ QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks)
     return route;
 }
 
+// `sorted` with the values of `extra` merged in.
+std::vector<double> mergedWith(const std::vector<double>& sorted, std::vector<double> extra)
+{
+    std::sort(extra.begin(), extra.end());
+    std::vector<double> out(sorted.size() + extra.size());
+    std::merge(sorted.begin(), sorted.end(), extra.begin(), extra.end(), out.begin());
+    return out;
+}
+
+// The other boxes' share of a region's grid: their blocks and their faces and lanes, sorted. An edge
+// tries several pairs of sides and slots among the same boxes, so the last share is kept (GUI thread
+// only) and serves while the boxes given are the same to the bit.
+struct ObstacleShare {
+    QList<QRectF> obstacles;
+    QList<QRectF> blocks;
+    std::vector<double> xLanes;
+    std::vector<double> yLanes;
+    std::vector<double> xFaces;
+    std::vector<double> yFaces;
+};
+
+const ObstacleShare& obstacleShare(const QList<QRectF>& obstacles)
+{
+    static ObstacleShare last;
+    const bool same = last.obstacles.size() == obstacles.size() &&
+                      (last.obstacles.constData() == obstacles.constData() ||
+                       std::memcmp(last.obstacles.constData(), obstacles.constData(),
+                                   std::size_t(obstacles.size()) * sizeof(QRectF)) == 0);
+    if (same)
+        return last;
+    last = ObstacleShare{obstacles, {}, {}, {}, {}, {}};
+    last.blocks.reserve(obstacles.size());
+    // An obstacle is the router's inset rectangle: what the hit count tests, grown by 1 for safety.
+    for (const QRectF& o : obstacles)
+        last.blocks << o.normalized();
+    for (const QRectF& b : std::as_const(last.blocks)) {
+        last.xLanes.push_back(b.left() - OrthogonalRouteSearch::kLane);
+        last.xLanes.push_back(b.right() + OrthogonalRouteSearch::kLane);
+        last.yLanes.push_back(b.top() - OrthogonalRouteSearch::kLane);
+        last.yLanes.push_back(b.bottom() + OrthogonalRouteSearch::kLane);
+        last.xFaces.push_back(b.left());
+        last.xFaces.push_back(b.right());
+        last.yFaces.push_back(b.top());
+        last.yFaces.push_back(b.bottom());
+    }
+    for (std::vector<double>* values : {&last.xLanes, &last.yLanes, &last.xFaces, &last.yFaces})
+        std::sort(values->begin(), values->end());
+    return last;
+}
+
 // One attempt within one region. Empty when nothing was found; `widen` tells whether a larger region
 // could help.
 QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRectF& region,
@@ -438,40 +544,35 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
 
     // What the route must not touch: the other boxes, its own boxes with the band around them, and its
     // own stubs (so that it does not cross back over them).
-    QList<QRectF> blocks;
-    blocks.reserve(obstacles.size() + 4);
-    // An obstacle is the router's inset rectangle: what the hit count tests, grown by 1 for safety.
-    for (const QRectF& o : obstacles)
-        blocks << o.normalized();
+    const ObstacleShare& share = obstacleShare(obstacles);
+    QList<QRectF> blocks = share.blocks;
     const double fromClear = std::min(kOwnClearance, fromStubLength / 2);
     const double toClear = std::min(kOwnClearance, toStubLength / 2);
-    blocks << ends.fromRect.adjusted(-fromClear, -fromClear, fromClear, fromClear)
-           << ends.toRect.adjusted(-toClear, -toClear, toClear, toClear);
+    const QRectF fromBlock = ends.fromRect.adjusted(-fromClear, -fromClear, fromClear, fromClear);
+    const QRectF toBlock = ends.toRect.adjusted(-toClear, -toClear, toClear, toClear);
+    blocks << fromBlock << toBlock;
     const QPointF fromStubEnd = fromStub - sideDirection(ends.fromSide) * 0.5;
     const QPointF toStubEnd = toStub - sideDirection(ends.toSide) * 0.5;
     const QRectF fromStubBlock = QRectF(ends.fromPort, fromStubEnd).normalized();
     const QRectF toStubBlock = QRectF(ends.toPort, toStubEnd).normalized();
 
+    constexpr double lane = OrthogonalRouteSearch::kLane;
     std::vector<double> xs{region.left(), region.right(), fromStub.x(), toStub.x()};
     std::vector<double> ys{region.top(), region.bottom(), fromStub.y(), toStub.y()};
-    std::vector<double> xLanes;
-    std::vector<double> yLanes;
-    std::vector<double> xFaces;
-    std::vector<double> yFaces;
-    for (const QRectF& b : std::as_const(blocks)) {
-        xLanes.push_back(b.left() - OrthogonalRouteSearch::kLane);
-        xLanes.push_back(b.right() + OrthogonalRouteSearch::kLane);
-        yLanes.push_back(b.top() - OrthogonalRouteSearch::kLane);
-        yLanes.push_back(b.bottom() + OrthogonalRouteSearch::kLane);
-        xFaces.push_back(b.left());
-        xFaces.push_back(b.right());
-        yFaces.push_back(b.top());
-        yFaces.push_back(b.bottom());
-    }
-    addLanes(xs, xFaces);
-    addLanes(ys, yFaces);
-    const std::vector<double> gx = gridLines(xs, xLanes, region.left(), region.right(), fromStub.x(), toStub.x());
-    const std::vector<double> gy = gridLines(ys, yLanes, region.top(), region.bottom(), fromStub.y(), toStub.y());
+    const std::vector<double> xLanes =
+        mergedWith(share.xLanes, {fromBlock.left() - lane, fromBlock.right() + lane, toBlock.left() - lane,
+                                  toBlock.right() + lane});
+    const std::vector<double> yLanes =
+        mergedWith(share.yLanes, {fromBlock.top() - lane, fromBlock.bottom() + lane, toBlock.top() - lane,
+                                  toBlock.bottom() + lane});
+    addLanes(
+        xs, mergedWith(share.xFaces, {fromBlock.left(), fromBlock.right(), toBlock.left(), toBlock.right()}));
+    addLanes(
+        ys, mergedWith(share.yFaces, {fromBlock.top(), fromBlock.bottom(), toBlock.top(), toBlock.bottom()}));
+    const std::vector<double> gx =
+        gridLines(std::move(xs), xLanes, region.left(), region.right(), fromStub.x(), toStub.x());
+    const std::vector<double> gy =
+        gridLines(std::move(ys), yLanes, region.top(), region.bottom(), fromStub.y(), toStub.y());
     if (gx.size() < 2 || gy.size() < 2 || gx.size() * gy.size() > kMaxGridNodes)
         return {};
 

@@ -34,18 +34,57 @@ RectGrid::RectGrid(const QList<QRectF>& rects, bool publish) : m_rects(rects)
     }
     if (counted > 0)
         m_cellSize = std::max(64.0, 2.0 * extent / counted);
-    for (int i = 0; i < m_rects.size(); ++i) {
+    struct Span {
         int x0 = 0;
         int y0 = 0;
-        int x1 = 0;
-        int y1 = 0;
-        if (!cellRange(m_rects.at(i), x0, y0, x1, y1) || x1 - x0 >= kMaxCellSpan || y1 - y0 >= kMaxCellSpan) {
+        int x1 = -1; // x1 < x0: not filed
+        int y1 = -1;
+    };
+    std::vector<Span> spans(std::size_t(m_rects.size()));
+    int filed = 0;
+    for (int i = 0; i < m_rects.size(); ++i) {
+        Span& span = spans[std::size_t(i)];
+        if (!cellRange(m_rects.at(i), span.x0, span.y0, span.x1, span.y1) ||
+            span.x1 - span.x0 >= kMaxCellSpan || span.y1 - span.y0 >= kMaxCellSpan) {
+            span = Span();
             m_everywhere.append(i);
             continue;
         }
-        for (int x = x0; x <= x1; ++x) {
-            for (int y = y0; y <= y1; ++y)
-                m_cells[cellKey(x, y)].append(i);
+        m_left = filed == 0 ? span.x0 : std::min(m_left, span.x0);
+        m_top = filed == 0 ? span.y0 : std::min(m_top, span.y0);
+        m_right = filed == 0 ? span.x1 : std::max(m_right, span.x1);
+        m_bottom = filed == 0 ? span.y1 : std::max(m_bottom, span.y1);
+        ++filed;
+    }
+    // Where the filed boxes span few cells for their number, the cells lie in one flat array: a query
+    // then reads each cell's list without looking the cell up. Each cell lists its boxes ascending.
+    m_flat = filed > 0 &&
+             qint64(m_right - m_left + 1) * qint64(m_bottom - m_top + 1) <= 4 * qint64(m_rects.size()) + 64;
+    if (m_flat) {
+        m_columns = m_right - m_left + 1;
+        m_start.assign(std::size_t(m_columns) * std::size_t(m_bottom - m_top + 1) + 1, 0);
+        auto eachCell = [&](const Span& span, auto&& visit) {
+            for (int y = span.y0; y <= span.y1; ++y) {
+                for (int x = span.x0; x <= span.x1; ++x)
+                    visit(std::size_t((y - m_top) * m_columns + (x - m_left)));
+            }
+        };
+        for (const Span& span : spans)
+            eachCell(span, [&](std::size_t cell) { ++m_start[cell + 1]; });
+        for (std::size_t k = 1; k < m_start.size(); ++k)
+            m_start[k] += m_start[k - 1];
+        m_filed.resize(std::size_t(m_start.back()));
+        std::vector<int> next(m_start.begin(), m_start.end() - 1);
+        for (int i = 0; i < m_rects.size(); ++i)
+            eachCell(spans[std::size_t(i)],
+                     [&](std::size_t cell) { m_filed[std::size_t(next[cell]++)] = i; });
+    } else {
+        for (int i = 0; i < m_rects.size(); ++i) {
+            const Span& span = spans[std::size_t(i)];
+            for (int x = span.x0; x <= span.x1; ++x) {
+                for (int y = span.y0; y <= span.y1; ++y)
+                    m_cells[cellKey(x, y)].append(i);
+            }
         }
     }
     m_stamp.fill(-1, m_rects.size());
@@ -105,16 +144,31 @@ bool RectGrid::candidates(const QRectF& region, QList<int>& out, bool ascending)
     if (!cellRange(region, x0, y0, x1, y1) || qint64(x1 - x0 + 1) * qint64(y1 - y0 + 1) > qint64(m_rects.size()))
         return false;
     ++m_query;
-    for (int x = x0; x <= x1; ++x) {
-        for (int y = y0; y <= y1; ++y) {
-            const auto cell = m_cells.constFind(cellKey(x, y));
-            if (cell == m_cells.constEnd())
-                continue;
-            for (int i : cell.value()) {
-                if (m_stamp[i] != m_query) {
-                    m_stamp[i] = m_query;
-                    out.append(i);
-                }
+    auto take = [&](int i) {
+        if (m_stamp[i] != m_query) {
+            m_stamp[i] = m_query;
+            out.append(i);
+        }
+    };
+    if (m_flat) {
+        // Cells outside the filed span hold nothing.
+        const int from = std::max(x0, m_left);
+        const int to = std::min(x1, m_right);
+        for (int y = std::max(y0, m_top); from <= to && y <= std::min(y1, m_bottom); ++y) {
+            const int row = (y - m_top) * m_columns;
+            const int first = m_start[std::size_t(row + from - m_left)];
+            const int last = m_start[std::size_t(row + to - m_left) + 1];
+            for (int k = first; k < last; ++k)
+                take(m_filed[std::size_t(k)]);
+        }
+    } else {
+        for (int x = x0; x <= x1; ++x) {
+            for (int y = y0; y <= y1; ++y) {
+                const auto cell = m_cells.constFind(cellKey(x, y));
+                if (cell == m_cells.constEnd())
+                    continue;
+                for (int i : cell.value())
+                    take(i);
             }
         }
     }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QRectF>
 
+#include <vector>
+
 // A uniform grid over a list of rectangles that names the few that may meet a region, so that a query
 // need not look at all of them. While a grid built with `publish` lives, countRectHits and
 // countInteriorRectHits use it whenever they are given that very list (the same shared data), which the
@@ -35,7 +37,16 @@ private:
     static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint64(quint32(y)); }
 
     QList<QRectF> m_rects;
-    QHash<quint64, QList<int>> m_cells;
+    QHash<quint64, QList<int>> m_cells; // where the cells are not flat
+    // The cells spanned by the filed boxes, flat: cell c holds m_filed[m_start[c] .. m_start[c + 1]).
+    bool m_flat = false;
+    int m_left = 0;
+    int m_top = 0;
+    int m_right = 0;
+    int m_bottom = 0;
+    int m_columns = 0;
+    std::vector<int> m_start;
+    std::vector<int> m_filed;
     QList<int> m_everywhere; // too large or not finite to file: candidates of every query
     double m_cellSize = 256.0;
     mutable QList<int> m_stamp; // per rectangle: the last query that took it, so each is taken once

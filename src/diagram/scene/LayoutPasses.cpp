@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 void normalizeAdjacency(QList<QList<int>>& adjacency, QList<LayoutNode>& nodes)
 {
@@ -60,44 +61,189 @@ QRectF nodesBoundingRect(const QList<LayoutNode>& nodes)
     return bounds;
 }
 
+bool pushApart(LayoutNode& a, LayoutNode& b, double gapX, double gapY)
+{
+    const double dx = b.centre.x() - a.centre.x();
+    const double ox = (a.size.width() + b.size.width()) / 2.0 + gapX;
+    if (std::abs(dx) >= ox)
+        return false;
+    const double dy = b.centre.y() - a.centre.y();
+    const double oy = (a.size.height() + b.size.height()) / 2.0 + gapY;
+    if (std::abs(dy) >= oy)
+        return false;
+    const double px = ox - std::abs(dx);
+    const double py = oy - std::abs(dy);
+    const bool alongY = py <= px;
+    const double diff = alongY ? dy : dx;
+    double s = diff < 0 ? -1.0 : 1.0;
+    // Boxes on top of each other: the direction comes from the degrees, never from chance.
+    if (std::abs(diff) < 0.01)
+        s = a.degree < b.degree ? -1.0 : 1.0;
+    const double amount = s * (0.51 * (alongY ? py : px) + 0.5);
+    if (alongY) {
+        a.centre.ry() -= amount;
+        b.centre.ry() += amount;
+    } else {
+        a.centre.rx() -= amount;
+        b.centre.rx() += amount;
+    }
+    return true;
+}
+
+namespace {
+
+// Below this many boxes a pass over every pair is as quick as keeping cells.
+constexpr int kCellPassFrom = 48;
+
+// The nodes filed in a grid of cells at least as wide as any pair's reach (largest width plus the gap,
+// likewise in height): two boxes close enough to push each other lie in the same or neighbouring cells.
+// The grid covers the centres as they were when it was built; a node that moves beyond it counts in the
+// border cell, which keeps neighbours neighbours. Filed nodes stay finite while the pass moves them, as
+// every push is bounded by the sizes.
+class OverlapCells {
+public:
+    // False when some centre or size is not finite or lies too far out for cells: every pair then counts.
+    bool build(const QList<LayoutNode>& nodes, double gapX, double gapY)
+    {
+        double widest = 0.0;
+        double tallest = 0.0;
+        double left = 0.0;
+        double top = 0.0;
+        double right = 0.0;
+        double bottom = 0.0;
+        double farthest = 0.0;
+        for (int k = 0; k < nodes.size(); ++k) {
+            const LayoutNode& node = nodes[k];
+            const double values[] = {node.centre.x(), node.centre.y(), node.size.width(), node.size.height()};
+            for (double v : values) {
+                if (!std::isfinite(v) || std::abs(v) > kFar)
+                    return false;
+            }
+            widest = std::max(widest, node.size.width());
+            tallest = std::max(tallest, node.size.height());
+            farthest = std::max({farthest, std::abs(node.centre.x()), std::abs(node.centre.y())});
+            left = k == 0 ? node.centre.x() : std::min(left, node.centre.x());
+            right = k == 0 ? node.centre.x() : std::max(right, node.centre.x());
+            top = k == 0 ? node.centre.y() : std::min(top, node.centre.y());
+            bottom = k == 0 ? node.centre.y() : std::max(bottom, node.centre.y());
+        }
+        // A little wider than the reach and never tiny beside the coordinates, so that rounding cannot
+        // part two cells further than one; wider still where the boxes are few for the area, so that the
+        // grid has about as many cells as boxes.
+        const double side = std::ceil(std::sqrt(double(nodes.size())));
+        const double least = farthest * 1e-9;
+        m_width = std::max({(widest + gapX) * (1.0 + 1e-6), (right - left) / side, least});
+        m_height = std::max({(tallest + gapY) * (1.0 + 1e-6), (bottom - top) / side, least});
+        if (!(m_width > 0.0 && m_height > 0.0))
+            return false;
+        m_left = left;
+        m_top = top;
+        m_columns = int(std::floor((right - left) / m_width)) + 1;
+        m_rows = int(std::floor((bottom - top) / m_height)) + 1;
+        for (std::vector<int>& cell : m_cells)
+            cell.clear();
+        m_cells.resize(std::size_t(m_columns) * std::size_t(m_rows));
+        m_cellOf.resize(std::size_t(nodes.size()));
+        for (int k = 0; k < nodes.size(); ++k) {
+            const int cell = cellOf(nodes[k].centre);
+            m_cellOf[std::size_t(k)] = cell;
+            m_cells[std::size_t(cell)].push_back(k);
+        }
+        return true;
+    }
+
+    // The nodes above `after` in the cells around `centre`, ascending.
+    void candidates(QPointF centre, int after, std::vector<int>& out) const
+    {
+        out.clear();
+        const int column = columnOf(centre.x());
+        const int row = rowOf(centre.y());
+        for (int y = std::max(0, row - 1); y <= std::min(m_rows - 1, row + 1); ++y) {
+            for (int x = std::max(0, column - 1); x <= std::min(m_columns - 1, column + 1); ++x) {
+                for (int k : m_cells[std::size_t(y) * std::size_t(m_columns) + std::size_t(x)]) {
+                    if (k > after)
+                        out.push_back(k);
+                }
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+    void refile(int k, QPointF centre)
+    {
+        const int now = cellOf(centre);
+        int& was = m_cellOf[std::size_t(k)];
+        if (now == was)
+            return;
+        std::vector<int>& old = m_cells[std::size_t(was)];
+        old.erase(std::find(old.begin(), old.end(), k));
+        m_cells[std::size_t(now)].push_back(k);
+        was = now;
+    }
+
+private:
+    // Centres and sizes beyond this are not filed; the pass moves a centre by less than the sizes.
+    static constexpr double kFar = 1.0e12;
+
+    // Clamped to the grid: a monotone map that brings no two cells further apart.
+    static int clampedIndex(double v, double origin, double size, int count)
+    {
+        const double index = std::floor((v - origin) / size);
+        return int(std::min(double(count - 1), std::max(0.0, index)));
+    }
+    int columnOf(double x) const { return clampedIndex(x, m_left, m_width, m_columns); }
+    int rowOf(double y) const { return clampedIndex(y, m_top, m_height, m_rows); }
+    int cellOf(QPointF p) const { return rowOf(p.y()) * m_columns + columnOf(p.x()); }
+
+    double m_left = 0.0;
+    double m_top = 0.0;
+    double m_width = 1.0;
+    double m_height = 1.0;
+    int m_columns = 1;
+    int m_rows = 1;
+    std::vector<std::vector<int>> m_cells;
+    std::vector<int> m_cellOf;
+};
+
+} // namespace
+
 void removeOverlaps(QList<LayoutNode>& nodes, double gapX, double gapY, int maxPasses)
 {
     const int n = int(nodes.size());
     if (n < 2)
         return;
+    OverlapCells cells;
+    std::vector<int> nearby;
     bool moved = true;
     for (int pass = 0; moved && pass < maxPasses; ++pass) {
         moved = false;
         LayoutNode* data = nodes.data();
+        if (n < kCellPassFrom || !cells.build(nodes, gapX, gapY)) {
+            for (int i = 0; i < n; ++i) {
+                for (int j = i + 1; j < n; ++j)
+                    moved = pushApart(data[i], data[j], gapX, gapY) || moved;
+            }
+            continue;
+        }
+        // The pairs in the order of the pass over every pair: the others cannot push each other. Only the
+        // node i and nodes below the last one taken move, so after a push the candidates above it are
+        // looked up again around i's new place.
         for (int i = 0; i < n; ++i) {
-            for (int j = i + 1; j < n; ++j) {
-                LayoutNode& a = data[i];
-                LayoutNode& b = data[j];
-                const double dx = b.centre.x() - a.centre.x();
-                const double ox = (a.size.width() + b.size.width()) / 2.0 + gapX;
-                if (std::abs(dx) >= ox)
-                    continue;
-                const double dy = b.centre.y() - a.centre.y();
-                const double oy = (a.size.height() + b.size.height()) / 2.0 + gapY;
-                if (std::abs(dy) >= oy)
-                    continue;
-                const double px = ox - std::abs(dx);
-                const double py = oy - std::abs(dy);
-                const bool alongY = py <= px;
-                const double diff = alongY ? dy : dx;
-                double s = diff < 0 ? -1.0 : 1.0;
-                // Boxes on top of each other: the direction comes from the degrees, never from chance.
-                if (std::abs(diff) < 0.01)
-                    s = a.degree < b.degree ? -1.0 : 1.0;
-                const double amount = s * (0.51 * (alongY ? py : px) + 0.5);
-                if (alongY) {
-                    a.centre.ry() -= amount;
-                    b.centre.ry() += amount;
-                } else {
-                    a.centre.rx() -= amount;
-                    b.centre.rx() += amount;
+            int after = i;
+            bool again = true;
+            while (again) {
+                again = false;
+                cells.candidates(data[i].centre, after, nearby);
+                for (int j : nearby) {
+                    after = j;
+                    if (pushApart(data[i], data[j], gapX, gapY)) {
+                        cells.refile(i, data[i].centre);
+                        cells.refile(j, data[j].centre);
+                        moved = true;
+                        again = true;
+                        break;
+                    }
                 }
-                moved = true;
             }
         }
     }
@@ -105,10 +251,33 @@ void removeOverlaps(QList<LayoutNode>& nodes, double gapX, double gapY, int maxP
 
 bool boxesOverlap(const QList<LayoutNode>& nodes)
 {
-    for (int i = 0; i < nodes.size(); ++i) {
-        const QRectF a = nodes[i].rect();
-        for (int j = i + 1; j < nodes.size(); ++j) {
-            if (a.intersects(nodes[j].rect()))
+    QList<QRectF> rects;
+    rects.reserve(nodes.size());
+    bool finite = true;
+    for (const LayoutNode& node : nodes) {
+        rects.append(node.rect().normalized());
+        const QRectF& r = rects.last();
+        finite = finite && std::isfinite(r.left()) && std::isfinite(r.right()) && std::isfinite(r.top()) &&
+                 std::isfinite(r.bottom());
+    }
+    if (!finite) {
+        for (int i = 0; i < rects.size(); ++i) {
+            for (int j = i + 1; j < rects.size(); ++j) {
+                if (rects[i].intersects(rects[j]))
+                    return true;
+            }
+        }
+        return false;
+    }
+    // Sweep along x: a box can only share area with the ones starting before its right edge.
+    QList<int> order(rects.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return rects[a].left() < rects[b].left(); });
+    for (int k = 0; k < order.size(); ++k) {
+        const QRectF& a = rects[order[k]];
+        for (int m = k + 1; m < order.size() && rects[order[m]].left() <= a.right(); ++m) {
+            if (a.intersects(rects[order[m]]))
                 return true;
         }
     }

@@ -29,7 +29,12 @@ bool placeTrivialLayout(QList<LayoutNode>& nodes);
 // Union of the node rectangles; an empty rectangle for an empty list.
 QRectF nodesBoundingRect(const QList<LayoutNode>& nodes);
 
-// Pushes apart boxes closer than the gaps, along the axis of least penetration.
+// The step of removeOverlaps for one pair: when the two boxes lie closer than the gaps, pushes both
+// apart along the axis of least penetration and gives true.
+bool pushApart(LayoutNode& a, LayoutNode& b, double gapX, double gapY);
+
+// Pushes apart boxes closer than the gaps, pair by pair in index order (i, j > i), each pass at the
+// positions the earlier pairs left.
 void removeOverlaps(QList<LayoutNode>& nodes, double gapX, double gapY, int maxPasses);
 
 // True when two boxes share some area (touching edges do not count).

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -444,6 +445,100 @@ QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges)
 
 } // namespace
 
+namespace {
+
+// Axis-parallel segments of one orientation filed by their axis coordinate (the y of a horizontal one)
+// in bands wider than twice the spacing, and by the range they cover along the other coordinate in
+// longer cells, each segment in every cell its range meets. Two segments closer than the spacing whose
+// ranges overlap share a cell or lie in neighbouring bands of one column.
+class SegmentCells {
+public:
+    struct Handle {
+        std::vector<quint64> keys; // empty: filed among the unbounded ones
+        std::pair<int, int> id;
+    };
+
+    Handle add(double axis, double from, double to, int route, int segment)
+    {
+        Handle handle{{}, {route, segment}};
+        qint64 band = 0;
+        qint64 first = 0;
+        qint64 last = 0;
+        if (!cellsOf(axis, from, to, band, first, last)) {
+            m_unbounded.push_back(handle.id);
+            return handle;
+        }
+        for (qint64 column = first; column <= last; ++column) {
+            handle.keys.push_back(key(band, column));
+            m_cells[handle.keys.back()].push_back(handle.id);
+        }
+        return handle;
+    }
+
+    void remove(const Handle& handle)
+    {
+        auto drop = [&](std::vector<std::pair<int, int>>& list) {
+            list.erase(std::find(list.begin(), list.end(), handle.id));
+        };
+        if (handle.keys.empty())
+            drop(m_unbounded);
+        for (quint64 k : handle.keys)
+            drop(m_cells[k]);
+    }
+
+    // Every filed segment that may lie within the spacing of the axis and share some of the range, each
+    // once, ascending. False when the query itself cannot be placed in cells.
+    bool candidates(double axis, double from, double to, std::vector<std::pair<int, int>>& out) const
+    {
+        out.clear();
+        qint64 band = 0;
+        qint64 first = 0;
+        qint64 last = 0;
+        if (!cellsOf(axis, from, to, band, first, last))
+            return false;
+        for (qint64 b = band - 1; b <= band + 1; ++b) {
+            for (qint64 column = first; column <= last; ++column) {
+                const auto cell = m_cells.find(key(b, column));
+                if (cell != m_cells.end())
+                    out.insert(out.end(), cell->second.begin(), cell->second.end());
+            }
+        }
+        out.insert(out.end(), m_unbounded.begin(), m_unbounded.end());
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return true;
+    }
+
+private:
+    static constexpr double kBand = 4 * kSegmentSpacing;
+    static constexpr double kColumn = 512.0;
+    // Longer segments take the unbounded list rather than thousands of cells.
+    static constexpr qint64 kMaxColumns = 256;
+
+    static bool cellsOf(double axis, double from, double to, qint64& band, qint64& first, qint64& last)
+    {
+        const double b = std::floor(axis / kBand);
+        const double lo = std::floor(std::min(from, to) / kColumn);
+        const double hi = std::floor(std::max(from, to) / kColumn);
+        if (!(std::abs(b) < 1.0e15 && std::abs(lo) < 1.0e15 && std::abs(hi) < 1.0e15) ||
+            hi - lo >= kMaxColumns)
+            return false;
+        band = qint64(b);
+        first = qint64(lo);
+        last = qint64(hi);
+        return true;
+    }
+    static quint64 key(qint64 band, qint64 column)
+    {
+        return (quint64(quint32(band)) << 32) | quint64(quint32(column));
+    }
+
+    std::unordered_map<quint64, std::vector<std::pair<int, int>>> m_cells;
+    std::vector<std::pair<int, int>> m_unbounded;
+};
+
+} // namespace
+
 void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
                       const std::function<bool(int, const QList<QPointF>&)>& fits, int passes)
 {
@@ -455,23 +550,24 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
     QList<QRectF> bounds;
     for (const QList<QPointF>& route : std::as_const(routes))
         bounds.append(routeBounds(route, kSegmentSpacing));
-    // The horizontal segments of all routes by their y, the vertical ones by their x (a segment that is
-    // both is filed twice), so that a segment finds the few parallel ones closer than the spacing. Both
-    // coordinates of a filed segment's axis are finite, or it would be neither horizontal nor vertical.
-    using Filed = std::multimap<double, std::pair<int, int>>;
-    Filed byAxis[2];
-    std::vector<std::vector<std::pair<int, Filed::iterator>>> filed(std::size_t(routes.size()));
+    // The horizontal segments of all routes in cells of their y and of the x range they cover, the
+    // vertical ones likewise (a segment that is both is filed twice), so that a segment finds the few
+    // parallel ones closer than the spacing that share some of its range, not every one in its band
+    // across the whole diagram. Both coordinates of a filed segment's axis are finite, or it would be
+    // neither horizontal nor vertical; one with an unbounded range is a candidate of every query.
+    SegmentCells cells[2];
+    std::vector<std::vector<std::pair<int, SegmentCells::Handle>>> filed(std::size_t(routes.size()));
     auto file = [&](int q) {
         auto& handles = filed[std::size_t(q)];
-        for (const auto& [axis, it] : handles)
-            byAxis[axis].erase(it);
+        for (const auto& [axis, handle] : handles)
+            cells[axis].remove(handle);
         handles.clear();
         const QList<QPointF>& route = routes[q];
         for (int k = 0; k + 1 < route.size(); ++k) {
             if (horizontalAt(route, k))
-                handles.emplace_back(0, byAxis[0].emplace(route[k].y(), std::pair(q, k)));
+                handles.emplace_back(0, cells[0].add(route[k].y(), route[k].x(), route[k + 1].x(), q, k));
             if (verticalAt(route, k))
-                handles.emplace_back(1, byAxis[1].emplace(route[k].x(), std::pair(q, k)));
+                handles.emplace_back(1, cells[1].add(route[k].x(), route[k].y(), route[k + 1].y(), q, k));
         }
     };
     for (int q = 0; q < routes.size(); ++q)
@@ -485,15 +581,8 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
         const double a2 = h ? own[j + 1].x() : own[j + 1].y();
         const QRectF reach = QRectF(own[j], own[j + 1]).normalized();
         // The parallel segments within the spacing, in the order of a scan of every route's segments.
-        nearby.clear();
-        if (std::isfinite(axis)) {
-            const Filed& index = byAxis[h ? 0 : 1];
-            // A little wider than the spacing, so rounding cannot leave out a segment the test takes.
-            const double reachOut = kSegmentSpacing + 1.0 + 1e-9 * std::abs(axis);
-            for (auto it = index.lower_bound(axis - reachOut); it != index.end() && it->first <= axis + reachOut; ++it)
-                nearby.push_back(it->second);
-            std::sort(nearby.begin(), nearby.end());
-        } else {
+        if (!cells[h ? 0 : 1].candidates(axis, a1, a2, nearby)) {
+            nearby.clear();
             for (int q = 0; q < routes.size(); ++q) {
                 for (int k = 0; k + 1 < routes[q].size(); ++k)
                     nearby.emplace_back(q, k);
