@@ -11,6 +11,8 @@
 #include "diagram/scene/ERView.h"
 #include "dialogs/EdgeEditDialog.h"
 #include "dialogs/EntityEditDialog.h"
+#include "explorer/ProjectExplorer.h"
+#include "model/DiagramItem.h"
 #include "sync/ProjectSync.h"
 #include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
@@ -33,8 +35,11 @@ MainWindow::MainWindow(QWidget* parent)
     // The busy overlay.
     m_spinner = new BusySpinnerWidget(this);
 
-    // The explorer's models and tree settings.
-    initializeTreeModel();
+    // The explorer asks the window to show a diagram, to start a project and to refresh the name editors.
+    m_explorer = ui->projectExplorer;
+    connect(m_explorer, &ProjectExplorer::diagramLoadRequested, this, &MainWindow::loadDiagramItem);
+    connect(m_explorer, &ProjectExplorer::projectRequested, this, &MainWindow::createEmptyProject);
+    connect(m_explorer, &ProjectExplorer::currentNamesChanged, this, &MainWindow::refreshNameEditors);
 
     // Both click handlers run on every click, in this order; each acts only in its own mode.
     connect(ui->view, &ERView::sceneClicked, this, &MainWindow::onSceneClickedPlaceItem);
@@ -58,16 +63,13 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
     connect(m_scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
     ui->view->setScene(m_scene);
-    // The model follows the scene through the sync; the window redraws what the sync reports.
+    // The model follows the scene through the sync; the explorer redraws what the sync reports and
+    // follows the scene's selection.
     m_sync = new ProjectSync(m_scene, this);
-    connect(m_sync, &ProjectSync::projectTreeChanged, this, &MainWindow::rebuildProjectTree);
-    connect(m_sync, &ProjectSync::entityTitleEdited, this, &MainWindow::onEntityTitleEdited);
-    connect(m_sync, &ProjectSync::detailsRefreshRequested, this, &MainWindow::refreshTableDetails);
-    connect(m_sync, &ProjectSync::treeSelectionRefreshRequested, this,
-            &MainWindow::syncTreeSelectionFromScene);
+    m_explorer->setSync(m_sync);
 
     // Explorer drops, then mouse moves.
-    connect(ui->view, &ERView::explorerDropRequested, this, &MainWindow::onExplorerDropRequested);
+    connect(ui->view, &ERView::explorerDropRequested, m_explorer, &ProjectExplorer::onExplorerDropRequested);
     connect(ui->view, &ERView::sceneMouseMoved, this, &MainWindow::onSceneMouseMoved);
 
     // Zoom actions, on the window and on the view.
@@ -98,9 +100,6 @@ MainWindow::MainWindow(QWidget* parent)
 
     // The zoom slider follows the view.
     connect(ui->view, &ERView::zoomChanged, this, &MainWindow::sliderSetZoom);
-
-    // The explorer and the panel follow the scene's selection.
-    connect(m_scene, &QGraphicsScene::selectionChanged, this, &MainWindow::onSceneSelectionChanged);
 
     // The keyboard entries into the current entity.
     auto* editEntityAction = new QAction(this);
@@ -152,23 +151,20 @@ MainWindow::MainWindow(QWidget* parent)
     setupStatusBar();
     applyThemedToolButtonIcons(tm.kind());
 
-    // The properties panel; its signals reach the window's and the sync's handlers.
+    // The properties panel; its signals reach the explorer's and the sync's handlers.
     m_details = new TableDetailsController(ui->propertiesPanel->form(), this);
     m_details->setEntityResolver([this](const QString& id) { return m_sync->resolveEntityById(id); });
-    connect(m_details, &TableDetailsController::objectRenameRequested, this, &MainWindow::onObjectRenameRequested);
-    connect(m_details, &TableDetailsController::mappingsChanged, this, &MainWindow::onMappingsChanged);
+    m_explorer->setDetails(m_details);
     connect(m_details, &TableDetailsController::columnPresentationChanged, m_sync,
             &ProjectSync::onColumnPresentationChanged);
-    connect(m_details, &TableDetailsController::columnRemovalRequested, this, &MainWindow::onColumnRemovalRequested);
-    connect(m_details, &TableDetailsController::relationshipConstraintRemoved, this,
-            &MainWindow::onRelationshipConstraintRemoved);
 
     // The dialect, then an empty project in the tree.
+    m_explorer->setDialectBox(m_dialectCombo);
     connect(m_dialectCombo, &QComboBox::currentTextChanged, this, &MainWindow::onDialectChanged);
     if (m_scene)
         m_scene->setDialect(m_dialectCombo->currentText());
     createEmptyProject();
-    rebuildProjectTree();
+    m_explorer->rebuildProjectTree();
 }
 
 MainWindow::~MainWindow()

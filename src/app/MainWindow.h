@@ -21,23 +21,17 @@
 
 class BusySpinnerWidget;
 class EdgeItem;
-class QAbstractButton;
-class QCheckBox;
-class QDialogButtonBox;
-class QStandardItem;
 class TableItem;
 class ColumnItem;
 class QPointF;
-class QModelIndex;
 class RelationshipItem;
 class ViewItem;
 class DiagramItem;
-class ExplorerFilterProxy;
 class ERScene;
 class EntityItem;
 class ModelItem;
 class ProjectItem;
-class ProjectTreeModel;
+class ProjectExplorer;
 class ProjectSync;
 class QAction;
 class QComboBox;
@@ -58,8 +52,8 @@ class MainWindow;
 
 // The one top-level window: holds the form, the one scene, the project with its current model and
 // diagram, the properties panel and the busy overlay. Split by concern: MainWindow.cpp (construction and
-// shell), MainWindowStatusBar.cpp, MainWindowFiles.cpp (project commands), MainWindowTheme.cpp, and
-// explorer/MainWindowExplorer.cpp (explorer and model-diagram synchronisation).
+// shell), MainWindowStatusBar.cpp, MainWindowFiles.cpp (project commands), MainWindowTheme.cpp and
+// MainWindowNameEditors.cpp; the explorer is a widget of its own (explorer/ProjectExplorer).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -119,87 +113,22 @@ private slots:
     bool loadProjectOrDiagram(const QJsonObject& root);
     void on_action_Save_As_triggered();
 
-    // Explorer and model-diagram synchronisation (explorer/MainWindowExplorer.cpp).
-    void initializeTreeModel();
-    void rebuildProjectTree();
-    void updateTreeCurrentMarkers();
+    // ---- The explorer (explorer/ProjectExplorer) shows and edits the project; the window keeps the bar of
+    // name editors with the dialect box (MainWindowNameEditors.cpp) and the deletion of the diagram
+    // selection (MainWindowDeleteSelection.cpp). ----
+public:
+    ProjectExplorer* explorer() const { return m_explorer; }
+
+private slots:
     void refreshNameEditors();
-    void syncTreeSelectionFromScene();
     void onProjectNameEditingFinished();
     void onModelNameEditingFinished();
     void onDiagramNameEditingFinished();
     void onDialectChanged(const QString& text);
-    void releaseSceneSelection();
-    void refreshTableDetails();
-
-    // Explorer tree, filter, scene lookups, model registration and entity rows (explorer/MainWindow*.cpp
-    // beside MainWindowExplorer.cpp: ExplorerTree, ExplorerFilter, SceneLookups, ModelRegistration,
-    // ModelColumns).
-private slots:
-    void onProjectTreeSelectionChanged();
-    void onProjectTreeItemChanged(QStandardItem* item);
-    void showExplorerFilterPopup();
-    void applyExplorerFilter();
-    void onExplorerSearchTextChanged(const QString& text);
-    void showExplorerAddMenu();
-    void removeExplorerSelection();
-    // Selection mirroring and navigation (MainWindowExplorerSelection.cpp).
-    void onSceneSelectionChanged();
-    void selectExplorerItem(const QString& kind, const QString& id);
-    ModelItem* modelForTreeIndex(const QModelIndex& index) const;
-    void updateTreeItemText(const QString& kind, const QString& id, const QString& text);
-    // Naming (MainWindowExplorerNaming.cpp).
-    void applyProjectName(const QString& name);
-    void applyModelName(const QString& modelId, const QString& name);
-    void applyDiagramName(const QString& diagramId, const QString& name);
-    void applyModelObjectName(const QString& kind, const QString& id, const QString& name,
-                              EntityItem* sourceEntity = nullptr);
-    void onObjectRenameRequested(const QString& kind, const QString& id, const QString& name);
-    // Properties-panel binding (MainWindowPanelBinding.cpp).
-    void onMappingsChanged();
-    // The user retitled an entity on the scene: its model object, explorer row and panel follow.
-    void onEntityTitleEdited(EntityItem* entity, const QString& title);
-    // Asks whether the column leaves the diagram or the model, then has the sync remove it.
-    void removeTableColumnInteractively(ModelItem* model, TableItem* table, ColumnItem* column, EntityItem* entity,
-                                        int attributeIndex);
-    void onColumnRemovalRequested(const QString& columnId);
-    // Add commands and the relationship dialog (MainWindowExplorerAdd.cpp).
-    void addExplorerModel();
-    void addExplorerDiagram(ModelItem* model);
-    void addExplorerTable(ModelItem* model);
-    void addExplorerView(ModelItem* model);
-    void addExplorerRelationship(ModelItem* model);
-    // Drops from the explorer (MainWindowExplorerDrop.cpp).
-    void onExplorerDropRequested(const QByteArray& payload, const QPointF& scenePos);
-    EntityItem* placeModelEntityOnDiagram(const QString& kind, const QString& id, const QPointF& scenePos);
-    void populateEntityFromTable(EntityItem* entity, TableItem* table);
-    void connectRelationshipsForDroppedEntities(const QStringList& placedIds);
-    // Deleting the diagram selection (MainWindowDeleteSelection.cpp).
     void deleteSelection();
-    // Removing from the explorer (MainWindowExplorerRemove.cpp).
-    void removeExplorerModel(const QString& id);
-    void removeExplorerDiagram(ModelItem* model, const QString& id);
-    void removeExplorerEntity(ModelItem* model, const QString& id);
-    void removeExplorerRelationship(ModelItem* model, const QString& id);
-    void onRelationshipConstraintRemoved(const QString& relationshipId);
 
 private:
-    QString uniqueObjectName(ModelItem* model, const QString& prefix) const;
-    // Empties the scene quietly, with the panel cleared, as removing the shown diagram does.
-    void emptySceneQuietly();
-    // The drop's edges, with the scene's entities and edges by id taken once per drop.
-    void connectRelationshipsForDroppedEntities(const QStringList& placedIds, QHash<QString, EntityItem*>& entities,
-                                                QHash<QString, EdgeItem*>& edges);
-    void indexSceneItems(QHash<QString, EntityItem*>& entities, QHash<QString, EdgeItem*>& edges) const;
-    QStandardItem* findTreeItem(QStandardItem* parent, const QString& kind, const QString& id) const;
-    QStandardItem* findTreeItem(const QString& kind, const QString& id) const;
-    // The current model's relationships in name order, taken once for a whole drop; null outside one.
-    const QList<RelationshipItem*>* m_dropRelationships = nullptr;
-    QStandardItem* makeTreeItem(const QString& text, const QString& kind, const QString& id = QString(),
-                                bool editable = false);
-    void markCurrentTreeItems(QStandardItem* item);
-    void onFilterPopupButtonClicked(QAbstractButton* button, QDialogButtonBox* buttons, QDialog* dialog,
-                                    const QList<QCheckBox*>& boxes, const QStringList& kinds);
+    ProjectExplorer* m_explorer = nullptr;
     // End of the explorer block.
 
 private:
@@ -222,10 +151,6 @@ private:
     // not write the combo's older text back over it.
     void showDialectInCombo(const QString& dialect, bool quiet);
 
-    // Explorer (explorer/MainWindowExplorer.cpp).
-    QString uniqueModelName() const;
-    QString uniqueDiagramName(ModelItem* model) const;
-
     Ui::MainWindow* ui = nullptr;
     ERScene* m_scene = nullptr;
     ProjectSync* m_sync = nullptr;
@@ -235,10 +160,6 @@ private:
     QHash<QAction*, QIcon> m_actionIconsTinted;
     QHash<QToolButton*, QIcon> m_toolButtonIconsPlain;
     QHash<QToolButton*, QIcon> m_toolButtonIconsTinted;
-    // Set by initializeTreeModel once the explorer tree is built.
-    ProjectTreeModel* m_treeModel = nullptr;
-    ExplorerFilterProxy* m_filterProxy = nullptr;
-    QSet<QString> m_hiddenExplorerKinds;
     QFrame* m_filenameFrame = nullptr;
     QLabel* m_fileNameLabel = nullptr;
     QLineEdit* m_projectNameEdit = nullptr;
@@ -259,8 +180,6 @@ private:
     DualThemeColorScheme m_entityColorScheme;
     SchemaImporter* m_schemaImporter = nullptr;
     BusySpinnerWidget* m_spinner = nullptr;
-    bool m_syncingSelection = false;
-    bool m_updatingTree = false;
     // True while the dialect combo shows an older text than the current model's dialect.
     bool m_dialectComboStale = false;
     TableDetailsController* m_details = nullptr;

@@ -4,6 +4,7 @@
 #include "app/BusySpinnerWidget.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "explorer/ProjectExplorer.h"
 #include "model/DiagramItem.h"
 #include "model/FileWrite.h"
 #include "model/Log.h"
@@ -85,7 +86,7 @@ void MainWindow::adoptLoadedScene(const QString& projectName)
                                    : (m_dialectCombo ? m_dialectCombo->currentText() : QString()));
     m_sync->syncModelFromScene();
     m_sync->captureCurrentDiagram();
-    rebuildProjectTree();
+    m_explorer->rebuildProjectTree();
 }
 
 bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
@@ -94,7 +95,7 @@ bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
         return false;
     const bool previousGuard = m_sync->isSuppressed();
     m_sync->setSuppressed(true);
-    releaseSceneSelection();
+    m_explorer->releaseSceneSelection();
 
     if (ProjectItem::isProjectDocument(root)) {
         if (!project())
@@ -119,13 +120,13 @@ bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
             }
         }
         if (!currentModel()) {
-            const QString modelName = uniqueModelName();
+            const QString modelName = ProjectExplorer::uniqueModelName(project());
             m_sync->setCurrentModel(project()->addModel());
             currentModel()->setName(modelName);
             currentModel()->setDialect(kConceptual);
         }
         if (!currentDiagram()) {
-            const QString diagramName = uniqueDiagramName(currentModel());
+            const QString diagramName = ProjectExplorer::uniqueDiagramName(currentModel());
             m_sync->setCurrentDiagram(currentModel()->addDiagram());
             currentDiagram()->setName(diagramName);
         }
@@ -134,8 +135,8 @@ bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
         else
             m_scene->clearScene();
         m_sync->setSuppressed(previousGuard);
-        rebuildProjectTree();
-        refreshTableDetails();
+        m_explorer->rebuildProjectTree();
+        m_explorer->refreshTableDetails();
         return true;
     }
 
@@ -294,7 +295,7 @@ void MainWindow::on_action_New_triggered()
         return;
     {
         const ProjectSync::Quiet guard(*m_sync);
-        releaseSceneSelection();
+        m_explorer->releaseSceneSelection();
         scene->clearScene();
         scene->setFilePath(QString());
         scene->setDialect(kConceptual);
@@ -303,9 +304,9 @@ void MainWindow::on_action_New_triggered()
             m_dialectCombo->setCurrentIndex(0);
         m_dialectComboStale = false;
         createEmptyProject();
-        rebuildProjectTree();
+        m_explorer->rebuildProjectTree();
     }
-    refreshTableDetails();
+    m_explorer->refreshTableDetails();
     ui->view->setFocus(Qt::OtherFocusReason);
 }
 
@@ -320,24 +321,24 @@ void MainWindow::on_action_New_Model_triggered()
         project()->setName(QStringLiteral("Untitled Project"));
     }
     // Named before it is added, so that its own empty name does not count.
-    const QString modelName = uniqueModelName();
+    const QString modelName = ProjectExplorer::uniqueModelName(project());
     ModelItem* model = project()->addModel();
     model->setName(modelName);
     model->setDialect(kConceptual);
     DiagramItem* diagram = model->addDiagram();
-    diagram->setName(uniqueDiagramName(model));
+    diagram->setName(ProjectExplorer::uniqueDiagramName(model));
     {
         const ProjectSync::Quiet guard(*m_sync);
-        releaseSceneSelection();
+        m_explorer->releaseSceneSelection();
         m_scene->clearScene();
         m_scene->setDialect(kConceptual);
         diagram->setSceneData(m_scene->toJson());
         m_sync->setCurrentModel(model);
         m_sync->setCurrentDiagram(diagram);
         showDialectInCombo(kConceptual, true);
-        rebuildProjectTree();
+        m_explorer->rebuildProjectTree();
     }
-    refreshTableDetails();
+    m_explorer->refreshTableDetails();
     ui->view->setFocus(Qt::OtherFocusReason);
 }
 
@@ -354,18 +355,18 @@ void MainWindow::on_action_New_Diagram_triggered()
             currentModel()->setName(QStringLiteral("Model 1"));
     }
     m_sync->captureCurrentDiagram();
-    const QString name = uniqueDiagramName(currentModel());
+    const QString name = ProjectExplorer::uniqueDiagramName(currentModel());
     DiagramItem* diagram = currentModel()->addDiagram();
     diagram->setName(name);
     {
         const ProjectSync::Quiet guard(*m_sync);
-        releaseSceneSelection();
+        m_explorer->releaseSceneSelection();
         m_scene->clearScene();
         diagram->setSceneData(m_scene->toJson());
         m_sync->setCurrentDiagram(diagram);
-        rebuildProjectTree();
+        m_explorer->rebuildProjectTree();
     }
-    refreshTableDetails();
+    m_explorer->refreshTableDetails();
     ui->view->setFocus(Qt::OtherFocusReason);
 }
 
@@ -376,7 +377,7 @@ bool MainWindow::loadDiagramItem(DiagramItem* diagram)
     if (currentDiagram() && currentDiagram() != diagram)
         m_sync->captureCurrentDiagram();
     m_sync->setSuppressed(true);
-    releaseSceneSelection();
+    m_explorer->releaseSceneSelection();
     m_sync->setCurrentDiagram(diagram);
     if (project() && !diagram->modelId().isEmpty())
         m_sync->setCurrentModel(project()->model(diagram->modelId()));
@@ -395,9 +396,9 @@ bool MainWindow::loadDiagramItem(DiagramItem* diagram)
         ui->view->fitRect(rect);
     }
     m_sync->setSuppressed(false);
-    updateTreeCurrentMarkers();
+    m_explorer->updateTreeCurrentMarkers();
     refreshNameEditors();
-    refreshTableDetails();
+    m_explorer->refreshTableDetails();
     return true;
 }
 

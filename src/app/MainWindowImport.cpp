@@ -10,6 +10,7 @@
 #include "exchange/DrawioWriter.h"
 #include "exchange/MermaidImport.h"
 #include "exchange/MermaidWriter.h"
+#include "explorer/ProjectExplorer.h"
 #include "imageimport/PictureImport.h"
 #include "sync/ProjectSync.h"
 #include "ui/FileDialogSeam.h"
@@ -251,7 +252,7 @@ void MainWindow::prepareSceneForImport()
     // The load deletes every item: nothing may keep pointing at one (the current entity, the panel's
     // table, a chosen relationship source with its band).
     const ProjectSync::Quiet guard(*m_sync);
-    releaseSceneSelection();
+    m_explorer->releaseSceneSelection();
     removeRelationshipRubberBand();
     forgetRelationshipSource(false);
 }

@@ -7,6 +7,7 @@
 #include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "explorer/ProjectExplorer.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -109,10 +110,10 @@ void MainWindow::adjustThemeColors(ThemeManager& tm)
         if (QWidget* inner = ui->dockWidgetExplorer->widget())
             inner->update();
     }
-    if (ui->treeViewProject) {
-        ui->treeViewProject->viewport()->update();
-        ui->treeViewProject->update();
-        syncTreeSelectionFromScene();
+    if (QTreeView* tree = m_explorer->treeView()) {
+        tree->viewport()->update();
+        tree->update();
+        m_explorer->syncTreeSelectionFromScene();
     }
     ui->view->viewport()->update();
     ui->view->update();
@@ -120,7 +121,7 @@ void MainWindow::adjustThemeColors(ThemeManager& tm)
 
 void MainWindow::applyTableTheme(ThemeKind kind)
 {
-    QTreeView* tree = ui->treeViewProject;
+    QTreeView* tree = m_explorer->treeView();
     if (!tree)
         return;
     const bool light = kind == ThemeKind::Light;

@@ -9,6 +9,7 @@
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "dialogs/AboutDialog.h"
+#include "explorer/ProjectExplorer.h"
 #include "model/Log.h"
 #include "sync/ProjectSync.h"
 #include "ui/ModalSeam.h"
@@ -305,7 +306,7 @@ void MainWindow::on_actionAdd_Column_triggered()
         return;
     }
     m_sync->currentEntity()->requestNewAttribute();
-    syncTreeSelectionFromScene();
+    m_explorer->syncTreeSelectionFromScene();
 }
 
 // ---- Window commands ----
@@ -321,7 +322,7 @@ void MainWindow::selectAll()
             type == GroupItem::Type)
             item->setSelected(true);
     }
-    syncTreeSelectionFromScene();
+    m_explorer->syncTreeSelectionFromScene();
 }
 
 void MainWindow::on_actionSelect_All_triggered()

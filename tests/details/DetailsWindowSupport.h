@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
+#include "explorer/ProjectExplorer.h"
 #include "model/DiagramItem.h"
 #include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
@@ -24,7 +25,6 @@ public:
     static TableDetailsController* details(MainWindow& w) { return w.m_details; }
     static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
     static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
-    static void rebuildProjectTree(MainWindow& w) { w.rebuildProjectTree(); }
 };
 
 namespace detailstest {
@@ -150,8 +150,8 @@ inline bool openWindowFixture(MainWindow& w)
 // current; false when the tree has no such row.
 inline bool selectInExplorer(MainWindow& w, const QString& id)
 {
-    MainWindowTestAccess::rebuildProjectTree(w);
-    QTreeView* tree = w.form()->treeViewProject;
+    w.explorer()->rebuildProjectTree();
+    QTreeView* tree = w.explorer()->treeView();
     QAbstractItemModel* model = tree->model();
     QList<QModelIndex> pending{QModelIndex()};
     while (!pending.isEmpty()) {
