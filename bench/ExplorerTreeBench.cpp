@@ -3,6 +3,7 @@
 #include "ExplorerBenchProject.h"
 
 #include "app/MainWindow.h"
+#include "explorer/ProjectExplorer.h"
 #include "model/DiagramItem.h"
 #include "model/ProjectItem.h"
 
@@ -13,12 +14,9 @@
 
 class MainWindowTestAccess {
 public:
-    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
-    static void rebuildProjectTree(MainWindow& w) { w.rebuildProjectTree(); }
-    static void setHiddenKinds(MainWindow& w, const QSet<QString>& kinds)
+    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root)
     {
-        w.m_hiddenExplorerKinds = kinds;
-        w.applyExplorerFilter();
+        return w.loadProjectOrDiagram(root);
     }
 };
 
@@ -61,7 +59,7 @@ private slots:
     {
         // The view lays itself out and paints in the events that follow.
         QBENCHMARK {
-            MainWindowTestAccess::rebuildProjectTree(*m_window);
+            m_window->explorer()->rebuildProjectTree();
             QCoreApplication::processEvents();
         }
         // Project, model, 7 folders, 2,000 tables, 100 views, 2,000 relationships, 20 diagrams.
@@ -99,12 +97,12 @@ private slots:
     {
         QElapsedTimer timer;
         timer.start();
-        MainWindowTestAccess::setHiddenKinds(*m_window, {QStringLiteral("table")});
+        m_window->explorer()->setHiddenKinds({QStringLiteral("table")});
         QCoreApplication::processEvents();
         const qint64 hide = timer.nsecsElapsed();
         QCOMPARE(rowCount(m_tree->model(), QModelIndex()), 1 + 1 + 6 + 100 + 2000 + 20);
         timer.start();
-        MainWindowTestAccess::setHiddenKinds(*m_window, {});
+        m_window->explorer()->setHiddenKinds({});
         QCoreApplication::processEvents();
         const qint64 show = timer.nsecsElapsed();
         qInfo().noquote() << "hide tables (ms):" << hide / 1e6 << "show tables (ms):" << show / 1e6;

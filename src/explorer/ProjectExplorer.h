@@ -68,6 +68,8 @@ public:
     ProjectTreeModel* treeModel() const { return m_treeModel; }
     ExplorerFilterProxy* filterProxy() const { return m_filterProxy; }
     QSet<QString> hiddenKinds() const { return m_hiddenExplorerKinds; }
+    // Hides the rows of these kinds (with their folders), as the filter popup's Apply does.
+    void setHiddenKinds(const QSet<QString>& kinds);
     // True while the explorer writes names into the tree or onto entities itself, so that their change
     // signals are not taken for the user's renames.
     bool isUpdatingTree() const { return m_updatingTree; }

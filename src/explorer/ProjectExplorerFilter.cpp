@@ -61,18 +61,24 @@ void ProjectExplorer::onFilterPopupButtonClicked(QAbstractButton* button, QDialo
         m_hiddenExplorerKinds.clear();
         if (m_ui->lineEditSearch)
             m_ui->lineEditSearch->clear();
+        applyExplorerFilter();
     } else if (role == QDialogButtonBox::ApplyRole) {
         QSet<QString> hidden;
         for (int i = 0; i < boxes.size() && i < kinds.size(); ++i) {
             if (!boxes.at(i)->isChecked())
                 hidden.insert(kinds.at(i));
         }
-        m_hiddenExplorerKinds = hidden;
+        setHiddenKinds(hidden);
     } else {
         return;
     }
-    applyExplorerFilter();
     dialog->accept();
+}
+
+void ProjectExplorer::setHiddenKinds(const QSet<QString>& kinds)
+{
+    m_hiddenExplorerKinds = kinds;
+    applyExplorerFilter();
 }
 
 void ProjectExplorer::applyExplorerFilter()
