@@ -98,7 +98,7 @@ public slots:
     void releaseSceneSelection();
     void selectExplorerItem(const QString& kind, const QString& id);
 
-    // Renames from the tree, the window's name editors and the panel; a blank name restores the old one.
+    // Renames from the tree and the window's name editors; a blank name restores the old one.
     void applyProjectName(const QString& name);
     void applyModelName(const QString& modelId, const QString& name);
     void applyDiagramName(const QString& diagramId, const QString& name);
