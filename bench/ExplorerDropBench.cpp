@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
 #include "diagram/scene/ERScene.h"
+#include "explorer/ProjectExplorer.h"
 #include "model/DiagramItem.h"
 #include "model/ProjectItem.h"
 
@@ -18,7 +19,6 @@ public:
     {
         return w.files()->loadProjectOrDiagram(root);
     }
-    static void drop(MainWindow& w, const QByteArray& payload, QPointF at) { w.onExplorerDropRequested(payload, at); }
 };
 
 namespace {
@@ -58,7 +58,7 @@ private slots:
     {
         QElapsedTimer timer;
         timer.start();
-        MainWindowTestAccess::drop(*m_window, m_payload, QPointF(0, 0));
+        m_window->explorer()->onExplorerDropRequested(m_payload, QPointF(0, 0));
         qInfo().noquote() << "first drop of 500 tables (ms):" << timer.nsecsElapsed() / 1e6;
         QCOMPARE(m_window->scene()->tableCount(), 500);
         QVERIFY(m_window->scene()->edgeCount() > 0);
@@ -69,7 +69,7 @@ private slots:
     {
         const int edges = m_window->scene()->edgeCount();
         QBENCHMARK {
-            MainWindowTestAccess::drop(*m_window, m_payload, QPointF(0, 0));
+            m_window->explorer()->onExplorerDropRequested(m_payload, QPointF(0, 0));
         }
         QCOMPARE(m_window->scene()->tableCount(), 500);
         QCOMPARE(m_window->scene()->edgeCount(), edges);

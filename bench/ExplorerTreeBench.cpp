@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
+#include "explorer/ProjectExplorer.h"
 #include "model/DiagramItem.h"
 #include "model/ProjectItem.h"
 
@@ -17,12 +18,6 @@ public:
     static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root)
     {
         return w.files()->loadProjectOrDiagram(root);
-    }
-    static void rebuildProjectTree(MainWindow& w) { w.rebuildProjectTree(); }
-    static void setHiddenKinds(MainWindow& w, const QSet<QString>& kinds)
-    {
-        w.m_hiddenExplorerKinds = kinds;
-        w.applyExplorerFilter();
     }
 };
 
@@ -65,7 +60,7 @@ private slots:
     {
         // The view lays itself out and paints in the events that follow.
         QBENCHMARK {
-            MainWindowTestAccess::rebuildProjectTree(*m_window);
+            m_window->explorer()->rebuildProjectTree();
             QCoreApplication::processEvents();
         }
         // Project, model, 7 folders, 2,000 tables, 100 views, 2,000 relationships, 20 diagrams.
@@ -103,12 +98,12 @@ private slots:
     {
         QElapsedTimer timer;
         timer.start();
-        MainWindowTestAccess::setHiddenKinds(*m_window, {QStringLiteral("table")});
+        m_window->explorer()->setHiddenKinds({QStringLiteral("table")});
         QCoreApplication::processEvents();
         const qint64 hide = timer.nsecsElapsed();
         QCOMPARE(rowCount(m_tree->model(), QModelIndex()), 1 + 1 + 6 + 100 + 2000 + 20);
         timer.start();
-        MainWindowTestAccess::setHiddenKinds(*m_window, {});
+        m_window->explorer()->setHiddenKinds({});
         QCoreApplication::processEvents();
         const qint64 show = timer.nsecsElapsed();
         qInfo().noquote() << "hide tables (ms):" << hide / 1e6 << "show tables (ms):" << show / 1e6;

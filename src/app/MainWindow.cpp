@@ -21,6 +21,8 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/EdgeEditDialog.h"
 #include "dialogs/EntityEditDialog.h"
+#include "explorer/ProjectExplorer.h"
+#include "model/DiagramItem.h"
 #include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
 
@@ -116,8 +118,11 @@ MainWindow::MainWindow(QWidget* parent)
     // The busy overlay.
     m_spinner = new BusySpinnerWidget(this);
 
-    // The explorer's models and tree settings.
-    initializeTreeModel();
+    // The explorer asks the window to show a diagram, to start a project and to refresh the name editors.
+    m_explorer = ui->projectExplorer;
+    connect(m_explorer, &ProjectExplorer::diagramLoadRequested, this, &MainWindow::loadDiagramItem);
+    connect(m_explorer, &ProjectExplorer::projectRequested, this, &MainWindow::createEmptyProject);
+    connect(m_explorer, &ProjectExplorer::currentNamesChanged, this, &MainWindow::refreshNameEditors);
 
     // The view repaints its whole viewport on every change.
     ui->view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
@@ -134,13 +139,10 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
     connect(m_scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
     ui->view->setScene(m_scene);
-    // The model follows the scene through the sync; the window redraws what the sync reports.
+    // The model follows the scene through the sync; the explorer redraws what the sync reports and
+    // follows the scene's selection.
     m_sync = new ProjectSync(m_scene, this);
-    connect(m_sync, &ProjectSync::projectTreeChanged, this, &MainWindow::rebuildProjectTree);
-    connect(m_sync, &ProjectSync::entityTitleEdited, this, &MainWindow::onEntityTitleEdited);
-    connect(m_sync, &ProjectSync::detailsRefreshRequested, this, &MainWindow::refreshTableDetails);
-    connect(m_sync, &ProjectSync::treeSelectionRefreshRequested, this,
-            &MainWindow::syncTreeSelectionFromScene);
+    m_explorer->setSync(m_sync);
 
     // The canvas tools. Both click handlers run on every click, in this order; each acts only in its mode.
     m_tools = new CanvasTools(ui->view, m_scene, m_sync,
@@ -150,8 +152,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(ui->view, &ERView::sceneClicked, m_tools, &CanvasTools::placeItem);
     connect(ui->view, &ERView::sceneClicked, m_tools, &CanvasTools::relationshipClick);
     connect(ui->view, &ERView::escapePressed, m_tools, &CanvasTools::leaveMode);
-    connect(m_tools, &CanvasTools::treeSelectionRefreshRequested, this,
-            &MainWindow::syncTreeSelectionFromScene);
+    connect(m_tools, &CanvasTools::treeSelectionRefreshRequested, m_explorer,
+            &ProjectExplorer::syncTreeSelectionFromScene);
     for (QAction* mode : {ui->actionAdd_Table, ui->actionAdd_View, ui->actionAdd_Text, ui->actionAdd_Group,
                           ui->actionAdd_Relationship})
         connect(mode, &QAction::triggered, m_tools,
@@ -160,14 +162,11 @@ MainWindow::MainWindow(QWidget* parent)
     connect(ui->actionAdd_Column, &QAction::triggered, m_tools, &CanvasTools::addColumn);
 
     // Explorer drops, then mouse moves.
-    connect(ui->view, &ERView::explorerDropRequested, this, &MainWindow::onExplorerDropRequested);
+    connect(ui->view, &ERView::explorerDropRequested, m_explorer, &ProjectExplorer::onExplorerDropRequested);
     connect(ui->view, &ERView::sceneMouseMoved, m_tools, &CanvasTools::followMouse);
 
     // The zoom actions and the status bar's controls; the slider follows the view.
     m_statusBar = new WindowStatusBar(ui->statusbar, ui->view, this);
-
-    // The explorer and the panel follow the scene's selection.
-    connect(m_scene, &QGraphicsScene::selectionChanged, this, &MainWindow::onSceneSelectionChanged);
 
     // The keyboard entries into the current entity.
     connect(addShortcut(this, QKeySequence(QStringLiteral("F2"))), &QAction::triggered, m_tools,
@@ -185,13 +184,13 @@ MainWindow::MainWindow(QWidget* parent)
 
     // The project commands; what they change, the explorer, the panel and the status bar redraw.
     m_files = new ProjectFiles(m_scene, m_sync, ui->view, m_spinner, ui->comboBoxDatabase, this);
-    connect(m_files, &ProjectFiles::sceneSelectionReleaseRequested, this, &MainWindow::releaseSceneSelection);
+    connect(m_files, &ProjectFiles::sceneSelectionReleaseRequested, m_explorer, &ProjectExplorer::releaseSceneSelection);
     connect(m_files, &ProjectFiles::relationshipToolResetRequested, m_tools,
             [this] { m_tools->dropRelationshipSource(false); });
-    connect(m_files, &ProjectFiles::projectTreeRebuildRequested, this, &MainWindow::rebuildProjectTree);
-    connect(m_files, &ProjectFiles::currentDiagramShown, this, &MainWindow::updateTreeCurrentMarkers);
+    connect(m_files, &ProjectFiles::projectTreeRebuildRequested, m_explorer, &ProjectExplorer::rebuildProjectTree);
+    connect(m_files, &ProjectFiles::currentDiagramShown, m_explorer, &ProjectExplorer::updateTreeCurrentMarkers);
     connect(m_files, &ProjectFiles::currentDiagramShown, this, &MainWindow::refreshNameEditors);
-    connect(m_files, &ProjectFiles::detailsRefreshRequested, this, &MainWindow::refreshTableDetails);
+    connect(m_files, &ProjectFiles::detailsRefreshRequested, m_explorer, &ProjectExplorer::refreshTableDetails);
     connect(m_files, &ProjectFiles::filePathChanged, m_statusBar, &WindowStatusBar::setFilePathDisplay);
     connect(ui->action_New, &QAction::triggered, m_files, &ProjectFiles::newProject);
     connect(ui->action_New_Model, &QAction::triggered, m_files, &ProjectFiles::newModel);
@@ -250,9 +249,9 @@ MainWindow::MainWindow(QWidget* parent)
     // Diagram tool buttons, icons, the starting theme and the status bar.
     setupDiagramToolButtons(ui);
     m_theme =
-        new WindowTheme(this, {ui->toolBar, ui->view, ui->dockWidgetExplorer, ui->treeViewProject}, m_scene);
-    connect(m_theme, &WindowTheme::treeSelectionRefreshRequested, this,
-            &MainWindow::syncTreeSelectionFromScene);
+        new WindowTheme(this, {ui->toolBar, ui->view, ui->dockWidgetExplorer, m_explorer->treeView()}, m_scene);
+    connect(m_theme, &WindowTheme::treeSelectionRefreshRequested, m_explorer,
+            &ProjectExplorer::syncTreeSelectionFromScene);
     connect(ui->actionToggle_Theme, &QAction::triggered, m_theme, &WindowTheme::toggleTheme);
     connect(themeShortcut, &QAction::triggered, m_theme, &WindowTheme::toggleTheme);
     m_theme->cacheActionIcons();
@@ -270,23 +269,20 @@ MainWindow::MainWindow(QWidget* parent)
     m_statusBar->setupStatusBar();
     m_theme->applyThemedToolButtonIcons(tm.kind());
 
-    // The properties panel; its signals reach the window's and the sync's handlers.
+    // The properties panel; its signals reach the explorer's and the sync's handlers.
     m_details = new TableDetailsController(ui->propertiesPanel->form(), this);
     m_details->setEntityResolver([this](const QString& id) { return m_sync->resolveEntityById(id); });
-    connect(m_details, &TableDetailsController::objectRenameRequested, this, &MainWindow::onObjectRenameRequested);
-    connect(m_details, &TableDetailsController::mappingsChanged, this, &MainWindow::onMappingsChanged);
+    m_explorer->setDetails(m_details);
     connect(m_details, &TableDetailsController::columnPresentationChanged, m_sync,
             &ProjectSync::onColumnPresentationChanged);
-    connect(m_details, &TableDetailsController::columnRemovalRequested, this, &MainWindow::onColumnRemovalRequested);
-    connect(m_details, &TableDetailsController::relationshipConstraintRemoved, this,
-            &MainWindow::onRelationshipConstraintRemoved);
 
     // The dialect, then an empty project in the tree.
+    m_explorer->setDialectBox(m_dialectCombo);
     connect(m_dialectCombo, &QComboBox::currentTextChanged, this, &MainWindow::onDialectChanged);
     if (m_scene)
         m_scene->setDialect(m_dialectCombo->currentText());
     createEmptyProject();
-    rebuildProjectTree();
+    m_explorer->rebuildProjectTree();
 }
 
 MainWindow::~MainWindow()

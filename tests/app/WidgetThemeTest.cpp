@@ -5,6 +5,7 @@
 #include "app/WidgetTheme.h"
 #include "diagram/scene/ERView.h"
 #include "diagram/style/ThemeManager.h"
+#include "explorer/ProjectExplorer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +82,7 @@ private slots:
             QCOMPARE(qApp->styleSheet(), sheet(dark ? "app-dark.qss" : "app-light.qss"));
             QCOMPARE(QApplication::palette().color(QPalette::Window),
                      (dark ? darkPalette() : lightPalette()).color(QPalette::Window));
-            const QColor treeBase = m_window->form()->treeViewProject->palette().color(QPalette::Base);
+            const QColor treeBase = m_window->explorer()->treeView()->palette().color(QPalette::Base);
             QCOMPARE(treeBase, QColor(dark ? "#313335" : "#ffffff"));
         }
     }
@@ -111,7 +112,7 @@ private slots:
         QFETCH(int, role);
         QFETCH(QColor, light);
         QFETCH(QColor, dark);
-        QTreeView* tree = m_window->form()->treeViewProject;
+        QTreeView* tree = m_window->explorer()->treeView();
         for (int i = 0; i < 2; ++i) {
             WindowFixture::toggleTheme(*m_window);
             const bool isDark = ThemeManager::instance().kind() == ThemeKind::Dark;

@@ -9,6 +9,7 @@
 #include "app/ProjectFiles.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
+#include "explorer/ProjectExplorer.h"
 #include "model/DiagramItem.h"
 #include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
@@ -28,7 +29,6 @@ public:
         return w.files()->loadProjectOrDiagram(root);
     }
     static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
-    static void rebuildProjectTree(MainWindow& w) { w.rebuildProjectTree(); }
 };
 
 namespace detailstest {
@@ -154,8 +154,8 @@ inline bool openWindowFixture(MainWindow& w)
 // current; false when the tree has no such row.
 inline bool selectInExplorer(MainWindow& w, const QString& id)
 {
-    MainWindowTestAccess::rebuildProjectTree(w);
-    QTreeView* tree = w.form()->treeViewProject;
+    w.explorer()->rebuildProjectTree();
+    QTreeView* tree = w.explorer()->treeView();
     QAbstractItemModel* model = tree->model();
     QList<QModelIndex> pending{QModelIndex()};
     while (!pending.isEmpty()) {

@@ -239,7 +239,7 @@ private slots:
         window.sync()->applyModelColumns(entity, table, false);
         QCOMPARE(entity->title(), QStringLiteral("renamed"));
         QCOMPARE(titles.count(), 0);
-        QVERIFY(!MainWindowTestAccess::updatingTree(window));
+        QVERIFY(!window.explorer()->isUpdatingTree());
         table->setName(QString());
         window.sync()->applyModelColumns(entity, table, false);
         QCOMPARE(entity->title(), QStringLiteral("renamed"));

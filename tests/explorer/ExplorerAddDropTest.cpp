@@ -159,7 +159,7 @@ private slots:
     {
         ModelItem* model = m_window->currentModel();
         answerRelationshipDialog("child", "parent");
-        MainWindowTestAccess::addExplorerRelationship(*m_window, model);
+        m_window->explorer()->addExplorerRelationship(model);
         EntityItem* parent = m_window->sync()->findEntityOnScene("P");
         QCOMPARE(model->relationships().size(), 2);
         RelationshipItem* drawn = nullptr;
@@ -187,7 +187,7 @@ private slots:
         QStringList names;
         for (int i = 0; i < 3; ++i) {
             answerRelationshipDialog("u", "w");
-            MainWindowTestAccess::addExplorerRelationship(*m_window, other);
+            m_window->explorer()->addExplorerRelationship(other);
         }
         TableItem* w = other->table("W");
         for (const ColumnItem* c : w->columns())
@@ -223,7 +223,7 @@ private slots:
         order->setName("order");
         order->addColumn()->setName("id");
         answerRelationshipDialog("customer", "order");
-        MainWindowTestAccess::addExplorerRelationship(*m_window, model);
+        m_window->explorer()->addExplorerRelationship(model);
         QStringList names;
         for (const ColumnItem* c : order->columns())
             names.append(c->name() + ":" + c->displayType());
@@ -244,7 +244,7 @@ private slots:
         t->addColumn()->setName("id");
         QStringList choices;
         answerRelationshipDialog("Table", "Table", &choices);
-        MainWindowTestAccess::addExplorerRelationship(*m_window, lonely);
+        m_window->explorer()->addExplorerRelationship(lonely);
         QCOMPARE(choices, (QStringList{"Table", "Table/Table"}));
         QCOMPARE(lonely->relationships().size(), 1);
         const RelationshipItem* rel = lonely->relationships().first();
@@ -264,7 +264,7 @@ private slots:
         key->setName("code");
         key->setDataType("TEXT");
         answerRelationshipDialog("zone", "child");
-        MainWindowTestAccess::addExplorerRelationship(*m_window, model);
+        m_window->explorer()->addExplorerRelationship(model);
         EntityItem* child = m_window->sync()->findEntityOnScene("C");
         const int row = rowIndex(child, "code");
         QVERIFY(row >= 0);
@@ -291,7 +291,7 @@ private slots:
         pk->setType(ConstraintItem::PrimaryKey);
         pk->setColumns({a->id(), b->id()});
         answerRelationshipDialog("region", "child");
-        MainWindowTestAccess::addExplorerRelationship(*m_window, model);
+        m_window->explorer()->addExplorerRelationship(model);
         TableItem* child = model->table("C");
         QVERIFY(child->columnByName("country"));
         QVERIFY(child->columnByName("code"));
@@ -314,7 +314,7 @@ private slots:
     void newModelStoresTheSceneFirst()
     {
         m_window->sync()->findEntityOnScene("P")->setPos(321, 0);
-        MainWindowTestAccess::addExplorerModel(*m_window);
+        m_window->explorer()->addExplorerModel();
         QVERIFY(m_window->scene()->items().isEmpty());
         QCOMPARE(m_window->currentDiagram()->name(), QStringLiteral("Diagram 1"));
         QCOMPARE(m_window->currentModel()->name(), QStringLiteral("Model 1"));
@@ -339,7 +339,7 @@ private slots:
         ModelItem* model = m_window->project()->addModel();
         for (const QString& name : existing)
             model->addTable()->setName(name);
-        QCOMPARE(MainWindowTestAccess::uniqueObjectName(*m_window, model, prefix), expected);
+        QCOMPARE(ProjectExplorer::uniqueObjectName(model, prefix), expected);
     }
 
     void modelNamesCompareExactly()
@@ -347,7 +347,7 @@ private slots:
         ProjectItem* p = m_window->project();
         p->model("M1")->setName("Model 1");
         p->model("M2")->setName("model 2");
-        QCOMPARE(MainWindowTestAccess::uniqueModelName(*m_window), QStringLiteral("Model 2"));
+        QCOMPARE(m_window->sync()->uniqueModelName(), QStringLiteral("Model 2"));
     }
 
     void newTableKeyPerDialect_data()
@@ -365,7 +365,7 @@ private slots:
         QFETCH(QString, type);
         ModelItem* model = m_window->project()->addModel();
         model->setDialect(dialect);
-        MainWindowTestAccess::addExplorerTable(*m_window, model);
+        m_window->explorer()->addExplorerTable(model);
         QCOMPARE(model->tables().size(), 1);
         const TableItem* table = model->tables().first();
         QCOMPARE(table->name(), QStringLiteral("table_1"));
@@ -396,14 +396,15 @@ private slots:
         QFETCH(QList<bool>, enabled);
         ModelItem* empty = m_window->project()->addModel();
         empty->setName("AAA");
-        MainWindowTestAccess::rebuildProjectTree(*m_window);
+        m_window->explorer()->rebuildProjectTree();
         QString key = row;
         if (row == "model:new")
             key = "model:" + empty->id();
-        QStandardItem* item = findItem(MainWindowTestAccess::treeModel(*m_window)->invisibleRootItem(),
+        QStandardItem* item = findItem(m_window->explorer()->treeModel()->invisibleRootItem(),
                                        key.section(':', 0, 0), key.section(':', 1));
         QVERIFY(item);
-        treeView(*m_window)->setCurrentIndex(MainWindowTestAccess::filterProxy(*m_window)->mapFromSource(item->index()));
+        treeView(*m_window)->setCurrentIndex(
+            m_window->explorer()->filterProxy()->mapFromSource(item->index()));
         QStringList texts;
         QList<bool> states;
         answerNextModal([&](QWidget* w) {
@@ -416,7 +417,7 @@ private slots:
             menu->setActiveAction(menu->actions().at(3));
             QTest::keyClick(menu, Qt::Key_Return);
         });
-        MainWindowTestAccess::showExplorerAddMenu(*m_window);
+        m_window->explorer()->showExplorerAddMenu();
         QCOMPARE(texts, (QStringList{"Model", "Diagram", "Table", "View", "Relationship"}));
         QCOMPARE(states, enabled);
         ModelItem* target = row == "model:new" ? empty : m_window->project()->model("M1");
@@ -446,7 +447,7 @@ private slots:
         }
         keys.insert(1, "table:P"); // already on the diagram: only selected, no offset
         keys.append("table:U");    // another model: ignored
-        MainWindowTestAccess::onExplorerDropRequested(*m_window, payload(keys), at);
+        m_window->explorer()->onExplorerDropRequested(payload(keys), at);
         for (int i = 0; i < 3; ++i) {
             const QString id = keys.at(i == 0 ? 0 : i + 1).section(':', 1);
             EntityItem* e = m_window->sync()->findEntityOnScene(id);
@@ -466,7 +467,7 @@ private slots:
     {
         const QJsonObject before = m_window->project()->findDiagram("A")->sceneData();
         const QRectF rect = m_window->scene()->sceneRect();
-        MainWindowTestAccess::onExplorerDropRequested(*m_window, payload({"table:U", "view:zzz"}), QPointF(5000, 5000));
+        m_window->explorer()->onExplorerDropRequested(payload({"table:U", "view:zzz"}), QPointF(5000, 5000));
         QCOMPARE(m_window->project()->findDiagram("A")->sceneData(), before);
         QCOMPARE(m_window->scene()->sceneRect(), rect);
     }
@@ -491,7 +492,7 @@ private slots:
         fresh->setName("E");
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, fresh));
         p->findDiagram("A")->setSceneData(QJsonObject());
-        MainWindowTestAccess::onExplorerDropRequested(*m_window, payload({"table:P", "table:C"}), QPointF(0, 0));
+        m_window->explorer()->onExplorerDropRequested(payload({"table:P", "table:C"}), QPointF(0, 0));
         EntityItem* e = m_window->sync()->findEntityOnScene("P");
         QVERIFY(e);
         QCOMPARE(e->title(), QStringLiteral("parent"));
@@ -523,7 +524,7 @@ private slots:
         DiagramItem* fresh = model->addDiagram();
         fresh->setName("E");
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, fresh));
-        MainWindowTestAccess::onExplorerDropRequested(*m_window, payload({"table:C", "table:P", "view:" + view->id()}),
+        m_window->explorer()->onExplorerDropRequested(payload({"table:C", "table:P", "view:" + view->id()}),
                                                       QPointF(0, 0));
         EntityItem* c = m_window->sync()->findEntityOnScene("C");
         QCOMPARE(c->attributeCount(), 2);

@@ -125,7 +125,7 @@ inline bool loadCommandsFixture(MainWindow& w)
     DiagramItem* a = w.project()->findDiagram(QStringLiteral("A"));
     if (!a || !MainWindowTestAccess::loadDiagramItem(w, a))
         return false;
-    MainWindowTestAccess::rebuildProjectTree(w);
+    w.explorer()->rebuildProjectTree();
     return w.currentDiagram() == a;
 }
 
@@ -148,8 +148,8 @@ inline QStringList storedEntityIds(const DiagramItem* d)
 // Selects the tree rows of these "kind:id" keys (through the proxy), replacing the selection.
 inline void selectTreeRows(MainWindow& w, const QStringList& keys)
 {
-    ProjectTreeModel* model = MainWindowTestAccess::treeModel(w);
-    ExplorerFilterProxy* proxy = MainWindowTestAccess::filterProxy(w);
+    ProjectTreeModel* model = w.explorer()->treeModel();
+    ExplorerFilterProxy* proxy = w.explorer()->filterProxy();
     QItemSelection selection;
     for (const QString& key : keys) {
         QStandardItem* item = findItem(model->invisibleRootItem(), key.section(':', 0, 0), key.section(':', 1));

@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(labels, (QStringList{"Tables", "Views", "Relationships", "Diagrams", "Sequences", "Mappings",
                                       "Documents"}));
         QCOMPARE(startChecked, QList<bool>(7, true));
-        QCOMPARE(MainWindowTestAccess::hiddenKinds(*m_window), (QSet<QString>{"view", "document"}));
+        QCOMPARE(m_window->explorer()->hiddenKinds(), (QSet<QString>{"view", "document"}));
         QVERIFY(filterButton(*m_window)->isChecked());
         const QStringList texts = visibleTexts(treeView(*m_window)->model());
         QVERIFY(!texts.contains("v_orders"));
@@ -139,7 +139,7 @@ private slots:
         startChecked.clear();
         answerPopup(*m_window, {}, QDialogButtonBox::NoButton, nullptr, &startChecked);
         QCOMPARE(startChecked, (QList<bool>{true, false, true, true, true, true, false}));
-        QCOMPARE(MainWindowTestAccess::hiddenKinds(*m_window), (QSet<QString>{"view", "document"}));
+        QCOMPARE(m_window->explorer()->hiddenKinds(), (QSet<QString>{"view", "document"}));
         QVERIFY(filterButton(*m_window)->isChecked());
     }
 
@@ -149,7 +149,7 @@ private slots:
         searchBox(*m_window)->setText(QStringLiteral("cust"));
         QCOMPARE(visibleTexts(treeView(*m_window)->model()).size(), 0);
         answerPopup(*m_window, {"Views"}, QDialogButtonBox::Reset);
-        QVERIFY(MainWindowTestAccess::hiddenKinds(*m_window).isEmpty());
+        QVERIFY(m_window->explorer()->hiddenKinds().isEmpty());
         QVERIFY(searchBox(*m_window)->text().isEmpty());
         QVERIFY(!filterButton(*m_window)->isChecked());
         QCOMPARE(visibleTexts(treeView(*m_window)->model()).size(), FullTreeRows);
@@ -159,7 +159,7 @@ private slots:
     {
         // The checkable button toggles on its own click; the closed popup sets it back.
         answerPopup(*m_window, {"Tables"}, QDialogButtonBox::NoButton);
-        QVERIFY(MainWindowTestAccess::hiddenKinds(*m_window).isEmpty());
+        QVERIFY(m_window->explorer()->hiddenKinds().isEmpty());
         QVERIFY(!filterButton(*m_window)->isChecked());
         QCOMPARE(visibleTexts(treeView(*m_window)->model()).size(), FullTreeRows);
     }
@@ -167,7 +167,7 @@ private slots:
     void filterSurvivesARebuild()
     {
         answerPopup(*m_window, {"Tables"}, QDialogButtonBox::Apply);
-        MainWindowTestAccess::rebuildProjectTree(*m_window);
+        m_window->explorer()->rebuildProjectTree();
         QVERIFY(!visibleTexts(treeView(*m_window)->model()).contains("customer"));
     }
 

@@ -43,7 +43,7 @@ inline bool loadFixture(MainWindow& w, const QString& projectName = QStringLiter
     DiagramItem* main = w.project()->findDiagram(QStringLiteral("D1"));
     if (!main || !MainWindowTestAccess::loadDiagramItem(w, main))
         return false;
-    MainWindowTestAccess::rebuildProjectTree(w);
+    w.explorer()->rebuildProjectTree();
     return true;
 }
 

@@ -89,7 +89,7 @@ private slots:
         ModelItem* main = p->model("M1");
         selectTreeRows(*m_window, {"table:P"});
         answerBox("Yes");
-        MainWindowTestAccess::removeExplorerSelection(*m_window);
+        m_window->explorer()->removeExplorerSelection();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!main->table("P"));
         QVERIFY(!main->relationship("R"));
@@ -109,7 +109,7 @@ private slots:
         // The child's foreign-key column stays in the model, also once its entity is selected.
         c->setSelected(true);
         QVERIFY(child->columnById("c_pid"));
-        QVERIFY(!findItem(MainWindowTestAccess::treeModel(*m_window)->invisibleRootItem(), "table", "P"));
+        QVERIFY(!findItem(m_window->explorer()->treeModel()->invisibleRootItem(), "table", "P"));
         // B shows what was stored.
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, p->findDiagram("B")));
         QCOMPARE(m_window->sync()->findEntityOnScene("C")->attributeCount(), 1);
@@ -123,7 +123,7 @@ private slots:
         const int items = m_window->scene()->items().size();
         selectTreeRows(*m_window, {"table:U"});
         answerBox("Yes");
-        MainWindowTestAccess::removeExplorerSelection(*m_window);
+        m_window->explorer()->removeExplorerSelection();
         QVERIFY(!p->model("M2")->table("U"));
         QVERIFY(!p->model("M2")->relationship("RU"));
         QCOMPARE(storedEntityIds(p->findDiagram("X")), QStringList{"W"});
@@ -156,7 +156,7 @@ private slots:
         QFETCH(bool, sceneEmpty);
         selectTreeRows(*m_window, rows);
         answerBox("Yes");
-        MainWindowTestAccess::removeExplorerSelection(*m_window);
+        m_window->explorer()->removeExplorerSelection();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(m_window->currentModel() ? m_window->currentModel()->id() : QString(), model);
         QCOMPARE(m_window->currentDiagram() ? m_window->currentDiagram()->id() : QString(), diagram);
@@ -169,10 +169,10 @@ private slots:
         // happen): the current diagram must not point into the destroyed model.
         ProjectItem* p = m_window->project();
         MainWindowTestAccess::setCurrent(*m_window, p->model("M2"), p->findDiagram("A"));
-        MainWindowTestAccess::rebuildProjectTree(*m_window);
+        m_window->explorer()->rebuildProjectTree();
         selectTreeRows(*m_window, {"model:M1"});
         answerBox("Yes");
-        MainWindowTestAccess::removeExplorerSelection(*m_window);
+        m_window->explorer()->removeExplorerSelection();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(m_window->currentDiagram()->id(), QStringLiteral("X"));
         QCOMPARE(m_window->currentModel()->id(), QStringLiteral("M2"));
@@ -182,11 +182,11 @@ private slots:
     {
         selectTreeRows(*m_window, {"table:P"});
         answerBox("No");
-        MainWindowTestAccess::removeExplorerSelection(*m_window);
+        m_window->explorer()->removeExplorerSelection();
         QVERIFY(m_window->project()->model("M1")->table("P"));
         // Folder and project rows ask nothing at all.
         selectTreeRows(*m_window, {"tables:", "project:P0"});
-        QVERIFY(!opensModal([this] { MainWindowTestAccess::removeExplorerSelection(*m_window); }));
+        QVERIFY(!opensModal([this] { m_window->explorer()->removeExplorerSelection(); }));
         QVERIFY(m_window->project()->model("M1")->table("P"));
     }
 
@@ -373,7 +373,7 @@ private slots:
         QCOMPARE(storedRows(p->findDiagram("B"), "C"), QStringList{"id|BIGINT|c_id|P"});
         QVERIFY(storedEdgeIds(p->findDiagram("B")).isEmpty());
         QVERIFY(!p->model("M1")->relationship("R"));
-        QVERIFY(!findItem(MainWindowTestAccess::treeModel(*m_window)->invisibleRootItem(), "relationship", "R"));
+        QVERIFY(!findItem(m_window->explorer()->treeModel()->invisibleRootItem(), "relationship", "R"));
     }
 
 private:

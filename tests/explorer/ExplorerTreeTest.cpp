@@ -101,7 +101,7 @@ private slots:
                  << describe({2, "documents", "Documents", "", false, false, false})
                  << describe({3, "document", "Document", "DOC1", false, false, false});
         QStringList actual;
-        collectRows(MainWindowTestAccess::treeModel(*m_window), QModelIndex(), 0, actual);
+        collectRows(m_window->explorer()->treeModel(), QModelIndex(), 0, actual);
         QCOMPARE(actual, expected);
         // The view shows the same rows through the proxy.
         QStringList shown;
@@ -111,7 +111,7 @@ private slots:
 
     void dialectSuffixOnlyForDisplay()
     {
-        ProjectTreeModel* model = MainWindowTestAccess::treeModel(*m_window);
+        ProjectTreeModel* model = m_window->explorer()->treeModel();
         QStandardItem* sales = findItem(model->invisibleRootItem(), "model", "M1");
         QStandardItem* unnamed = findItem(model->invisibleRootItem(), "model", "M2");
         QVERIFY(sales && unnamed);
@@ -122,7 +122,7 @@ private slots:
 
         // The in-place editor starts from the bare name.
         QTreeView* tree = treeView(*m_window);
-        const QModelIndex proxyIndex = MainWindowTestAccess::filterProxy(*m_window)->mapFromSource(sales->index());
+        const QModelIndex proxyIndex = m_window->explorer()->filterProxy()->mapFromSource(sales->index());
         tree->setCurrentIndex(proxyIndex);
         tree->edit(proxyIndex);
         auto* editor = tree->viewport()->findChild<QLineEdit*>();
@@ -136,20 +136,20 @@ private slots:
     void emptyProjectNameStaysEditable()
     {
         QVERIFY(loadFixture(*m_window, QString()));
-        QStandardItem* top = MainWindowTestAccess::treeModel(*m_window)->item(0);
+        QStandardItem* top = m_window->explorer()->treeModel()->item(0);
         QVERIFY(top);
         QCOMPARE(top->text(), QString());
         QVERIFY(top->isEditable());
-        QCOMPARE(MainWindowTestAccess::treeModel(*m_window)->rowCount(), 1);
+        QCOMPARE(m_window->explorer()->treeModel()->rowCount(), 1);
     }
 
     void currentMarkersFollowTheCurrentModelAndDiagram()
     {
-        ProjectTreeModel* model = MainWindowTestAccess::treeModel(*m_window);
+        ProjectTreeModel* model = m_window->explorer()->treeModel();
         ProjectItem* project = m_window->project();
         QSignalSpy changed(model, &QStandardItemModel::itemChanged);
         MainWindowTestAccess::setCurrent(*m_window, project->model("M3"), project->findDiagram("D2"));
-        MainWindowTestAccess::updateTreeCurrentMarkers(*m_window);
+        m_window->explorer()->updateTreeCurrentMarkers();
         // Only the four items whose state changed are touched.
         QCOMPARE(changed.count(), 4);
         const auto weight = [&](const char* kind, const char* id) {
@@ -160,9 +160,9 @@ private slots:
         QCOMPARE(weight("diagram", "D2"), 700);
         QCOMPARE(weight("model", "M1"), 400);
         QCOMPARE(weight("diagram", "D1"), 400);
-        QVERIFY(!MainWindowTestAccess::updatingTree(*m_window));
+        QVERIFY(!m_window->explorer()->isUpdatingTree());
         changed.clear();
-        MainWindowTestAccess::updateTreeCurrentMarkers(*m_window);
+        m_window->explorer()->updateTreeCurrentMarkers();
         QCOMPARE(changed.count(), 0);
     }
 
@@ -202,7 +202,7 @@ private slots:
     {
         QFETCH(QStringList, rows);
         QFETCH(QByteArray, payload);
-        ProjectTreeModel* model = MainWindowTestAccess::treeModel(*m_window);
+        ProjectTreeModel* model = m_window->explorer()->treeModel();
         QModelIndexList indexes;
         for (const QString& row : rows) {
             const QString kind = row.section(':', 0, 0);
@@ -229,15 +229,15 @@ private slots:
         TableItem* added = sales->addTable();
         added->setName(QStringLiteral("address"));
         sales->removeDiagram(QStringLiteral("D2"));
-        MainWindowTestAccess::rebuildProjectTree(*m_window);
-        ProjectTreeModel* model = MainWindowTestAccess::treeModel(*m_window);
+        m_window->explorer()->rebuildProjectTree();
+        ProjectTreeModel* model = m_window->explorer()->treeModel();
         QStandardItem* tables = findItem(model->invisibleRootItem(), "model", "M1")->child(0);
         QCOMPARE(tables->rowCount(), 3);
         QCOMPARE(tables->child(0)->text(), QStringLiteral("address"));
         QVERIFY(!findItem(model->invisibleRootItem(), "diagram", "D2"));
         // The whole tree is expanded after a rebuild.
         QTreeView* tree = treeView(*m_window);
-        const QModelIndex proxyTables = MainWindowTestAccess::filterProxy(*m_window)->mapFromSource(tables->index());
+        const QModelIndex proxyTables = m_window->explorer()->filterProxy()->mapFromSource(tables->index());
         QVERIFY(tree->isExpanded(proxyTables));
     }
 
@@ -248,9 +248,9 @@ private slots:
         const QList<ModelItem*> models = m_window->project()->models();
         for (ModelItem* model : models)
             m_window->project()->removeModel(model->id());
-        MainWindowTestAccess::rebuildProjectTree(*m_window);
-        QCOMPARE(MainWindowTestAccess::treeModel(*m_window)->rowCount(), 1);
-        QCOMPARE(MainWindowTestAccess::treeModel(*m_window)->item(0)->rowCount(), 0);
+        m_window->explorer()->rebuildProjectTree();
+        QCOMPARE(m_window->explorer()->treeModel()->rowCount(), 1);
+        QCOMPARE(m_window->explorer()->treeModel()->item(0)->rowCount(), 0);
     }
 
 private:

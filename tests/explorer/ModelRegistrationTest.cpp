@@ -250,7 +250,7 @@ private slots:
         QVERIFY(childTable->columnById(fk->columns().first()));
         QCOMPARE(fk->referencedColumns().size(), 1);
         // The tree is not rebuilt by the sync.
-        QVERIFY(!findItem(MainWindowTestAccess::treeModel(*m_window)->invisibleRootItem(), "table", "K"));
+        QVERIFY(!findItem(m_window->explorer()->treeModel()->invisibleRootItem(), "table", "K"));
     }
 
     void syncWithoutCurrentModelDoesNothing()
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(m_window->scene()->dialect(), QStringLiteral("SQLite"));
         QCOMPARE(m_model->dialect(), suppressed ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
         QStandardItem* item =
-            findItem(MainWindowTestAccess::treeModel(*m_window)->invisibleRootItem(), "model", m_model->id());
+            findItem(m_window->explorer()->treeModel()->invisibleRootItem(), "model", m_model->id());
         QVERIFY(item);
         if (!suppressed)
             QCOMPARE(item->index().data().toString(), m_model->name() + QStringLiteral(" (SQLite)"));

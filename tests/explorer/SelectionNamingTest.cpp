@@ -61,7 +61,7 @@ private slots:
         o->setSelected(true);
         text->setSelected(true);
         QSignalSpy sceneSelection(scene, &QGraphicsScene::selectionChanged);
-        MainWindowTestAccess::selectExplorerItem(*m_window, "table", "T");
+        m_window->explorer()->selectExplorerItem("table", "T");
         QVERIFY(t->isSelected());
         QVERIFY(!o->isSelected());
         QVERIFY(!text->isSelected());
@@ -93,7 +93,7 @@ private slots:
 
     void filteredRowsAreSkipped()
     {
-        MainWindowTestAccess::filterProxy(*m_window)->setHiddenKinds({"table"});
+        m_window->explorer()->filterProxy()->setHiddenKinds({"table"});
         m_window->sync()->findEntityOnScene("T")->setSelected(true);
         QCOMPARE(selectedTreeIds(*m_window), QStringList{});
         QVERIFY(m_window->sync()->currentEntity());
@@ -103,8 +103,8 @@ private slots:
     {
         EntityItem* o = m_window->sync()->findEntityOnScene("O");
         o->setSelected(true);
-        ProjectTreeModel* model = MainWindowTestAccess::treeModel(*m_window);
-        ExplorerFilterProxy* proxy = MainWindowTestAccess::filterProxy(*m_window);
+        ProjectTreeModel* model = m_window->explorer()->treeModel();
+        ExplorerFilterProxy* proxy = m_window->explorer()->filterProxy();
         QItemSelection selection;
         for (const auto& [kind, id] : {std::pair<QString, QString>{"table", "T"}, {"diagram", "B"}}) {
             const QModelIndex index = proxy->mapFromSource(findItem(model->invisibleRootItem(), kind, id)->index());
@@ -123,7 +123,7 @@ private slots:
     {
         EntityItem* o = m_window->sync()->findEntityOnScene("O");
         o->setSelected(true);
-        MainWindowTestAccess::selectExplorerItem(*m_window, "diagram", "A");
+        m_window->explorer()->selectExplorerItem("diagram", "A");
         QCOMPARE(m_window->currentDiagram()->id(), QStringLiteral("A"));
         QVERIFY(o->isSelected());
     }
@@ -143,7 +143,7 @@ private slots:
         QFETCH(QString, diagram);
         EntityItem* o = m_window->sync()->findEntityOnScene("O");
         o->setPos(123, 45);
-        MainWindowTestAccess::selectExplorerItem(*m_window, "model", modelId);
+        m_window->explorer()->selectExplorerItem("model", modelId);
         QCOMPARE(m_window->currentModel()->id(), modelId);
         QCOMPARE(m_window->currentDiagram() ? m_window->currentDiagram()->id() : QString(), diagram);
         if (diagram.isEmpty()) {
@@ -158,11 +158,11 @@ private slots:
 
     void navigation()
     {
-        ProjectTreeModel* model = MainWindowTestAccess::treeModel(*m_window);
-        ExplorerFilterProxy* proxy = MainWindowTestAccess::filterProxy(*m_window);
+        ProjectTreeModel* model = m_window->explorer()->treeModel();
+        ExplorerFilterProxy* proxy = m_window->explorer()->filterProxy();
         const auto modelOf = [&](const QString& kind, const QString& id) {
-            QStandardItem* item = MainWindowTestAccess::findTreeItem(*m_window, kind, id);
-            ModelItem* m = MainWindowTestAccess::modelForTreeIndex(*m_window, proxy->mapFromSource(item->index()));
+            QStandardItem* item = m_window->explorer()->findTreeItem(kind, id);
+            ModelItem* m = m_window->explorer()->modelForTreeIndex(proxy->mapFromSource(item->index()));
             return m ? m->id() : QString();
         };
         QCOMPARE(modelOf("table", "U"), QStringLiteral("M2"));
@@ -170,11 +170,11 @@ private slots:
         // A folder search with an empty id finds the first model's folder ("Empty" sorts first).
         QCOMPARE(modelOf("tables", ""), QStringLiteral("M3"));
         QCOMPARE(modelOf("project", "P"), QStringLiteral("M1"));
-        QCOMPARE(MainWindowTestAccess::modelForTreeIndex(*m_window, QModelIndex())->id(), QStringLiteral("M1"));
+        QCOMPARE(m_window->explorer()->modelForTreeIndex(QModelIndex())->id(), QStringLiteral("M1"));
         QSignalSpy changed(model, &QStandardItemModel::itemChanged);
-        MainWindowTestAccess::updateTreeItemText(*m_window, "table", "T", "T");
+        m_window->explorer()->updateTreeItemText("table", "T", "T");
         QCOMPARE(changed.count(), 0);
-        MainWindowTestAccess::updateTreeItemText(*m_window, "table", "T", "T2");
+        m_window->explorer()->updateTreeItemText("table", "T", "T2");
         QCOMPARE(changed.count(), 1);
         // The program's own text change is not taken as a rename.
         QCOMPARE(m_window->currentModel()->table("T")->name(), QStringLiteral("T"));
@@ -200,14 +200,14 @@ private slots:
         QFETCH(QString, expected);
         EntityItem* t = m_window->sync()->findEntityOnScene("T");
         if (source == "tree")
-            MainWindowTestAccess::findTreeItem(*m_window, "table", "T")->setText(name);
+            m_window->explorer()->findTreeItem("table", "T")->setText(name);
         else if (source == "panel")
             emit MainWindowTestAccess::details(*m_window)->objectRenameRequested("table", "T", name);
         else
             t->setTitle(name);
         ProjectItem* p = m_window->project();
         QCOMPARE(m_window->currentModel()->table("T")->name(), expected);
-        QCOMPARE(MainWindowTestAccess::findTreeItem(*m_window, "table", "T")->text(), expected);
+        QCOMPARE(m_window->explorer()->findTreeItem("table", "T")->text(), expected);
         QCOMPARE(t->title(), expected);
         for (const char* d : {"A", "B", "C"})
             QCOMPARE(storedEntityObject(p->findDiagram(d), "T").value("title").toString(), expected);
@@ -258,7 +258,7 @@ private slots:
                                                      : m_window->project()->name();
         QCOMPARE(actual, stored);
         QCOMPARE(editor->text(), stored);
-        QStandardItem* item = MainWindowTestAccess::findTreeItem(*m_window, target, id);
+        QStandardItem* item = m_window->explorer()->findTreeItem(target, id);
         QCOMPARE(item->index().data(Qt::DisplayRole).toString(), treeText);
     }
 
@@ -266,9 +266,9 @@ private slots:
     {
         ModelItem* model = m_window->project()->model("M1");
         model->setName(QString());
-        MainWindowTestAccess::rebuildProjectTree(*m_window);
-        MainWindowTestAccess::findTreeItem(*m_window, "model", "M1")->setText(QString());
-        QCOMPARE(MainWindowTestAccess::findTreeItem(*m_window, "model", "M1")->text(), QStringLiteral("Model"));
+        m_window->explorer()->rebuildProjectTree();
+        m_window->explorer()->findTreeItem("model", "M1")->setText(QString());
+        QCOMPARE(m_window->explorer()->findTreeItem("model", "M1")->text(), QStringLiteral("Model"));
         QCOMPARE(model->name(), QString());
     }
 

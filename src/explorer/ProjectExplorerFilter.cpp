@@ -1,10 +1,10 @@
-// The explorer's filter popup, hidden kinds and search text of MainWindow.
-#include "app/MainWindow.h"
+// The explorer's filter popup, hidden kinds and search text.
+#include "explorer/ProjectExplorer.h"
 
 #include "explorer/ExplorerFilterProxy.h"
 #include "explorer/ProjectTreeModel.h"
 #include "ui/ModalSeam.h"
-#include "ui_MainWindow.h"
+#include "ui_ProjectExplorer.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -16,12 +16,12 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-void MainWindow::showExplorerFilterPopup()
+void ProjectExplorer::showExplorerFilterPopup()
 {
-    static const char* const labels[] = {"Tables", "Views", "Relationships", "Diagrams",
+    static const char* const labels[] = {"Tables",    "Views",    "Relationships", "Diagrams",
                                          "Sequences", "Mappings", "Documents"};
-    const QStringList kinds{ExplorerKind::Table,    ExplorerKind::View,     ExplorerKind::Relationship,
-                            ExplorerKind::Diagram,  ExplorerKind::Sequence, ExplorerKind::Mapping,
+    const QStringList kinds{ExplorerKind::Table,   ExplorerKind::View,     ExplorerKind::Relationship,
+                            ExplorerKind::Diagram, ExplorerKind::Sequence, ExplorerKind::Mapping,
                             ExplorerKind::Document};
 
     QDialog dialog(this, Qt::Popup);
@@ -41,63 +41,70 @@ void MainWindow::showExplorerFilterPopup()
                 onFilterPopupButtonClicked(button, buttons, &dialog, boxes, kinds);
             });
     dialog.adjustSize();
-    if (QToolButton* filter = ui->toolButtonFilter)
+    if (QToolButton* filter = m_ui->toolButtonFilter)
         dialog.move(filter->mapToGlobal(QPoint(0, filter->height())));
     runModal(dialog);
 
     // Also undoes the toggle of the checkable button's own click.
-    if (ui && ui->toolButtonFilter)
-        ui->toolButtonFilter->setChecked(!m_hiddenExplorerKinds.isEmpty());
+    if (m_ui->toolButtonFilter)
+        m_ui->toolButtonFilter->setChecked(!m_hiddenExplorerKinds.isEmpty());
 }
 
-void MainWindow::onFilterPopupButtonClicked(QAbstractButton* button, QDialogButtonBox* buttons, QDialog* dialog,
-                                            const QList<QCheckBox*>& boxes, const QStringList& kinds)
+void ProjectExplorer::onFilterPopupButtonClicked(QAbstractButton* button, QDialogButtonBox* buttons,
+                                                 QDialog* dialog, const QList<QCheckBox*>& boxes,
+                                                 const QStringList& kinds)
 {
     const QDialogButtonBox::ButtonRole role = buttons->buttonRole(button);
     if (role == QDialogButtonBox::ResetRole) {
         for (QCheckBox* box : boxes)
             box->setChecked(true);
         m_hiddenExplorerKinds.clear();
-        if (ui && ui->lineEditSearch)
-            ui->lineEditSearch->clear();
+        if (m_ui->lineEditSearch)
+            m_ui->lineEditSearch->clear();
+        applyExplorerFilter();
     } else if (role == QDialogButtonBox::ApplyRole) {
         QSet<QString> hidden;
         for (int i = 0; i < boxes.size() && i < kinds.size(); ++i) {
             if (!boxes.at(i)->isChecked())
                 hidden.insert(kinds.at(i));
         }
-        m_hiddenExplorerKinds = hidden;
+        setHiddenKinds(hidden);
     } else {
         return;
     }
-    applyExplorerFilter();
     dialog->accept();
 }
 
-void MainWindow::applyExplorerFilter()
+void ProjectExplorer::setHiddenKinds(const QSet<QString>& kinds)
+{
+    m_hiddenExplorerKinds = kinds;
+    applyExplorerFilter();
+}
+
+void ProjectExplorer::applyExplorerFilter()
 {
     if (m_filterProxy) {
         if (m_filterProxy->hiddenKinds() != m_hiddenExplorerKinds)
             m_filterProxy->setHiddenKinds(m_hiddenExplorerKinds);
-        if (ui && ui->lineEditSearch) {
-            const QString text = ui->lineEditSearch->text().trimmed();
+        if (m_ui->lineEditSearch) {
+            const QString text = m_ui->lineEditSearch->text().trimmed();
             if (text != m_filterProxy->searchText())
                 m_filterProxy->setSearchText(text);
         }
     }
-    if (ui && ui->treeViewProject)
-        ui->treeViewProject->expandAll();
-    if (ui && ui->toolButtonFilter)
-        ui->toolButtonFilter->setChecked(!m_hiddenExplorerKinds.isEmpty());
+    if (m_ui->treeViewProject)
+        m_ui->treeViewProject->expandAll();
+    if (m_ui->toolButtonFilter)
+        m_ui->toolButtonFilter->setChecked(!m_hiddenExplorerKinds.isEmpty());
 }
 
-void MainWindow::onExplorerSearchTextChanged(const QString& text)
+void ProjectExplorer::onExplorerSearchTextChanged(const QString& text)
 {
     if (m_filterProxy) {
         const QString trimmed = text.trimmed();
         if (trimmed != m_filterProxy->searchText())
             m_filterProxy->setSearchText(trimmed);
     }
-    if (ui && ui->treeViewProject)
-        ui->treeViewProject->expandAll();
+    if (m_ui->treeViewProject)
+        m_ui->treeViewProject->expandAll();
 }

@@ -1,6 +1,6 @@
 // The explorer's add commands: the add menu, new models, diagrams, tables and views with their default
 // names, and the "Add relationship" dialog.
-#include "app/MainWindow.h"
+#include "explorer/ProjectExplorer.h"
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
@@ -17,7 +17,7 @@
 #include "model/ViewItem.h"
 #include "sync/ProjectSync.h"
 #include "ui/ModalSeam.h"
-#include "ui_MainWindow.h"
+#include "ui_ProjectExplorer.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -28,12 +28,11 @@
 #include <QToolButton>
 #include <QTreeView>
 
-void MainWindow::showExplorerAddMenu()
+void ProjectExplorer::showExplorerAddMenu()
 {
     if (!project())
-        createEmptyProject();
-    ModelItem* target = modelForTreeIndex(ui && ui->treeViewProject ? ui->treeViewProject->currentIndex()
-                                                                     : QModelIndex());
+        emit projectRequested();
+    ModelItem* target = modelForTreeIndex(m_ui->treeViewProject->currentIndex());
     if (!target)
         target = currentModel();
     QMenu menu;
@@ -47,8 +46,8 @@ void MainWindow::showExplorerAddMenu()
     view->setEnabled(target != nullptr);
     relationship->setEnabled(target && !target->tables().isEmpty());
     const QPointer<ModelItem> guarded = target;
-    QToolButton* button = ui ? ui->toolButtonAdd : nullptr;
-    const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
+    QToolButton* button = m_ui->toolButtonAdd;
+    const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
     QAction* chosen = menu.exec(at);
     if (!chosen)
         return;
@@ -64,39 +63,42 @@ void MainWindow::showExplorerAddMenu()
         addExplorerRelationship(guarded);
 }
 
-void MainWindow::addExplorerModel()
+void ProjectExplorer::addExplorerModel()
 {
+    if (!m_sync)
+        return;
     if (!project()) {
-        m_sync->setProject(new ProjectItem(this));
+        // The sync holds the project, so it owns this one too.
+        m_sync->setProject(new ProjectItem(m_sync));
         project()->setName(QStringLiteral("Untitled Project"));
     }
-    const QString dialect = m_dialectCombo && !m_dialectCombo->currentText().isEmpty()
-        ? m_dialectCombo->currentText()
-        : QStringLiteral("Conceptual ER");
+    const QString dialect = m_dialectBox && !m_dialectBox->currentText().isEmpty()
+                                ? m_dialectBox->currentText()
+                                : QStringLiteral("Conceptual ER");
     const QString name = m_sync->uniqueModelName();
     ModelItem* model = project()->addModel();
     model->setName(name);
     model->setDialect(dialect);
     DiagramItem* diagram = model->addDiagram();
     diagram->setName(QStringLiteral("Diagram 1"));
-    loadDiagramItem(diagram);
+    emit diagramLoadRequested(diagram);
     rebuildProjectTree();
     selectExplorerItem(ExplorerKind::Model, model->id());
 }
 
-void MainWindow::addExplorerDiagram(ModelItem* model)
+void ProjectExplorer::addExplorerDiagram(ModelItem* model)
 {
     if (!model)
         return;
     const QString name = m_sync->uniqueDiagramName(model);
     DiagramItem* diagram = model->addDiagram();
     diagram->setName(name);
-    loadDiagramItem(diagram);
+    emit diagramLoadRequested(diagram);
     rebuildProjectTree();
     selectExplorerItem(ExplorerKind::Diagram, diagram->id());
 }
 
-void MainWindow::addExplorerTable(ModelItem* model)
+void ProjectExplorer::addExplorerTable(ModelItem* model)
 {
     if (!model)
         return;
@@ -114,7 +116,7 @@ void MainWindow::addExplorerTable(ModelItem* model)
     selectExplorerItem(ExplorerKind::Table, table->id());
 }
 
-void MainWindow::addExplorerView(ModelItem* model)
+void ProjectExplorer::addExplorerView(ModelItem* model)
 {
     if (!model)
         return;
@@ -124,28 +126,7 @@ void MainWindow::addExplorerView(ModelItem* model)
     selectExplorerItem(ExplorerKind::View, view->id());
 }
 
-QString MainWindow::uniqueObjectName(ModelItem* model, const QString& prefix) const
-{
-    QSet<QString> taken;
-    if (model) {
-        if (prefix.startsWith(QLatin1String("view"))) {
-            const QList<ViewItem*> views = model->views();
-            for (const ViewItem* view : views)
-                taken.insert(view->name().toLower());
-        } else {
-            const QList<TableItem*> tables = model->tables();
-            for (const TableItem* table : tables)
-                taken.insert(table->name().toLower());
-        }
-    }
-    for (int n = 1;; ++n) {
-        const QString candidate = prefix + QString::number(n);
-        if (!taken.contains(candidate.toLower()))
-            return candidate;
-    }
-}
-
-void MainWindow::addExplorerRelationship(ModelItem* model)
+void ProjectExplorer::addExplorerRelationship(ModelItem* model)
 {
     if (!model || model->tables().isEmpty())
         return;

@@ -1,10 +1,11 @@
 // Dropping explorer tables and views onto the diagram: entities from the model or another diagram's
 // copy, and the model's relationships drawn between them.
-#include "app/MainWindow.h"
+#include "explorer/ProjectExplorer.h"
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/style/DualThemeColorScheme.h"
 #include "explorer/ProjectTreeModel.h"
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
@@ -23,7 +24,8 @@
 
 #include <cmath>
 
-void MainWindow::indexSceneItems(QHash<QString, EntityItem*>& entities, QHash<QString, EdgeItem*>& edges) const
+void ProjectExplorer::indexSceneItems(QHash<QString, EntityItem*>& entities,
+                                      QHash<QString, EdgeItem*>& edges) const
 {
     // One walk in stacking order: the first hit of an id is the one findEntityOnScene and findEdgeOnScene
     // answer with.
@@ -41,14 +43,14 @@ void MainWindow::indexSceneItems(QHash<QString, EntityItem*>& entities, QHash<QS
     }
 }
 
-void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPointF& scenePos)
+void ProjectExplorer::onExplorerDropRequested(const QByteArray& payload, const QPointF& scenePos)
 {
-    if (!m_scene || payload.isEmpty())
+    if (!m_scene || !m_sync || payload.isEmpty())
         return;
     if (!currentModel()) {
         if (project())
             return;
-        createEmptyProject();
+        emit projectRequested();
         if (!currentModel())
             return;
     }
@@ -74,7 +76,8 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
         QHash<QString, EdgeItem*> edges;
         indexSceneItems(entities, edges);
         const QList<RelationshipItem*> relationships = currentModel()->relationships();
-        const QScopedValueRollback<const QList<RelationshipItem*>*> sorted(m_dropRelationships, &relationships);
+        const QScopedValueRollback<const QList<RelationshipItem*>*> sorted(m_dropRelationships,
+                                                                           &relationships);
         int placed = 0;
         const double snappedX = 20.0 * std::round(scenePos.x() / 20.0);
         const double snappedY = 20.0 * std::round(scenePos.y() / 20.0);
@@ -118,7 +121,8 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
     syncTreeSelectionFromScene();
 }
 
-EntityItem* MainWindow::placeModelEntityOnDiagram(const QString& kind, const QString& id, const QPointF& scenePos)
+EntityItem* ProjectExplorer::placeModelEntityOnDiagram(const QString& kind, const QString& id,
+                                                       const QPointF& scenePos)
 {
     if (!m_scene || !currentModel() || id.isEmpty())
         return nullptr;
@@ -163,7 +167,7 @@ EntityItem* MainWindow::placeModelEntityOnDiagram(const QString& kind, const QSt
     return entity;
 }
 
-void MainWindow::populateEntityFromTable(EntityItem* entity, TableItem* table)
+void ProjectExplorer::populateEntityFromTable(EntityItem* entity, TableItem* table)
 {
     if (!entity || !table)
         return;
@@ -207,8 +211,9 @@ void MainWindow::populateEntityFromTable(EntityItem* entity, TableItem* table)
         }
         if (edgeId.isEmpty()) {
             for (const RelationshipItem* rel : relationships()) {
-                if (rel->toTableId() == table->id()
-                    && (constraint->referencedTableId().isEmpty() || rel->fromTableId() == constraint->referencedTableId())) {
+                if (rel->toTableId() == table->id() &&
+                    (constraint->referencedTableId().isEmpty() ||
+                     rel->fromTableId() == constraint->referencedTableId())) {
                     edgeId = rel->id();
                     break;
                 }
@@ -239,7 +244,7 @@ void MainWindow::populateEntityFromTable(EntityItem* entity, TableItem* table)
     }
 }
 
-void MainWindow::connectRelationshipsForDroppedEntities(const QStringList& placedIds)
+void ProjectExplorer::connectRelationshipsForDroppedEntities(const QStringList& placedIds)
 {
     if (!m_scene)
         return;
@@ -249,9 +254,9 @@ void MainWindow::connectRelationshipsForDroppedEntities(const QStringList& place
     connectRelationshipsForDroppedEntities(placedIds, entities, edges);
 }
 
-void MainWindow::connectRelationshipsForDroppedEntities(const QStringList& placedIds,
-                                                        QHash<QString, EntityItem*>& entities,
-                                                        QHash<QString, EdgeItem*>& edges)
+void ProjectExplorer::connectRelationshipsForDroppedEntities(const QStringList& placedIds,
+                                                             QHash<QString, EntityItem*>& entities,
+                                                             QHash<QString, EdgeItem*>& edges)
 {
     if (!m_scene || !currentModel() || placedIds.isEmpty())
         return;

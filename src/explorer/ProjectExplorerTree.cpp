@@ -1,6 +1,6 @@
-// The explorer tree of MainWindow: set-up of the view, the build of the tree from the project and the
-// bold markers of the current model and diagram; also the explorer's stubs of commands that come later.
-#include "app/MainWindow.h"
+// The explorer tree: set-up of the view, the build of the tree from the project and the bold markers of
+// the current model and diagram.
+#include "explorer/ProjectExplorer.h"
 
 #include "explorer/ExplorerFilterProxy.h"
 #include "explorer/ProjectTreeItemDelegate.h"
@@ -15,7 +15,7 @@
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
 #include "sync/ProjectSync.h"
-#include "ui_MainWindow.h"
+#include "ui_ProjectExplorer.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -34,7 +34,7 @@ QString orFallback(const QString& text, const char* fallback)
 
 } // namespace
 
-void MainWindow::initializeTreeModel()
+void ProjectExplorer::initializeTreeModel()
 {
     m_treeModel = new ProjectTreeModel(this);
     m_treeModel->setColumnCount(1);
@@ -44,7 +44,7 @@ void MainWindow::initializeTreeModel()
     m_filterProxy->setDynamicSortFilter(true);
     m_filterProxy->setSourceModel(m_treeModel);
 
-    QTreeView* tree = ui->treeViewProject;
+    QTreeView* tree = m_ui->treeViewProject;
     tree->setModel(m_filterProxy);
     tree->setItemDelegate(new ProjectTreeItemDelegate(tree));
     tree->setUniformRowHeights(true);
@@ -60,17 +60,24 @@ void MainWindow::initializeTreeModel()
         header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::onProjectTreeSelectionChanged);
-    connect(m_treeModel, &QStandardItemModel::itemChanged, this, &MainWindow::onProjectTreeItemChanged);
-    connect(ui->lineEditSearch, &QLineEdit::textChanged, this, &MainWindow::onExplorerSearchTextChanged);
-    connect(ui->toolButtonFilter, &QToolButton::clicked, this, &MainWindow::showExplorerFilterPopup);
-    connect(ui->toolButtonAdd, &QToolButton::clicked, this, &MainWindow::showExplorerAddMenu);
-    connect(ui->toolButtonDel, &QToolButton::clicked, this, &MainWindow::removeExplorerSelection);
+            &ProjectExplorer::onProjectTreeSelectionChanged);
+    connect(m_treeModel, &QStandardItemModel::itemChanged, this, &ProjectExplorer::onProjectTreeItemChanged);
+    connect(m_ui->lineEditSearch, &QLineEdit::textChanged, this,
+            &ProjectExplorer::onExplorerSearchTextChanged);
+    connect(m_ui->toolButtonFilter, &QToolButton::clicked, this, &ProjectExplorer::showExplorerFilterPopup);
+    connect(m_ui->toolButtonAdd, &QToolButton::clicked, this, &ProjectExplorer::showExplorerAddMenu);
+    connect(m_ui->toolButtonDel, &QToolButton::clicked, this, &ProjectExplorer::removeExplorerSelection);
 
-    ui->toolButtonFilter->setCheckable(true);
+    m_ui->toolButtonFilter->setCheckable(true);
 }
 
-QStandardItem* MainWindow::makeTreeItem(const QString& text, const QString& kind, const QString& id, bool editable)
+QTreeView* ProjectExplorer::treeView() const
+{
+    return m_ui->treeViewProject;
+}
+
+QStandardItem* ProjectExplorer::makeTreeItem(const QString& text, const QString& kind, const QString& id,
+                                             bool editable)
 {
     auto* item = new QStandardItem(text);
     item->setEditable(editable);
@@ -80,11 +87,11 @@ QStandardItem* MainWindow::makeTreeItem(const QString& text, const QString& kind
     return item;
 }
 
-void MainWindow::rebuildProjectTree()
+void ProjectExplorer::rebuildProjectTree()
 {
-    if (!m_treeModel || !ui || !ui->treeViewProject)
+    if (!m_treeModel)
         return;
-    QTreeView* tree = ui->treeViewProject;
+    QTreeView* tree = m_ui->treeViewProject;
     const bool previousSyncing = m_syncingSelection;
     m_syncingSelection = true;
     m_treeModel->clear();
@@ -92,7 +99,7 @@ void MainWindow::rebuildProjectTree()
 
     if (!project()) {
         m_syncingSelection = previousSyncing;
-        refreshNameEditors();
+        emit currentNamesChanged();
         return;
     }
 
@@ -138,7 +145,8 @@ void MainWindow::rebuildProjectTree()
             const QList<RelationshipItem*> relationships = model->relationships();
             for (const RelationshipItem* rel : relationships) {
                 if (rel)
-                    folder->appendRow(makeTreeItem(rel->displayName(), ExplorerKind::Relationship, rel->id()));
+                    folder->appendRow(
+                        makeTreeItem(rel->displayName(), ExplorerKind::Relationship, rel->id()));
             }
             folder = appendFolderItem(QStringLiteral("Sequences"), ExplorerKind::Sequences);
             const QList<SequenceItem*> sequences = model->sequences();
@@ -152,8 +160,8 @@ void MainWindow::rebuildProjectTree()
             for (DiagramItem* diagram : diagrams) {
                 if (!diagram)
                     continue;
-                QStandardItem* item = makeTreeItem(orFallback(diagram->name(), "Diagram"), ExplorerKind::Diagram,
-                                                   diagram->id(), true);
+                QStandardItem* item = makeTreeItem(orFallback(diagram->name(), "Diagram"),
+                                                   ExplorerKind::Diagram, diagram->id(), true);
                 if (diagram == currentDiagram()) {
                     QFont font = item->font();
                     font.setWeight(QFont::Bold);
@@ -165,8 +173,8 @@ void MainWindow::rebuildProjectTree()
             const QList<MappingItem*> mappings = model->mappings();
             for (const MappingItem* mapping : mappings) {
                 if (mapping)
-                    folder->appendRow(
-                        makeTreeItem(orFallback(mapping->name(), "Mapping"), ExplorerKind::Mapping, mapping->id()));
+                    folder->appendRow(makeTreeItem(orFallback(mapping->name(), "Mapping"),
+                                                   ExplorerKind::Mapping, mapping->id()));
             }
             folder = appendFolderItem(QStringLiteral("Documents"), ExplorerKind::Documents);
             const QList<DocumentItem*> documents = model->documents();
@@ -181,13 +189,13 @@ void MainWindow::rebuildProjectTree()
     }
 
     m_syncingSelection = previousSyncing;
-    refreshNameEditors();
+    emit currentNamesChanged();
     if (!m_syncingSelection)
         syncTreeSelectionFromScene();
     refreshTableDetails();
 }
 
-void MainWindow::updateTreeCurrentMarkers()
+void ProjectExplorer::updateTreeCurrentMarkers()
 {
     if (!m_treeModel)
         return;
@@ -195,7 +203,7 @@ void MainWindow::updateTreeCurrentMarkers()
     markCurrentTreeItems(m_treeModel->invisibleRootItem());
 }
 
-void MainWindow::markCurrentTreeItems(QStandardItem* item)
+void ProjectExplorer::markCurrentTreeItems(QStandardItem* item)
 {
     if (!item)
         return;

@@ -1,6 +1,6 @@
 // Properties-panel binding: which table or view the panel shows, the panel's notifications, and the
 // question before a column leaves the diagram or the model.
-#include "app/MainWindow.h"
+#include "explorer/ProjectExplorer.h"
 
 #include "details/TableDetailsController.h"
 #include "diagram/items/EntityItem.h"
@@ -11,19 +11,19 @@
 #include "model/ViewItem.h"
 #include "sync/ProjectSync.h"
 #include "ui/ModalSeam.h"
-#include "ui_MainWindow.h"
+#include "ui_ProjectExplorer.h"
 
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
 
-void MainWindow::refreshTableDetails()
+void ProjectExplorer::refreshTableDetails()
 {
-    if (m_sync->isSuppressed() || !m_details || m_details->isUpdating())
+    if (!m_sync || m_sync->isSuppressed() || !m_details || m_details->isUpdating())
         return;
     m_details->setProject(project());
-    m_details->setDefaultDialect(m_dialectCombo ? m_dialectCombo->currentText() : QString());
+    m_details->setDefaultDialect(m_dialectBox ? m_dialectBox->currentText() : QString());
 
     if (EntityItem* entity = m_sync->currentEntity()) {
         ModelItem* model = nullptr;
@@ -37,8 +37,8 @@ void MainWindow::refreshTableDetails()
         return;
     }
 
-    QTreeView* tree = ui ? ui->treeViewProject : nullptr;
-    if (!tree || !tree->selectionModel()) {
+    QTreeView* tree = m_ui->treeViewProject;
+    if (!tree->selectionModel()) {
         m_details->clear();
         return;
     }
@@ -59,13 +59,13 @@ void MainWindow::refreshTableDetails()
     }
 }
 
-void MainWindow::onMappingsChanged()
+void ProjectExplorer::onMappingsChanged()
 {
     if (m_details && !m_details->isUpdating())
         rebuildProjectTree();
 }
 
-void MainWindow::onEntityTitleEdited(EntityItem* entity, const QString& title)
+void ProjectExplorer::onEntityTitleEdited(EntityItem* entity, const QString& title)
 {
     if (m_updatingTree)
         return;
@@ -77,8 +77,8 @@ void MainWindow::onEntityTitleEdited(EntityItem* entity, const QString& title)
     refreshTableDetails();
 }
 
-void MainWindow::removeTableColumnInteractively(ModelItem* model, TableItem* table, ColumnItem* column,
-                                                EntityItem* entity, int attributeIndex)
+void ProjectExplorer::removeTableColumnInteractively(ModelItem* model, TableItem* table, ColumnItem* column,
+                                                     EntityItem* entity, int attributeIndex)
 {
     QString displayed = column ? column->name() : QString();
     if (!column && entity && attributeIndex >= 0)
@@ -109,8 +109,10 @@ void MainWindow::removeTableColumnInteractively(ModelItem* model, TableItem* tab
     syncTreeSelectionFromScene();
 }
 
-void MainWindow::onColumnRemovalRequested(const QString& columnId)
+void ProjectExplorer::onColumnRemovalRequested(const QString& columnId)
 {
+    if (!m_sync)
+        return;
     ModelItem* model = nullptr;
     TableItem* table = nullptr;
     if (ColumnItem* column = m_sync->findColumn(columnId, &model, &table))

@@ -1,7 +1,6 @@
 // Selection mirroring between the explorer tree and the canvas, and navigation in the tree.
-#include "app/MainWindow.h"
+#include "explorer/ProjectExplorer.h"
 
-#include "details/TableDetailsController.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
@@ -13,7 +12,7 @@
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "sync/ProjectSync.h"
-#include "ui_MainWindow.h"
+#include "ui_ProjectExplorer.h"
 
 #include <QHash>
 #include <QItemSelection>
@@ -31,7 +30,8 @@ QString treeKey(const QString& kind, const QString& id)
 }
 
 // One walk of the tree for many lookups: the first item (pre-order) of each wanted kind and id.
-void collectTreeItems(QStandardItem* parent, const QSet<QString>& wanted, QHash<QString, QStandardItem*>& found)
+void collectTreeItems(QStandardItem* parent, const QSet<QString>& wanted,
+                      QHash<QString, QStandardItem*>& found)
 {
     for (int row = 0; row < parent->rowCount(); ++row) {
         QStandardItem* child = parent->child(row, 0);
@@ -48,9 +48,10 @@ void collectTreeItems(QStandardItem* parent, const QSet<QString>& wanted, QHash<
 
 } // namespace
 
-void MainWindow::onProjectTreeSelectionChanged()
+void ProjectExplorer::onProjectTreeSelectionChanged()
 {
-    if (m_syncingSelection || m_sync->isSuppressed() || !project() || !m_scene || m_scene->isClearing())
+    if (m_syncingSelection || !m_sync || m_sync->isSuppressed() || !project() || !m_scene ||
+        m_scene->isClearing())
         return;
     QSet<QString> tableIds;
     QSet<QString> viewIds;
@@ -59,7 +60,7 @@ void MainWindow::onProjectTreeSelectionChanged()
     QString modelId;
     bool diagramChosen = false;
     bool modelChosen = false;
-    if (QItemSelectionModel* selection = ui->treeViewProject->selectionModel()) {
+    if (QItemSelectionModel* selection = m_ui->treeViewProject->selectionModel()) {
         const QModelIndexList rows = selection->selectedRows(0);
         for (const QModelIndex& index : rows) {
             const QString kind = index.data(KindRole).toString();
@@ -83,7 +84,7 @@ void MainWindow::onProjectTreeSelectionChanged()
     if (diagramChosen) {
         DiagramItem* diagram = project()->findDiagram(diagramId);
         if (diagram && diagram != currentDiagram())
-            loadDiagramItem(diagram);
+            emit diagramLoadRequested(diagram);
         return;
     }
 
@@ -94,7 +95,7 @@ void MainWindow::onProjectTreeSelectionChanged()
                 const QList<DiagramItem*> diagrams = model->diagrams();
                 if (!diagrams.isEmpty()) {
                     m_sync->setCurrentModel(model);
-                    loadDiagramItem(diagrams.first());
+                    emit diagramLoadRequested(diagrams.first());
                 } else {
                     // The current model is always the shown diagram's: store the scene into its own
                     // diagram and empty the canvas, as removing a model's last diagram does, so that
@@ -102,16 +103,10 @@ void MainWindow::onProjectTreeSelectionChanged()
                     m_sync->captureCurrentDiagram();
                     m_sync->setCurrentDiagram(nullptr);
                     m_sync->setCurrentEntity(nullptr);
-                    {
-                        const ProjectSync::Quiet guard(*m_sync);
-                        if (m_details)
-                            m_details->clear();
-                        m_scene->releaseSelectionQuietly();
-                        m_scene->clearScene();
-                    }
+                    emptySceneQuietly();
                     m_sync->setCurrentModel(model);
                     updateTreeCurrentMarkers();
-                    refreshNameEditors();
+                    emit currentNamesChanged();
                 }
             } else {
                 m_sync->setCurrentModel(model);
@@ -133,7 +128,8 @@ void MainWindow::onProjectTreeSelectionChanged()
                                                               : tableIds.contains(entity->id());
         } else if (type == EdgeItem::Type) {
             const auto* edge = static_cast<EdgeItem*>(item);
-            if (edge->fromEntity() && edge->toEntity() && edge->fromEntity()->scene() && edge->toEntity()->scene())
+            if (edge->fromEntity() && edge->toEntity() && edge->fromEntity()->scene() &&
+                edge->toEntity()->scene())
                 wanted = relationshipIds.contains(edge->id());
         } else if (type == TextItem::Type || type == GroupItem::Type) {
             wanted = false;
@@ -147,10 +143,10 @@ void MainWindow::onProjectTreeSelectionChanged()
     m_scene->blockSignals(wasBlocked);
 }
 
-void MainWindow::syncTreeSelectionFromScene()
+void ProjectExplorer::syncTreeSelectionFromScene()
 {
-    if (m_syncingSelection || m_sync->isSuppressed() || !m_treeModel || !ui || !ui->treeViewProject ||
-        !m_scene || m_scene->isClearing())
+    if (m_syncingSelection || !m_sync || m_sync->isSuppressed() || !m_treeModel || !m_scene ||
+        m_scene->isClearing())
         return;
     const QScopedValueRollback<bool> guard(m_syncingSelection, true);
     QStringList keys;
@@ -158,8 +154,9 @@ void MainWindow::syncTreeSelectionFromScene()
     for (QGraphicsItem* item : selected) {
         if (item->type() == EntityItem::Type) {
             const auto* entity = static_cast<EntityItem*>(item);
-            keys.append(treeKey(entity->kind() == EntityKind::EntityView ? ExplorerKind::View : ExplorerKind::Table,
-                                entity->id()));
+            keys.append(
+                treeKey(entity->kind() == EntityKind::EntityView ? ExplorerKind::View : ExplorerKind::Table,
+                        entity->id()));
         } else if (item->type() == EdgeItem::Type) {
             keys.append(treeKey(ExplorerKind::Relationship, static_cast<EdgeItem*>(item)->id()));
         }
@@ -178,15 +175,17 @@ void MainWindow::syncTreeSelectionFromScene()
         if (index.isValid())
             selection.select(index, index);
     }
-    QTreeView* tree = ui->treeViewProject;
+    QTreeView* tree = m_ui->treeViewProject;
     if (QItemSelectionModel* model = tree->selectionModel())
         model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!selection.indexes().isEmpty())
         tree->scrollTo(selection.indexes().first(), QAbstractItemView::EnsureVisible);
 }
 
-void MainWindow::onSceneSelectionChanged()
+void ProjectExplorer::onSceneSelectionChanged()
 {
+    if (!m_sync)
+        return;
     if (!m_sync->isSuppressed() && (!m_scene || !m_scene->isClearing())) {
         m_sync->setCurrentEntity(m_sync->selectedEntityItem());
         if (!m_syncingSelection)
@@ -197,12 +196,13 @@ void MainWindow::onSceneSelectionChanged()
     }
 }
 
-QStandardItem* MainWindow::findTreeItem(QStandardItem* parent, const QString& kind, const QString& id) const
+QStandardItem* ProjectExplorer::findTreeItem(QStandardItem* parent, const QString& kind,
+                                             const QString& id) const
 {
     if (!parent)
         return nullptr;
-    if (m_treeModel && parent != m_treeModel->invisibleRootItem() && parent->data(KindRole).toString() == kind
-        && parent->data(IdRole).toString() == id)
+    if (m_treeModel && parent != m_treeModel->invisibleRootItem() &&
+        parent->data(KindRole).toString() == kind && parent->data(IdRole).toString() == id)
         return parent;
     for (int row = 0; row < parent->rowCount(); ++row) {
         if (QStandardItem* hit = findTreeItem(parent->child(row, 0), kind, id))
@@ -211,26 +211,26 @@ QStandardItem* MainWindow::findTreeItem(QStandardItem* parent, const QString& ki
     return nullptr;
 }
 
-QStandardItem* MainWindow::findTreeItem(const QString& kind, const QString& id) const
+QStandardItem* ProjectExplorer::findTreeItem(const QString& kind, const QString& id) const
 {
     if (!m_treeModel)
         return nullptr;
     return findTreeItem(m_treeModel->invisibleRootItem(), kind, id);
 }
 
-void MainWindow::selectExplorerItem(const QString& kind, const QString& id)
+void ProjectExplorer::selectExplorerItem(const QString& kind, const QString& id)
 {
     QStandardItem* item = findTreeItem(kind, id);
-    if (!item || !ui || !ui->treeViewProject)
+    if (!item)
         return;
     const QModelIndex index = m_filterProxy ? m_filterProxy->mapFromSource(item->index()) : item->index();
     if (!index.isValid())
         return;
-    ui->treeViewProject->setCurrentIndex(index);
-    ui->treeViewProject->scrollTo(index, QAbstractItemView::EnsureVisible);
+    m_ui->treeViewProject->setCurrentIndex(index);
+    m_ui->treeViewProject->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
-ModelItem* MainWindow::modelForTreeIndex(const QModelIndex& index) const
+ModelItem* ProjectExplorer::modelForTreeIndex(const QModelIndex& index) const
 {
     if (!project())
         return nullptr;
@@ -244,7 +244,7 @@ ModelItem* MainWindow::modelForTreeIndex(const QModelIndex& index) const
     return currentModel();
 }
 
-void MainWindow::updateTreeItemText(const QString& kind, const QString& id, const QString& text)
+void ProjectExplorer::updateTreeItemText(const QString& kind, const QString& id, const QString& text)
 {
     QStandardItem* item = findTreeItem(kind, id);
     if (!item || item->text() == text)

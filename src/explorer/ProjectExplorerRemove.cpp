@@ -1,10 +1,8 @@
 // Removing from the explorer: models, diagrams, tables, views and relationships leave the project, the
 // scene and the stored diagrams; and a relationship whose foreign key the panel removed.
-#include "app/MainWindow.h"
+#include "explorer/ProjectExplorer.h"
 
-#include "details/TableDetailsController.h"
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/scene/ERScene.h"
 #include "explorer/ExplorerFilterProxy.h"
 #include "explorer/ProjectTreeModel.h"
 #include "model/DiagramItem.h"
@@ -14,26 +12,15 @@
 #include "model/TableItem.h"
 #include "sync/ProjectSync.h"
 #include "ui/ModalSeam.h"
-#include "ui_MainWindow.h"
+#include "ui_ProjectExplorer.h"
 
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QTreeView>
 
-void MainWindow::emptySceneQuietly()
+void ProjectExplorer::removeExplorerSelection()
 {
-    if (!m_scene)
-        return;
-    const ProjectSync::Quiet guard(*m_sync);
-    if (m_details)
-        m_details->clear();
-    m_scene->releaseSelectionQuietly();
-    m_scene->clearScene();
-}
-
-void MainWindow::removeExplorerSelection()
-{
-    if (!project() || !ui || !ui->treeViewProject || !ui->treeViewProject->selectionModel())
+    if (!project() || !m_ui->treeViewProject || !m_ui->treeViewProject->selectionModel())
         return;
     struct Entry {
         QString kind;
@@ -42,7 +29,7 @@ void MainWindow::removeExplorerSelection()
     };
     QList<Entry> entries;
     QSet<QString> removedModels;
-    const QModelIndexList rows = ui->treeViewProject->selectionModel()->selectedRows(0);
+    const QModelIndexList rows = m_ui->treeViewProject->selectionModel()->selectedRows(0);
     for (const QModelIndex& row : rows) {
         const QModelIndex index =
             (m_filterProxy && row.model() == m_filterProxy) ? m_filterProxy->mapToSource(row) : row;
@@ -53,8 +40,8 @@ void MainWindow::removeExplorerSelection()
         if (kind == ExplorerKind::Model) {
             removedModels.insert(id);
             entries.append({kind, id, id});
-        } else if (kind == ExplorerKind::Diagram || kind == ExplorerKind::Table || kind == ExplorerKind::View
-                   || kind == ExplorerKind::Relationship) {
+        } else if (kind == ExplorerKind::Diagram || kind == ExplorerKind::Table ||
+                   kind == ExplorerKind::View || kind == ExplorerKind::Relationship) {
             const ModelItem* model = modelForTreeIndex(index);
             entries.append({kind, id, model ? model->id() : QString()});
         }
@@ -89,7 +76,7 @@ void MainWindow::removeExplorerSelection()
     rebuildProjectTree();
 }
 
-void MainWindow::removeExplorerModel(const QString& id)
+void ProjectExplorer::removeExplorerModel(const QString& id)
 {
     if (!project() || id.isEmpty())
         return;
@@ -112,12 +99,12 @@ void MainWindow::removeExplorerModel(const QString& id)
     ModelItem* next = models.first();
     const QList<DiagramItem*> diagrams = next->diagrams();
     if (!diagrams.isEmpty())
-        loadDiagramItem(diagrams.first());
+        emit diagramLoadRequested(diagrams.first());
     else
         m_sync->setCurrentModel(next);
 }
 
-void MainWindow::removeExplorerDiagram(ModelItem* model, const QString& id)
+void ProjectExplorer::removeExplorerDiagram(ModelItem* model, const QString& id)
 {
     if (!model || id.isEmpty())
         return;
@@ -127,7 +114,7 @@ void MainWindow::removeExplorerDiagram(ModelItem* model, const QString& id)
         m_sync->setCurrentEntity(nullptr);
         const QList<DiagramItem*> diagrams = model->diagrams();
         if (!diagrams.isEmpty())
-            loadDiagramItem(diagrams.first());
+            emit diagramLoadRequested(diagrams.first());
         else
             emptySceneQuietly();
         return;
@@ -135,7 +122,7 @@ void MainWindow::removeExplorerDiagram(ModelItem* model, const QString& id)
     model->removeDiagram(id);
 }
 
-void MainWindow::removeExplorerEntity(ModelItem* model, const QString& id)
+void ProjectExplorer::removeExplorerEntity(ModelItem* model, const QString& id)
 {
     if (!model || id.isEmpty())
         return;
@@ -157,7 +144,7 @@ void MainWindow::removeExplorerEntity(ModelItem* model, const QString& id)
     model->removeView(id);
 }
 
-void MainWindow::removeExplorerRelationship(ModelItem* model, const QString& id)
+void ProjectExplorer::removeExplorerRelationship(ModelItem* model, const QString& id)
 {
     if (!model || id.isEmpty())
         return;
@@ -172,9 +159,9 @@ void MainWindow::removeExplorerRelationship(ModelItem* model, const QString& id)
     m_sync->removeRelationshipFrom(model, id);
 }
 
-void MainWindow::onRelationshipConstraintRemoved(const QString& relationshipId)
+void ProjectExplorer::onRelationshipConstraintRemoved(const QString& relationshipId)
 {
-    if (relationshipId.isEmpty())
+    if (!m_sync || relationshipId.isEmpty())
         return;
     // The model that holds the relationship: the panel also shows tables of models that are not current.
     ModelItem* model =

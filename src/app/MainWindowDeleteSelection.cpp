@@ -8,6 +8,7 @@
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
+#include "explorer/ProjectExplorer.h"
 #include "model/ColumnItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
@@ -54,7 +55,7 @@ void MainWindow::deleteSelection()
                     return;
                 if (entity->removeAttributeForCell(cell)) {
                     m_sync->setCurrentEntity(m_sync->selectedEntityItem());
-                    syncTreeSelectionFromScene();
+                    m_explorer->syncTreeSelectionFromScene();
                     m_sync->captureCurrentDiagram();
                 }
                 return;
@@ -79,7 +80,7 @@ void MainWindow::deleteSelection()
                 if (!column)
                     column = table->columnByName(entity->attributeName(row));
             }
-            removeTableColumnInteractively(model, table, column, entity, row);
+            m_explorer->removeTableColumnInteractively(model, table, column, entity, row);
             return;
         }
     }
@@ -112,15 +113,18 @@ void MainWindow::deleteSelection()
 
     bool fromModel = false;
     if (!entities.isEmpty() || !edges.isEmpty()) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Delete"),
-                        QStringLiteral("How do you want to delete the selected tables, views, and/or relationships?"),
-                        QMessageBox::NoButton, this);
-        box.setInformativeText(
-            QStringLiteral("Delete from diagram removes them only from the current diagram.\n"
-                           "Delete from model also removes them from the Model Explorer and from every diagram.\n"
-                           "Cancel aborts the deletion."));
-        QPushButton* diagramButton = box.addButton(QStringLiteral("Delete from diagram"), QMessageBox::AcceptRole);
-        QPushButton* modelButton = box.addButton(QStringLiteral("Delete from model"), QMessageBox::DestructiveRole);
+        QMessageBox box(
+            QMessageBox::Question, QStringLiteral("Delete"),
+            QStringLiteral("How do you want to delete the selected tables, views, and/or relationships?"),
+            QMessageBox::NoButton, this);
+        box.setInformativeText(QStringLiteral(
+            "Delete from diagram removes them only from the current diagram.\n"
+            "Delete from model also removes them from the Model Explorer and from every diagram.\n"
+            "Cancel aborts the deletion."));
+        QPushButton* diagramButton =
+            box.addButton(QStringLiteral("Delete from diagram"), QMessageBox::AcceptRole);
+        QPushButton* modelButton =
+            box.addButton(QStringLiteral("Delete from model"), QMessageBox::DestructiveRole);
         QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         box.setDefaultButton(cancel);
         box.setEscapeButton(cancel);
@@ -159,7 +163,8 @@ void MainWindow::deleteSelection()
         const QList<RelationshipItem*> relationships = currentModel()->relationships();
         for (const QString& entityId : std::as_const(entityIds)) {
             for (const RelationshipItem* rel : relationships) {
-                if ((rel->fromTableId() == entityId || rel->toTableId() == entityId) && !edgeIds.contains(rel->id()))
+                if ((rel->fromTableId() == entityId || rel->toTableId() == entityId) &&
+                    !edgeIds.contains(rel->id()))
                     edgeIds.append(rel->id());
             }
         }
@@ -184,9 +189,9 @@ void MainWindow::deleteSelection()
         for (const QString& id : std::as_const(entityIds))
             m_sync->removeEntityFromModel(id);
         m_sync->stripItemsFromOtherDiagrams(entityIds, edgeIds);
-        rebuildProjectTree();
+        m_explorer->rebuildProjectTree();
     }
     m_sync->captureCurrentDiagram();
     m_sync->setCurrentEntity(m_sync->selectedEntityItem());
-    syncTreeSelectionFromScene();
+    m_explorer->syncTreeSelectionFromScene();
 }
