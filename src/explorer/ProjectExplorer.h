@@ -75,7 +75,8 @@ public:
     bool isUpdatingTree() const { return m_updatingTree; }
 
     // A default table or view name: prefix + N with the first N from 1 that is free, compared without case
-    // among the model's tables, or its views for the prefix "view". Model and diagram names come from the sync.
+    // among the model's tables, or its views for the prefix "view". Model and diagram names come from the
+    // sync.
     static QString uniqueObjectName(const ModelItem* model, const QString& prefix);
 
     // The first tree item (depth first) of that kind and id in the item model; null when none.
