@@ -184,13 +184,17 @@ MainWindow::MainWindow(QWidget* parent)
 
     // The project commands; what they change, the explorer, the panel and the status bar redraw.
     m_files = new ProjectFiles(m_scene, m_sync, ui->view, m_spinner, ui->comboBoxDatabase, this);
-    connect(m_files, &ProjectFiles::sceneSelectionReleaseRequested, m_explorer, &ProjectExplorer::releaseSceneSelection);
+    connect(m_files, &ProjectFiles::sceneSelectionReleaseRequested, m_explorer,
+            &ProjectExplorer::releaseSceneSelection);
     connect(m_files, &ProjectFiles::relationshipToolResetRequested, m_tools,
             [this] { m_tools->dropRelationshipSource(false); });
-    connect(m_files, &ProjectFiles::projectTreeRebuildRequested, m_explorer, &ProjectExplorer::rebuildProjectTree);
-    connect(m_files, &ProjectFiles::currentDiagramShown, m_explorer, &ProjectExplorer::updateTreeCurrentMarkers);
+    connect(m_files, &ProjectFiles::projectTreeRebuildRequested, m_explorer,
+            &ProjectExplorer::rebuildProjectTree);
+    connect(m_files, &ProjectFiles::currentDiagramShown, m_explorer,
+            &ProjectExplorer::updateTreeCurrentMarkers);
     connect(m_files, &ProjectFiles::currentDiagramShown, this, &MainWindow::refreshNameEditors);
-    connect(m_files, &ProjectFiles::detailsRefreshRequested, m_explorer, &ProjectExplorer::refreshTableDetails);
+    connect(m_files, &ProjectFiles::detailsRefreshRequested, m_explorer,
+            &ProjectExplorer::refreshTableDetails);
     connect(m_files, &ProjectFiles::filePathChanged, m_statusBar, &WindowStatusBar::setFilePathDisplay);
     connect(ui->action_New, &QAction::triggered, m_files, &ProjectFiles::newProject);
     connect(ui->action_New_Model, &QAction::triggered, m_files, &ProjectFiles::newModel);
@@ -248,8 +252,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     // Diagram tool buttons, icons, the starting theme and the status bar.
     setupDiagramToolButtons(ui);
-    m_theme =
-        new WindowTheme(this, {ui->toolBar, ui->view, ui->dockWidgetExplorer, m_explorer->treeView()}, m_scene);
+    m_theme = new WindowTheme(this, {ui->toolBar, ui->view, ui->dockWidgetExplorer, m_explorer->treeView()},
+                              m_scene);
     connect(m_theme, &WindowTheme::treeSelectionRefreshRequested, m_explorer,
             &ProjectExplorer::syncTreeSelectionFromScene);
     connect(ui->actionToggle_Theme, &QAction::triggered, m_theme, &WindowTheme::toggleTheme);
