@@ -4,6 +4,7 @@
 #include "ExplorerBenchProject.h"
 
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "model/ColumnItem.h"
@@ -11,19 +12,11 @@
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
+#include "sync/ProjectSync.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QtTest>
-
-class MainWindowTestAccess {
-public:
-    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
-    static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
-    static EntityItem* findEntityOnScene(MainWindow& w, const QString& id) { return w.findEntityOnScene(id); }
-    static EntityItem* currentEntity(MainWindow& w) { return w.m_currentEntity; }
-    static void propagateTableColumns(MainWindow& w, ModelItem* m, TableItem* t) { w.propagateTableColumns(m, t); }
-};
 
 namespace {
 
@@ -45,13 +38,13 @@ private slots:
         qInstallMessageHandler(dropDebugMessages);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(MainWindowTestAccess::loadProjectOrDiagram(
-            *m_window, explorer_bench::benchProjectDocument(explorer_bench::benchDiagrams())));
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, m_window->project()->findDiagram("d0")));
-        m_entity = MainWindowTestAccess::findEntityOnScene(*m_window, "t0");
+        QVERIFY(m_window->files()->loadProjectOrDiagram(
+            explorer_bench::benchProjectDocument(explorer_bench::benchDiagrams())));
+        QVERIFY(m_window->files()->loadDiagramItem(m_window->project()->findDiagram("d0")));
+        m_entity = m_window->sync()->findEntityOnScene("t0");
         QVERIFY(m_entity);
         m_entity->setSelected(true);
-        QCOMPARE(MainWindowTestAccess::currentEntity(*m_window), m_entity);
+        QCOMPARE(m_window->sync()->currentEntity(), m_entity);
     }
 
     void cleanupTestCase()
@@ -94,7 +87,7 @@ private slots:
         QBENCHMARK {
             // A changed type makes every stored copy change, so each run rewrites all 19 diagrams.
             table->columns().at(7)->setLength(++n % 2 ? 41 : 42);
-            MainWindowTestAccess::propagateTableColumns(*m_window, model, table);
+            m_window->sync()->propagateTableColumns(model, table);
         }
     }
 
