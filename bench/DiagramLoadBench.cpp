@@ -1,12 +1,12 @@
 #include "ExplorerBenchProject.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "app/MainWindow.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QtTest>
 
+#include <ctime>
+
 // Automatic layout of whole generated diagrams on a real scene: about 1.5 relationships per entity, a
 // few hubs, several components. Each size is laid out twice in one run, first with the router's
 // candidates alone ("before") and then with the route search that mends the routes crossing an entity
@@ -16,7 +18,9 @@
 // the three phases, the routes crossing an entity (and how many of those no side pair of the search can
 // avoid), the crossings between routes, bends and total length, and how the time grows with the size.
 // Run with QT_QPA_PLATFORM=offscreen; `quietScene` alone measures the layout with and without the
-// scene's item index from 300 to 2,400 entities.
+// scene's item index from 300 to 2,400 entities in the thread's CPU time, fails when the three layouts
+// differ, and prints the growth of each doubling at the end (QTEST_FUNCTION_TIMEOUT raised on a busy
+// machine).
 namespace {
 
 // Pairs of a horizontal and a vertical segment of two different routes that cross each other; segments
@@ -115,6 +119,26 @@ QByteArray layoutChecksum(const autolayouttest::Snapshot& s)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12);
 }
 
+// CPU time of the calling thread in milliseconds: on a machine shared with other work the wall clock
+// measures the other work too, and the layout runs on this one thread.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Loads the diagram into a scene without an item index and then gives the scene `index`: the load
+// keeps re-filing the long paths of the generated edges in the index and would take far longer than
+// the layout; the layout's result does not depend on the index.
+void loadForLayout(ERScene& scene, const QJsonObject& diagram,
+                   QGraphicsScene::ItemIndexMethod index = QGraphicsScene::BspTreeIndex)
+{
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+    autolayouttest::loadQuietly(scene, diagram);
+    scene.setItemIndexMethod(index);
+}
+
 } // namespace
 
 class LayoutSceneBench : public QObject {
@@ -154,46 +178,82 @@ private slots:
     {
         QFETCH(int, count);
         const QJsonObject diagram = autolayouttest::generatedDiagram(count);
-        auto run = [&](bool quiet, QGraphicsScene::ItemIndexMethod index, double* ms, int* crossing) {
+        struct Run {
+            double ms = 0.0;
+            double cpuMs = 0.0;
+            int crossing = 0;
+            autolayouttest::Snapshot result;
+        };
+        auto run = [&](bool quiet, QGraphicsScene::ItemIndexMethod index) {
             setAutoLayoutSpeedups(quiet);
             ERScene scene;
-            autolayouttest::loadQuietly(scene, diagram);
-            scene.setItemIndexMethod(index);
+            loadForLayout(scene, diagram, index);
+            Run r;
             QElapsedTimer clock;
             clock.start();
+            const double cpuStart = threadCpuMs();
             autoLayoutScene(&scene);
-            *ms = clock.nsecsElapsed() / 1e6;
-            *crossing = autolayouttest::crossingRoutes(scene);
+            r.cpuMs = threadCpuMs() - cpuStart;
+            r.ms = clock.nsecsElapsed() / 1e6;
+            r.crossing = autolayouttest::crossingRoutes(scene);
             setAutoLayoutSpeedups(true);
-            return autolayouttest::snapshot(scene);
+            r.result = autolayouttest::snapshot(scene);
+            return r;
         };
-        double oldMs = 0.0;
-        double quietMs = 0.0;
-        double bareMs = 0.0;
-        int oldCrossing = 0;
-        int quietCrossing = 0;
-        int bareCrossing = 0;
-        const autolayouttest::Snapshot old = run(false, QGraphicsScene::BspTreeIndex, &oldMs, &oldCrossing);
-        const autolayouttest::Snapshot quiet = run(true, QGraphicsScene::BspTreeIndex, &quietMs, &quietCrossing);
-        const autolayouttest::Snapshot bare = run(true, QGraphicsScene::NoIndex, &bareMs, &bareCrossing);
-        m_old.insert(count, oldMs);
-        m_quiet.insert(count, quietMs);
-        auto same = [](const autolayouttest::Snapshot& a, const autolayouttest::Snapshot& b) {
-            return a.positions == b.positions && a.routes == b.routes ? "equal" : "DIFFERENT";
-        };
-        qInfo("%4d entities: index kept %8.1f ms, %d routes crossing an entity; index off %8.1f ms (%.2f x "
-              "faster), %d crossing; scene without index %8.1f ms, %d crossing; positions and routes: "
-              "kept vs off %s, kept vs without %s; layout checksum %s",
-              count, oldMs, oldCrossing, quietMs, oldMs / quietMs, quietCrossing, bareMs, bareCrossing,
-              same(old, quiet), same(old, bare), layoutChecksum(quiet).constData());
+        const Run old = run(false, QGraphicsScene::BspTreeIndex);
+        const Run quiet = run(true, QGraphicsScene::BspTreeIndex);
+        const Run bare = run(true, QGraphicsScene::NoIndex);
+        m_old.insert(count, old.cpuMs);
+        m_quiet.insert(count, quiet.cpuMs);
+        m_quietWall.insert(count, quiet.ms);
+        m_bare.insert(count, bare.cpuMs);
+        qInfo("%4d entities, CPU ms (wall ms): index kept %8.1f (%8.1f), %d routes crossing an entity; index "
+              "off "
+              "%8.1f (%8.1f), %.2f x faster, %d crossing; scene without index %8.1f (%8.1f), %d crossing",
+              count, old.cpuMs, old.ms, old.crossing, quiet.cpuMs, quiet.ms, old.cpuMs / quiet.cpuMs,
+              quiet.crossing, bare.cpuMs, bare.ms, bare.crossing);
+        qInfo("%4d entities, layout checksums: index kept %s, index off %s, scene without index %s", count,
+              layoutChecksum(old.result).constData(), layoutChecksum(quiet.result).constData(),
+              layoutChecksum(bare.result).constData());
+        QVERIFY2(old.result.positions == quiet.result.positions && old.result.routes == quiet.result.routes,
+                 "the layout differs with the index kept");
+        QVERIFY2(bare.result.positions == quiet.result.positions && bare.result.routes == quiet.result.routes,
+                 "the layout differs on a scene without an index");
+    }
+
+    // One quiet layout of one size and nothing else, for a profiler: select a row, e.g.
+    // `perf record bench_LayoutSceneBench layoutOnce:"2400 entities"`.
+    void layoutOnce_data() { quietScene_data(); }
+
+    void layoutOnce()
+    {
+        QFETCH(int, count);
+        ERScene scene;
+        loadForLayout(scene, autolayouttest::generatedDiagram(count));
+        AutoLayoutTimings times;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadCpuMs();
+        autoLayoutScene(&scene, &times);
+        const double cpuMs = threadCpuMs() - cpuStart;
+        qInfo("%4d entities: %.1f ms CPU, %.1f ms (components %.1f, tidy-up %.1f, flush %.1f); layout "
+              "checksum %s",
+              count, cpuMs, clock.nsecsElapsed() / 1e6, times.componentNs / 1e6, times.tidyNs / 1e6,
+              times.flushNs / 1e6, layoutChecksum(autolayouttest::snapshot(scene)).constData());
     }
 
     void cleanupTestCase()
     {
+        // Each doubling of the diagram, in CPU time of the layout (index off: wall time too).
         for (int count : {600, 1200, 2400}) {
             if (m_quiet.value(count) > 0 && m_quiet.value(count / 2) > 0) {
-                qInfo("growth %4d / %4d: index kept %.2f, index off %.2f (target <= 2.8)", count, count / 2,
-                      m_old.value(count) / m_old.value(count / 2), m_quiet.value(count) / m_quiet.value(count / 2));
+                qInfo(
+                    "growth %4d / %4d: index off %.2f (wall %.2f), index kept %.2f, scene without index %.2f "
+                    "(target <= 2.8)",
+                    count, count / 2, m_quiet.value(count) / m_quiet.value(count / 2),
+                    m_quietWall.value(count) / m_quietWall.value(count / 2),
+                    m_old.value(count) / m_old.value(count / 2),
+                    m_bare.value(count) / m_bare.value(count / 2));
             }
         }
         OrthogonalRouteSearch::setEnabled(true);
@@ -208,7 +268,7 @@ private:
     {
         OrthogonalRouteSearch::setEnabled(search);
         ERScene scene;
-        autolayouttest::loadQuietly(scene, autolayouttest::generatedDiagram(count));
+        loadForLayout(scene, autolayouttest::generatedDiagram(count));
         const QList<EdgeItem*> edges = autolayouttest::edgesOf(scene);
 
         AutoLayoutTimings times;
@@ -239,6 +299,8 @@ private:
 
     QMap<int, double> m_old;
     QMap<int, double> m_quiet;
+    QMap<int, double> m_quietWall;
+    QMap<int, double> m_bare;
     QMap<int, double> m_before;
     QMap<int, double> m_after;
 };

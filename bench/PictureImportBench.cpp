@@ -10,9 +10,36 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+
 // A 2400 × 1600 PNG of 30 tables and 40 relationships. Targets (Release): analysis without text
 // ≤ 200 ms; whole import ≤ 1.5 s on the glyph road, ≤ 4 s with the OCR layer, of which all but the OCR
 // call ≤ 0.5 s (wholeImportBesideOcrCall: the OCR layer's words read once beforehand and handed in).
+namespace {
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Median of seven runs, in milliseconds of the thread's processor time: a busy machine stretches the
+// wall-clock time of short runs far more than their work.
+template <typename F> double medianMs(F&& work)
+{
+    QList<double> times;
+    for (int i = 0; i < 7; ++i) {
+        const double start = threadCpuMs();
+        work();
+        times.append(threadCpuMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+} // namespace
+
 class PictureImportBench : public QObject {
     Q_OBJECT
 
@@ -75,6 +102,55 @@ private slots:
     }
 
     void cleanup() { setOcrWordSourceForTesting({}); }
+
+    // Candidates nested one inside the other, n and 2n of them: each was once compared with every pair
+    // of the smaller ones.
+    void nestedRectangles()
+    {
+        const auto nested = [](int count) {
+            QList<QRectF> rects;
+            const double side = 6.0 * count + 100;
+            for (int i = 0; i < count; ++i)
+                rects.append(QRectF(3.0 * i, 3.0 * i, side - 6.0 * i, side - 6.0 * i));
+            return rects;
+        };
+        const double three = medianMs([&] { QCOMPARE(mergeBoxes(nested(3000)).size(), 1); });
+        const double six = medianMs([&] { QCOMPARE(mergeBoxes(nested(6000)).size(), 1); });
+        qInfo("nested rectangles merged: 3,000 %.2f ms, 6,000 %.2f ms, ratio %.2f (linear: 2)", three, six,
+              six / three);
+    }
+
+    // Title bars 10 above their bodies, n and 2n pairs: the joins once started again from the first
+    // pair after each.
+    void titleBarPairs()
+    {
+        const auto pairs = [](int count) {
+            QList<QRectF> rects;
+            for (int i = 0; i < count; ++i) {
+                const double x = 200.0 * (i % 50);
+                const double y = 200.0 * (i / 50);
+                rects.append(QRectF(x, y, 120, 30));
+                rects.append(QRectF(x, y + 40, 120, 100));
+            }
+            return rects;
+        };
+        const double two = medianMs([&] { QCOMPARE(mergeBoxes(pairs(2000)).size(), 2000); });
+        const double four = medianMs([&] { QCOMPARE(mergeBoxes(pairs(4000)).size(), 4000); });
+        qInfo("title bars joined: 2,000 pairs %.2f ms, 4,000 pairs %.2f ms, ratio %.2f (linear: 2)", two,
+              four, four / two);
+    }
+
+    // The paper reachable from the border of the 2400 x 1600 picture.
+    void outsidePaper()
+    {
+        const QImage bitmap = binarizeImage(m_picture);
+        QImage mask;
+        QBENCHMARK
+        {
+            mask = outsidePaperMask(bitmap);
+        }
+        QVERIFY(!mask.isNull());
+    }
 
     void analysisWithoutText()
     {

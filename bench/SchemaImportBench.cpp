@@ -3,12 +3,12 @@
 // registered as the project's model, shown and saved. Each step's time and the process's peak memory
 // are printed.
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "app/MainWindow.h"
 #include "dbimport/SchemaImporter.h"
 #include "dbimport/SchemaToDiagramJson.h"
 #include "diagram/scene/ERScene.h"
 #include "model/ModelItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -49,12 +49,12 @@ QString tableName(int t)
     return QStringLiteral("table_%1").arg(t, 4, 10, QLatin1Char('0'));
 }
 
-// 5,000 tables of 8 columns, a primary key each and 4,999 foreign keys.
-QByteArray schemaBytes()
+// `count` tables of 8 columns, a primary key each and a foreign key in all but the first.
+QByteArray schemaBytes(int count = Tables)
 {
     QJsonArray tables;
     QJsonArray constraints;
-    for (int t = 0; t < Tables; ++t) {
+    for (int t = 0; t < count; ++t) {
         QJsonArray columns;
         for (int c = 0; c < 8; ++c)
             columns.append(QJsonObject{{"name", c == 0 ? QStringLiteral("id") : QStringLiteral("column_%1").arg(c)},
@@ -118,6 +118,7 @@ private slots:
     void initTestCase() { qInstallMessageHandler(dropDebugMessages); }
     void importFiveThousandTables();
     void importAndSaveThroughTheWindow();
+    void growth();
 };
 
 // Budget: a few seconds and a few hundred megabytes in a Release build.
@@ -175,6 +176,30 @@ void SchemaImportBench::importAndSaveThroughTheWindow()
     setFileDialogAnswerForTesting(nullptr);
     QVERIFY(QFileInfo(path).size() > 0);
     QCOMPARE(window.scene()->tableCount(), Tables);
+}
+
+// Parse, conversion, load and registration of 2,500 and of 5,000 tables, each in a window of its own:
+// the ratio of the two shows how the whole import grows.
+void SchemaImportBench::growth()
+{
+    const auto importMs = [](int count) {
+        const QByteArray bytes = schemaBytes(count);
+        MainWindow window;
+        window.show();
+        QElapsedTimer timer;
+        timer.start();
+        const QJsonObject schema = QJsonDocument::fromJson(bytes).object();
+        if (!ImportCommandsTestAccess::load(window, schemaToDiagramJson(schema)))
+            return -1.0;
+        ImportCommandsTestAccess::adopt(window);
+        QCoreApplication::processEvents();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    const double half = importMs(Tables / 2);
+    const double full = importMs(Tables);
+    QVERIFY(half > 0 && full > 0);
+    qInfo("schema import: %d tables %.0f ms, %d tables %.0f ms, ratio %.2f (linear: 2)", Tables / 2, half,
+          Tables, full, full / half);
 }
 
 QTEST_MAIN(SchemaImportBench)

@@ -6,4 +6,7 @@ tessvar_add_fuzzer(drawio
   exchange/DrawioImport.cpp
   exchange/DrawioLabels.cpp
   exchange/DrawioWriter.cpp
-  model/FileWrite.cpp)
+  model/FileRead.cpp
+  model/FileWrite.cpp
+  model/XmlExpansionBudget.cpp
+  model/ZlibInflate.cpp)

@@ -1,11 +1,16 @@
-// Fuzzes the SVG shape reader with the input as an SVG document, and the bitmap analysis with a small
-// grey picture made from the same bytes (first two bytes: width and height).
+// Fuzzes the SVG shape reader with the input as an SVG document, the bitmap analysis with a small grey
+// picture made from the same bytes (first two bytes: width and height), and, for an input that begins
+// with 'D', the picture-import driver with the rest as an SVG file and as a bitmap file.
 #include "imageimport/BitmapAnalysis.h"
+#include "imageimport/PictureImport.h"
 #include "imageimport/SvgShapeReader.h"
 #include "imageimport/WindowsOcr.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +36,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     Q_UNUSED(app);
 
+    static QTemporaryDir* dir = new QTemporaryDir;
+
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     RecognitionResult shapes;
     readSvgShapesFromBytes(bytes, shapes);
+
+    // The driver reads a file and renders an SVG at 2,400 pixels, some 50 ms a run: only inputs that begin
+    // with 'D' take it, the rest of the input being the file, on the SVG road and on the bitmap road.
+    if (size > 1 && data[0] == 'D') {
+        for (const char* name : {"input.svg", "input.png"}) {
+            const QString path = dir->filePath(QString::fromLatin1(name));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                file.write(bytes.mid(1)) == qint64(size) - 1) {
+                file.close();
+                QString error;
+                recognizeDiagramImage(path, &error);
+            }
+        }
+    }
 
     if (size >= 2) {
         const int width = 8 + data[0] % 120;

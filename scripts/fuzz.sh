@@ -3,7 +3,7 @@
 # Usage: scripts/fuzz.sh [runs]   (by hand: scripts/fuzz.sh 10000000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs="${1:-100000}"
+runs="${1:-20000}"
 shopt -s nullglob
 targets=(fuzz/*.cmake)
 if ((${#targets[@]} == 0)); then

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test.
+# Installs what is missing, checks that includes run one way, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-deps.sh
+# The lines this change touches follow .clang-format (fails fast, before the long build).
+bash scripts/check-format.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSVAR_SANITIZE=ON -DTESSVAR_WERROR=ON -DBUILD_TESTING=ON
 cmake --build build-test --parallel "$(nproc)"
 # The real Mermaid parser, pinned by tests/conformance/package-lock.json, needs Node.js 20 or later.

@@ -9,6 +9,10 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "dialogs/EdgeEditDialog.h"
+#include "dialogs/EntityEditDialog.h"
+#include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -22,45 +26,51 @@
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
-    // Step 2: the form; its named slots connect here.
+    // The form; its named slots connect here.
     ui = new Ui::MainWindow;
     ui->setupUi(this);
 
-    // Step 3: the busy overlay.
+    // The busy overlay.
     m_spinner = new BusySpinnerWidget(this);
 
-    // Step 4: the explorer's models and tree settings.
+    // The explorer's models and tree settings.
     initializeTreeModel();
 
-    // Step 5: both click handlers run on every click, in this order; each acts only in its own mode.
+    // Both click handlers run on every click, in this order; each acts only in its own mode.
     connect(ui->view, &ERView::sceneClicked, this, &MainWindow::onSceneClickedPlaceItem);
     connect(ui->view, &ERView::sceneClicked, this, &MainWindow::onAddRelationshipClick);
     connect(ui->view, &ERView::escapePressed, this, &MainWindow::onEscapePressed);
 
-    // Step 6.
+    // The view repaints its whole viewport on every change.
     ui->view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
 
-    // Step 7: the theme shortcut lives on the view but works anywhere in the window.
+    // The theme shortcut lives on the view but works anywhere in the window.
     auto* themeShortcut = new QAction(ui->view);
     themeShortcut->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
     ui->view->addAction(themeShortcut);
     connect(themeShortcut, &QAction::triggered, this, &MainWindow::onToggleThemeShortcut);
 
-    // Steps 8 to 10: the one scene, without a Qt parent. Its style-dialog requests and the
-    // entityAdded/edgeAdded registration are connected by the style commands and the explorer work.
+    // The one scene, without a Qt parent.
     m_scene = new ERScene;
-    // Step 9: the style dialogs that the items' context menus ask for.
+    // The style and edit dialogs that the items' context menus ask for.
     connect(m_scene, &ERScene::textStyleDialogRequested, this, &MainWindow::showTextStyleDialog);
     connect(m_scene, &ERScene::groupStyleDialogRequested, this, &MainWindow::showGroupStyleDialog);
+    connect(m_scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
+    connect(m_scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
     ui->view->setScene(m_scene);
-    connect(m_scene, &ERScene::entityAdded, this, &MainWindow::onEntityAdded);
-    connect(m_scene, &ERScene::edgeAdded, this, &MainWindow::onEdgeAdded);
+    // The model follows the scene through the sync; the window redraws what the sync reports.
+    m_sync = new ProjectSync(m_scene, this);
+    connect(m_sync, &ProjectSync::projectTreeChanged, this, &MainWindow::rebuildProjectTree);
+    connect(m_sync, &ProjectSync::entityTitleEdited, this, &MainWindow::onEntityTitleEdited);
+    connect(m_sync, &ProjectSync::detailsRefreshRequested, this, &MainWindow::refreshTableDetails);
+    connect(m_sync, &ProjectSync::treeSelectionRefreshRequested, this,
+            &MainWindow::syncTreeSelectionFromScene);
 
-    // Step 11: explorer drops, then mouse moves.
+    // Explorer drops, then mouse moves.
     connect(ui->view, &ERView::explorerDropRequested, this, &MainWindow::onExplorerDropRequested);
     connect(ui->view, &ERView::sceneMouseMoved, this, &MainWindow::onSceneMouseMoved);
 
-    // Step 12: zoom actions.
+    // Zoom actions, on the window and on the view.
     auto* zoomInAction = new QAction(this);
     auto* zoomOutAction = new QAction(this);
     m_resetZoomAction = new QAction(this);
@@ -86,13 +96,13 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_resetZoomAction, &QAction::triggered, ui->view, &ERView::resetZoom);
     connect(m_fitAllAction, &QAction::triggered, ui->view, &ERView::fitAll);
 
-    // Step 13.
+    // The zoom slider follows the view.
     connect(ui->view, &ERView::zoomChanged, this, &MainWindow::sliderSetZoom);
 
-    // Step 14: scene selection.
+    // The explorer and the panel follow the scene's selection.
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &MainWindow::onSceneSelectionChanged);
 
-    // Step 15: the keyboard entries into the current entity.
+    // The keyboard entries into the current entity.
     auto* editEntityAction = new QAction(this);
     editEntityAction->setShortcut(QKeySequence(QStringLiteral("F2")));
     addAction(editEntityAction);
@@ -112,11 +122,11 @@ MainWindow::MainWindow(QWidget* parent)
         connect(deleteAction, &QAction::triggered, this, &MainWindow::deleteSelection);
     }
 
-    // Step 17.
+    // The explorer and the properties panel show at start.
     ui->dockWidgetExplorer->show();
     ui->actionShow_Properties->setChecked(true);
 
-    // Step 18: icon-only tool bar, theme toggle pushed to the right end.
+    // Icon-only tool bar, theme toggle pushed to the right end.
     if (QToolBar* toolBar = ui->toolBar) {
         toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         if (QAction* toggle = ui->actionToggle_Theme) {
@@ -133,7 +143,7 @@ MainWindow::MainWindow(QWidget* parent)
         }
     }
 
-    // Steps 19 to 23.
+    // Diagram tool buttons, icons, the starting theme and the status bar.
     setupDiagramToolButtons();
     cacheActionIcons();
     ThemeManager& tm = ThemeManager::instance();
@@ -142,18 +152,18 @@ MainWindow::MainWindow(QWidget* parent)
     setupStatusBar();
     applyThemedToolButtonIcons(tm.kind());
 
-    // Step 24: the properties panel. Its five signals reach explorer handlers, connected there.
+    // The properties panel; its signals reach the window's and the sync's handlers.
     m_details = new TableDetailsController(ui->propertiesPanel->form(), this);
-    m_details->setEntityResolver([this](const QString& id) { return resolveEntityById(id); });
+    m_details->setEntityResolver([this](const QString& id) { return m_sync->resolveEntityById(id); });
     connect(m_details, &TableDetailsController::objectRenameRequested, this, &MainWindow::onObjectRenameRequested);
     connect(m_details, &TableDetailsController::mappingsChanged, this, &MainWindow::onMappingsChanged);
-    connect(m_details, &TableDetailsController::columnPresentationChanged, this,
-            &MainWindow::onColumnPresentationChanged);
+    connect(m_details, &TableDetailsController::columnPresentationChanged, m_sync,
+            &ProjectSync::onColumnPresentationChanged);
     connect(m_details, &TableDetailsController::columnRemovalRequested, this, &MainWindow::onColumnRemovalRequested);
     connect(m_details, &TableDetailsController::relationshipConstraintRemoved, this,
             &MainWindow::onRelationshipConstraintRemoved);
 
-    // Steps 25 to 28.
+    // The dialect, then an empty project in the tree.
     connect(m_dialectCombo, &QComboBox::currentTextChanged, this, &MainWindow::onDialectChanged);
     if (m_scene)
         m_scene->setDialect(m_dialectCombo->currentText());
@@ -198,9 +208,19 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
-int MainWindow::runModal(QDialog& dialog)
+ProjectItem* MainWindow::project() const
 {
-    return dialog.exec();
+    return m_sync ? m_sync->project() : nullptr;
+}
+
+ModelItem* MainWindow::currentModel() const
+{
+    return m_sync ? m_sync->currentModel() : nullptr;
+}
+
+DiagramItem* MainWindow::currentDiagram() const
+{
+    return m_sync ? m_sync->currentDiagram() : nullptr;
 }
 
 void MainWindow::showFailure(const QString& title, const QString& text)

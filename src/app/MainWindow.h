@@ -1,10 +1,10 @@
 #pragma once
 
-#include "diagram/items/ThemeManager.h"
-#include "dialogs/ColorsDialog.h"
-#include "dialogs/DualThemeColorScheme.h"
-#include "dialogs/GroupItemStyleDialog.h"
-#include "dialogs/TextItemStyleDialog.h"
+#include "diagram/style/ApplyTarget.h"
+#include "diagram/style/DualThemeColorScheme.h"
+#include "diagram/style/GroupItemStyle.h"
+#include "diagram/style/TextItemStyle.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QHash>
 #include <QIcon>
@@ -38,6 +38,7 @@ class EntityItem;
 class ModelItem;
 class ProjectItem;
 class ProjectTreeModel;
+class ProjectSync;
 class QAction;
 class QComboBox;
 class QDialog;
@@ -66,15 +67,13 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Every modal run of the window goes through here, so that tests can answer it.
-    int runModal(QDialog& dialog);
-
     // Read access for the commands of other subsystems and for tests.
     Ui::MainWindow* form() const { return ui; }
     ERScene* scene() const { return m_scene; }
-    ProjectItem* project() const { return m_project; }
-    ModelItem* currentModel() const { return m_currentModel; }
-    DiagramItem* currentDiagram() const { return m_currentDiagram; }
+    ProjectSync* sync() const { return m_sync; }
+    ProjectItem* project() const;
+    ModelItem* currentModel() const;
+    DiagramItem* currentDiagram() const;
     BusySpinnerWidget* spinner() const { return m_spinner; }
     QSlider* zoomSlider() const { return m_zoomSlider; }
     QLabel* zoomPercentLabel() const { return m_zoomPercentLabel; }
@@ -114,7 +113,6 @@ private slots:
     void on_action_New_Model_triggered();
     void on_action_New_Diagram_triggered();
     void createEmptyProject();
-    void captureCurrentDiagram();
     bool loadDiagramItem(DiagramItem* diagram);
     void adoptLoadedScene(const QString& projectName);
     void adoptLoadedScene();
@@ -131,10 +129,8 @@ private slots:
     void onModelNameEditingFinished();
     void onDiagramNameEditingFinished();
     void onDialectChanged(const QString& text);
-    void syncModelFromScene();
     void releaseSceneSelection();
     void refreshTableDetails();
-    EntityItem* findEntityOnScene(const QString& id) const;
 
     // Explorer tree, filter, scene lookups, model registration and entity rows (explorer/MainWindow*.cpp
     // beside MainWindowExplorer.cpp: ExplorerTree, ExplorerFilter, SceneLookups, ModelRegistration,
@@ -147,13 +143,6 @@ private slots:
     void onExplorerSearchTextChanged(const QString& text);
     void showExplorerAddMenu();
     void removeExplorerSelection();
-    QString stableEntityId(EntityItem* entity);
-    EdgeItem* findEdgeOnScene(const QString& id) const;
-    void registerEntityInModel(EntityItem* entity);
-    void syncPrimaryKeyConstraint(TableItem* table, EntityItem* entity);
-    void syncUniqueConstraints(TableItem* table, EntityItem* entity);
-    void registerEdgeInModel(EdgeItem* edge);
-    void applyModelColumns(EntityItem* entity, TableItem* table, bool revealHidden);
     // Selection mirroring and navigation (MainWindowExplorerSelection.cpp).
     void onSceneSelectionChanged();
     void selectExplorerItem(const QString& kind, const QString& id);
@@ -168,34 +157,12 @@ private slots:
     void onObjectRenameRequested(const QString& kind, const QString& id, const QString& name);
     // Properties-panel binding (MainWindowPanelBinding.cpp).
     void onMappingsChanged();
-    // Column propagation (MainWindowColumnPropagation.cpp).
-    void syncTableColumnsFromEntity(EntityItem* entity);
-    void propagateTableColumns(ModelItem* model, TableItem* table);
-    bool columnAppearsOnOtherDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
-                                      const QString& columnName) const;
-    void forgetColumnReferences(const QString& columnId);
-    void onColumnPresentationChanged();
-    // Stored diagram lookups (MainWindowStoredDiagrams.cpp).
-    QJsonObject storedEntityJson(const QString& entityId) const;
-    QJsonObject storedEdgeJson(const QString& edgeId) const;
-    void applyStoredRelationshipNotation(EdgeItem* edge, RelationshipItem* rel);
-    // Rewrites the titles in the stored diagrams of `model`; the current model when null.
-    void renameStoredEntityTitle(const QString& entityId, const QString& name, ModelItem* model = nullptr);
-    // Diagram change handlers (MainWindowChangeHandlers.cpp).
-    void onEntityAdded(EntityItem* entity);
-    void watchEntityTitle(EntityItem* entity);
-    void onEdgeAdded(EdgeItem* edge);
-    void onEntityTitleChanged(const QString& title);
-    void onEntityAttributeEdited(int index, const QString& oldName, const QString& name, const QString& type);
-    void onEntityStructureChanged();
-    void onRefreshFromModelRequested();
-    void refreshEntityFromModel(EntityItem* entity);
-    // Column removal (MainWindowColumnRemoval.cpp).
+    // The user retitled an entity on the scene: its model object, explorer row and panel follow.
+    void onEntityTitleEdited(EntityItem* entity, const QString& title);
+    // Asks whether the column leaves the diagram or the model, then has the sync remove it.
     void removeTableColumnInteractively(ModelItem* model, TableItem* table, ColumnItem* column, EntityItem* entity,
                                         int attributeIndex);
     void onColumnRemovalRequested(const QString& columnId);
-    void stripColumnFromDiagrams(ModelItem* model, const QString& tableId, const QString& columnId,
-                                 const QString& columnName);
     // Add commands and the relationship dialog (MainWindowExplorerAdd.cpp).
     void addExplorerModel();
     void addExplorerDiagram(ModelItem* model);
@@ -207,12 +174,6 @@ private slots:
     EntityItem* placeModelEntityOnDiagram(const QString& kind, const QString& id, const QPointF& scenePos);
     void populateEntityFromTable(EntityItem* entity, TableItem* table);
     void connectRelationshipsForDroppedEntities(const QStringList& placedIds);
-    // Model and stored-diagram clean-up (MainWindowCleanup.cpp).
-    void removeRelationshipFromModel(const QString& id);
-    void removeEntityFromModel(const QString& id);
-    void stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds, const QSet<QString>& edgeIds);
-    void stripItemsFromOtherDiagrams(const QStringList& entityIds, const QStringList& edgeIds);
-    void removeLiveEntity(const QString& id);
     // Deleting the diagram selection (MainWindowDeleteSelection.cpp).
     void deleteSelection();
     // Removing from the explorer (MainWindowExplorerRemove.cpp).
@@ -224,34 +185,14 @@ private slots:
 
 private:
     QString uniqueObjectName(ModelItem* model, const QString& prefix) const;
-    // Deletes a relationship line; the rows that leave its child entity with it do not count as rows the
-    // user deleted there, so their columns stay in the model.
-    void deleteEdgeKeepingColumns(EdgeItem* edge);
-    // EntityItem::removeAttribute on row `row`, keeping the columns of rows that leave with its lines.
-    void removeRowWithItsEdges(EntityItem* entity, int row);
     // Empties the scene quietly, with the panel cleared, as removing the shown diagram does.
     void emptySceneQuietly();
     // The drop's edges, with the scene's entities and edges by id taken once per drop.
     void connectRelationshipsForDroppedEntities(const QStringList& placedIds, QHash<QString, EntityItem*>& entities,
                                                 QHash<QString, EdgeItem*>& edges);
     void indexSceneItems(QHash<QString, EntityItem*>& entities, QHash<QString, EdgeItem*>& edges) const;
-    // A relationship's foreign key leaves its child table, then the relationship leaves `model`.
-    void removeRelationshipFrom(ModelItem* model, const QString& id);
-    // The column ids and case-folded names that the model's other diagrams show or hide for one table.
-    struct OtherDiagramColumns {
-        QSet<QString> ids;
-        QSet<QString> foldedNames;
-        bool contains(const QString& columnId, const QString& columnName) const;
-    };
-    OtherDiagramColumns columnsOnOtherDiagrams(ModelItem* model, const QString& tableId) const;
-    // The column ids an entity's rows held at its last synchronisation with its table.
-    void rememberEntityColumns(EntityItem* entity);
-    void forgetEntityColumns(EntityItem* entity, const QSet<QString>& columnIds);
     QStandardItem* findTreeItem(QStandardItem* parent, const QString& kind, const QString& id) const;
     QStandardItem* findTreeItem(const QString& kind, const QString& id) const;
-    TableItem* findTableForDetails(const QString& id, ModelItem** model) const;
-    ViewItem* findViewForDetails(const QString& id, ModelItem** model) const;
-    QHash<const EntityItem*, QSet<QString>> m_entityRowColumns;
     // The current model's relationships in name order, taken once for a whole drop; null outside one.
     const QList<RelationshipItem*>* m_dropRelationships = nullptr;
     QStandardItem* makeTreeItem(const QString& text, const QString& kind, const QString& id = QString(),
@@ -259,7 +200,6 @@ private:
     void markCurrentTreeItems(QStandardItem* item);
     void onFilterPopupButtonClicked(QAbstractButton* button, QDialogButtonBox* buttons, QDialog* dialog,
                                     const QList<QCheckBox*>& boxes, const QStringList& kinds);
-    EntityItem* selectedEntityItem() const;
     // End of the explorer block.
 
 private:
@@ -285,12 +225,11 @@ private:
     // Explorer (explorer/MainWindowExplorer.cpp).
     QString uniqueModelName() const;
     QString uniqueDiagramName(ModelItem* model) const;
-    EntityItem* resolveEntityById(const QString& id) const;
 
     Ui::MainWindow* ui = nullptr;
     ERScene* m_scene = nullptr;
+    ProjectSync* m_sync = nullptr;
     EntityItem* m_relationshipSource = nullptr;
-    EntityItem* m_currentEntity = nullptr;
     QGraphicsPathItem* m_rubberBand = nullptr;
     QHash<QAction*, QIcon> m_actionIconsPlain;
     QHash<QAction*, QIcon> m_actionIconsTinted;
@@ -320,14 +259,8 @@ private:
     DualThemeColorScheme m_entityColorScheme;
     SchemaImporter* m_schemaImporter = nullptr;
     BusySpinnerWidget* m_spinner = nullptr;
-    ProjectItem* m_project = nullptr;
-    ModelItem* m_currentModel = nullptr;
-    DiagramItem* m_currentDiagram = nullptr;
     bool m_syncingSelection = false;
-    bool m_suppressModelSync = false;
     bool m_updatingTree = false;
-    bool m_propagatingColumns = false;
-    bool m_checkColumnsOnOtherDiagrams = true;
     // True while the dialect combo shows an older text than the current model's dialect.
     bool m_dialectComboStale = false;
     TableDetailsController* m_details = nullptr;
@@ -383,10 +316,9 @@ private:
     void switchOffOtherModes(QAction* keep);
     void setModeFlag(QAction* action, bool on);
 
-    void onColorsApplyRequested(DualThemeColorScheme scheme, ColorsDialog::ApplyTarget target,
-                                bool useForNewEntities);
-    void onTextStyleApplyRequested(TextItemStyle style, TextItemStyleDialog::ApplyTarget target, bool useForNew);
-    void onGroupStyleApplyRequested(GroupItemStyle style, GroupItemStyleDialog::ApplyTarget target, bool useForNew);
+    void onColorsApplyRequested(DualThemeColorScheme scheme, ApplyTarget target, bool useForNewEntities);
+    void onTextStyleApplyRequested(TextItemStyle style, ApplyTarget target, bool useForNew);
+    void onGroupStyleApplyRequested(GroupItemStyle style, ApplyTarget target, bool useForNew);
 
     // The deferred steps that the export commands hand to the busy overlay.
     // A write that fails leaves its reason in `error` for the command's after step.

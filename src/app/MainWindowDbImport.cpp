@@ -2,12 +2,13 @@
 // child process and the three ends of an import (failure, success, cancel), each reached once.
 #include "app/MainWindow.h"
 
-#include "app/FileDialogSeam.h"
 #include "dbimport/DbImportDialog.h"
 #include "dbimport/SchemaImporter.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "model/ModelItem.h"
+#include "ui/FileDialogSeam.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QComboBox>
@@ -114,8 +115,8 @@ void MainWindow::onDatabaseImportFinished(const QJsonObject& erJson, const QJson
         if (m_dialectCombo && !m_dialectComboStale) {
             // Also when the combo already showed the text and so did not report a change.
             m_scene->setDialect(m_dialectCombo->currentText());
-            if (m_currentModel)
-                m_currentModel->setDialect(m_dialectCombo->currentText());
+            if (currentModel())
+                currentModel()->setDialect(m_dialectCombo->currentText());
         }
         const QRectF items = m_scene->itemsBoundingRect();
         if (!items.isNull())

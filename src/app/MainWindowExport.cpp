@@ -3,10 +3,11 @@
 #include "app/MainWindow.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "app/SceneExport.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "model/Log.h"
+#include "ui/FileDialogSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
@@ -54,7 +55,7 @@ std::function<void()> MainWindow::pdfExportTask(ERScene* scene, const QString& p
         if (!scene)
             return;
         if (exportSceneToPdf(scene.data(), path, error.get())) {
-            qDebug() << "Diagram exported to PDF successfully";
+            qCDebug(lcTessvar) << "Diagram exported to PDF successfully";
             return;
         }
         qWarning().noquote() << "Cannot export to PDF:" << *error;
@@ -68,7 +69,7 @@ std::function<void()> MainWindow::svgExportTask(ERScene* scene, const QString& p
         if (!scene)
             return;
         if (exportSceneToSvg(scene.data(), path, error.get())) {
-            qDebug() << "Diagram exported to SVG successfully";
+            qCDebug(lcTessvar) << "Diagram exported to SVG successfully";
             return;
         }
         qWarning().noquote() << "Cannot export to SVG:" << *error;

@@ -2,13 +2,15 @@
 #include "app/MainWindow.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "model/DiagramItem.h"
 #include "model/FileWrite.h"
+#include "model/Log.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
+#include "sync/ProjectSync.h"
+#include "ui/FileDialogSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QComboBox>
@@ -54,23 +56,17 @@ void MainWindow::on_action_Save_As_triggered()
 
 void MainWindow::createEmptyProject()
 {
-    if (m_project) {
-        m_project->deleteLater();
-        m_project = nullptr;
+    if (project()) {
+        project()->deleteLater();
+        m_sync->setProject(nullptr);
     }
-    m_project = new ProjectItem(this);
-    m_project->setName(QStringLiteral("Untitled Project"));
-    m_currentModel = m_project->addModel();
-    m_currentModel->setName(QStringLiteral("Model 1"));
-    m_currentModel->setDialect(m_dialectCombo ? m_dialectCombo->currentText() : kConceptual);
-    m_currentDiagram = m_currentModel->addDiagram();
-    m_currentDiagram->setName(QStringLiteral("Diagram 1"));
-}
-
-void MainWindow::captureCurrentDiagram()
-{
-    if (m_currentDiagram && m_scene)
-        m_currentDiagram->setSceneData(m_scene->toJson());
+    m_sync->setProject(new ProjectItem(this));
+    project()->setName(QStringLiteral("Untitled Project"));
+    m_sync->setCurrentModel(project()->addModel());
+    currentModel()->setName(QStringLiteral("Model 1"));
+    currentModel()->setDialect(m_dialectCombo ? m_dialectCombo->currentText() : kConceptual);
+    m_sync->setCurrentDiagram(currentModel()->addDiagram());
+    currentDiagram()->setName(QStringLiteral("Diagram 1"));
 }
 
 void MainWindow::adoptLoadedScene()
@@ -82,12 +78,13 @@ void MainWindow::adoptLoadedScene(const QString& projectName)
 {
     createEmptyProject();
     if (!projectName.isEmpty())
-        m_project->setName(projectName);
+        project()->setName(projectName);
     const QString sceneDialect = m_scene ? m_scene->dialect() : QString();
-    m_currentModel->setDialect(!sceneDialect.isEmpty() ? sceneDialect
-                                                       : (m_dialectCombo ? m_dialectCombo->currentText() : QString()));
-    syncModelFromScene();
-    captureCurrentDiagram();
+    currentModel()->setDialect(!sceneDialect.isEmpty()
+                                   ? sceneDialect
+                                   : (m_dialectCombo ? m_dialectCombo->currentText() : QString()));
+    m_sync->syncModelFromScene();
+    m_sync->captureCurrentDiagram();
     rebuildProjectTree();
 }
 
@@ -95,55 +92,55 @@ bool MainWindow::loadProjectOrDiagram(const QJsonObject& root)
 {
     if (!m_scene)
         return false;
-    const bool previousGuard = m_suppressModelSync;
-    m_suppressModelSync = true;
+    const bool previousGuard = m_sync->isSuppressed();
+    m_sync->setSuppressed(true);
     releaseSceneSelection();
 
     if (ProjectItem::isProjectDocument(root)) {
-        if (!m_project)
-            m_project = new ProjectItem(this);
-        m_currentModel = nullptr;
-        m_currentDiagram = nullptr;
-        if (!m_project->loadDocument(root)) {
-            m_suppressModelSync = previousGuard;
+        if (!project())
+            m_sync->setProject(new ProjectItem(this));
+        m_sync->setCurrentModel(nullptr);
+        m_sync->setCurrentDiagram(nullptr);
+        if (!project()->loadDocument(root)) {
+            m_sync->setSuppressed(previousGuard);
             return false;
         }
         // The canvas always belongs to a diagram, as after New: without one, what is drawn would never
         // be captured and a save would drop it. The first model that has a diagram shows its first;
         // without any, the first model (or a new one) gets a new diagram.
-        const QList<ModelItem*> models = m_project->models();
-        m_currentModel = models.isEmpty() ? nullptr : models.first();
+        const QList<ModelItem*> models = project()->models();
+        m_sync->setCurrentModel(models.isEmpty() ? nullptr : models.first());
         for (ModelItem* model : models) {
             const QList<DiagramItem*> diagrams = model->diagrams();
             if (!diagrams.isEmpty()) {
-                m_currentModel = model;
-                m_currentDiagram = diagrams.first();
+                m_sync->setCurrentModel(model);
+                m_sync->setCurrentDiagram(diagrams.first());
                 break;
             }
         }
-        if (!m_currentModel) {
+        if (!currentModel()) {
             const QString modelName = uniqueModelName();
-            m_currentModel = m_project->addModel();
-            m_currentModel->setName(modelName);
-            m_currentModel->setDialect(kConceptual);
+            m_sync->setCurrentModel(project()->addModel());
+            currentModel()->setName(modelName);
+            currentModel()->setDialect(kConceptual);
         }
-        if (!m_currentDiagram) {
-            const QString diagramName = uniqueDiagramName(m_currentModel);
-            m_currentDiagram = m_currentModel->addDiagram();
-            m_currentDiagram->setName(diagramName);
+        if (!currentDiagram()) {
+            const QString diagramName = uniqueDiagramName(currentModel());
+            m_sync->setCurrentDiagram(currentModel()->addDiagram());
+            currentDiagram()->setName(diagramName);
         }
-        if (m_currentDiagram && !m_currentDiagram->sceneData().isEmpty())
-            m_scene->loadFromJson(m_currentDiagram->sceneData());
+        if (currentDiagram() && !currentDiagram()->sceneData().isEmpty())
+            m_scene->loadFromJson(currentDiagram()->sceneData());
         else
             m_scene->clearScene();
-        m_suppressModelSync = previousGuard;
+        m_sync->setSuppressed(previousGuard);
         rebuildProjectTree();
         refreshTableDetails();
         return true;
     }
 
     const bool ok = m_scene->loadFromJson(root);
-    m_suppressModelSync = previousGuard;
+    m_sync->setSuppressed(previousGuard);
     if (ok)
         adoptLoadedScene();
     return ok;
@@ -188,10 +185,10 @@ void MainWindow::loadDiagram()
             return;
         }
         m_scene->setFilePath(path);
-        qDebug() << "Project loaded successfully";
+        qCDebug(lcTessvar) << "Project loaded successfully";
         setFilePathDisplay(path);
-        if (m_currentModel && !m_currentModel->dialect().isEmpty())
-            showDialectInCombo(m_currentModel->dialect(), false);
+        if (currentModel() && !currentModel()->dialect().isEmpty())
+            showDialectInCombo(currentModel()->dialect(), false);
         else if (!m_scene->dialect().isEmpty())
             showDialectInCombo(m_scene->dialect(), false);
         const QRectF rect = m_scene->itemsBoundingRect().adjusted(-100, -100, 100, 100);
@@ -243,15 +240,15 @@ void MainWindow::writeProject(const QString& path)
     if (m_dialectCombo && !m_dialectComboStale) {
         const QString text = m_dialectCombo->currentText();
         m_scene->setDialect(text);
-        if (m_currentModel)
-            m_currentModel->setDialect(text);
+        if (currentModel())
+            currentModel()->setDialect(text);
     }
-    syncModelFromScene();
-    captureCurrentDiagram();
+    m_sync->syncModelFromScene();
+    m_sync->captureCurrentDiagram();
 
     QByteArray bytes;
     try {
-        const QJsonObject document = m_project ? m_project->toDocument() : m_scene->toJson();
+        const QJsonObject document = project() ? project()->toDocument() : m_scene->toJson();
         bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
     } catch (const std::exception& e) {
         qWarning() << "Exception in toJson:" << e.what();
@@ -275,7 +272,7 @@ void MainWindow::writeProject(const QString& path)
     auto finished = [this, path, ok] {
         if (!*ok)
             return;
-        qDebug() << "Diagram saved successfully";
+        qCDebug(lcTessvar) << "Diagram saved successfully";
         m_scene->setFilePath(path);
         setFilePathDisplay(path);
     };
@@ -296,7 +293,7 @@ void MainWindow::on_action_New_triggered()
     if (!scene)
         return;
     {
-        const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+        const ProjectSync::Quiet guard(*m_sync);
         releaseSceneSelection();
         scene->clearScene();
         scene->setFilePath(QString());
@@ -316,27 +313,27 @@ void MainWindow::on_action_New_Model_triggered()
 {
     if (!m_scene)
         return;
-    if (m_project) {
-        captureCurrentDiagram();
+    if (project()) {
+        m_sync->captureCurrentDiagram();
     } else {
-        m_project = new ProjectItem(this);
-        m_project->setName(QStringLiteral("Untitled Project"));
+        m_sync->setProject(new ProjectItem(this));
+        project()->setName(QStringLiteral("Untitled Project"));
     }
     // Named before it is added, so that its own empty name does not count.
     const QString modelName = uniqueModelName();
-    ModelItem* model = m_project->addModel();
+    ModelItem* model = project()->addModel();
     model->setName(modelName);
     model->setDialect(kConceptual);
     DiagramItem* diagram = model->addDiagram();
     diagram->setName(uniqueDiagramName(model));
     {
-        const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+        const ProjectSync::Quiet guard(*m_sync);
         releaseSceneSelection();
         m_scene->clearScene();
         m_scene->setDialect(kConceptual);
         diagram->setSceneData(m_scene->toJson());
-        m_currentModel = model;
-        m_currentDiagram = diagram;
+        m_sync->setCurrentModel(model);
+        m_sync->setCurrentDiagram(diagram);
         showDialectInCombo(kConceptual, true);
         rebuildProjectTree();
     }
@@ -348,24 +345,24 @@ void MainWindow::on_action_New_Diagram_triggered()
 {
     if (!m_scene)
         return;
-    if (!m_project) {
+    if (!project()) {
         createEmptyProject();
-    } else if (!m_currentModel) {
-        const QList<ModelItem*> models = m_project->models();
-        m_currentModel = models.isEmpty() ? m_project->addModel() : models.first();
-        if (m_currentModel->name().isEmpty())
-            m_currentModel->setName(QStringLiteral("Model 1"));
+    } else if (!currentModel()) {
+        const QList<ModelItem*> models = project()->models();
+        m_sync->setCurrentModel(models.isEmpty() ? project()->addModel() : models.first());
+        if (currentModel()->name().isEmpty())
+            currentModel()->setName(QStringLiteral("Model 1"));
     }
-    captureCurrentDiagram();
-    const QString name = uniqueDiagramName(m_currentModel);
-    DiagramItem* diagram = m_currentModel->addDiagram();
+    m_sync->captureCurrentDiagram();
+    const QString name = uniqueDiagramName(currentModel());
+    DiagramItem* diagram = currentModel()->addDiagram();
     diagram->setName(name);
     {
-        const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+        const ProjectSync::Quiet guard(*m_sync);
         releaseSceneSelection();
         m_scene->clearScene();
         diagram->setSceneData(m_scene->toJson());
-        m_currentDiagram = diagram;
+        m_sync->setCurrentDiagram(diagram);
         rebuildProjectTree();
     }
     refreshTableDetails();
@@ -376,20 +373,20 @@ bool MainWindow::loadDiagramItem(DiagramItem* diagram)
 {
     if (!diagram || !m_scene)
         return false;
-    if (m_currentDiagram && m_currentDiagram != diagram)
-        captureCurrentDiagram();
-    m_suppressModelSync = true;
+    if (currentDiagram() && currentDiagram() != diagram)
+        m_sync->captureCurrentDiagram();
+    m_sync->setSuppressed(true);
     releaseSceneSelection();
-    m_currentDiagram = diagram;
-    if (m_project && !diagram->modelId().isEmpty())
-        m_currentModel = m_project->model(diagram->modelId());
+    m_sync->setCurrentDiagram(diagram);
+    if (project() && !diagram->modelId().isEmpty())
+        m_sync->setCurrentModel(project()->model(diagram->modelId()));
     if (!diagram->sceneData().isEmpty())
         m_scene->loadFromJson(diagram->sceneData());
     else
         m_scene->clearScene();
-    if (m_currentModel && !m_currentModel->dialect().isEmpty()) {
-        m_scene->setDialect(m_currentModel->dialect());
-        showDialectInCombo(m_currentModel->dialect(), true);
+    if (currentModel() && !currentModel()->dialect().isEmpty()) {
+        m_scene->setDialect(currentModel()->dialect());
+        showDialectInCombo(currentModel()->dialect(), true);
     }
     const QRectF rect = paddedItemsRect(m_scene);
     if (!rect.isNull()) {
@@ -397,7 +394,7 @@ bool MainWindow::loadDiagramItem(DiagramItem* diagram)
         // Through the view's own fit, so that its zoom factor and the status bar follow.
         ui->view->fitRect(rect);
     }
-    m_suppressModelSync = false;
+    m_sync->setSuppressed(false);
     updateTreeCurrentMarkers();
     refreshNameEditors();
     refreshTableDetails();

@@ -4,7 +4,6 @@
 #include "app/MainWindow.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "exchange/DrawioFileImport.h"
@@ -12,6 +11,9 @@
 #include "exchange/MermaidImport.h"
 #include "exchange/MermaidWriter.h"
 #include "imageimport/PictureImport.h"
+#include "sync/ProjectSync.h"
+#include "ui/FileDialogSeam.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
@@ -230,7 +232,7 @@ bool MainWindow::importImageFile(const QString& path)
     QString error;
     bool ok = false;
     {
-        const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+        const ProjectSync::Quiet guard(*m_sync);
         ok = importImageIntoScene(m_scene, path, &error);
     }
     if (!ok) {
@@ -248,7 +250,7 @@ void MainWindow::prepareSceneForImport()
 {
     // The load deletes every item: nothing may keep pointing at one (the current entity, the panel's
     // table, a chosen relationship source with its band).
-    const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+    const ProjectSync::Quiet guard(*m_sync);
     releaseSceneSelection();
     removeRelationshipRubberBand();
     forgetRelationshipSource(false);
@@ -259,7 +261,7 @@ bool MainWindow::loadImportedJson(const QJsonObject& json)
     if (!m_scene)
         return false;
     prepareSceneForImport();
-    const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+    const ProjectSync::Quiet guard(*m_sync);
     return m_scene->loadFromJson(json);
 }
 

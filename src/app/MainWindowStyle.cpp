@@ -6,14 +6,14 @@
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
+#include "dialogs/ColorsDialog.h"
+#include "dialogs/GroupItemStyleDialog.h"
+#include "dialogs/TextItemStyleDialog.h"
+#include "ui/ModalSeam.h"
 
 #include <QGraphicsItem>
 
 namespace {
-
-constexpr int kEntityType = QGraphicsItem::UserType + 100;
-constexpr int kTextType = QGraphicsItem::UserType + 104;
-constexpr int kGroupType = QGraphicsItem::UserType + 105;
 
 int countSelectedOfType(const ERScene* scene, int type)
 {
@@ -29,10 +29,12 @@ int countSelectedOfType(const ERScene* scene, int type)
 }
 
 // SelectedItem for one, SelectedItems for more, AllInDiagram for none or without a scene.
-int startingTarget(const ERScene* scene, int type)
+ApplyTarget startingTarget(const ERScene* scene, int type)
 {
     const int n = countSelectedOfType(scene, type);
-    return n == 1 ? 0 : n >= 2 ? 1 : 2;
+    if (n == 1)
+        return ApplyTarget::SelectedItem;
+    return n >= 2 ? ApplyTarget::SelectedItems : ApplyTarget::AllInDiagram;
 }
 
 QGraphicsItem* firstSelectedOfType(const ERScene* scene, int type)
@@ -48,9 +50,11 @@ QGraphicsItem* firstSelectedOfType(const ERScene* scene, int type)
 }
 
 // The items an apply handler reaches: the selection for SelectedItem and SelectedItems, else all.
-QList<QGraphicsItem*> applyTargets(const ERScene* scene, int target)
+QList<QGraphicsItem*> applyTargets(const ERScene* scene, ApplyTarget target)
 {
-    return target == 0 || target == 1 ? scene->selectedItems() : scene->items();
+    return target == ApplyTarget::SelectedItem || target == ApplyTarget::SelectedItems
+               ? scene->selectedItems()
+               : scene->items();
 }
 
 } // namespace
@@ -61,9 +65,9 @@ void MainWindow::on_actionEntity_Colors_triggered()
         showColorsDialog();
         return;
     }
-    const int texts = countSelectedOfType(m_scene, kTextType);
-    const int groups = countSelectedOfType(m_scene, kGroupType);
-    const int entities = countSelectedOfType(m_scene, kEntityType);
+    const int texts = countSelectedOfType(m_scene, TextItem::Type);
+    const int groups = countSelectedOfType(m_scene, GroupItem::Type);
+    const int entities = countSelectedOfType(m_scene, EntityItem::Type);
     if (texts > 0 && groups == 0 && entities == 0)
         showTextStyleDialog();
     else if (groups > 0 && texts == 0 && entities == 0)
@@ -84,11 +88,11 @@ void MainWindow::showColorsDialog()
     if (m_scene) {
         if (m_entityColorScheme.isComplete())
             scheme = m_entityColorScheme;
-        if (auto* entity = static_cast<EntityItem*>(firstSelectedOfType(m_scene, kEntityType)))
+        if (auto* entity = static_cast<EntityItem*>(firstSelectedOfType(m_scene, EntityItem::Type)))
             scheme = entity->dualColorScheme();
     }
     dialog.setScheme(scheme);
-    dialog.setApplyTarget(startingTarget(m_scene, kEntityType));
+    dialog.setApplyTarget(int(startingTarget(m_scene, EntityItem::Type)));
     dialog.setUseForNewEntities(false);
     connect(&dialog, &ColorsDialog::applyRequested, this, &MainWindow::onColorsApplyRequested);
     runModal(dialog);
@@ -101,11 +105,11 @@ void MainWindow::showTextStyleDialog()
     if (m_scene) {
         if (m_scene->hasDefaultTextStyle())
             style = m_scene->defaultTextStyle();
-        if (auto* text = static_cast<TextItem*>(firstSelectedOfType(m_scene, kTextType)))
+        if (auto* text = static_cast<TextItem*>(firstSelectedOfType(m_scene, TextItem::Type)))
             style = TextItemStyle{text->font(), text->colorLight(), text->colorDark()};
     }
     dialog.setStyle(style);
-    dialog.setApplyTarget(startingTarget(m_scene, kTextType));
+    dialog.setApplyTarget(int(startingTarget(m_scene, TextItem::Type)));
     dialog.setUseForNew(false);
     connect(&dialog, &TextItemStyleDialog::applyRequested, this, &MainWindow::onTextStyleApplyRequested);
     runModal(dialog);
@@ -118,27 +122,27 @@ void MainWindow::showGroupStyleDialog()
     if (m_scene) {
         if (m_scene->hasDefaultGroupStyle())
             style = m_scene->defaultGroupStyle();
-        if (auto* group = static_cast<GroupItem*>(firstSelectedOfType(m_scene, kGroupType))) {
+        if (auto* group = static_cast<GroupItem*>(firstSelectedOfType(m_scene, GroupItem::Type))) {
             style = GroupItemStyle{group->fillLight(), group->borderLight(), group->textColorLight(),
                                    group->fillDark(),  group->borderDark(),  group->textColorDark()};
         }
     }
     dialog.setStyle(style);
-    dialog.setApplyTarget(startingTarget(m_scene, kGroupType));
+    dialog.setApplyTarget(int(startingTarget(m_scene, GroupItem::Type)));
     dialog.setUseForNew(false);
     connect(&dialog, &GroupItemStyleDialog::applyRequested, this, &MainWindow::onGroupStyleApplyRequested);
     runModal(dialog);
 }
 
-void MainWindow::onColorsApplyRequested(DualThemeColorScheme scheme, ColorsDialog::ApplyTarget target,
+void MainWindow::onColorsApplyRequested(DualThemeColorScheme scheme, ApplyTarget target,
                                         bool useForNewEntities)
 {
     if (!m_scene)
         return;
-    if (target != ColorsDialog::DefaultsOnly) {
+    if (target != ApplyTarget::DefaultsOnly) {
         const QList<QGraphicsItem*> items = applyTargets(m_scene, target);
         for (QGraphicsItem* item : items) {
-            if (item->type() == kEntityType)
+            if (item->type() == EntityItem::Type)
                 static_cast<EntityItem*>(item)->setColorScheme(scheme);
         }
         if (!useForNewEntities)
@@ -148,15 +152,14 @@ void MainWindow::onColorsApplyRequested(DualThemeColorScheme scheme, ColorsDialo
     m_scene->setDefaultEntityColors(scheme);
 }
 
-void MainWindow::onTextStyleApplyRequested(TextItemStyle style, TextItemStyleDialog::ApplyTarget target,
-                                           bool useForNew)
+void MainWindow::onTextStyleApplyRequested(TextItemStyle style, ApplyTarget target, bool useForNew)
 {
     if (!m_scene)
         return;
-    if (target != TextItemStyleDialog::DefaultsOnly) {
+    if (target != ApplyTarget::DefaultsOnly) {
         const QList<QGraphicsItem*> items = applyTargets(m_scene, target);
         for (QGraphicsItem* item : items) {
-            if (item->type() != kTextType)
+            if (item->type() != TextItem::Type)
                 continue;
             auto* text = static_cast<TextItem*>(item);
             text->setFont(style.font);
@@ -168,15 +171,14 @@ void MainWindow::onTextStyleApplyRequested(TextItemStyle style, TextItemStyleDia
     m_scene->setDefaultTextStyle(style.font, style.colorLight, style.colorDark);
 }
 
-void MainWindow::onGroupStyleApplyRequested(GroupItemStyle style, GroupItemStyleDialog::ApplyTarget target,
-                                            bool useForNew)
+void MainWindow::onGroupStyleApplyRequested(GroupItemStyle style, ApplyTarget target, bool useForNew)
 {
     if (!m_scene)
         return;
-    if (target != GroupItemStyleDialog::DefaultsOnly) {
+    if (target != ApplyTarget::DefaultsOnly) {
         const QList<QGraphicsItem*> items = applyTargets(m_scene, target);
         for (QGraphicsItem* item : items) {
-            if (item->type() == kGroupType) {
+            if (item->type() == GroupItem::Type) {
                 static_cast<GroupItem*>(item)->setColors(style.fillLight, style.borderLight, style.textColorLight,
                                                          style.fillDark, style.borderDark, style.textColorDark);
             }

@@ -3,6 +3,8 @@
 
 #include "app/WidgetTheme.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/items/GroupItem.h"
+#include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "ui_MainWindow.h"
@@ -18,10 +20,6 @@
 #include <QTreeView>
 
 namespace {
-
-constexpr int kEntityType = QGraphicsItem::UserType + 100;
-constexpr int kTextType = QGraphicsItem::UserType + 104;
-constexpr int kGroupType = QGraphicsItem::UserType + 105;
 
 QString readStyleSheet(ThemeKind kind)
 {
@@ -99,9 +97,9 @@ void MainWindow::adjustThemeColors(ThemeManager& tm)
         m_scene->update(m_scene->sceneRect());
         const QList<QGraphicsItem*> items = m_scene->items(Qt::DescendingOrder);
         for (QGraphicsItem* item : items) {
-            if (item->type() == kEntityType)
+            if (item->type() == EntityItem::Type)
                 static_cast<EntityItem*>(item)->refreshColors();
-            else if (item->type() == kTextType || item->type() == kGroupType)
+            else if (item->type() == TextItem::Type || item->type() == GroupItem::Type)
                 item->update();
         }
     }

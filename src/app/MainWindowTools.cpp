@@ -4,9 +4,14 @@
 #include "diagram/edges/Cardinality.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/items/GroupItem.h"
+#include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "dialogs/AboutDialog.h"
+#include "model/Log.h"
+#include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -19,11 +24,6 @@
 #include <QTransform>
 
 namespace {
-
-constexpr int kEntityType = QGraphicsItem::UserType + 100;
-constexpr int kEdgeType = QGraphicsItem::UserType + 101;
-constexpr int kTextType = QGraphicsItem::UserType + 104;
-constexpr int kGroupType = QGraphicsItem::UserType + 105;
 
 QPainterPath bandPath(const EntityItem* source, QPointF scenePos)
 {
@@ -193,17 +193,19 @@ void MainWindow::onAddRelationshipClick(QPointF scenePos, Qt::MouseButton button
     EntityItem* entity = nullptr;
     QGraphicsItem* hit = scene->itemAt(scenePos, QTransform());
     for (QGraphicsItem* item = hit; item; item = item->parentItem()) {
-        if (item->type() == kEntityType) {
+        if (item->type() == EntityItem::Type) {
             entity = static_cast<EntityItem*>(item);
-            qDebug() << "[entityAtScenePos] Found EntityItem:" << entity->title() << "from item type:"
-                     << hit->type();
+            qCDebug(lcTessvar) << "[entityAtScenePos] Found EntityItem:" << entity->title()
+                               << "from item type:" << hit->type();
             break;
         }
     }
     if (!entity) {
         if (hit)
-            qDebug() << "[entityAtScenePos] No EntityItem parent found for item at scene position" << scenePos;
-        qDebug() << "[Add Relationship] No entity found at position" << scenePos << "- canceling operation";
+            qCDebug(lcTessvar) << "[entityAtScenePos] No EntityItem parent found for item at scene position"
+                               << scenePos;
+        qCDebug(lcTessvar) << "[Add Relationship] No entity found at position" << scenePos
+                           << "- canceling operation";
         removeRelationshipRubberBand();
         forgetRelationshipSource(true);
         ui->view->setAddRelationshipMode(false);
@@ -212,7 +214,7 @@ void MainWindow::onAddRelationshipClick(QPointF scenePos, Qt::MouseButton button
     }
 
     if (!m_relationshipSource) {
-        qDebug() << "[Add Relationship] First click on entity:" << entity->title();
+        qCDebug(lcTessvar) << "[Add Relationship] First click on entity:" << entity->title();
         setRelationshipSource(entity);
         entity->setSelected(true);
         startRelationshipRubberBand(entity, scenePos);
@@ -238,7 +240,8 @@ void MainWindow::onAddRelationshipClick(QPointF scenePos, Qt::MouseButton button
             edge->setEndCard(static_cast<int>(Cardinality::Many));
             edge->update();
         }
-        qDebug() << "[Add Relationship] Edge created successfully:" << source->title() << "->" << entity->title();
+        qCDebug(lcTessvar) << "[Add Relationship] Edge created successfully:" << source->title() << "->"
+                           << entity->title();
     } else {
         qWarning() << "[Add Relationship] Failed to create edge between" << source->title() << "and"
                    << entity->title();
@@ -285,23 +288,23 @@ void MainWindow::onSceneMouseMoved(QPointF scenePos)
 
 void MainWindow::onEditEntityShortcut()
 {
-    if (m_currentEntity)
-        m_currentEntity->editLastVisibleAttribute();
+    if (m_sync->currentEntity())
+        m_sync->currentEntity()->editLastVisibleAttribute();
 }
 
 void MainWindow::onNewAttributeShortcut()
 {
-    if (m_currentEntity)
-        m_currentEntity->requestNewAttribute();
+    if (m_sync->currentEntity())
+        m_sync->currentEntity()->requestNewAttribute();
 }
 
 void MainWindow::on_actionAdd_Column_triggered()
 {
-    if (!m_currentEntity) {
-        qDebug() << "No entity selected for adding column";
+    if (!m_sync->currentEntity()) {
+        qCDebug(lcTessvar) << "No entity selected for adding column";
         return;
     }
-    m_currentEntity->requestNewAttribute();
+    m_sync->currentEntity()->requestNewAttribute();
     syncTreeSelectionFromScene();
 }
 
@@ -314,7 +317,8 @@ void MainWindow::selectAll()
     const QList<QGraphicsItem*> items = ui->view->items();
     for (QGraphicsItem* item : items) {
         const int type = item->type();
-        if (type == kEntityType || type == kEdgeType || type == kTextType || type == kGroupType)
+        if (type == EntityItem::Type || type == EdgeItem::Type || type == TextItem::Type ||
+            type == GroupItem::Type)
             item->setSelected(true);
     }
     syncTreeSelectionFromScene();

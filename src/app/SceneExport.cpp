@@ -2,9 +2,11 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/items/GroupItem.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/style/ThemeManager.h"
 #include "model/FileWrite.h"
 
 #include <QBuffer>
@@ -24,15 +26,11 @@
 
 namespace {
 
-constexpr int kEntityType = QGraphicsItem::UserType + 100;
-constexpr int kEdgeType = QGraphicsItem::UserType + 101;
-constexpr int kTextType = QGraphicsItem::UserType + 104;
-constexpr int kGroupType = QGraphicsItem::UserType + 105;
-
 bool isDiagramKind(const QGraphicsItem* item)
 {
     const int type = item->type();
-    return type == kEntityType || type == kEdgeType || type == kTextType || type == kGroupType;
+    return type == EntityItem::Type || type == EdgeItem::Type || type == TextItem::Type ||
+           type == GroupItem::Type;
 }
 
 // Halves away from zero, as the declared size and resolution want it.
@@ -137,7 +135,7 @@ private:
     static void refreshEdgePens(const QList<QGraphicsItem*>& items)
     {
         for (QGraphicsItem* item : items) {
-            if (item->type() == kEdgeType)
+            if (item->type() == EdgeItem::Type)
                 static_cast<EdgeItem*>(item)->updatePen();
         }
     }

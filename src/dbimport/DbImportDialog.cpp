@@ -1,6 +1,6 @@
 #include "dbimport/DbImportDialog.h"
 
-#include "app/FileDialogSeam.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "dbimport/SchemaImporter.h"
 
 #include "dbimport/SchemaToDiagramJson.h"
+#include "model/Log.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -84,7 +85,7 @@ void SchemaImporter::onStderrReady()
     rememberStderr(bytes);
     const QString text = QString::fromUtf8(bytes).trimmed();
     if (!text.isEmpty())
-        qDebug().noquote() << "SchemaImporter:" << text;
+        qCDebug(lcTessvar).noquote() << "SchemaImporter:" << text;
     emit progressMessage(text);
 }
 

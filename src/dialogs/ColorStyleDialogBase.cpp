@@ -1,6 +1,6 @@
 #include "dialogs/ColorStyleDialogBase.h"
 
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 #include "dialogs/PreviewScene.h"
 
 #include <QColorDialog>
@@ -203,9 +203,9 @@ bool ColorStyleDialogBase::colorsValidOrWarn(std::initializer_list<QColor> color
     return true;
 }
 
-int ColorStyleDialogBase::applyTargetFromIndex(int index)
+ApplyTarget ColorStyleDialogBase::applyTargetFromIndex(int index)
 {
-    return index >= 0 && index <= 3 ? index : 2;
+    return index >= 0 && index <= 3 ? ApplyTarget(index) : ApplyTarget::AllInDiagram;
 }
 
 void ColorStyleDialogBase::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagram/style/ApplyTarget.h"
 #include "dialogs/ColorFieldRow.h"
 
 #include <QDialog>
@@ -45,8 +46,8 @@ protected:
 
     // True when every colour is valid; otherwise the "Invalid colors" warning is shown.
     bool colorsValidOrWarn(std::initializer_list<QColor> colors);
-    // The apply-to combo index as a target value: 0..3 as is, anything else (no current item) 2.
-    static int applyTargetFromIndex(int index);
+    // The apply-to combo index as a target: 0..3 as is, anything else (no current item) AllInDiagram.
+    static ApplyTarget applyTargetFromIndex(int index);
 
     // Translation in the concrete dialog's own context.
     QString trDialog(const char* text) const;

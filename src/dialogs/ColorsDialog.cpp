@@ -151,7 +151,7 @@ bool ColorsDialog::applyScheme()
     const EntityColorScheme& d = scheme.dark;
     if (!colorsValidOrWarn({l.background, l.header, l.border, l.text, d.background, d.header, d.border, d.text}))
         return false;
-    const auto target = ApplyTarget(applyTargetFromIndex(ui->comboBoxSelectedChoice->currentIndex()));
+    const ApplyTarget target = applyTargetFromIndex(ui->comboBoxSelectedChoice->currentIndex());
     emit applyRequested(scheme, target, ui->checkBoxUseNewEntities->isChecked());
     return true;
 }

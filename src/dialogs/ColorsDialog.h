@@ -1,8 +1,9 @@
 #pragma once
 
-#include "dialogs/ColorPreset.h"
+#include "diagram/style/ApplyTarget.h"
+#include "diagram/style/ColorPreset.h"
+#include "diagram/style/DualThemeColorScheme.h"
 #include "dialogs/ColorStyleDialogBase.h"
-#include "dialogs/DualThemeColorScheme.h"
 
 #include <QList>
 
@@ -20,9 +21,6 @@ class ColorsDialog : public ColorStyleDialogBase {
     Q_OBJECT
 
 public:
-    enum ApplyTarget { SelectedItem = 0, SelectedItems = 1, AllInDiagram = 2, DefaultsOnly = 3 };
-    Q_ENUM(ApplyTarget)
-
     explicit ColorsDialog(QWidget* parent = nullptr);
     ~ColorsDialog() override;
 
@@ -37,7 +35,7 @@ public:
     static DualThemeColorScheme defaultScheme() { return builtinPreset(1); }
 
 signals:
-    void applyRequested(DualThemeColorScheme scheme, ColorsDialog::ApplyTarget target, bool useForNewEntities);
+    void applyRequested(DualThemeColorScheme scheme, ApplyTarget target, bool useForNewEntities);
 
 private slots:
     void on_pushButtonOK_clicked();

@@ -273,13 +273,13 @@ void EntityColorDialog::resetToDefaults()
 
 void EntityColorDialog::emitApply()
 {
-    ApplyTarget target = DefaultsOnly;
+    ApplyTarget target = ApplyTarget::DefaultsOnly;
     if (m_selectedEntityRadio->isChecked())
-        target = SelectedItem;
+        target = ApplyTarget::SelectedItem;
     else if (m_selectedEntitiesRadio->isChecked())
-        target = SelectedItems;
+        target = ApplyTarget::SelectedItems;
     else if (m_allEntitiesRadio->isChecked())
-        target = AllInDiagram;
+        target = ApplyTarget::AllInDiagram;
     emit applyRequested(schemeFromFields(), target, m_useForNewCheck->isChecked());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dialogs/EntityColorScheme.h"
+#include "diagram/style/ApplyTarget.h"
+#include "diagram/style/EntityColorScheme.h"
 
 #include <QDialog>
 
@@ -18,14 +19,11 @@ class EntityColorDialog : public QDialog {
     Q_OBJECT
 
 public:
-    enum ApplyTarget { SelectedItem = 0, SelectedItems = 1, AllInDiagram = 2, DefaultsOnly = 3 };
-    Q_ENUM(ApplyTarget)
-
     explicit EntityColorDialog(QWidget* parent = nullptr);
     ~EntityColorDialog() override;
 
 signals:
-    void applyRequested(EntityColorScheme scheme, EntityColorDialog::ApplyTarget target, bool useForNewEntities);
+    void applyRequested(EntityColorScheme scheme, ApplyTarget target, bool useForNewEntities);
 
 private slots:
     void chooseBackgroundColor();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/EntityColorScheme.h"
+#include "diagram/style/EntityColorScheme.h"
 
 #include <QWidget>
 

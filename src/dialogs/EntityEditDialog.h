@@ -6,6 +6,8 @@ namespace Ui {
 class EntityEditDialog;
 }
 
+class EntityItem;
+
 // Names the entity being edited and offers OK and Cancel; it changes nothing in the entity or the model.
 class EntityEditDialog : public QDialog {
     Q_OBJECT
@@ -13,6 +15,10 @@ class EntityEditDialog : public QDialog {
 public:
     explicit EntityEditDialog(const QString& title, QWidget* parent = nullptr);
     ~EntityEditDialog() override;
+
+    // Runs the dialog for the entity, parented to the first view of its scene (none without one); the result
+    // is not used. Connected to the scene's request of the Edit command.
+    static void runFor(EntityItem* entity);
 
 private slots:
     void on_pushButtonOK_clicked();

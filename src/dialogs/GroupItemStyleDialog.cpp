@@ -141,7 +141,7 @@ bool GroupItemStyleDialog::applyStyle()
     if (!colorsValidOrWarn({style.fillLight, style.borderLight, style.textColorLight, style.fillDark,
                             style.borderDark, style.textColorDark}))
         return false;
-    const auto target = ApplyTarget(applyTargetFromIndex(ui->comboBoxApplyTo->currentIndex()));
+    const ApplyTarget target = applyTargetFromIndex(ui->comboBoxApplyTo->currentIndex());
     emit applyRequested(style, target, ui->checkBoxUseNew->isChecked());
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "diagram/style/ApplyTarget.h"
+#include "diagram/style/GroupItemStyle.h"
 #include "dialogs/ColorStyleDialogBase.h"
-#include "dialogs/GroupItemStyle.h"
 
 namespace Ui {
 class GroupItemStyleDialog;
@@ -15,9 +16,6 @@ class GroupItemStyleDialog : public ColorStyleDialogBase {
     Q_OBJECT
 
 public:
-    enum ApplyTarget { SelectedItem = 0, SelectedItems = 1, AllInDiagram = 2, DefaultsOnly = 3 };
-    Q_ENUM(ApplyTarget)
-
     explicit GroupItemStyleDialog(QWidget* parent = nullptr);
     ~GroupItemStyleDialog() override;
 
@@ -27,7 +25,7 @@ public:
     void setUseForNew(bool on);
 
 signals:
-    void applyRequested(GroupItemStyle style, GroupItemStyleDialog::ApplyTarget target, bool useForNew);
+    void applyRequested(GroupItemStyle style, ApplyTarget target, bool useForNew);
 
 private slots:
     void on_pushButtonOK_clicked();

@@ -1,6 +1,6 @@
 #include "dialogs/TextItemStyleDialog.h"
 
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 #include "dialogs/PreviewScene.h"
 #include "dialogs/TextPreviewItem.h"
 
@@ -150,7 +150,7 @@ bool TextItemStyleDialog::applyStyle()
     const TextItemStyle style = styleFromFields();
     if (!colorsValidOrWarn({style.colorLight, style.colorDark}))
         return false;
-    const auto target = ApplyTarget(applyTargetFromIndex(ui->comboBoxApplyTo->currentIndex()));
+    const ApplyTarget target = applyTargetFromIndex(ui->comboBoxApplyTo->currentIndex());
     emit applyRequested(style, target, ui->checkBoxUseNew->isChecked());
     return true;
 }

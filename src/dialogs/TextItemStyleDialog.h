@@ -1,7 +1,8 @@
 #pragma once
 
+#include "diagram/style/ApplyTarget.h"
+#include "diagram/style/TextItemStyle.h"
 #include "dialogs/ColorStyleDialogBase.h"
-#include "dialogs/TextItemStyle.h"
 
 namespace Ui {
 class TextItemStyleDialog;
@@ -15,9 +16,6 @@ class TextItemStyleDialog : public ColorStyleDialogBase {
     Q_OBJECT
 
 public:
-    enum ApplyTarget { SelectedItem = 0, SelectedItems = 1, AllInDiagram = 2, DefaultsOnly = 3 };
-    Q_ENUM(ApplyTarget)
-
     explicit TextItemStyleDialog(QWidget* parent = nullptr);
     ~TextItemStyleDialog() override;
 
@@ -27,7 +25,7 @@ public:
     void setUseForNew(bool on);
 
 signals:
-    void applyRequested(TextItemStyle style, TextItemStyleDialog::ApplyTarget target, bool useForNew);
+    void applyRequested(TextItemStyle style, ApplyTarget target, bool useForNew);
 
 private slots:
     void on_pushButtonOK_clicked();

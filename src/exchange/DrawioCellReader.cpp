@@ -2,6 +2,7 @@
 #include "exchange/DrawioCellReader.h"
 
 #include "exchange/DrawioLimits.h"
+#include "model/XmlExpansionBudget.h"
 
 #include <QHash>
 #include <QLocale>
@@ -155,12 +156,12 @@ void finishFrame(Frame& frame, QList<DrawioCell>& cells)
 // Reads from the start element of `first` to its end. Each frame ends at its own end element, since
 // every element it does not read is skipped whole. After an XML error the open cells are kept,
 // innermost first, as if their elements had ended there.
-void readFrames(QXmlStreamReader& reader, QList<DrawioCell>& cells, Frame first)
+void readFrames(QXmlStreamReader& reader, XmlExpansionBudget& budget, QList<DrawioCell>& cells, Frame first)
 {
     std::vector<Frame> stack;
     stack.push_back(std::move(first));
     while (!stack.empty() && !reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+        const QXmlStreamReader::TokenType token = budget.readNext(reader);
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = reader.name();
             Frame& top = stack.back();
@@ -171,7 +172,7 @@ void readFrames(QXmlStreamReader& reader, QList<DrawioCell>& cells, Frame first)
                                                geometryNumber(attributes, QLatin1String("y"), 0.0),
                                                geometryNumber(attributes, QLatin1String("width"), 180.0),
                                                geometryNumber(attributes, QLatin1String("height"), 40.0));
-                    reader.skipCurrentElement();
+                    budget.skipCurrentElement(reader);
                 } else if (name == QLatin1String("mxCell")) {
                     const QString parent = top.cell.id;
                     stack.push_back(startCell(reader, parent, DrawioObject()));
@@ -179,7 +180,7 @@ void readFrames(QXmlStreamReader& reader, QList<DrawioCell>& cells, Frame first)
                     const QString parent = top.cell.id;
                     stack.push_back(startObject(reader, parent));
                 } else {
-                    reader.skipCurrentElement();
+                    budget.skipCurrentElement(reader);
                 }
             } else {
                 if (name == QLatin1String("mxCell")) {
@@ -190,7 +191,7 @@ void readFrames(QXmlStreamReader& reader, QList<DrawioCell>& cells, Frame first)
                     const QString parent = top.object.id.isEmpty() ? top.fallbackParent : top.object.id;
                     stack.push_back(startObject(reader, parent));
                 } else {
-                    reader.skipCurrentElement();
+                    budget.skipCurrentElement(reader);
                 }
             }
         } else if (token == QXmlStreamReader::Characters) {
@@ -216,41 +217,50 @@ bool parseDrawioBool(const QString& text)
         || text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 }
 
-void readDrawioCell(QXmlStreamReader& reader, QList<DrawioCell>& cells, const QString& fallbackParent,
-                    const DrawioObject& object)
+void readDrawioCell(QXmlStreamReader& reader, XmlExpansionBudget& budget, QList<DrawioCell>& cells,
+                    const QString& fallbackParent, const DrawioObject& object)
 {
-    readFrames(reader, cells, startCell(reader, fallbackParent, object));
+    readFrames(reader, budget, cells, startCell(reader, fallbackParent, object));
 }
 
-void readDrawioObject(QXmlStreamReader& reader, QList<DrawioCell>& cells, const QString& fallbackParent)
+void readDrawioObject(QXmlStreamReader& reader, XmlExpansionBudget& budget, QList<DrawioCell>& cells,
+                      const QString& fallbackParent)
 {
-    readFrames(reader, cells, startObject(reader, fallbackParent));
+    readFrames(reader, budget, cells, startObject(reader, fallbackParent));
 }
 
-bool parseDrawioXml(const QByteArray& xml, QList<DrawioCell>& cells)
+bool parseDrawioXml(const QByteArray& xml, QList<DrawioCell>& cells, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     cells.clear();
     QXmlStreamReader reader(xml);
+    XmlExpansionBudget budget(xml);
     bool inRoot = false;
     while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("root")) {
+        if (budget.readNext(reader) == QXmlStreamReader::StartElement &&
+            reader.name() == QLatin1String("root")) {
             inRoot = true;
             break;
         }
     }
-    if (!inRoot)
-        return false;
     // Elements of other names are entered, not skipped: a cell inside one is still read.
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+    while (inRoot && !reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = budget.readNext(reader);
         if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("root"))
             break;
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (reader.name() == QLatin1String("mxCell"))
-            readDrawioCell(reader, cells, QString(), DrawioObject());
+            readDrawioCell(reader, budget, cells, QString(), DrawioObject());
         else if (isWrapperName(reader.name()))
-            readDrawioObject(reader, cells, QString());
+            readDrawioObject(reader, budget, cells, QString());
+    }
+    if (budget.exceeded()) {
+        // What was read before the budget ran out is no part of the file's diagram.
+        cells.clear();
+        if (tooLarge)
+            *tooLarge = true;
     }
     return !cells.isEmpty();
 }

@@ -8,23 +8,26 @@
 #include <QString>
 
 class QXmlStreamReader;
+class XmlExpansionBudget;
 
 // Reading the XML of one draw.io model into a flat list of cells. XML is read by QXmlStreamReader alone,
-// with no entity resolver and its default expansion limit: nothing outside the bytes is fetched. Nested
-// cells are read with an explicit stack, so any depth of nesting fits.
+// with no entity resolver: nothing outside the bytes is fetched, and every token is counted against an
+// XmlExpansionBudget. Nested cells are read with an explicit stack, so any depth of nesting fits.
 
 // Empties `cells`, reads the cells of the first `root` element into it (those before an XML error
-// included) and returns whether at least one cell was read.
-bool parseDrawioXml(const QByteArray& xml, QList<DrawioCell>& cells);
+// included) and returns whether at least one cell was read. A document that expands past its budget
+// gives false and no cells, with `tooLarge` (when not null) set; it is cleared otherwise.
+bool parseDrawioXml(const QByteArray& xml, QList<DrawioCell>& cells, bool* tooLarge = nullptr);
 
 // With the reader on the start of an mxCell: reads the element to its end and appends the cell after
 // the cells nested in it. A cell without id is dropped.
-void readDrawioCell(QXmlStreamReader& reader, QList<DrawioCell>& cells, const QString& fallbackParent,
-                    const DrawioObject& object);
+void readDrawioCell(QXmlStreamReader& reader, XmlExpansionBudget& budget, QList<DrawioCell>& cells,
+                    const QString& fallbackParent, const DrawioObject& object);
 
 // With the reader on the start of an `object` or `UserObject`: reads the wrapper to its end and appends
 // the cells inside it.
-void readDrawioObject(QXmlStreamReader& reader, QList<DrawioCell>& cells, const QString& fallbackParent);
+void readDrawioObject(QXmlStreamReader& reader, XmlExpansionBudget& budget, QList<DrawioCell>& cells,
+                      const QString& fallbackParent);
 
 // "1", "true" or "yes" in any letter case, untrimmed; anything else is false.
 bool parseDrawioBool(const QString& text);

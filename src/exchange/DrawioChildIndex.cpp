@@ -3,6 +3,7 @@
 #include "exchange/DrawioLabels.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -18,41 +19,42 @@ DrawioChildIndex::DrawioChildIndex(const QList<DrawioCell>& cells)
     : m_cells(cells)
 {
     const size_t count = size_t(cells.size());
-    m_idNumbers.reserve(count);
-    for (const DrawioCell& cell : cells) {
-        const auto found = m_numberById.constFind(cell.id);
-        if (found != m_numberById.constEnd()) {
-            m_idNumbers.push_back(*found);
-        } else {
-            const int number = int(m_numberById.size());
-            m_numberById.insert(cell.id, number);
-            m_idNumbers.push_back(number);
-        }
-    }
+    for (qsizetype i = cells.size() - 1; i >= 0; --i)
+        m_firstById.insert(cells.at(i).id, i);
+    m_ownChildren.resize(count);
+    QHash<QString, qsizetype> lastBefore;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const DrawioCell& cell = cells.at(i);
-        if (cell.edge)
-            continue;
-        auto slot = m_slotByParent.constFind(cell.parent);
-        if (slot == m_slotByParent.constEnd()) {
-            slot = m_slotByParent.insert(cell.parent, int(m_slots.size()));
-            m_slots.emplace_back();
+        if (!cell.edge) {
+            auto slot = m_slotByParent.constFind(cell.parent);
+            if (slot == m_slotByParent.constEnd()) {
+                slot = m_slotByParent.insert(cell.parent, int(m_slots.size()));
+                m_slots.emplace_back();
+            }
+            m_slots[size_t(*slot)].listOrder.append(i);
+            const auto before = lastBefore.constFind(cell.parent);
+            const qsizetype owner =
+                before != lastBefore.constEnd() ? *before : m_firstById.value(cell.parent, -1);
+            if (owner >= 0)
+                m_ownChildren[size_t(owner)].append(i);
         }
-        m_slots[size_t(*slot)].listOrder.append(i);
+        lastBefore.insert(cell.id, i);
     }
-    for (Slot& slot : m_slots) {
-        slot.drawingOrder = slot.listOrder;
-        std::stable_sort(slot.drawingOrder.begin(), slot.drawingOrder.end(), [&cells](qsizetype a, qsizetype b) {
+    const auto inDrawingOrder = [&cells](QList<qsizetype>& positions) {
+        std::stable_sort(positions.begin(), positions.end(), [&cells](qsizetype a, qsizetype b) {
             const QRectF& ga = cells.at(a).geometry;
             const QRectF& gb = cells.at(b).geometry;
             if (ga.y() != gb.y())
                 return ga.y() < gb.y();
             return ga.x() < gb.x();
         });
+    };
+    for (Slot& slot : m_slots) {
+        slot.drawingOrder = slot.listOrder;
+        inDrawingOrder(slot.drawingOrder);
     }
-    m_slotOfCell.reserve(count);
-    for (const DrawioCell& cell : cells)
-        m_slotOfCell.push_back(m_slotByParent.value(cell.id, -1));
+    for (QList<qsizetype>& children : m_ownChildren)
+        inDrawingOrder(children);
     m_plainTexts.resize(count);
     m_plainTextDone.resize(count, false);
 }
@@ -65,14 +67,22 @@ QList<qsizetype> DrawioChildIndex::children(const QString& parentId) const
 
 const QList<qsizetype>& DrawioChildIndex::childrenInDrawingOrder(qsizetype position) const
 {
-    const int slot = m_slotOfCell.at(size_t(position));
-    return slot < 0 ? emptyPositions() : m_slots.at(size_t(slot)).drawingOrder;
+    return m_ownChildren.at(size_t(position));
 }
 
 const QList<qsizetype>& DrawioChildIndex::childrenInDrawingOrder(const QString& parentId) const
 {
     const int slot = m_slotByParent.value(parentId, -1);
     return slot < 0 ? emptyPositions() : m_slots.at(size_t(slot)).drawingOrder;
+}
+
+qsizetype DrawioChildIndex::positionOf(const DrawioCell& cell) const
+{
+    const DrawioCell* first = m_cells.constData();
+    const DrawioCell* end = first + m_cells.size();
+    if (std::greater_equal<const DrawioCell*>()(&cell, first) && std::less<const DrawioCell*>()(&cell, end))
+        return qsizetype(&cell - first);
+    return m_firstById.value(cell.id, -1);
 }
 
 const QString& DrawioChildIndex::plainText(qsizetype position) const

@@ -4,13 +4,12 @@
 #include "exchange/DrawioCellReader.h"
 #include "exchange/DrawioImport.h"
 #include "exchange/DrawioLimits.h"
+#include "model/FileRead.h"
+#include "model/XmlExpansionBudget.h"
+#include "model/ZlibInflate.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QXmlStreamReader>
-
-#include <climits>
-#include <zlib.h>
 
 namespace {
 
@@ -20,7 +19,10 @@ enum class PayloadResult { Cells, NoCells, TooLarge };
 
 PayloadResult parsed(const QByteArray& xml, QList<DrawioCell>& cells)
 {
-    return parseDrawioXml(xml, cells) ? PayloadResult::Cells : PayloadResult::NoCells;
+    bool tooLarge = false;
+    if (parseDrawioXml(xml, cells, &tooLarge))
+        return PayloadResult::Cells;
+    return tooLarge ? PayloadResult::TooLarge : PayloadResult::NoCells;
 }
 
 // The trimmed UTF-8 text of one `diagram` element: XML, XML broken over lines, or Base64 of raw deflate,
@@ -39,7 +41,7 @@ PayloadResult decodePayload(const QByteArray& payload, QList<DrawioCell>& cells)
     for (const int windowBits : { -15, 15, 31 }) {
         QByteArray inflated;
         bool tooLarge = false;
-        if (inflateBytes(decoded, inflated, windowBits, &tooLarge))
+        if (inflateBytes(decoded, inflated, windowBits, kDrawioMaxInflatedBytes, &tooLarge))
             return parsed(QByteArray::fromPercentEncoding(inflated), cells);
         if (tooLarge)
             return PayloadResult::TooLarge;
@@ -51,45 +53,6 @@ PayloadResult decodePayload(const QByteArray& payload, QList<DrawioCell>& cells)
 
 } // namespace
 
-bool inflateBytes(const QByteArray& in, QByteArray& out, int windowBits, bool* tooLarge)
-{
-    if (tooLarge)
-        *tooLarge = false;
-    if (in.isEmpty() || in.size() > qsizetype(UINT_MAX))
-        return false;
-    z_stream stream {};
-    if (inflateInit2(&stream, windowBits) != Z_OK)
-        return false;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-    stream.avail_in = uInt(in.size());
-    out.clear();
-    unsigned char chunk[16384];
-    for (;;) {
-        stream.next_out = chunk;
-        stream.avail_out = sizeof chunk;
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-            break;
-        const qsizetype produced = qsizetype(sizeof chunk - stream.avail_out);
-        // A few hundred bytes can inflate to gigabytes: stop at the cap.
-        if (out.size() + produced > kDrawioMaxInflatedBytes) {
-            if (tooLarge)
-                *tooLarge = true;
-            break;
-        }
-        out.append(reinterpret_cast<const char*>(chunk), produced);
-        if (result == Z_STREAM_END) {
-            inflateEnd(&stream);
-            return !out.isEmpty();
-        }
-        // A truncated stream; also any step that makes no progress, so the loop always ends.
-        if (result == Z_BUF_ERROR && (stream.avail_in == 0 || produced == 0))
-            break;
-    }
-    inflateEnd(&stream);
-    return false;
-}
-
 QJsonObject drawioBytesToDiagramJson(const QByteArray& bytes, QString* error)
 {
     if (bytes.size() > kDrawioMaxInflatedBytes) {
@@ -98,14 +61,16 @@ QJsonObject drawioBytesToDiagramJson(const QByteArray& bytes, QString* error)
         return QJsonObject();
     }
     QList<DrawioCell> cells;
-    if (!parseDrawioXml(bytes, cells)) {
+    bool tooLarge = false;
+    if (!parseDrawioXml(bytes, cells, &tooLarge) && !tooLarge) {
         bool found = false;
         QXmlStreamReader reader(bytes);
+        XmlExpansionBudget budget(bytes);
         while (!reader.atEnd()) {
-            if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("diagram"))
+            if (budget.readNext(reader) != QXmlStreamReader::StartElement ||
+                reader.name() != QLatin1String("diagram"))
                 continue;
-            const QByteArray payload
-                = reader.readElementText(QXmlStreamReader::IncludeChildElements).toUtf8().trimmed();
+            const QByteArray payload = budget.readElementText(reader).toUtf8().trimmed();
             if (payload.isEmpty())
                 continue;
             const PayloadResult result = decodePayload(payload, cells);
@@ -119,11 +84,17 @@ QJsonObject drawioBytesToDiagramJson(const QByteArray& bytes, QString* error)
                 break;
             }
         }
-        if (!found) {
+        tooLarge = budget.exceeded();
+        if (!found && !tooLarge) {
             if (error)
                 *error = QStringLiteral("No draw.io diagram was found in the file.");
             return QJsonObject();
         }
+    }
+    if (tooLarge) {
+        if (error)
+            *error = kTooLarge;
+        return QJsonObject();
     }
     const QJsonObject diagram = drawioModelToDiagramJson(cells);
     if (diagram.value(QStringLiteral("entities")).toArray().isEmpty()) {
@@ -136,28 +107,12 @@ QJsonObject drawioBytesToDiagramJson(const QByteArray& bytes, QString* error)
 
 QJsonObject drawioFileToDiagramJson(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Could not open the draw.io file.");
-        return QJsonObject();
-    }
-    // Read in pieces up to one past the cap: a device may not know its size.
     QByteArray bytes;
-    if (file.size() <= kDrawioMaxInflatedBytes) {
-        constexpr qint64 piece = 1 << 20;
-        while (bytes.size() <= kDrawioMaxInflatedBytes) {
-            const QByteArray read = file.read(piece);
-            if (read.isEmpty())
-                break;
-            bytes += read;
-        }
-    }
-    if (file.size() > kDrawioMaxInflatedBytes || bytes.size() > kDrawioMaxInflatedBytes) {
+    bool tooLarge = false;
+    if (!readFileUpTo(path, kDrawioMaxInflatedBytes, bytes, &tooLarge)) {
         if (error)
-            *error = kTooLarge;
+            *error = tooLarge ? kTooLarge : QStringLiteral("Could not open the draw.io file.");
         return QJsonObject();
     }
-    file.close();
     return drawioBytesToDiagramJson(bytes, error);
 }

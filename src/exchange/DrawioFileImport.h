@@ -6,7 +6,8 @@
 
 // The draw.io import: finding the model in a file, plain (an mxfile or a bare mxGraphModel) or in a
 // compressed and encoded `diagram` payload, and turning its first page that yields cells into diagram
-// JSON. No file and no inflated payload larger than kDrawioMaxInflatedBytes is taken in.
+// JSON. No file and no inflated payload larger than kDrawioMaxInflatedBytes is taken in, and no XML
+// whose entities would expand past its budget (model/XmlExpansionBudget.h).
 
 // The diagram of a draw.io file, or an empty object with a reason in `error` (untouched on success):
 // "Could not open the draw.io file.", "No draw.io diagram was found in the file.", "No ER entities were
@@ -15,8 +16,3 @@ QJsonObject drawioFileToDiagramJson(const QString& path, QString* error);
 
 // The same over the bytes of a file (all but the first reason).
 QJsonObject drawioBytesToDiagramJson(const QByteArray& bytes, QString* error);
-
-// Inflates `in` into `out` with zlib; -15 raw deflate, 15 zlib header, 31 gzip header. False for empty
-// input, a corrupt or truncated stream, an empty result, and a result past kDrawioMaxInflatedBytes
-// (then `tooLarge`, when not null, is set; it is cleared otherwise). `out` is meaningful only after true.
-bool inflateBytes(const QByteArray& in, QByteArray& out, int windowBits, bool* tooLarge = nullptr);

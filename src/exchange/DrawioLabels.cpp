@@ -138,7 +138,8 @@ void collectChildTexts(const DrawioCell& cell, const DrawioChildIndex& index, QS
         int depth;
     };
     // An explicit stack in the order of a depth-first walk: a chain of any length cannot exhaust the
-    // thread's stack. Visited ids are compared by their numbers in the index.
+    // thread's stack. Cells are told apart by their place in the list, so that cells sharing an id
+    // keep their own children.
     std::vector<Entry> stack;
     const auto pushChildren = [&stack](const QList<qsizetype>& children, int depth) {
         if (depth > kDrawioMaxNesting)
@@ -146,18 +147,20 @@ void collectChildTexts(const DrawioCell& cell, const DrawioChildIndex& index, QS
         for (auto it = children.crbegin(); it != children.crend(); ++it)
             stack.push_back({ *it, depth });
     };
-    QSet<int> visited;
-    const int start = index.idNumber(cell.id);
-    if (start >= 0)
+    QSet<qsizetype> visited;
+    const qsizetype start = index.positionOf(cell);
+    if (start >= 0) {
         visited.insert(start);
-    pushChildren(index.childrenInDrawingOrder(cell.id), 1);
+        pushChildren(index.childrenInDrawingOrder(start), 1);
+    } else {
+        pushChildren(index.childrenInDrawingOrder(cell.id), 1);
+    }
     while (!stack.empty()) {
         const Entry entry = stack.back();
         stack.pop_back();
-        const int number = index.idNumber(entry.position);
-        if (visited.contains(number))
+        if (visited.contains(entry.position))
             continue;
-        visited.insert(number);
+        visited.insert(entry.position);
         const QString& text = index.plainText(entry.position);
         if (!text.isEmpty())
             out.append(text);

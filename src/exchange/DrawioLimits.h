@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/ZlibInflate.h"
+
 #include <QtGlobal>
 
 // Bounds that keep a hostile or broken draw.io file from exhausting memory or time.
 
-// Largest result of one inflation, and largest file read. 1,000 entities inflate to about 23 MB.
-constexpr qsizetype kDrawioMaxInflatedBytes = qsizetype(256) * 1024 * 1024;
+// Largest result of one inflation, and largest file read: the cap of every compressed reader.
+constexpr qsizetype kDrawioMaxInflatedBytes = kMaxInflatedBytes;
 
 // Walks along parent links (positions, owning tables, descendant texts) stop this many levels away
 // from where they start. Real diagrams nest a handful of levels; deeper chains count as malformed.

@@ -13,6 +13,8 @@
 #include "model/ProjectItem.h"
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
+#include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,17 +53,17 @@ void MainWindow::deleteSelection()
                 if (runModal(box) != QMessageBox::Yes)
                     return;
                 if (entity->removeAttributeForCell(cell)) {
-                    m_currentEntity = selectedEntityItem();
+                    m_sync->setCurrentEntity(m_sync->selectedEntityItem());
                     syncTreeSelectionFromScene();
-                    captureCurrentDiagram();
+                    m_sync->captureCurrentDiagram();
                 }
                 return;
             }
-            const QString id = stableEntityId(entity);
-            ModelItem* model = m_currentModel;
-            TableItem* table = m_currentModel ? m_currentModel->table(id) : nullptr;
-            if (!table && m_project) {
-                const QList<ModelItem*> models = m_project->models();
+            const QString id = m_sync->stableEntityId(entity);
+            ModelItem* model = currentModel();
+            TableItem* table = currentModel() ? currentModel()->table(id) : nullptr;
+            if (!table && project()) {
+                const QList<ModelItem*> models = project()->models();
                 for (ModelItem* candidate : models) {
                     if (candidate && (table = candidate->table(id))) {
                         model = candidate;
@@ -153,8 +155,8 @@ void MainWindow::deleteSelection()
         if (!edge->id().isEmpty() && !edgeIds.contains(edge->id()))
             edgeIds.append(edge->id());
     }
-    if (fromModel && m_currentModel) {
-        const QList<RelationshipItem*> relationships = m_currentModel->relationships();
+    if (fromModel && currentModel()) {
+        const QList<RelationshipItem*> relationships = currentModel()->relationships();
         for (const QString& entityId : std::as_const(entityIds)) {
             for (const RelationshipItem* rel : relationships) {
                 if ((rel->fromTableId() == entityId || rel->toTableId() == entityId) && !edgeIds.contains(rel->id()))
@@ -166,11 +168,11 @@ void MainWindow::deleteSelection()
     for (EdgeItem* edge : std::as_const(edges)) {
         if (!fromModel)
             edge->setRemoveFksOnDestroy(false);
-        deleteEdgeKeepingColumns(edge);
+        m_sync->deleteEdgeKeepingColumns(edge);
     }
     for (EntityItem* entity : std::as_const(entities)) {
-        if (entity == m_currentEntity)
-            m_currentEntity = nullptr;
+        if (entity == m_sync->currentEntity())
+            m_sync->setCurrentEntity(nullptr);
         delete entity;
     }
     qDeleteAll(texts);
@@ -178,13 +180,13 @@ void MainWindow::deleteSelection()
 
     if (fromModel) {
         for (const QString& id : std::as_const(edgeIds))
-            removeRelationshipFromModel(id);
+            m_sync->removeRelationshipFromModel(id);
         for (const QString& id : std::as_const(entityIds))
-            removeEntityFromModel(id);
-        stripItemsFromOtherDiagrams(entityIds, edgeIds);
+            m_sync->removeEntityFromModel(id);
+        m_sync->stripItemsFromOtherDiagrams(entityIds, edgeIds);
         rebuildProjectTree();
     }
-    captureCurrentDiagram();
-    m_currentEntity = selectedEntityItem();
+    m_sync->captureCurrentDiagram();
+    m_sync->setCurrentEntity(m_sync->selectedEntityItem());
     syncTreeSelectionFromScene();
 }

@@ -9,6 +9,7 @@
 #include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
+#include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
 
 #include <QComboBox>
@@ -23,18 +24,18 @@ void MainWindow::onDialectChanged(const QString& text)
     m_dialectComboStale = false;
     if (m_scene)
         m_scene->setDialect(text);
-    if (m_suppressModelSync)
+    if (m_sync->isSuppressed())
         return;
-    if (m_currentModel)
-        m_currentModel->setDialect(text);
+    if (currentModel())
+        currentModel()->setDialect(text);
     rebuildProjectTree();
 }
 
 QString MainWindow::uniqueModelName() const
 {
     QSet<QString> taken;
-    if (m_project) {
-        const QList<ModelItem*> models = m_project->models();
+    if (project()) {
+        const QList<ModelItem*> models = project()->models();
         for (const ModelItem* model : models)
             taken.insert(model->name());
     }
@@ -62,11 +63,11 @@ QString MainWindow::uniqueDiagramName(ModelItem* model) const
 
 void MainWindow::releaseSceneSelection()
 {
-    m_currentEntity = nullptr;
+    m_sync->setCurrentEntity(nullptr);
     if (m_details)
         m_details->clear();
     if (m_scene) {
-        const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+        const ProjectSync::Quiet guard(*m_sync);
         m_scene->releaseSelectionQuietly();
     }
 }

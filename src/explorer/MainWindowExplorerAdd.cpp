@@ -15,6 +15,8 @@
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
+#include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QComboBox>
@@ -28,12 +30,12 @@
 
 void MainWindow::showExplorerAddMenu()
 {
-    if (!m_project)
+    if (!project())
         createEmptyProject();
     ModelItem* target = modelForTreeIndex(ui && ui->treeViewProject ? ui->treeViewProject->currentIndex()
                                                                      : QModelIndex());
     if (!target)
-        target = m_currentModel;
+        target = currentModel();
     QMenu menu;
     QAction* model = menu.addAction(QStringLiteral("Model"));
     QAction* diagram = menu.addAction(QStringLiteral("Diagram"));
@@ -64,15 +66,15 @@ void MainWindow::showExplorerAddMenu()
 
 void MainWindow::addExplorerModel()
 {
-    if (!m_project) {
-        m_project = new ProjectItem(this);
-        m_project->setName(QStringLiteral("Untitled Project"));
+    if (!project()) {
+        m_sync->setProject(new ProjectItem(this));
+        project()->setName(QStringLiteral("Untitled Project"));
     }
     const QString dialect = m_dialectCombo && !m_dialectCombo->currentText().isEmpty()
         ? m_dialectCombo->currentText()
         : QStringLiteral("Conceptual ER");
     const QString name = uniqueModelName();
-    ModelItem* model = m_project->addModel();
+    ModelItem* model = project()->addModel();
     model->setName(name);
     model->setDialect(dialect);
     DiagramItem* diagram = model->addDiagram();
@@ -181,12 +183,12 @@ void MainWindow::addExplorerRelationship(ModelItem* model)
         return;
 
     EntityItem* childEntity = nullptr;
-    if (model == m_currentModel) {
-        EntityItem* parentEntity = findEntityOnScene(parentId);
-        childEntity = findEntityOnScene(childId);
+    if (model == currentModel()) {
+        EntityItem* parentEntity = m_sync->findEntityOnScene(parentId);
+        childEntity = m_sync->findEntityOnScene(childId);
         if (parentEntity && childEntity && m_scene) {
             if (EdgeItem* edge = m_scene->createEdge(parentEntity, childEntity, true)) {
-                captureCurrentDiagram();
+                m_sync->captureCurrentDiagram();
                 rebuildProjectTree();
                 selectExplorerItem(ExplorerKind::Relationship, edge->id());
             }
@@ -263,7 +265,7 @@ void MainWindow::addExplorerRelationship(ModelItem* model)
             if (row >= 0)
                 childEntity->linkAttributeToEdge(row, rel->id());
         }
-        captureCurrentDiagram();
+        m_sync->captureCurrentDiagram();
     }
     rebuildProjectTree();
     selectExplorerItem(ExplorerKind::Relationship, rel->id());

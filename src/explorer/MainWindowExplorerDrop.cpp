@@ -14,6 +14,7 @@
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
+#include "sync/ProjectSync.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -44,18 +45,18 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
 {
     if (!m_scene || payload.isEmpty())
         return;
-    if (!m_currentModel) {
-        if (m_project)
+    if (!currentModel()) {
+        if (project())
             return;
         createEmptyProject();
-        if (!m_currentModel)
+        if (!currentModel())
             return;
     }
-    if (!m_currentDiagram) {
-        const QList<DiagramItem*> diagrams = m_currentModel->diagrams();
-        m_currentDiagram = diagrams.isEmpty() ? m_currentModel->addDiagram() : diagrams.first();
-        if (m_currentDiagram->name().isEmpty())
-            m_currentDiagram->setName(uniqueDiagramName(m_currentModel));
+    if (!currentDiagram()) {
+        const QList<DiagramItem*> diagrams = currentModel()->diagrams();
+        m_sync->setCurrentDiagram(diagrams.isEmpty() ? currentModel()->addDiagram() : diagrams.first());
+        if (currentDiagram()->name().isEmpty())
+            currentDiagram()->setName(uniqueDiagramName(currentModel()));
     }
     const QJsonDocument document = QJsonDocument::fromJson(payload);
     if (!document.isObject())
@@ -66,13 +67,13 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
 
     QStringList placedIds;
     {
-        const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+        const ProjectSync::Quiet guard(*m_sync);
         m_scene->clearSelection();
         // Users drop many tables at once: the scene is indexed once for the whole drop.
         QHash<QString, EntityItem*> entities;
         QHash<QString, EdgeItem*> edges;
         indexSceneItems(entities, edges);
-        const QList<RelationshipItem*> relationships = m_currentModel->relationships();
+        const QList<RelationshipItem*> relationships = currentModel()->relationships();
         const QScopedValueRollback<const QList<RelationshipItem*>*> sorted(m_dropRelationships, &relationships);
         int placed = 0;
         const double snappedX = 20.0 * std::round(scenePos.x() / 20.0);
@@ -84,10 +85,10 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
             if (id.isEmpty())
                 continue;
             if (kind == ExplorerKind::Table) {
-                if (!m_currentModel->table(id))
+                if (!currentModel()->table(id))
                     continue;
             } else if (kind == ExplorerKind::View) {
-                if (!m_currentModel->view(id))
+                if (!currentModel()->view(id))
                     continue;
             } else {
                 continue;
@@ -113,23 +114,23 @@ void MainWindow::onExplorerDropRequested(const QByteArray& payload, const QPoint
     const QRectF rect = m_scene->itemsBoundingRect().adjusted(-100, -100, 100, 100);
     if (!m_scene->sceneRect().contains(rect))
         m_scene->setSceneRect(m_scene->sceneRect().united(rect));
-    captureCurrentDiagram();
+    m_sync->captureCurrentDiagram();
     syncTreeSelectionFromScene();
 }
 
 EntityItem* MainWindow::placeModelEntityOnDiagram(const QString& kind, const QString& id, const QPointF& scenePos)
 {
-    if (!m_scene || !m_currentModel || id.isEmpty())
+    if (!m_scene || !currentModel() || id.isEmpty())
         return nullptr;
     QString name;
     TableItem* table = nullptr;
     if (kind == ExplorerKind::View) {
-        const ViewItem* view = m_currentModel->view(id);
+        const ViewItem* view = currentModel()->view(id);
         if (!view)
             return nullptr;
         name = view->name();
     } else if (kind == ExplorerKind::Table) {
-        table = m_currentModel->table(id);
+        table = currentModel()->table(id);
         if (!table)
             return nullptr;
         name = table->name();
@@ -142,7 +143,7 @@ EntityItem* MainWindow::placeModelEntityOnDiagram(const QString& kind, const QSt
         entity->setKind(EntityKind::EntityView);
     entity->setId(id);
     m_scene->addItem(entity);
-    const QJsonObject stored = storedEntityJson(id);
+    const QJsonObject stored = m_sync->storedEntityJson(id);
     if (stored.isEmpty()) {
         if (table)
             populateEntityFromTable(entity, table);
@@ -178,7 +179,7 @@ void MainWindow::populateEntityFromTable(EntityItem* entity, TableItem* table)
     const QList<RelationshipItem*>* relationshipsInOrder = m_dropRelationships;
     const auto relationships = [&]() -> const QList<RelationshipItem*>& {
         if (!relationshipsInOrder) {
-            ownList = m_currentModel->relationships();
+            ownList = currentModel()->relationships();
             relationshipsInOrder = &ownList;
         }
         return *relationshipsInOrder;
@@ -193,7 +194,7 @@ void MainWindow::populateEntityFromTable(EntityItem* entity, TableItem* table)
                 unique.insert(id);
             continue;
         }
-        if (constraint->type() != ConstraintItem::ForeignKey || !m_currentModel)
+        if (constraint->type() != ConstraintItem::ForeignKey || !currentModel())
             continue;
         QString edgeId;
         if (!constraint->id().isEmpty()) {
@@ -252,11 +253,11 @@ void MainWindow::connectRelationshipsForDroppedEntities(const QStringList& place
                                                         QHash<QString, EntityItem*>& entities,
                                                         QHash<QString, EdgeItem*>& edges)
 {
-    if (!m_scene || !m_currentModel || placedIds.isEmpty())
+    if (!m_scene || !currentModel() || placedIds.isEmpty())
         return;
     const QSet<QString> placed(placedIds.cbegin(), placedIds.cend());
-    const QList<RelationshipItem*> ownList = m_dropRelationships ? QList<RelationshipItem*>()
-                                                                 : m_currentModel->relationships();
+    const QList<RelationshipItem*> ownList =
+        m_dropRelationships ? QList<RelationshipItem*>() : currentModel()->relationships();
     const QList<RelationshipItem*>& relationships = m_dropRelationships ? *m_dropRelationships : ownList;
     for (RelationshipItem* rel : relationships) {
         if (!rel || (!placed.contains(rel->fromTableId()) && !placed.contains(rel->toTableId())))
@@ -275,7 +276,7 @@ void MainWindow::connectRelationshipsForDroppedEntities(const QStringList& place
             edge->fromJson(QJsonObject{{QStringLiteral("id"), rel->id()}}, {});
             edges.insert(rel->id(), edge);
         }
-        applyStoredRelationshipNotation(edge, rel);
+        m_sync->applyStoredRelationshipNotation(edge, rel);
         if (edge->isEntityViewEdge()) {
             EntityItem* viewEnd = from->kind() == EntityKind::EntityView ? from : to;
             EntityItem* other = viewEnd == from ? to : from;

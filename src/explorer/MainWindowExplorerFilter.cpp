@@ -3,6 +3,7 @@
 
 #include "explorer/ExplorerFilterProxy.h"
 #include "explorer/ProjectTreeModel.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QCheckBox>

@@ -9,6 +9,7 @@
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
+#include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
 
 #include <QComboBox>
@@ -24,15 +25,15 @@ void MainWindow::refreshNameEditors()
     const QSignalBlocker projectBlocker(m_projectNameEdit);
     const QSignalBlocker modelBlocker(m_modelNameEdit);
     const QSignalBlocker diagramBlocker(m_diagramNameEdit);
-    m_projectNameEdit->setText(m_project ? m_project->name() : QString());
-    m_modelNameEdit->setText(m_currentModel ? m_currentModel->name() : QString());
-    m_modelNameEdit->setEnabled(m_currentModel != nullptr);
-    m_diagramNameEdit->setText(m_currentDiagram ? m_currentDiagram->name() : QString());
-    m_diagramNameEdit->setEnabled(m_currentDiagram != nullptr);
+    m_projectNameEdit->setText(project() ? project()->name() : QString());
+    m_modelNameEdit->setText(currentModel() ? currentModel()->name() : QString());
+    m_modelNameEdit->setEnabled(currentModel() != nullptr);
+    m_diagramNameEdit->setText(currentDiagram() ? currentDiagram()->name() : QString());
+    m_diagramNameEdit->setEnabled(currentDiagram() != nullptr);
     if (m_dialectCombo) {
-        m_dialectCombo->setEnabled(m_currentModel != nullptr);
-        if (m_currentModel && !m_currentModel->dialect().isEmpty())
-            showDialectInCombo(m_currentModel->dialect(), true);
+        m_dialectCombo->setEnabled(currentModel() != nullptr);
+        if (currentModel() && !currentModel()->dialect().isEmpty())
+            showDialectInCombo(currentModel()->dialect(), true);
     }
 }
 
@@ -45,33 +46,33 @@ void MainWindow::onProjectNameEditingFinished()
 void MainWindow::onModelNameEditingFinished()
 {
     if (m_modelNameEdit)
-        applyModelName(m_currentModel ? m_currentModel->id() : QString(), m_modelNameEdit->text());
+        applyModelName(currentModel() ? currentModel()->id() : QString(), m_modelNameEdit->text());
 }
 
 void MainWindow::onDiagramNameEditingFinished()
 {
     if (m_diagramNameEdit)
-        applyDiagramName(m_currentDiagram ? m_currentDiagram->id() : QString(), m_diagramNameEdit->text());
+        applyDiagramName(currentDiagram() ? currentDiagram()->id() : QString(), m_diagramNameEdit->text());
 }
 
 void MainWindow::applyProjectName(const QString& name)
 {
-    if (m_updatingTree || !m_project)
+    if (m_updatingTree || !project())
         return;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) {
         refreshNameEditors();
         const QScopedValueRollback<bool> guard(m_updatingTree, true);
-        updateTreeItemText(ExplorerKind::Project, m_project->id(), m_project->name());
+        updateTreeItemText(ExplorerKind::Project, project()->id(), project()->name());
         return;
     }
-    if (trimmed == m_project->name()) {
+    if (trimmed == project()->name()) {
         refreshNameEditors();
         return;
     }
     const QScopedValueRollback<bool> guard(m_updatingTree, true);
-    m_project->setName(trimmed);
-    updateTreeItemText(ExplorerKind::Project, m_project->id(), trimmed);
+    project()->setName(trimmed);
+    updateTreeItemText(ExplorerKind::Project, project()->id(), trimmed);
     refreshNameEditors();
 }
 
@@ -79,9 +80,9 @@ void MainWindow::applyModelName(const QString& modelId, const QString& name)
 {
     if (m_updatingTree)
         return;
-    ModelItem* model = (m_project && !modelId.isEmpty()) ? m_project->model(modelId) : nullptr;
+    ModelItem* model = (project() && !modelId.isEmpty()) ? project()->model(modelId) : nullptr;
     if (!model)
-        model = m_currentModel;
+        model = currentModel();
     if (!model)
         return;
     const QString trimmed = name.trimmed();
@@ -106,9 +107,9 @@ void MainWindow::applyDiagramName(const QString& diagramId, const QString& name)
 {
     if (m_updatingTree)
         return;
-    DiagramItem* diagram = (m_project && !diagramId.isEmpty()) ? m_project->findDiagram(diagramId) : nullptr;
+    DiagramItem* diagram = (project() && !diagramId.isEmpty()) ? project()->findDiagram(diagramId) : nullptr;
     if (!diagram)
-        diagram = m_currentDiagram;
+        diagram = currentDiagram();
     if (!diagram)
         return;
     const QString trimmed = name.trimmed();
@@ -147,13 +148,13 @@ void MainWindow::onProjectTreeItemChanged(QStandardItem* item)
 
 void MainWindow::onObjectRenameRequested(const QString& kind, const QString& id, const QString& name)
 {
-    applyModelObjectName(kind, id, name, findEntityOnScene(id));
+    applyModelObjectName(kind, id, name, m_sync->findEntityOnScene(id));
 }
 
 void MainWindow::applyModelObjectName(const QString& kind, const QString& id, const QString& name,
                                       EntityItem* sourceEntity)
 {
-    if (m_updatingTree || m_suppressModelSync || id.isEmpty())
+    if (m_updatingTree || m_sync->isSuppressed() || id.isEmpty())
         return;
     const bool isTable = kind == ExplorerKind::Table;
     if (!isTable && kind != ExplorerKind::View)
@@ -166,11 +167,11 @@ void MainWindow::applyModelObjectName(const QString& kind, const QString& id, co
         return isTable ? static_cast<QObject*>(model->table(id)) : static_cast<QObject*>(model->view(id));
     };
     ModelItem* owner = nullptr;
-    QObject* object = findIn(m_currentModel);
+    QObject* object = findIn(currentModel());
     if (object)
-        owner = m_currentModel;
-    if (!object && m_project) {
-        const QList<ModelItem*> models = m_project->models();
+        owner = currentModel();
+    if (!object && project()) {
+        const QList<ModelItem*> models = project()->models();
         for (ModelItem* model : models) {
             if ((object = findIn(model))) {
                 owner = model;
@@ -178,10 +179,10 @@ void MainWindow::applyModelObjectName(const QString& kind, const QString& id, co
             }
         }
     }
-    if (!object && sourceEntity && m_currentModel) {
-        registerEntityInModel(sourceEntity);
-        object = findIn(m_currentModel);
-        owner = m_currentModel;
+    if (!object && sourceEntity && currentModel()) {
+        m_sync->registerEntityInModel(sourceEntity);
+        object = findIn(currentModel());
+        owner = currentModel();
     }
     if (!object)
         return;
@@ -194,7 +195,7 @@ void MainWindow::applyModelObjectName(const QString& kind, const QString& id, co
         updateTreeItemText(kind, id, oldName);
         return;
     }
-    EntityItem* entity = sourceEntity ? sourceEntity : findEntityOnScene(id);
+    EntityItem* entity = sourceEntity ? sourceEntity : m_sync->findEntityOnScene(id);
     if (trimmed == oldName) {
         if (entity && entity->title() != trimmed) {
             const QScopedValueRollback<bool> guard(m_updatingTree, true);
@@ -212,5 +213,5 @@ void MainWindow::applyModelObjectName(const QString& kind, const QString& id, co
         entity->setTitle(trimmed);
     updateTreeItemText(kind, id, trimmed);
     // The stored diagrams of the model that holds the object, also when it is not the current model.
-    renameStoredEntityTitle(id, trimmed, owner);
+    m_sync->renameStoredEntityTitle(id, trimmed, owner);
 }

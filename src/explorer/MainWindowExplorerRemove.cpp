@@ -12,6 +12,8 @@
 #include "model/ProjectItem.h"
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
+#include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QMessageBox>
@@ -22,7 +24,7 @@ void MainWindow::emptySceneQuietly()
 {
     if (!m_scene)
         return;
-    const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+    const ProjectSync::Quiet guard(*m_sync);
     if (m_details)
         m_details->clear();
     m_scene->releaseSelectionQuietly();
@@ -31,7 +33,7 @@ void MainWindow::emptySceneQuietly()
 
 void MainWindow::removeExplorerSelection()
 {
-    if (!m_project || !ui || !ui->treeViewProject || !ui->treeViewProject->selectionModel())
+    if (!project() || !ui || !ui->treeViewProject || !ui->treeViewProject->selectionModel())
         return;
     struct Entry {
         QString kind;
@@ -72,9 +74,9 @@ void MainWindow::removeExplorerSelection()
             removeExplorerModel(entry.id);
     }
     for (const Entry& entry : std::as_const(entries)) {
-        if (entry.kind == ExplorerKind::Model || removedModels.contains(entry.modelId) || !m_project)
+        if (entry.kind == ExplorerKind::Model || removedModels.contains(entry.modelId) || !project())
             continue;
-        ModelItem* model = m_project->model(entry.modelId);
+        ModelItem* model = project()->model(entry.modelId);
         if (!model)
             continue;
         if (entry.kind == ExplorerKind::Diagram)
@@ -89,22 +91,22 @@ void MainWindow::removeExplorerSelection()
 
 void MainWindow::removeExplorerModel(const QString& id)
 {
-    if (!m_project || id.isEmpty())
+    if (!project() || id.isEmpty())
         return;
     // The shown diagram belonging to the removed model counts as current too: the current diagram must
     // never point into a model that is about to be destroyed.
-    const bool current = (m_currentModel && m_currentModel->id() == id)
-        || (m_currentDiagram && m_currentDiagram->modelId() == id);
+    const bool current = (currentModel() && currentModel()->id() == id) ||
+                         (currentDiagram() && currentDiagram()->modelId() == id);
     if (!current) {
-        m_project->removeModel(id);
+        project()->removeModel(id);
         return;
     }
-    m_currentEntity = nullptr;
-    m_currentModel = nullptr;
-    m_currentDiagram = nullptr;
+    m_sync->setCurrentEntity(nullptr);
+    m_sync->setCurrentModel(nullptr);
+    m_sync->setCurrentDiagram(nullptr);
     emptySceneQuietly();
-    m_project->removeModel(id);
-    const QList<ModelItem*> models = m_project->models();
+    project()->removeModel(id);
+    const QList<ModelItem*> models = project()->models();
     if (models.isEmpty())
         return;
     ModelItem* next = models.first();
@@ -112,17 +114,17 @@ void MainWindow::removeExplorerModel(const QString& id)
     if (!diagrams.isEmpty())
         loadDiagramItem(diagrams.first());
     else
-        m_currentModel = next;
+        m_sync->setCurrentModel(next);
 }
 
 void MainWindow::removeExplorerDiagram(ModelItem* model, const QString& id)
 {
     if (!model || id.isEmpty())
         return;
-    if (m_currentDiagram && m_currentDiagram->id() == id) {
-        m_currentDiagram = nullptr;
+    if (currentDiagram() && currentDiagram()->id() == id) {
+        m_sync->setCurrentDiagram(nullptr);
         model->removeDiagram(id);
-        m_currentEntity = nullptr;
+        m_sync->setCurrentEntity(nullptr);
         const QList<DiagramItem*> diagrams = model->diagrams();
         if (!diagrams.isEmpty())
             loadDiagramItem(diagrams.first());
@@ -143,13 +145,14 @@ void MainWindow::removeExplorerEntity(ModelItem* model, const QString& id)
         if (rel && (rel->fromTableId() == id || rel->toTableId() == id))
             relationshipIds.append(rel->id());
     }
-    if (model == m_currentModel) {
-        removeLiveEntity(id);
-        captureCurrentDiagram();
+    if (model == currentModel()) {
+        m_sync->removeLiveEntity(id);
+        m_sync->captureCurrentDiagram();
     }
-    stripFromModelDiagrams(model, {id}, QSet<QString>(relationshipIds.cbegin(), relationshipIds.cend()));
+    m_sync->stripFromModelDiagrams(model, {id},
+                                   QSet<QString>(relationshipIds.cbegin(), relationshipIds.cend()));
     for (const QString& relId : std::as_const(relationshipIds))
-        removeRelationshipFrom(model, relId);
+        m_sync->removeRelationshipFrom(model, relId);
     model->removeTable(id);
     model->removeView(id);
 }
@@ -158,15 +161,15 @@ void MainWindow::removeExplorerRelationship(ModelItem* model, const QString& id)
 {
     if (!model || id.isEmpty())
         return;
-    if (model == m_currentModel) {
-        if (EdgeItem* edge = findEdgeOnScene(id)) {
-            const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
-            deleteEdgeKeepingColumns(edge);
+    if (model == currentModel()) {
+        if (EdgeItem* edge = m_sync->findEdgeOnScene(id)) {
+            const ProjectSync::Quiet guard(*m_sync);
+            m_sync->deleteEdgeKeepingColumns(edge);
         }
-        captureCurrentDiagram();
+        m_sync->captureCurrentDiagram();
     }
-    stripFromModelDiagrams(model, {}, {id});
-    removeRelationshipFrom(model, id);
+    m_sync->stripFromModelDiagrams(model, {}, {id});
+    m_sync->removeRelationshipFrom(model, id);
 }
 
 void MainWindow::onRelationshipConstraintRemoved(const QString& relationshipId)
@@ -174,9 +177,10 @@ void MainWindow::onRelationshipConstraintRemoved(const QString& relationshipId)
     if (relationshipId.isEmpty())
         return;
     // The model that holds the relationship: the panel also shows tables of models that are not current.
-    ModelItem* model = (m_currentModel && m_currentModel->relationship(relationshipId)) ? m_currentModel : nullptr;
-    if (!model && m_project) {
-        const QList<ModelItem*> models = m_project->models();
+    ModelItem* model =
+        (currentModel() && currentModel()->relationship(relationshipId)) ? currentModel() : nullptr;
+    if (!model && project()) {
+        const QList<ModelItem*> models = project()->models();
         for (ModelItem* candidate : models) {
             if (candidate && candidate->relationship(relationshipId)) {
                 model = candidate;
@@ -185,20 +189,20 @@ void MainWindow::onRelationshipConstraintRemoved(const QString& relationshipId)
         }
     }
     if (!model)
-        model = m_currentModel;
-    const bool current = model && model == m_currentModel;
+        model = currentModel();
+    const bool current = model && model == currentModel();
     if (current) {
-        if (EdgeItem* edge = findEdgeOnScene(relationshipId)) {
+        if (EdgeItem* edge = m_sync->findEdgeOnScene(relationshipId)) {
             edge->setRemoveFksOnDestroy(false);
             delete edge;
         }
     }
-    removeRelationshipFrom(model, relationshipId);
+    m_sync->removeRelationshipFrom(model, relationshipId);
     if (current)
-        stripItemsFromOtherDiagrams({}, {relationshipId});
+        m_sync->stripItemsFromOtherDiagrams({}, {relationshipId});
     else
-        stripFromModelDiagrams(model, {}, {relationshipId});
+        m_sync->stripFromModelDiagrams(model, {}, {relationshipId});
     if (current)
-        captureCurrentDiagram();
+        m_sync->captureCurrentDiagram();
     rebuildProjectTree();
 }

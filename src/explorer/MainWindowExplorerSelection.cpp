@@ -12,6 +12,7 @@
 #include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
+#include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
 
 #include <QHash>
@@ -49,7 +50,7 @@ void collectTreeItems(QStandardItem* parent, const QSet<QString>& wanted, QHash<
 
 void MainWindow::onProjectTreeSelectionChanged()
 {
-    if (m_syncingSelection || m_suppressModelSync || !m_project || !m_scene || m_scene->isClearing())
+    if (m_syncingSelection || m_sync->isSuppressed() || !project() || !m_scene || m_scene->isClearing())
         return;
     QSet<QString> tableIds;
     QSet<QString> viewIds;
@@ -80,40 +81,40 @@ void MainWindow::onProjectTreeSelectionChanged()
     }
 
     if (diagramChosen) {
-        DiagramItem* diagram = m_project->findDiagram(diagramId);
-        if (diagram && diagram != m_currentDiagram)
+        DiagramItem* diagram = project()->findDiagram(diagramId);
+        if (diagram && diagram != currentDiagram())
             loadDiagramItem(diagram);
         return;
     }
 
     if (modelChosen) {
-        if (ModelItem* model = m_project->model(modelId)) {
-            const bool diagramIsItsOwn = m_currentDiagram && m_currentDiagram->modelId() == model->id();
+        if (ModelItem* model = project()->model(modelId)) {
+            const bool diagramIsItsOwn = currentDiagram() && currentDiagram()->modelId() == model->id();
             if (!diagramIsItsOwn) {
                 const QList<DiagramItem*> diagrams = model->diagrams();
                 if (!diagrams.isEmpty()) {
-                    m_currentModel = model;
+                    m_sync->setCurrentModel(model);
                     loadDiagramItem(diagrams.first());
                 } else {
                     // The current model is always the shown diagram's: store the scene into its own
                     // diagram and empty the canvas, as removing a model's last diagram does, so that
                     // canvas edits and saves never reach this model under another model's diagram.
-                    captureCurrentDiagram();
-                    m_currentDiagram = nullptr;
-                    m_currentEntity = nullptr;
+                    m_sync->captureCurrentDiagram();
+                    m_sync->setCurrentDiagram(nullptr);
+                    m_sync->setCurrentEntity(nullptr);
                     {
-                        const QScopedValueRollback<bool> guard(m_suppressModelSync, true);
+                        const ProjectSync::Quiet guard(*m_sync);
                         if (m_details)
                             m_details->clear();
                         m_scene->releaseSelectionQuietly();
                         m_scene->clearScene();
                     }
-                    m_currentModel = model;
+                    m_sync->setCurrentModel(model);
                     updateTreeCurrentMarkers();
                     refreshNameEditors();
                 }
             } else {
-                m_currentModel = model;
+                m_sync->setCurrentModel(model);
             }
         }
     }
@@ -141,15 +142,15 @@ void MainWindow::onProjectTreeSelectionChanged()
             item->setSelected(wanted);
     }
     m_syncingSelection = false;
-    m_currentEntity = selectedEntityItem();
+    m_sync->setCurrentEntity(m_sync->selectedEntityItem());
     refreshTableDetails();
     m_scene->blockSignals(wasBlocked);
 }
 
 void MainWindow::syncTreeSelectionFromScene()
 {
-    if (m_syncingSelection || m_suppressModelSync || !m_treeModel || !ui || !ui->treeViewProject || !m_scene
-        || m_scene->isClearing())
+    if (m_syncingSelection || m_sync->isSuppressed() || !m_treeModel || !ui || !ui->treeViewProject ||
+        !m_scene || m_scene->isClearing())
         return;
     const QScopedValueRollback<bool> guard(m_syncingSelection, true);
     QStringList keys;
@@ -186,13 +187,13 @@ void MainWindow::syncTreeSelectionFromScene()
 
 void MainWindow::onSceneSelectionChanged()
 {
-    if (!m_suppressModelSync && (!m_scene || !m_scene->isClearing())) {
-        m_currentEntity = selectedEntityItem();
+    if (!m_sync->isSuppressed() && (!m_scene || !m_scene->isClearing())) {
+        m_sync->setCurrentEntity(m_sync->selectedEntityItem());
         if (!m_syncingSelection)
             syncTreeSelectionFromScene();
         refreshTableDetails();
     } else {
-        m_currentEntity = nullptr;
+        m_sync->setCurrentEntity(nullptr);
     }
 }
 
@@ -231,16 +232,16 @@ void MainWindow::selectExplorerItem(const QString& kind, const QString& id)
 
 ModelItem* MainWindow::modelForTreeIndex(const QModelIndex& index) const
 {
-    if (!m_project)
+    if (!project())
         return nullptr;
     QModelIndex source = index;
     if (m_filterProxy && index.model() == m_filterProxy)
         source = m_filterProxy->mapToSource(index);
     for (QModelIndex at = source; at.isValid(); at = at.parent()) {
         if (at.data(KindRole).toString() == ExplorerKind::Model)
-            return m_project->model(at.data(IdRole).toString());
+            return project()->model(at.data(IdRole).toString());
     }
-    return m_currentModel;
+    return currentModel();
 }
 
 void MainWindow::updateTreeItemText(const QString& kind, const QString& id, const QString& text)

@@ -14,6 +14,7 @@
 #include "model/SequenceItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
+#include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
 
 #include <QHeaderView>
@@ -89,7 +90,7 @@ void MainWindow::rebuildProjectTree()
     m_treeModel->clear();
     m_treeModel->setColumnCount(1);
 
-    if (!m_project) {
+    if (!project()) {
         m_syncingSelection = previousSyncing;
         refreshNameEditors();
         return;
@@ -99,15 +100,16 @@ void MainWindow::rebuildProjectTree()
         const QScopedValueRollback<bool> updating(m_updatingTree, true);
         // The whole tree is built before it enters the model: one insertion reaches the proxy and the
         // view, instead of one per row.
-        QStandardItem* projectItem = makeTreeItem(m_project->name(), ExplorerKind::Project, m_project->id(), true);
-        const QList<ModelItem*> models = m_project->models();
+        QStandardItem* projectItem =
+            makeTreeItem(project()->name(), ExplorerKind::Project, project()->id(), true);
+        const QList<ModelItem*> models = project()->models();
         for (ModelItem* model : models) {
             if (!model)
                 continue;
             QStandardItem* modelItem =
                 makeTreeItem(orFallback(model->name(), "Model"), ExplorerKind::Model, model->id(), true);
             modelItem->setData(model->dialect(), DialectRole);
-            if (model == m_currentModel) {
+            if (model == currentModel()) {
                 QFont font = modelItem->font();
                 font.setWeight(QFont::Bold);
                 modelItem->setFont(font);
@@ -152,7 +154,7 @@ void MainWindow::rebuildProjectTree()
                     continue;
                 QStandardItem* item = makeTreeItem(orFallback(diagram->name(), "Diagram"), ExplorerKind::Diagram,
                                                    diagram->id(), true);
-                if (diagram == m_currentDiagram) {
+                if (diagram == currentDiagram()) {
                     QFont font = item->font();
                     font.setWeight(QFont::Bold);
                     item->setFont(font);
@@ -200,8 +202,9 @@ void MainWindow::markCurrentTreeItems(QStandardItem* item)
     const QString kind = item->data(KindRole).toString();
     if (kind == ExplorerKind::Model || kind == ExplorerKind::Diagram) {
         const QString id = item->data(IdRole).toString();
-        const bool current = (kind == ExplorerKind::Model && m_currentModel && m_currentModel->id() == id)
-            || (kind == ExplorerKind::Diagram && m_currentDiagram && m_currentDiagram->id() == id);
+        const bool current =
+            (kind == ExplorerKind::Model && currentModel() && currentModel()->id() == id) ||
+            (kind == ExplorerKind::Diagram && currentDiagram() && currentDiagram()->id() == id);
         QFont font = item->font();
         const bool bold = font.weight() > 500;
         if (bold != current) {

@@ -1,89 +1,38 @@
-// Properties-panel binding: which table or view the panel shows, and the panel's mapping notifications.
+// Properties-panel binding: which table or view the panel shows, the panel's notifications, and the
+// question before a column leaves the diagram or the model.
 #include "app/MainWindow.h"
 
 #include "details/TableDetailsController.h"
 #include "diagram/items/EntityItem.h"
 #include "explorer/ProjectTreeModel.h"
+#include "model/ColumnItem.h"
 #include "model/ModelItem.h"
-#include "model/ProjectItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
+#include "sync/ProjectSync.h"
+#include "ui/ModalSeam.h"
 #include "ui_MainWindow.h"
 
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTreeView>
-
-namespace {
-
-// The object of that id: the current model first, then every model in name order.
-template <typename Item, typename Lookup>
-Item* findInProject(ProjectItem* project, ModelItem* current, const QString& id, ModelItem** model, Lookup lookup)
-{
-    if (model)
-        *model = nullptr;
-    if (id.isEmpty() || !project)
-        return nullptr;
-    if (current) {
-        if (Item* found = lookup(current, id)) {
-            if (model)
-                *model = current;
-            return found;
-        }
-    }
-    const QList<ModelItem*> models = project->models();
-    for (ModelItem* candidate : models) {
-        if (!candidate)
-            continue;
-        if (Item* found = lookup(candidate, id)) {
-            if (model)
-                *model = candidate;
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
-TableItem* MainWindow::findTableForDetails(const QString& id, ModelItem** model) const
-{
-    return findInProject<TableItem>(m_project, m_currentModel, id, model,
-                                    [](ModelItem* m, const QString& i) { return m->table(i); });
-}
-
-ViewItem* MainWindow::findViewForDetails(const QString& id, ModelItem** model) const
-{
-    return findInProject<ViewItem>(m_project, m_currentModel, id, model,
-                                   [](ModelItem* m, const QString& i) { return m->view(i); });
-}
 
 void MainWindow::refreshTableDetails()
 {
-    if (m_suppressModelSync || !m_details || m_details->isUpdating())
+    if (m_sync->isSuppressed() || !m_details || m_details->isUpdating())
         return;
-    m_details->setProject(m_project);
+    m_details->setProject(project());
     m_details->setDefaultDialect(m_dialectCombo ? m_dialectCombo->currentText() : QString());
 
-    if (EntityItem* entity = m_currentEntity) {
-        const QString id = stableEntityId(entity);
+    if (EntityItem* entity = m_sync->currentEntity()) {
         ModelItem* model = nullptr;
         if (entity->kind() == EntityKind::EntityView) {
-            ViewItem* view = findViewForDetails(id, &model);
-            if (!view && m_currentModel) {
-                registerEntityInModel(entity);
-                view = m_currentModel->view(id);
-                model = m_currentModel;
-            }
+            ViewItem* view = m_sync->viewForEntity(entity, &model);
             m_details->setView(model, view, entity);
             return;
         }
-        syncTableColumnsFromEntity(entity);
-        TableItem* table = findTableForDetails(id, &model);
-        if (!table && m_currentModel) {
-            registerEntityInModel(entity);
-            table = m_currentModel->table(id);
-            model = m_currentModel;
-        }
+        TableItem* table = m_sync->tableForEntity(entity, &model);
         m_details->setTable(model, table, entity);
         return;
     }
@@ -98,13 +47,13 @@ void MainWindow::refreshTableDetails()
     const QString id = current.data(IdRole).toString();
     ModelItem* model = nullptr;
     if (current.isValid() && kind == ExplorerKind::Table) {
-        if (EntityItem* entity = findEntityOnScene(id))
-            syncTableColumnsFromEntity(entity);
-        TableItem* table = findTableForDetails(id, &model);
-        m_details->setTable(model, table, findEntityOnScene(id));
+        if (EntityItem* entity = m_sync->findEntityOnScene(id))
+            m_sync->syncTableColumnsFromEntity(entity);
+        TableItem* table = m_sync->findTableForDetails(id, &model);
+        m_details->setTable(model, table, m_sync->findEntityOnScene(id));
     } else if (current.isValid() && kind == ExplorerKind::View) {
-        ViewItem* view = findViewForDetails(id, &model);
-        m_details->setView(model, view, findEntityOnScene(id));
+        ViewItem* view = m_sync->findViewForDetails(id, &model);
+        m_details->setView(model, view, m_sync->findEntityOnScene(id));
     } else {
         m_details->clear();
     }
@@ -114,4 +63,56 @@ void MainWindow::onMappingsChanged()
 {
     if (m_details && !m_details->isUpdating())
         rebuildProjectTree();
+}
+
+void MainWindow::onEntityTitleEdited(EntityItem* entity, const QString& title)
+{
+    if (m_updatingTree)
+        return;
+    const QString id = m_sync->stableEntityId(entity);
+    if (id.isEmpty())
+        return;
+    const QString kind = entity->kind() == EntityKind::EntityView ? ExplorerKind::View : ExplorerKind::Table;
+    applyModelObjectName(kind, id, title.isEmpty() ? entity->title() : title, entity);
+    refreshTableDetails();
+}
+
+void MainWindow::removeTableColumnInteractively(ModelItem* model, TableItem* table, ColumnItem* column,
+                                                EntityItem* entity, int attributeIndex)
+{
+    QString displayed = column ? column->name() : QString();
+    if (!column && entity && attributeIndex >= 0)
+        displayed = entity->attributeName(attributeIndex);
+    if (displayed.isEmpty())
+        displayed = QStringLiteral("column");
+
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Remove column"),
+                    QStringLiteral("Remove column \"%1\"?").arg(displayed), QMessageBox::NoButton, this);
+    box.setInformativeText(
+        QStringLiteral("Remove from diagram hides the column on this diagram only.\n"
+                       "Remove from model deletes it from the table and from every diagram."));
+    QPushButton* fromDiagram = box.addButton(QStringLiteral("Remove from diagram"), QMessageBox::AcceptRole);
+    QPushButton* fromModel = box.addButton(QStringLiteral("Remove from model"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    runModal(box);
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked != fromDiagram && clicked != fromModel)
+        return;
+
+    m_sync->removeTableColumn(model, table, column, entity, attributeIndex, displayed,
+                              clicked == fromDiagram ? ProjectSync::ColumnRemoval::FromDiagram
+                                                     : ProjectSync::ColumnRemoval::FromModel);
+    m_sync->captureCurrentDiagram();
+    refreshTableDetails();
+    syncTreeSelectionFromScene();
+}
+
+void MainWindow::onColumnRemovalRequested(const QString& columnId)
+{
+    ModelItem* model = nullptr;
+    TableItem* table = nullptr;
+    if (ColumnItem* column = m_sync->findColumn(columnId, &model, &table))
+        removeTableColumnInteractively(model, table, column, m_sync->findEntityOnScene(table->id()), -1);
 }

@@ -1,6 +1,7 @@
 // Bitmap analysis: thresholding, enclosed regions, box merging and the connector search.
 #include "imageimport/BitmapAnalysis.h"
 
+#include "imageimport/BoxGrid.h"
 #include "imageimport/GlyphReader.h"
 #include "imageimport/GrayPixels.h"
 #include "imageimport/TextAssignment.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -76,24 +78,70 @@ bool overlapsWithArea(const QRectF& a, const QRectF& b)
 // overlap each other; kept, it would swallow them as nested. Lines that cross a group's outline cut its
 // paper into pieces, each of which still covers large parts of the boxes inside: a candidate that
 // contains or covers at least a quarter of two such boxes is a frame as well.
-bool isFrame(int index, const QList<QRectF>& candidates)
+// Rectangles overlap each other pairwise exactly when they all share a point, so the boxes inside need
+// not be compared pair by pair: a frame is a candidate whose boxes inside have no point in common. When
+// even all the smaller candidates share one (nested rectangles), none of them is apart from another.
+std::vector<bool> framesAmong(const QList<QRectF>& candidates)
 {
-    const QRectF& outer = candidates.at(index);
-    QList<QRectF> inside;
-    for (int i = 0; i < candidates.size(); ++i) {
-        const QRectF& c = candidates.at(i);
-        if (i == index || !passesSizeTest(c) || c == outer || area(c) >= area(outer))
-            continue;
-        const QRectF covered = outer.intersected(c);
-        if (!containsRect(outer, c) && !(covered.width() > 0 && covered.height() > 0 && area(covered) >= 0.25 * area(c)))
-            continue;
-        for (const QRectF& other : std::as_const(inside)) {
-            if (!overlapsWithArea(other, c))
-                return true;
+    // Where the rectangles of a set all overlap: the largest left and top, the smallest right and bottom.
+    struct Common {
+        double left = -std::numeric_limits<double>::infinity();
+        double top = -std::numeric_limits<double>::infinity();
+        double right = std::numeric_limits<double>::infinity();
+        double bottom = std::numeric_limits<double>::infinity();
+        void add(const QRectF& r)
+        {
+            left = std::max(left, r.left());
+            top = std::max(top, r.top());
+            right = std::min(right, r.right());
+            bottom = std::min(bottom, r.bottom());
         }
-        inside.append(c);
+        bool shared() const { return left < right && top < bottom; }
+    };
+
+    std::vector<bool> frames(size_t(candidates.size()), false);
+    std::vector<int> bySize;
+    for (int i = 0; i < candidates.size(); ++i) {
+        if (passesSizeTest(candidates.at(i)))
+            bySize.push_back(i);
     }
-    return false;
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [&](int a, int b) { return area(candidates.at(a)) < area(candidates.at(b)); });
+    std::vector<double> areas;
+    std::vector<Common> smallest(bySize.size() + 1); // of the first n in bySize
+    BoxGrid grid(candidates);
+    for (size_t n = 0; n < bySize.size(); ++n) {
+        const QRectF& c = candidates.at(bySize[n]);
+        areas.push_back(area(c));
+        smallest[n + 1] = smallest[n];
+        smallest[n + 1].add(c);
+        grid.add(bySize[n], c);
+    }
+
+    for (int index = 0; index < candidates.size(); ++index) {
+        const QRectF& outer = candidates.at(index);
+        const double outerArea = area(outer);
+        const size_t smaller =
+            size_t(std::lower_bound(areas.begin(), areas.end(), outerArea) - areas.begin());
+        if (smaller < 2 || smallest[smaller].shared())
+            continue;
+        // Only candidates that overlap the outer one can lie inside it.
+        Common inside;
+        int count = 0;
+        frames[size_t(index)] = grid.findNear(outer, [&](int i) {
+            const QRectF& c = candidates.at(i);
+            if (i == index || c == outer || area(c) >= outerArea)
+                return false;
+            const QRectF covered = outer.intersected(c);
+            if (!containsRect(outer, c) &&
+                !(covered.width() > 0 && covered.height() > 0 && area(covered) >= 0.25 * area(c)))
+                return false;
+            inside.add(c);
+            ++count;
+            return count >= 2 && !inside.shared();
+        });
+    }
+    return frames;
 }
 
 // A title bar drawn above its body, or the body below it: left and right edges aligned, at most 14
@@ -107,6 +155,13 @@ bool isTitleBarAndBody(const QRectF& a, const QRectF& b)
     const double gap = lower.y() - (upper.y() + upper.height());
     return std::abs(upper.x() - lower.x()) <= tol
            && std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4 && gap <= 14;
+}
+
+// Every rectangle that isTitleBarAndBody pairs with `r` meets this one: its edges lie within the
+// tolerance of r's, its top or bottom within 14 of r's bottom or top.
+QRectF titleBarReach(const QRectF& r)
+{
+    return grownBy(r, 15 + std::max(0.08 * r.width(), 6.0));
 }
 
 // Ink at or next to a pixel.
@@ -146,7 +201,8 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
 // The title bar and body of one box are never taken for gaps (together they turn at their corners,
 // where two gaps stacked between connectors do not), and a region inside another shares no outline
 // with it.
-bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects)
+bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedRegion>& regions,
+                        const QList<QRectF>& rects, const BoxGrid& grid)
 {
     const EnclosedRegion& region = regions.at(index);
     if (region.holes >= kTextInk)
@@ -155,22 +211,20 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     if (double(region.pixels) + region.holes < 0.9 * double(r.width()) * double(r.height()))
         return true;
     const QRectF& a = rects.at(index);
-    bool partOfBox = false;
-    for (int i = 0; i < rects.size() && !partOfBox; ++i)
-        partOfBox = i != index && isTitleBarAndBody(a, rects.at(i))
-                    && !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
+    const bool partOfBox = grid.findNear(titleBarReach(a), [&](int i) {
+        return i != index && isTitleBarAndBody(a, rects.at(i)) &&
+               !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
+    });
     if (partOfBox)
         return false;
     if (linesRunPastCorners(bitmap, r))
         return true;
     const QRectF around = grownBy(a, 3);
-    for (int i = 0; i < rects.size(); ++i) {
+    return grid.findNear(grownBy(a, 6), [&](int i) {
         const QRectF& b = rects.at(i);
-        if (i != index && regions.at(i).holes >= kTextInk && overlapsWithArea(around, grownBy(b, 3))
-            && !containsRect(a, b) && !containsRect(b, a))
-            return true;
-    }
-    return false;
+        return i != index && regions.at(i).holes >= kTextInk && overlapsWithArea(around, grownBy(b, 3)) &&
+               !containsRect(a, b) && !containsRect(b, a);
+    });
 }
 
 // Where two lines cross, each runs on straight through the other: a pixel on a line that runs at
@@ -403,33 +457,56 @@ QImage outsidePaperMask(const QImage& bitmap)
     const int h = bitmap.height();
     QImage mask(w, h, QImage::Format_Grayscale8);
     mask.fill(0);
+    if (w == 0 || h == 0)
+        return mask;
     uchar* maskBits = mask.bits();
     const qsizetype maskStride = mask.bytesPerLine();
-    const GrayPixels pixels(bitmap);
-    std::vector<QPoint> queue;
-    auto visit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h)
-            return;
-        uchar& m = maskBits[qsizetype(y) * maskStride + x];
-        if (m || pixels.at(x, y) != kPaper)
-            return;
-        m = 255;
-        queue.push_back(QPoint(x, y));
+    const uchar* bits = bitmap.constBits();
+    const qsizetype stride = bitmap.bytesPerLine();
+    // Filled a run of paper at a time: a seed grows left and right to the ink on either side, and the
+    // rows above and below get one seed per run of unfilled paper along it. Paper still joins through
+    // its four neighbours only.
+    struct Seed {
+        int x;
+        int y;
     };
-    for (int x = 0; x < w; ++x) {
-        visit(x, 0);
-        visit(x, h - 1);
-    }
+    std::vector<Seed> seeds;
+    const auto open = [&](int x, int y) {
+        return bits[qsizetype(y) * stride + x] == kPaper && maskBits[qsizetype(y) * maskStride + x] == 0;
+    };
+    const auto seedRuns = [&](int y, int from, int to) {
+        for (int x = from; x <= to; ++x) {
+            if (!open(x, y))
+                continue;
+            seeds.push_back({x, y});
+            while (x <= to && open(x, y))
+                ++x;
+        }
+    };
+    seedRuns(0, 0, w - 1);
+    seedRuns(h - 1, 0, w - 1);
     for (int y = 0; y < h; ++y) {
-        visit(0, y);
-        visit(w - 1, y);
+        seedRuns(y, 0, 0);
+        seedRuns(y, w - 1, w - 1);
     }
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const QPoint p = queue[head];
-        visit(p.x() + 1, p.y());
-        visit(p.x() - 1, p.y());
-        visit(p.x(), p.y() + 1);
-        visit(p.x(), p.y() - 1);
+    while (!seeds.empty()) {
+        const Seed seed = seeds.back();
+        seeds.pop_back();
+        if (!open(seed.x, seed.y))
+            continue;
+        const uchar* line = bits + qsizetype(seed.y) * stride;
+        uchar* out = maskBits + qsizetype(seed.y) * maskStride;
+        int left = seed.x;
+        while (left > 0 && line[left - 1] == kPaper && out[left - 1] == 0)
+            --left;
+        int right = seed.x;
+        while (right < w - 1 && line[right + 1] == kPaper && out[right + 1] == 0)
+            ++right;
+        std::fill(out + left, out + right + 1, uchar(255));
+        if (seed.y > 0)
+            seedRuns(seed.y - 1, left, right);
+        if (seed.y < h - 1)
+            seedRuns(seed.y + 1, left, right);
     }
     return mask;
 }
@@ -530,9 +607,12 @@ QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& r
         const QRect& r = region.rect;
         rects.append(QRectF(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 4));
     }
+    BoxGrid grid(rects);
+    for (int i = 0; i < rects.size(); ++i)
+        grid.add(i, rects.at(i));
     QList<QRectF> candidates;
     for (int i = 0; i < regions.size(); ++i) {
-        if (!isGapBetweenShapes(bitmap, i, regions, rects))
+        if (!isGapBetweenShapes(bitmap, i, regions, rects, grid))
             candidates.append(rects.at(i));
     }
     return candidates;
@@ -548,14 +628,17 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
     if (candidates.isEmpty())
         return candidates;
     QList<QRectF> withoutFrames;
+    const std::vector<bool> frames = framesAmong(candidates);
     for (int i = 0; i < candidates.size(); ++i) {
-        if (!isFrame(i, candidates))
+        if (!frames[size_t(i)])
             withoutFrames.append(candidates.at(i));
     }
     std::stable_sort(withoutFrames.begin(), withoutFrames.end(),
                      [](const QRectF& a, const QRectF& b) { return area(a) > area(b); });
 
     QList<QRectF> kept;
+    // Each kept box filed grown by 2: a candidate that it absorbs or swallows meets that.
+    BoxGrid keptGrid(withoutFrames);
     // A title bar of a wide box is more than ten times as wide as high and fails the size test alone;
     // kept aside, it still joins the body below it, or the key row under the title would be read as
     // the title.
@@ -567,13 +650,15 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
             continue;
         }
         bool done = false;
-        for (QRectF& k : kept) {
+        for (const int at : keptGrid.nearInOrder(c)) {
+            QRectF& k = kept[at];
             const QRectF i = k.intersected(c);
             if (i.width() > 0 && i.height() > 0) {
                 const double overlap = area(i);
                 const double joined = area(c) + area(k) - overlap;
                 if (joined > 0 && overlap / joined > 0.78) {
                     k = k.united(c);
+                    keptGrid.add(at, grownBy(k, 2));
                     done = true;
                     break;
                 }
@@ -583,29 +668,65 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
                 break;
             }
         }
-        if (!done)
+        if (!done) {
+            keptGrid.add(int(kept.size()), grownBy(c, 2));
             kept.append(c);
-    }
-
-    bool joined = true;
-    while (joined) {
-        joined = false;
-        for (int i = 0; i < kept.size() && !joined; ++i) {
-            for (int j = i + 1; j < kept.size() && !joined; ++j) {
-                const QRectF& a = kept.at(i);
-                const QRectF& b = kept.at(j);
-                if (isTitleBarAndBody(a, b)) {
-                    kept[i] = a.united(b);
-                    kept.removeAt(j);
-                    joined = true;
-                }
-            }
         }
     }
+
+    // Title bars are joined to their bodies pair by pair as a scan from the first pair would find them,
+    // scan after scan, until none joins: the first box with a partner takes the first of its partners.
+    // After a join, only the grown box can pair anew, with any later box or as the partner of an
+    // earlier one; the earlier pairs that did not join still do not.
+    std::vector<bool> gone(size_t(kept.size()), false);
+    BoxGrid joinGrid(kept);
+    for (int i = 0; i < kept.size(); ++i)
+        joinGrid.add(i, kept.at(i));
+    const auto firstPartner = [&](int of, int from, int to) {
+        for (const int j : joinGrid.nearInOrder(titleBarReach(kept.at(of)))) {
+            if (j >= from && j < to && j != of && !gone[size_t(j)] &&
+                isTitleBarAndBody(of < j ? kept.at(of) : kept.at(j), of < j ? kept.at(j) : kept.at(of)))
+                return j;
+        }
+        return -1;
+    };
+    for (int i = 0; i < kept.size();) {
+        if (gone[size_t(i)]) {
+            ++i;
+            continue;
+        }
+        const int j = firstPartner(i, i + 1, int(kept.size()));
+        if (j < 0) {
+            ++i;
+            continue;
+        }
+        kept[i] = kept.at(i).united(kept.at(j));
+        gone[size_t(j)] = true;
+        joinGrid.add(i, kept.at(i));
+        // The grown box may now be the partner of an earlier one, which then comes first.
+        for (int earlier = firstPartner(i, 0, i); earlier >= 0; earlier = firstPartner(i, 0, i)) {
+            kept[earlier] = kept.at(earlier).united(kept.at(i));
+            gone[size_t(i)] = true;
+            joinGrid.add(earlier, kept.at(earlier));
+            i = earlier;
+        }
+    }
+    QList<QRectF> joined;
+    for (int i = 0; i < kept.size(); ++i) {
+        if (!gone[size_t(i)])
+            joined.append(kept.at(i));
+    }
+    kept = joined;
+
+    BoxGrid bandGrid(kept);
+    for (int i = 0; i < kept.size(); ++i)
+        bandGrid.add(i, kept.at(i));
     for (const QRectF& band : std::as_const(titleBands)) {
-        for (QRectF& k : kept) {
+        for (const int at : bandGrid.nearInOrder(titleBarReach(band))) {
+            QRectF& k = kept[at];
             if (band.y() < k.y() && isTitleBarAndBody(band, k)) {
                 k = k.united(band);
+                bandGrid.add(at, k);
                 break;
             }
         }

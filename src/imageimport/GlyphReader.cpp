@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -183,6 +184,41 @@ void joinPieces(QList<Box>& boxes)
     }
 }
 
+// The edges of a span clamped into [lo, hi]; a span inside stays exactly as it was. False for a span
+// with an edge that is not a number. A picture's numbers can lie far outside int, and converting such a
+// coordinate to whole pixels would overflow.
+bool clampSpan(double start, double extent, double lo, double hi, double* clampedStart, double* clampedExtent)
+{
+    const double end = start + extent;
+    if (std::isnan(start) || std::isnan(end))
+        return false;
+    if (start >= lo && start <= hi && end >= lo && end <= hi) {
+        *clampedStart = start;
+        *clampedExtent = extent;
+        return true;
+    }
+    *clampedStart = std::clamp(start, lo, hi);
+    *clampedExtent = std::clamp(end, lo, hi) - *clampedStart;
+    return true;
+}
+
+// The rectangle as whole pixels, as QRectF::toRect gives them, with its edges first clamped to lie
+// at most kPixelSlack outside `bounds`, far enough that the clamping changes no pixel inside. False for
+// a rectangle with an edge that is not a number.
+constexpr double kPixelSlack = 1 << 24;
+
+bool toPixelRectNear(const QRectF& rect, const QRect& bounds, QRect* pixels)
+{
+    double x = 0, y = 0, w = 0, h = 0;
+    if (!clampSpan(rect.x(), rect.width(), bounds.left() - kPixelSlack, bounds.right() + kPixelSlack, &x,
+                   &w) ||
+        !clampSpan(rect.y(), rect.height(), bounds.top() - kPixelSlack, bounds.bottom() + kPixelSlack, &y,
+                   &h))
+        return false;
+    *pixels = QRectF(x, y, w, h).toRect();
+    return true;
+}
+
 QChar classifyPart(const QImage& copy, int left, int top, int right, int bottom,
                    const QList<GlyphTemplate>& templates)
 {
@@ -331,7 +367,10 @@ QRect diagramRectToPixelRect(const QRectF& rect, const QImage& picture, const QR
     const double sy = picture.height() / std::max(frame.height(), 1.0);
     const QRectF mapped((rect.x() - frame.x()) * sx, (rect.y() - frame.y()) * sy, rect.width() * sx,
                         rect.height() * sy);
-    return mapped.toRect().adjusted(-margin, -margin, margin, margin).intersected(picture.rect());
+    QRect pixels;
+    if (!toPixelRectNear(mapped, picture.rect(), &pixels))
+        return QRect();
+    return pixels.adjusted(-margin, -margin, margin, margin).intersected(picture.rect());
 }
 
 QString readTextInRect(const GlyphReaderContext& context, const QRectF& rect)
@@ -386,7 +425,10 @@ QList<TextBlock> readTextBlocks(const QImage& bitmap, const QList<QRectF>& regio
     QList<GlyphTemplate> templates;
     int templateHeight = -1;
     for (const QRectF& region : regions) {
-        const QRect inner = region.adjusted(5, 4, -5, -4).toRect().intersected(grey.rect());
+        QRect inner;
+        if (!toPixelRectNear(region.adjusted(5, 4, -5, -4), grey.rect(), &inner))
+            continue;
+        inner = inner.intersected(grey.rect());
         if (inner.width() <= 9 || inner.height() <= 7)
             continue;
         const int needed = inner.width() < 120 ? 2 : inner.width() / 40;

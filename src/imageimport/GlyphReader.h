@@ -50,7 +50,8 @@ QImage normalizeGlyph(const QImage& grey);
 QChar classifyGlyph(const QImage& glyph, const QList<GlyphTemplate>& templates, double* score);
 // The text of one line of a two-level bitmap; empty for a line too small or without glyphs.
 QString readTextLine(const QImage& bitmap, const QRect& line, const QList<GlyphTemplate>& templates);
-// A rectangle of the frame as whole pixels of the picture, grown by margin and clipped to it.
+// A rectangle of the frame as whole pixels of the picture, grown by margin and clipped to it; empty for
+// a rectangle with a coordinate that is not a number. Any finite size is safe, however far outside.
 QRect diagramRectToPixelRect(const QRectF& rect, const QImage& picture, const QRectF& frame, int margin);
 // The text of one rectangle of the context's picture (a title area or a row).
 QString readTextInRect(const GlyphReaderContext& context, const QRectF& rect);

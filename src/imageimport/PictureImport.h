@@ -14,6 +14,9 @@ class ERScene;
 
 // Reads the picture into a result: boxes with titles and at least one column, links oriented parent →
 // child. Never fails as a whole; a reason goes to *error (may be null) when something could not be read.
+// Only the chosen file is read: an SVG is rendered from its bytes without its references to other files.
+// An SVG file past kMaxInflatedBytes, plain or unpacked, or whose XML expands past its budget gives an
+// empty result and "The SVG picture is too large to import.".
 RecognitionResult recognizeDiagramImage(const QString& path, QString* error);
 // Recognises the picture, loads it into the scene and creates its edges; false with a reason when no
 // entity was recognised or the scene is null.

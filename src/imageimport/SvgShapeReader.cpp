@@ -5,11 +5,14 @@
 #include "imageimport/SvgPathData.h"
 #include "imageimport/TextAssignment.h"
 #include "imageimport/TextRules.h"
+#include "model/FileRead.h"
+#include "model/XmlExpansionBudget.h"
+#include "model/ZlibInflate.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +81,41 @@ void readRect(const QXmlStreamReader& reader, const QTransform& t, ShapeLists& l
     } else if (std::min(w, h) <= 2.5 && std::max(w, h) >= 5 && std::max(w, h) <= 18) {
         result.tickRects.append(r);
     }
+}
+
+bool isFinite(QPointF p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+bool isFinite(const QRectF& r)
+{
+    return isFinite(r.topLeft()) && std::isfinite(r.width()) && std::isfinite(r.height()) &&
+           isFinite(r.bottomRight());
+}
+
+// Huge numbers or transforms (scale(1e300)) map shapes to infinity, where every later sum and comparison
+// would give NaN: such shapes are no part of a drawing.
+void dropNonFiniteShapes(ShapeLists& lists, RecognitionResult& result)
+{
+    const auto rectGone = [](const QRectF& r) { return !isFinite(r); };
+    for (QList<QRectF>* rects : {&lists.boxes, &lists.headerCandidates, &lists.rowCandidates,
+                                 &result.markerRects, &result.tickRects})
+        rects->removeIf(rectGone);
+    lists.lines.removeIf([](const QLineF& l) { return !isFinite(l.p1()) || !isFinite(l.p2()); });
+    lists.polylines.removeIf([](const QList<QPointF>& points) {
+        return std::any_of(points.begin(), points.end(), [](QPointF p) { return !isFinite(p); });
+    });
+    lists.texts.removeIf([&](const TextBlock& t) { return rectGone(t.rect); });
+}
+
+bool isExternalReference(const QXmlStreamAttribute& attribute)
+{
+    if (attribute.name() != QLatin1String("href"))
+        return false;
+    const QStringView value = attribute.value().trimmed();
+    return !value.startsWith(QLatin1Char('#')) &&
+           !value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
 }
 
 RecognizedBox boxWithBands(const QRectF& b, const ShapeLists& lists)
@@ -227,8 +265,10 @@ void recordConnector(QList<RecognizedLink>& links, QMap<std::pair<int, int>, int
         stored = link;
 }
 
-bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result)
+bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     result.markerRects.clear();
     result.tickRects.clear();
     QList<QTransform> stack {QTransform()};
@@ -239,8 +279,9 @@ bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result)
     bool inText = false;
 
     QXmlStreamReader reader(bytes);
+    XmlExpansionBudget budget(bytes);
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+        const QXmlStreamReader::TokenType token = budget.readNext(reader);
         if (token == QXmlStreamReader::StartElement) {
             const QString transformText = reader.attributes().value(QLatin1String("transform")).toString();
             stack.append(transformText.isEmpty() ? stack.last() : parseSvgTransform(transformText) * stack.last());
@@ -289,6 +330,14 @@ bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result)
         }
     }
 
+    if (budget.exceeded()) {
+        result.markerRects.clear();
+        result.tickRects.clear();
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
+    dropNonFiniteShapes(lists, result);
     const QList<QRectF> merged = mergeBoxes(lists.boxes);
     if (merged.isEmpty() && lists.texts.isEmpty())
         return false;
@@ -347,10 +396,53 @@ bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result)
     return true;
 }
 
-bool readSvgShapes(const QString& path, RecognitionResult& result)
+bool readSvgShapes(const QString& path, RecognitionResult& result, bool* tooLarge)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readFileUpTo(path, kMaxInflatedBytes, bytes, tooLarge))
         return false;
-    return readSvgShapesFromBytes(file.readAll(), result);
+    return readSvgShapesFromBytes(bytes, result, tooLarge);
+}
+
+QByteArray selfContainedSvg(const QByteArray& bytes, bool* tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    QXmlStreamReader reader(bytes);
+    XmlExpansionBudget budget(bytes);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    while (!reader.atEnd()) {
+        switch (budget.readNext(reader)) {
+        case QXmlStreamReader::StartElement:
+            writer.writeStartElement(reader.qualifiedName().toString());
+            for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations()) {
+                const QString name = declaration.prefix().isEmpty()
+                                         ? QStringLiteral("xmlns")
+                                         : QStringLiteral("xmlns:") + declaration.prefix().toString();
+                writer.writeAttribute(name, declaration.namespaceUri().toString());
+            }
+            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                if (!isExternalReference(attribute))
+                    writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA())
+                writer.writeCDATA(reader.text().toString());
+            else
+                writer.writeCharacters(reader.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    if (budget.exceeded() && tooLarge)
+        *tooLarge = true;
+    if (reader.hasError())
+        return QByteArray();
+    return out;
 }

@@ -18,10 +18,20 @@ class QXmlStreamReader;
 // finite reads as 0.
 
 // Reads the file; true when a box or a text block was found. False for a file that cannot be opened
-// (result untouched) or that holds neither (its boxes, texts and links kept).
-bool readSvgShapes(const QString& path, RecognitionResult& result);
+// (result untouched) or that holds neither (its boxes, texts and links kept). False as well for a file
+// larger than kMaxInflatedBytes or whose XML expands past its budget (model/XmlExpansionBudget.h):
+// then `tooLarge`, when not null, is set (it is cleared otherwise) and the boxes, texts and links are
+// untouched. Shapes whose mapped coordinates are not finite numbers are dropped.
+bool readSvgShapes(const QString& path, RecognitionResult& result, bool* tooLarge = nullptr);
 // The same over the file's bytes, for tests and the fuzz target.
-bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result);
+bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result, bool* tooLarge = nullptr);
+
+// The SVG document with every reference to something outside it removed, for a renderer that would
+// otherwise load it: href and xlink:href attributes other than "#fragment" and "data:" URIs, processing
+// instructions (a style sheet by reference) and the DTD (its internal entities are written out expanded,
+// its external ones are dropped). Comments go too. Empty for a document that is not well-formed XML, and
+// for one that expands past its budget (then `tooLarge`, when not null, is set; it is cleared otherwise).
+QByteArray selfContainedSvg(const QByteArray& bytes, bool* tooLarge = nullptr);
 
 // The transform of an SVG "transform" attribute; the identity for an empty text.
 QTransform parseSvgTransform(const QString& text);

@@ -2,6 +2,8 @@
 
 #include "model/ModelJson.h"
 
+#include <algorithm>
+
 ConstraintItem::ConstraintItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
 
 QString ConstraintItem::typeToString(int type)
@@ -53,4 +55,18 @@ void ConstraintItem::fromJson(const QJsonObject& obj)
     referencedColumns_ = jsonIdList(obj, QStringLiteral("referencedColumns"));
     expression_ = jsonString(obj, QStringLiteral("expression"));
     description_ = jsonString(obj, QStringLiteral("description"));
+}
+
+void ConstraintItem::removeColumnPairs(const QString& id)
+{
+    for (qsizetype i = std::max(columns_.size(), referencedColumns_.size()) - 1; i >= 0; --i) {
+        const bool hit = (i < columns_.size() && columns_.at(i) == id) ||
+                         (i < referencedColumns_.size() && referencedColumns_.at(i) == id);
+        if (!hit)
+            continue;
+        if (i < columns_.size())
+            columns_.removeAt(i);
+        if (i < referencedColumns_.size())
+            referencedColumns_.removeAt(i);
+    }
 }

@@ -25,6 +25,9 @@ public:
     void setReferencedTableId(const QString& id) { referencedTableId_ = id; }
     QStringList referencedColumns() const { return referencedColumns_; }
     void setReferencedColumns(const QStringList& columns) { referencedColumns_ = columns; }
+    // Drops every pair of this foreign key that involves `id` on either side, from both lists at the
+    // same position, so that the remaining columns stay paired with their referenced columns.
+    void removeColumnPairs(const QString& id);
     QString expression() const { return expression_; }
     void setExpression(const QString& expression) { expression_ = expression; }
 

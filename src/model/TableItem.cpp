@@ -28,26 +28,6 @@ template <typename T> void takeAndDeleteLater(QList<T*>& list, const QString& id
     }
 }
 
-// Drops every pair of a foreign key that involves `id` on either side, from both lists at the
-// same position, so that the remaining columns stay paired with their referenced columns.
-void removeForeignKeyPairs(ConstraintItem* fk, const QString& id)
-{
-    QStringList columns = fk->columns();
-    QStringList referenced = fk->referencedColumns();
-    for (qsizetype i = std::max(columns.size(), referenced.size()) - 1; i >= 0; --i) {
-        const bool hit =
-            (i < columns.size() && columns.at(i) == id) || (i < referenced.size() && referenced.at(i) == id);
-        if (!hit)
-            continue;
-        if (i < columns.size())
-            columns.removeAt(i);
-        if (i < referenced.size())
-            referenced.removeAt(i);
-    }
-    fk->setColumns(columns);
-    fk->setReferencedColumns(referenced);
-}
-
 } // namespace
 
 TableItem::TableItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
@@ -145,7 +125,7 @@ void TableItem::removeColumn(const QString& id)
 
     for (ConstraintItem* constraint : std::as_const(constraints_)) {
         if (constraint->type() == ConstraintItem::ForeignKey) {
-            removeForeignKeyPairs(constraint, id);
+            constraint->removeColumnPairs(id);
             continue;
         }
         QStringList columns = constraint->columns();

@@ -1,3 +1,4 @@
+#include "EventFlush.h"
 #include "TestRegistry.h"
 
 #include "app/BusySpinnerWidget.h"
@@ -81,7 +82,7 @@ private slots:
         m_spinner->runDeferred([&] { ++dropped; }, [&] { ++dropped; });
         release = true;
         QTRY_COMPARE(afters, 1);
-        QTest::qWait(20);
+        tessvar_test::flushEvents();
         QCOMPARE(thens, 1);
         QCOMPARE(dropped, 0);
     }
@@ -192,7 +193,7 @@ private slots:
         QVERIFY(*finished);
         releaser->wait();
         delete releaser;
-        QTest::qWait(20);
+        tessvar_test::flushEvents();
         QCOMPARE(*completions, 0);
     }
 };

@@ -1,3 +1,4 @@
+#include "EventFlush.h"
 #include "TestRegistry.h"
 
 #include "ImportCommandsSupport.h"
@@ -104,71 +105,32 @@ void fillDialog(DbImportDialog* dialog, const DialogSettings& s)
 
 // Answers the window's modals in order; the import's progress dialog is left alone unless the next
 // answer is meant for it. A message box that nobody expects is recorded and closed.
-class Answers {
+class Answers : public tessvar_test::ModalAnswerer {
 public:
-    using Answer = std::function<bool(QWidget*)>;
     Answers()
     {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
+        leaveAlone([](QWidget* modal) { return qobject_cast<QProgressDialog*>(modal) != nullptr; });
     }
-    void then(Answer a) { m_answers.push_back(std::move(a)); }
     void importDialog(const DialogSettings& s)
     {
-        then([s](QWidget* modal) {
-            auto* dialog = qobject_cast<DbImportDialog*>(modal);
-            if (!dialog)
-                return false;
-            fillDialog(dialog, s);
-            dialog->accept();
-            return true;
-        });
+        dialog<DbImportDialog>(
+            [s](DbImportDialog* dialog) {
+                fillDialog(dialog, s);
+                dialog->accept();
+            },
+            {});
     }
     void message()
     {
-        then([this](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return false;
-            m_messages << box->windowTitle() + QStringLiteral(" | ") + box->text();
+        acknowledgeMessage([this](QMessageBox* box) {
             m_formats << box->textFormat();
             m_icons << box->icon();
-            box->button(QMessageBox::Ok)->click();
-            return true;
         });
     }
-    QStringList messages;
-    const QStringList& unexpected() const { return m_unexpected; }
-    const QStringList& messageTexts() const { return m_messages; }
+    const QStringList& messageTexts() const { return messages(); }
     QList<Qt::TextFormat> m_formats;
     QList<QMessageBox::Icon> m_icons;
-    bool idle() const { return m_answers.empty(); }
-
-private:
-    void tick()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (!m_answers.empty()) {
-            if (m_answers.front()(modal))
-                m_answers.pop_front();
-            return;
-        }
-        if (qobject_cast<QProgressDialog*>(modal))
-            return;
-        QString what = QString::fromLatin1(modal->metaObject()->className());
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            what += QStringLiteral(": ") + box->windowTitle() + QStringLiteral(" | ") + box->text();
-        m_unexpected << what;
-        if (auto* dlg = qobject_cast<QDialog*>(modal))
-            dlg->reject();
-    }
-    QTimer m_timer;
-    std::deque<Answer> m_answers;
-    QStringList m_unexpected;
-    QStringList m_messages;
+    bool idle() const { return pending() == 0; }
 };
 
 QJsonObject oneTable()
@@ -362,7 +324,7 @@ private slots:
         progress->findChild<QPushButton*>()->click();
         QVERIFY(!ImportCommandsTestAccess::importer(w));
         QVERIFY(!ImportCommandsTestAccess::progress(w));
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         flushDeletes();
         QVERIFY(gone.isNull());
         QCOMPARE(answers.unexpected(), QStringList());
@@ -400,7 +362,7 @@ private slots:
         QVERIFY(first);
         emit first->finished(QJsonObject(), QJsonObject{{"meta", QJsonObject{{"dialect", "oracle"}}}});
         emit first->failed(QStringLiteral("late"));
-        QTest::qWait(20);
+        tessvar_test::flushEvents();
         QCOMPARE(w.project()->name(), QStringLiteral("Kept"));
         QCOMPARE(answers.unexpected(), QStringList());
         QCOMPARE(files.requests().size(), 0);

@@ -1,19 +1,21 @@
-#include "TestRegistry.h"
+#include "EventFlush.h"
 #include "FileSizeLimit.h"
+#include "TestRegistry.h"
 
 #include "MainWindowBSupport.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "app/SceneExport.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/items/TextItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QFile>
 #include <QGraphicsEffect>
 #include <QGraphicsPathItem>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -30,17 +32,18 @@ using namespace mainb_test;
 
 namespace {
 
-
-// Records every message while it lives and passes it on.
+// Records every message while it lives, the program's debug messages included, and passes it on.
 class MessageLog {
 public:
     MessageLog()
     {
         s_current = this;
         m_previous = qInstallMessageHandler(&MessageLog::handle);
+        QLoggingCategory::setFilterRules(QStringLiteral("tessvar.debug=true"));
     }
     ~MessageLog()
     {
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(m_previous);
         s_current = nullptr;
     }
@@ -182,7 +185,7 @@ private:
         QVERIFY(scene()->createEdge(e.at(0), e.at(1), true));
         scene()->clearSelection();
         // Let the items' own zero-delay follow-ups (row styling, routes) settle, as on screen.
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
     }
 
     QList<EntityItem*> entities() const
@@ -331,9 +334,9 @@ private slots:
             if (item->type() == EntityItem::Type || item->type() == EdgeItem::Type)
                 item->setSelected(true);
         }
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         scene()->clearSelection();
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         const QByteArray plain = exportSvg("plain.svg");
 
         m_window->form()->actionAdd_Relationship->trigger();
@@ -349,7 +352,7 @@ private slots:
                 item->setSelected(true);
         }
         // What the screen shows: glow, selected edge pen, shown slot handles, highlighted rows.
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         const QList<QGraphicsItem*> selected = scene()->selectedItems();
         QCOMPARE(selected.size(), 5);
         QList<qreal> slotOpacity;
@@ -386,7 +389,7 @@ private slots:
         QCOMPARE(slotVisibleAfter, slotVisible);
         QCOMPARE(slotOpacityAfter, slotOpacity);
         QCOMPARE(glowingAfter, glowing);
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         QCOMPARE(scene()->selectedItems().size(), 5);
     }
 

@@ -3,8 +3,8 @@
 #include "MainWindowBSupport.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "model/ProjectItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -16,8 +16,6 @@ public:
     static void importDatabase(MainWindow& w) { w.on_actionImport_from_Database_triggered(); }
     static SchemaImporter* importer(MainWindow& w) { return w.m_schemaImporter; }
     static QProgressDialog* progress(MainWindow& w) { return w.m_dbImportProgress.data(); }
-    static EntityItem* currentEntity(MainWindow& w) { return w.m_currentEntity; }
-    static void setCurrentEntity(MainWindow& w, EntityItem* e) { w.m_currentEntity = e; }
     static EntityItem* relationshipSource(MainWindow& w) { return w.m_relationshipSource; }
     static QComboBox* dialectCombo(MainWindow& w) { return w.m_dialectCombo; }
     static bool importImageFile(MainWindow& w, const QString& path) { return w.importImageFile(path); }

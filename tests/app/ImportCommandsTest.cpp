@@ -1,3 +1,4 @@
+#include "EventFlush.h"
 #include "TestRegistry.h"
 
 #include "ImportCommandsSupport.h"
@@ -170,6 +171,14 @@ private slots:
                                        << "No Mermaid erDiagram was found in the file.";
         QTest::newRow("drawio prose") << "drawio" << QByteArray("not xml <b>at all</b>") << "Import from draw.io"
                                       << "No draw.io diagram was found in the file.";
+        QTest::newRow("drawio entity bomb")
+            << "drawio"
+            << "<!DOCTYPE m [<!ENTITY e \"" + QByteArray(4000, 'x') +
+                   "\">]><mxGraphModel><root><mxCell id=\"t\" value=\"" +
+                   QByteArray(250000, '&').replace("&", "&e;") +
+                   "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>"
+            << "Import from draw.io"
+            << "The draw.io diagram is too large to import.";
     }
     void rejectedFile()
     {
@@ -245,7 +254,7 @@ private slots:
                  format == QLatin1String("mermaid")
                      ? QStringLiteral("Mermaid (*.mmd *.mermaid);;Markdown (*.md);;Text (*.txt);;All files (*.*)")
                      : QStringLiteral("draw.io (*.drawio);;XML (*.xml);;All files (*.*)"));
-        QTest::qWait(20);
+        tessvar_test::flushEvents();
         // A successful export shows nothing.
         QCOMPARE(modals.unexpected(), QStringList());
         QString error;
@@ -330,7 +339,7 @@ private slots:
         QCOMPARE(before.size(), 2);
         before.first()->setSelected(true);
         QCoreApplication::processEvents();
-        ImportCommandsTestAccess::setCurrentEntity(w, before.first());
+        w.sync()->setCurrentEntity(before.first());
         w.form()->actionAdd_Relationship->trigger();
         QVERIFY(w.form()->actionAdd_Relationship->isChecked());
         // Choose the source with a click on it, as the user does.
@@ -343,7 +352,7 @@ private slots:
         w.form()->actionImport_from_Mermaid->trigger();
         QVERIFY(waitIdle(w));
         QCOMPARE(entitiesOf(w.scene()).size(), 3);
-        QCOMPARE(ImportCommandsTestAccess::currentEntity(w), nullptr);
+        QCOMPARE(w.sync()->currentEntity(), nullptr);
         QCOMPARE(ImportCommandsTestAccess::relationshipSource(w), nullptr);
         QCOMPARE(MainWindowBTestAccess::rubberBand(w), nullptr);
         // The commands that act on the current entity find none and touch nothing deleted.

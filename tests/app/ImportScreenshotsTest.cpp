@@ -100,22 +100,19 @@ private slots:
         MainWindow w;
         w.resize(1200, 800);
         w.show();
-        auto* timer = new QTimer(&w);
-        timer->setInterval(0);
-        connect(timer, &QTimer::timeout, timer, [timer, python, script] {
-            auto* dialog = qobject_cast<DbImportDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            timer->stop();
-            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
-                if (edit->text() == QLatin1String("python"))
-                    edit->setText(python);
-                else if (edit->text().endsWith(QLatin1String("schema_inspector.py")))
-                    edit->setText(script);
-            }
-            dialog->accept();
-        });
-        timer->start();
+        ModalAnswerer answers;
+        answers.dialog<DbImportDialog>(
+            [python, script](DbImportDialog* dialog) {
+                for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                    if (edit->text() == QLatin1String("python"))
+                        edit->setText(python);
+                    else if (edit->text().endsWith(QLatin1String("schema_inspector.py")))
+                        edit->setText(script);
+                }
+                dialog->accept();
+            },
+            {});
+        answers.leaveAlone([](QWidget* modal) { return qobject_cast<QProgressDialog*>(modal) != nullptr; });
         ImportCommandsTestAccess::importDatabase(w);
         QProgressDialog* progress = ImportCommandsTestAccess::progress(w);
         QVERIFY(progress);

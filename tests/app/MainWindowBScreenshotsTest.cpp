@@ -1,3 +1,4 @@
+#include "EventFlush.h"
 #include "TestRegistry.h"
 
 #include "MainWindowBSupport.h"
@@ -73,7 +74,7 @@ private slots:
         window.form()->actionAdd_Relationship->trigger();
         emit window.form()->view->sceneClicked(e.at(2)->sceneBoundingRect().center(), Qt::LeftButton);
         emit window.form()->view->sceneMouseMoved(QPointF(600, 150));
-        QTest::qWait(100);
+        tessvar_test::flushEvents();
         saveShot(window.grab().toImage(), QStringLiteral("relationship-") + theme);
         QVERIFY(MainWindowBTestAccess::rubberBand(window));
 
@@ -101,7 +102,7 @@ private slots:
         QVERIFY(e.at(0)->dualColorScheme() == e.at(2)->dualColorScheme());
         QVERIFY(e.at(0)->dualColorScheme() != e.at(1)->dualColorScheme());
         scene->clearSelection();
-        QTest::qWait(100);
+        tessvar_test::flushEvents();
         saveShot(window.grab().toImage(), QStringLiteral("recoloured-") + theme);
 
         // The files as pictures: the same from either theme.

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "dialogs/ColorsDialog.h"
+#include "dialogs/GroupItemStyleDialog.h"
+#include "dialogs/TextItemStyleDialog.h"
+#include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
 
 #include "ModalAnswerer.h"
@@ -30,7 +35,6 @@ class MainWindowBTestAccess {
 public:
     static EntityItem* relationshipSource(MainWindow& w) { return w.m_relationshipSource; }
     static QGraphicsPathItem* rubberBand(MainWindow& w) { return w.m_rubberBand; }
-    static void setCurrentEntity(MainWindow& w, EntityItem* e) { w.m_currentEntity = e; }
     static const DualThemeColorScheme& entityColorScheme(MainWindow& w) { return w.m_entityColorScheme; }
     static void newProject(MainWindow& w) { w.on_action_New_triggered(); }
     static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
@@ -39,43 +43,20 @@ public:
     static void toggleTheme(MainWindow& w) { w.on_actionToggle_Theme_triggered(); }
     static void applyColors(MainWindow& w, const DualThemeColorScheme& s, int target, bool forNew)
     {
-        w.onColorsApplyRequested(s, ColorsDialog::ApplyTarget(target), forNew);
+        w.onColorsApplyRequested(s, ApplyTarget(target), forNew);
     }
     static void applyText(MainWindow& w, const TextItemStyle& s, int target, bool forNew)
     {
-        w.onTextStyleApplyRequested(s, TextItemStyleDialog::ApplyTarget(target), forNew);
+        w.onTextStyleApplyRequested(s, ApplyTarget(target), forNew);
     }
     static void applyGroup(MainWindow& w, const GroupItemStyle& s, int target, bool forNew)
     {
-        w.onGroupStyleApplyRequested(s, GroupItemStyleDialog::ApplyTarget(target), forNew);
+        w.onGroupStyleApplyRequested(s, ApplyTarget(target), forNew);
     }
     static void showNotImplemented(MainWindow& w, const QString& f) { w.showNotImplemented(f); }
 };
 
 namespace mainb_test {
-
-// The application as main sets it up (names, Fusion, bundled fonts); settings in a temporary folder.
-inline void prepareApplication()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QCoreApplication::setOrganizationName(QStringLiteral("Brisvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("tessvar"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.353"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const char* const fonts[] = {":/fonts/resources/fonts/Proxima-Nova-Regular.ttf",
-                                 ":/fonts/resources/fonts/Proxima-Nova-Semibold.ttf",
-                                 ":/fonts/resources/fonts/JetBrainsMono-Regular.ttf",
-                                 ":/fonts/resources/fonts/LabMono-Regular.otf",
-                                 ":/fonts/resources/fonts/NotoSerif-Variable.ttf"};
-    for (const char* path : fonts)
-        QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-    static QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-}
 
 using ModalAnswerer = tessvar_test::ModalAnswerer;
 

@@ -220,6 +220,26 @@ private slots:
         QCOMPARE(seen, (QStringList{"TextItemStyleDialog", "GroupItemStyleDialog"}));
     }
 
+    // The Edit commands of an entity and of a relationship open their dialogs over the diagram's view.
+    void editCommandsOpenDialogs()
+    {
+        ModalAnswerer answers;
+        QStringList seen;
+        for (int i = 0; i < 2; ++i) {
+            answers.then([&](QWidget* modal) {
+                const auto* view = qobject_cast<QGraphicsView*>(modal->parentWidget());
+                seen << QString::fromLatin1(modal->metaObject()->className()) +
+                            (view && view->scene() == scene() ? QStringLiteral(" over the view") : QString());
+                static_cast<QDialog*>(modal)->reject();
+                return true;
+            });
+        }
+        m_entities.at(0)->openEditDialog();
+        m_edge->openEditDialog();
+        QCOMPARE(seen, (QStringList{"EntityEditDialog over the view", "EdgeEditDialog over the view"}));
+        QVERIFY(answers.unexpected().isEmpty());
+    }
+
     void applyHandlers_data()
     {
         QTest::addColumn<QString>("kind");

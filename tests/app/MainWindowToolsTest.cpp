@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QGraphicsPathItem>
+#include <QLoggingCategory>
 
 using namespace mainb_test;
 
@@ -433,7 +434,7 @@ private slots:
         scene()->createEntityAt(QPointF(0, 0));
         EntityItem* e = entitiesOf(scene()).value(0);
         QVERIFY(e);
-        MainWindowBTestAccess::setCurrentEntity(*m_window, withEntity ? e : nullptr);
+        m_window->sync()->setCurrentEntity(withEntity ? e : nullptr);
         QAction* f2 = nullptr;
         QAction* ctrlReturn = nullptr;
         const QList<QAction*> actions = m_window->actions();
@@ -468,13 +469,17 @@ private slots:
         scene()->clearFocus();
         QCoreApplication::processEvents();
 
-        if (!withEntity)
+        if (!withEntity) {
+            // The program's debug messages are off by default; this one says why nothing was added.
+            QLoggingCategory::setFilterRules(QStringLiteral("tessvar.debug=true"));
             QTest::ignoreMessage(QtDebugMsg, "No entity selected for adding column");
+        }
         ui()->actionAdd_Column->trigger();
         QCoreApplication::processEvents();
+        QLoggingCategory::setFilterRules(QString());
         const int expected = rows + (withEntity ? 2 : 0);
         QCOMPARE(e->attributeCount(), expected);
-        MainWindowBTestAccess::setCurrentEntity(*m_window, nullptr);
+        m_window->sync()->setCurrentEntity(nullptr);
     }
 
     // The action hides and shows the dock with its two texts; the dock's own close only unchecks it.

@@ -3,15 +3,15 @@
 
 #include "AppFixtures.h"
 #include "AppTestSupport.h"
-#include "ModalAnswer.h"
+#include "ModalAnswerer.h"
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "app/MainWindow.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
 #include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,11 +1,12 @@
+#include "EventFlush.h"
 #include "TestRegistry.h"
 
 #include "MainWindowBSupport.h"
 
 #include "app/BusySpinnerWidget.h"
-#include "app/FileDialogSeam.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/SingleLineTextItem.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ private slots:
         ModalAnswerer answers;
         action(command)->trigger();
         QVERIFY(waitUntil([this] { return idle(); }));
-        QTest::qWait(20);
+        tessvar_test::flushEvents();
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{written});
         QVERIFY(QFileInfo(folder + QLatin1Char('/') + written).size() > 0);
         QVERIFY(answers.unexpected().isEmpty());
@@ -169,7 +170,7 @@ private slots:
         QList<EntityItem*> e = entitiesOf(scene);
         std::sort(e.begin(), e.end(), [](EntityItem* a, EntityItem* b) { return a->x() < b->x(); });
         scene->clearSelection();
-        QTest::qWait(20);
+        tessvar_test::flushEvents();
         const int before = e.at(1)->attributeCount();
 
         m_window->form()->actionAdd_Relationship->trigger();
@@ -181,7 +182,7 @@ private slots:
             QVERIFY(e.at(1)->typeCell(i).font().italic());
         }
         // And still once the window's follow-ups have run.
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         for (int i = before; i < e.at(1)->attributeCount(); ++i)
             QVERIFY(e.at(1)->nameCell(i).font().italic());
     }

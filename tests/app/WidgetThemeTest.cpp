@@ -3,8 +3,8 @@
 #include "AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/WidgetTheme.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERView.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -121,12 +122,26 @@ int runClass(const char* name, const tessvar_test::Factory& factory, const QStri
 // Usage: test_xxx [--class Name[,Name...]] [QTest options]; named classes run in the order named.
 // With more than one class, each runs in a child process of its own: Qt Test keeps state from one
 // class to the next (a skip in initTestCase passes over every later class), and a crash ends only its
-// own class.
+// own class. `test_xxx --list-classes` prints the registered classes, one a line, for the build to make
+// one CTest entry of each.
 int main(int argc, char** argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--list-classes") == 0) {
+        for (const auto& entry : tessvar_test::registry())
+            std::printf("%s\n", entry.first);
+        return tessvar_test::registry().empty() ? 1 : 0;
+    }
     Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/resources/fonts/JetBrainsMono-Regular.ttf"));
+    // Whatever a test stores goes to a folder of its own process, never the user's settings.
+    QTemporaryDir settingsDir;
+    if (!settingsDir.isValid()) {
+        qCritical("no temporary folder for the settings");
+        return 1;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
 
     QStringList args = app.arguments();
     QStringList only;

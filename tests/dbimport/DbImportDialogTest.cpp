@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
-#include "app/FileDialogSeam.h"
 #include "dbimport/DbImportDialog.h"
+#include "ui/FileDialogSeam.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -3,7 +3,6 @@
 #include "dbimport/SchemaImporter.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>

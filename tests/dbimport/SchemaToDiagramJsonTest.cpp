@@ -26,6 +26,8 @@ private slots:
     void gridPositions();
     void freshIdsEveryCall();
     void sameNamedKeysLoadIntoScene();
+    void hostileSchema_data();
+    void hostileSchema();
 };
 
 void SchemaToDiagramJsonTest::convert_data()
@@ -278,6 +280,51 @@ void SchemaToDiagramJsonTest::sameNamedKeysLoadIntoScene()
         }
     }
     QCOMPARE(linkedRows, 2);
+}
+
+// Script output as a broken or hostile script might write it: the conversion keeps what is valid, drops
+// the rest, and every foreign-key row names an edge of its own table pair.
+void SchemaToDiagramJsonTest::hostileSchema_data()
+{
+    QTest::addColumn<QJsonObject>("schema");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char* name, const QJsonObject& schema, const char* expected) {
+        QTest::newRow(name) << schema << QString::fromUtf8(expected);
+    };
+    row("lists of the wrong types", json("{'tables':'T','constraints':{'a':1}}"), " | ");
+    row("table elements of every type",
+        json("{'tables':[1,'T',null,[],{'name':5},{'name':''},{'name':'A'}]}"), "() A() | ");
+    row("column elements of every type",
+        json("{'tables':[{'name':'A','columns':[1,'c',null,{'name':7},{'name':'id','data_type':[]}]}]}"),
+        "A(:, :, :, :, id:) | ");
+    row("keys to missing tables and columns",
+        json("{'tables':[{'name':'A','columns':[{'name':'p'}]}],'constraints':[{'type':'FOREIGN "
+             "KEY','table':'A',"
+             "'columns':['p','nope'],'ref_table':'Missing'},{'type':'FOREIGN "
+             "KEY','table':'Gone','columns':['p'],"
+             "'ref_table':'A'},{'type':'PRIMARY KEY','table':'A','columns':'p'}]}"),
+        "A(p: F#?) | ");
+    row("a key to its own table",
+        json("{'tables':[{'name':'A','columns':[{'name':'id'},{'name':'parent'}]}],'constraints':[{'type':'"
+             "FOREIGN KEY',"
+             "'table':'A','columns':['parent'],'ref_table':'A'}]}"),
+        "A(id:, parent: F#0) | A>A");
+    QJsonArray columns;
+    for (int i = 0; i < 20000; ++i)
+        columns.append(QJsonObject{{"name", QStringLiteral("c%1").arg(i)}});
+    const QJsonObject wide{{"tables", QJsonArray{QJsonObject{{"name", QString(100000, QLatin1Char('n'))},
+                                                             {"columns", columns}}}}};
+    row("a megabyte of names over 20,000 columns", wide, "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn268893");
+}
+
+void SchemaToDiagramJsonTest::hostileSchema()
+{
+    QFETCH(QJsonObject, schema);
+    const QJsonObject diagram = schemaToDiagramJson(schema);
+    const QString description = describeDiagram(diagram);
+    QTEST(description.size() > 200 ? description.left(40) + QString::number(description.size()) : description,
+          "expected");
+    QCOMPARE(foreignKeyRowMismatch(diagram), QString());
 }
 
 TESSVAR_TEST(SchemaToDiagramJsonTest)

@@ -18,12 +18,11 @@
 #include "model/ViewItem.h"
 #include "ui_TablePropertiesPanel.h"
 
-#include "ModalAnswer.h"
+#include "ModalAnswerer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>

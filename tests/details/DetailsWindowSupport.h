@@ -9,6 +9,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "model/DiagramItem.h"
+#include "sync/ProjectSync.h"
 #include "ui_MainWindow.h"
 
 #include <QGraphicsItem>
@@ -23,8 +24,6 @@ public:
     static TableDetailsController* details(MainWindow& w) { return w.m_details; }
     static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root) { return w.loadProjectOrDiagram(root); }
     static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
-    static EntityItem* currentEntity(MainWindow& w) { return w.m_currentEntity; }
-    static void captureCurrentDiagram(MainWindow& w) { w.captureCurrentDiagram(); }
     static void rebuildProjectTree(MainWindow& w) { w.rebuildProjectTree(); }
 };
 

@@ -3,7 +3,7 @@
 #include "DetailsWindowSupport.h"
 #include "TestRegistry.h"
 
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QDir>
 #include <QImage>

@@ -129,7 +129,7 @@ private slots:
         QVERIFY(rowsBefore > 3); // the foreign-key row the edge gave T
 
         // B shows the same relationship: O and the line join T there.
-        MainWindowTestAccess::captureCurrentDiagram(w);
+        w.sync()->captureCurrentDiagram();
         DiagramItem* a = w.currentDiagram();
         DiagramItem* b = w.project()->findDiagram(QStringLiteral("B"));
         b->setSceneData(a->sceneData());

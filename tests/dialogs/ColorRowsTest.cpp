@@ -2,7 +2,7 @@
 
 #include "DialogHarness.h"
 
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 #include "dialogs/PreviewScene.h"
 
 #include <QGraphicsView>

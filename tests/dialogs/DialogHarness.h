@@ -25,7 +25,7 @@ public:
         case Kind::Text: {
             auto* d = new TextItemStyleDialog(nullptr);
             QObject::connect(d, &TextItemStyleDialog::applyRequested, d,
-                             [this](TextItemStyle s, TextItemStyleDialog::ApplyTarget t, bool f) {
+                             [this](TextItemStyle s, ApplyTarget t, bool f) {
                                  text = s;
                                  record(int(t), f);
                              });
@@ -35,7 +35,7 @@ public:
         case Kind::Group: {
             auto* d = new GroupItemStyleDialog(nullptr);
             QObject::connect(d, &GroupItemStyleDialog::applyRequested, d,
-                             [this](GroupItemStyle s, GroupItemStyleDialog::ApplyTarget t, bool f) {
+                             [this](GroupItemStyle s, ApplyTarget t, bool f) {
                                  group = s;
                                  record(int(t), f);
                              });
@@ -45,7 +45,7 @@ public:
         case Kind::Colors: {
             auto* d = new ColorsDialog(nullptr);
             QObject::connect(d, &ColorsDialog::applyRequested, d,
-                             [this](DualThemeColorScheme s, ColorsDialog::ApplyTarget t, bool f) {
+                             [this](DualThemeColorScheme s, ApplyTarget t, bool f) {
                                  scheme = s;
                                  record(int(t), f);
                              });

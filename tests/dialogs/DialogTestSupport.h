@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AppStartup.h"
+
 #include "ModalAnswerer.h"
 
 #include <QApplication>
@@ -25,38 +27,6 @@
 #include <memory>
 
 namespace dialog_test {
-
-// The application as main sets it up: names, Fusion, the bundled fonts with the first one's family at
-// 10 points. The settings store goes to a temporary folder, never the user's own.
-inline void prepareApplication()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QCoreApplication::setOrganizationName(QStringLiteral("Brisvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("tessvar"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.353"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const char* const fonts[] = {":/fonts/resources/fonts/Proxima-Nova-Regular.ttf",
-                                 ":/fonts/resources/fonts/Proxima-Nova-Semibold.ttf",
-                                 ":/fonts/resources/fonts/JetBrainsMono-Regular.ttf",
-                                 ":/fonts/resources/fonts/LabMono-Regular.otf",
-                                 ":/fonts/resources/fonts/NotoSerif-Variable.ttf"};
-    bool first = true;
-    for (const char* path : fonts) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-        if (first && id >= 0) {
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty())
-                QApplication::setFont(QFont(families.first(), 10));
-        }
-        first = false;
-    }
-    static QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-}
 
 inline QString settingsFolder()
 {

@@ -4,13 +4,15 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/scene/ERScene.h"
 #include "dialogs/EdgeEditDialog.h"
 #include "dialogs/EntityEditDialog.h"
 
-#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QJsonDocument>
 #include <QLabel>
+
+#include <memory>
 
 using namespace dialog_test;
 
@@ -66,7 +68,9 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, label);
 
-        QGraphicsScene scene;
+        ERScene scene;
+        connect(&scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
+        connect(&scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
         QGraphicsView view(&scene);
         auto* parent = new EntityItem(title, QSizeF(140, 63));
         scene.addItem(parent);
@@ -100,6 +104,50 @@ private slots:
         QCOMPARE(QJsonDocument(child->toJson()).toJson(), childBefore);
         QCOMPARE(QJsonDocument(relationship->toJson()).toJson(), edgeBefore);
         QCOMPARE(parent->title(), title);
+        delete relationship;
+    }
+
+    // The Edit commands ask the diagram scene, once, naming the item; they run no dialog themselves, and
+    // outside a diagram scene they ask nobody.
+    void editCommandsAskTheScene_data()
+    {
+        QTest::addColumn<bool>("edge");
+        QTest::addColumn<bool>("inDiagram");
+        QTest::newRow("entity in a diagram") << false << true;
+        QTest::newRow("edge in a diagram") << true << true;
+        QTest::newRow("entity in a plain scene") << false << false;
+        QTest::newRow("edge in a plain scene") << true << false;
+    }
+
+    void editCommandsAskTheScene()
+    {
+        QFETCH(bool, edge);
+        QFETCH(bool, inDiagram);
+        std::unique_ptr<QGraphicsScene> scene(inDiagram ? new ERScene : new QGraphicsScene);
+        QGraphicsView view(scene.get());
+        auto* from = new EntityItem(QStringLiteral("parent"), QSizeF(140, 63));
+        scene->addItem(from);
+        auto* to = new EntityItem(QStringLiteral("child"), QSizeF(140, 63));
+        to->setPos(300, 0);
+        scene->addItem(to);
+        auto* relationship = new EdgeItem(from, to, false);
+        scene->addItem(relationship);
+
+        QList<QGraphicsItem*> asked;
+        if (auto* diagram = qobject_cast<ERScene*>(scene.get())) {
+            connect(diagram, &ERScene::entityEditDialogRequested, this,
+                    [&](EntityItem* e) { asked.append(e); });
+            connect(diagram, &ERScene::edgeEditDialogRequested, this, [&](EdgeItem* e) { asked.append(e); });
+        }
+        ModalAnswerer answerer;
+        if (edge)
+            relationship->openEditDialog();
+        else
+            from->openEditDialog();
+        QVERIFY(answerer.unexpected().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QGraphicsItem* const item = edge ? static_cast<QGraphicsItem*>(relationship) : from;
+        QCOMPARE(asked, inDiagram ? QList<QGraphicsItem*>{item} : QList<QGraphicsItem*>{});
         delete relationship;
     }
 

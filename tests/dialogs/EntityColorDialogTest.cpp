@@ -204,7 +204,7 @@ private slots:
         bool flag = false;
         EntityColorScheme sent;
         connect(&dialog, &EntityColorDialog::applyRequested, this,
-                [&](EntityColorScheme s, EntityColorDialog::ApplyTarget t, bool f) {
+                [&](EntityColorScheme s, ApplyTarget t, bool f) {
                     ++count;
                     sent = s;
                     target = int(t);

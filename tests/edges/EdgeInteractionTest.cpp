@@ -1,8 +1,11 @@
 #include "EdgeJsonTestSupport.h"
+#include "EventFlush.h"
+#include "ModalAnswerer.h"
 #include "TestRegistry.h"
 
 #include "diagram/edges/EntityViewEdgeItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
+#include "dialogs/EdgeEditDialog.h"
 
 #include <QGraphicsView>
 #include <QPen>
@@ -158,7 +161,7 @@ private slots:
         const QPointF f = t.fromAnchor();
         const QPointF to = t.toAnchor();
         const QPointF at = f + (to - f) * where;
-        chooseMenuEntrySoon(&guard, entry);
+        tessvar_test::answerNextMenu(entry, &guard);
         sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMousePress, at, Qt::RightButton);
         QCOMPARE(t.edge->startCard(), startCard);
         QCOMPARE(t.edge->endCard(), endCard);
@@ -171,17 +174,19 @@ private slots:
         TwoTables t;
         QStringList texts;
         QVariantList data;
-        actOnNextPopup(&guard, [&](QWidget* w) {
-            auto* menu = qobject_cast<QMenu*>(w);
-            if (menu) {
-                const QList<QAction*> actions = menu->actions();
-                for (QAction* action : actions) {
-                    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-                    data << action->data();
+        tessvar_test::answerNextModal(
+            [&](QWidget* w) {
+                auto* menu = qobject_cast<QMenu*>(w);
+                if (menu) {
+                    const QList<QAction*> actions = menu->actions();
+                    for (QAction* action : actions) {
+                        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                        data << action->data();
+                    }
                 }
-            }
-            w->close();
-        });
+                w->close();
+            },
+            2000, &guard);
         sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMousePress, t.fromAnchor(), Qt::RightButton);
         QCOMPARE(texts, (QStringList{"One", "Zero or One", "Many", "Zero or Many", "-", "Edit"}));
         QCOMPARE(data.at(0).toInt(), 0);
@@ -199,7 +204,7 @@ private slots:
         QObject guard;
         TwoTables t;
         t.b->setSelected(true);
-        actOnNextPopup(&guard, [](QWidget* w) { w->close(); });
+        tessvar_test::answerNextModal([](QWidget* w) { w->close(); }, 2000, &guard);
         sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMousePress, t.fromAnchor(), Qt::RightButton,
                        Qt::ControlModifier);
         QVERIFY(t.b->isSelected());
@@ -220,14 +225,16 @@ private slots:
         QVERIFY(edge->isEntityViewEdge());
         table->setSelected(true);
         bool popupSeen = false;
-        actOnNextPopup(&guard, [&](QWidget* w) {
-            popupSeen = true;
-            w->close();
-        });
+        tessvar_test::answerNextModal(
+            [&](QWidget* w) {
+                popupSeen = true;
+                w->close();
+            },
+            2000, &guard);
         sendSceneMouse(scene, edge, QEvent::GraphicsSceneMousePress, QPointF(200, 30), Qt::RightButton);
         QVERIFY(edge->isSelected());
         QVERIFY(!table->isSelected());
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
         QVERIFY(!popupSeen);
         QCOMPARE(edge->startCard(), 1);
     }
@@ -254,6 +261,7 @@ private slots:
         QFETCH(QString, label);
 
         ERScene scene;
+        connect(&scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
         auto* a = new EntityItem(fromTitle, QSizeF(150, 70));
         scene.addItem(a);
         auto* b = new EntityItem(toTitle, QSizeF(150, 70));
@@ -266,11 +274,13 @@ private slots:
 
         QString shown;
         QString windowTitle;
-        actOnNextPopup(&guard, [&](QWidget* w) {
-            shown = dialogLabelText(w);
-            windowTitle = w->windowTitle();
-            static_cast<QDialog*>(w)->reject();
-        });
+        tessvar_test::answerNextModal(
+            [&](QWidget* w) {
+                shown = dialogLabelText(w);
+                windowTitle = w->windowTitle();
+                static_cast<QDialog*>(w)->reject();
+            },
+            2000, &guard);
         edge->openEditDialog();
         QCOMPARE(shown, label);
         QCOMPARE(windowTitle, QStringLiteral("Edit Relationship"));
@@ -281,31 +291,36 @@ private slots:
     {
         QObject guard;
         TwoTables t;
+        connect(&t.scene, &ERScene::edgeEditDialogRequested, this, &EdgeEditDialog::runFor);
         QGraphicsView view(&t.scene);
         QWidget* parent = nullptr;
         QString shown;
-        actOnNextPopup(&guard, [&](QWidget* w) {
-            auto* menu = qobject_cast<QMenu*>(w);
-            QAction* edit = nullptr;
-            if (menu) {
-                const QList<QAction*> actions = menu->actions();
-                for (QAction* action : actions) {
-                    if (action->text() == QStringLiteral("Edit"))
-                        edit = action;
+        tessvar_test::answerNextModal(
+            [&](QWidget* w) {
+                auto* menu = qobject_cast<QMenu*>(w);
+                QAction* edit = nullptr;
+                if (menu) {
+                    const QList<QAction*> actions = menu->actions();
+                    for (QAction* action : actions) {
+                        if (action->text() == QStringLiteral("Edit"))
+                            edit = action;
+                    }
                 }
-            }
-            if (!edit) {
-                w->close();
-                return;
-            }
-            actOnNextPopup(&guard, [&](QWidget* dialog) {
-                parent = dialog->parentWidget();
-                shown = dialogLabelText(dialog);
-                dialog->close();
-            });
-            menu->setActiveAction(edit);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
+                if (!edit) {
+                    w->close();
+                    return;
+                }
+                tessvar_test::answerNextModal(
+                    [&](QWidget* dialog) {
+                        parent = dialog->parentWidget();
+                        shown = dialogLabelText(dialog);
+                        dialog->close();
+                    },
+                    2000, &guard);
+                menu->setActiveAction(edit);
+                QTest::keyClick(menu, Qt::Key_Return);
+            },
+            2000, &guard);
         sendSceneMouse(t.scene, t.edge, QEvent::GraphicsSceneMousePress, t.fromAnchor(), Qt::RightButton);
         QCOMPARE(parent, static_cast<QWidget*>(&view));
         QCOMPARE(shown, QStringLiteral("Relationship: A \u2014 B"));

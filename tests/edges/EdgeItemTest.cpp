@@ -1,3 +1,4 @@
+#include "EventFlush.h"
 #include "TestRegistry.h"
 
 #include "diagram/edges/EdgeItem.h"
@@ -8,7 +9,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include "EdgeTestSupport.h"
 
@@ -240,7 +241,7 @@ private slots:
         pair.edge->setSelected(true);
         delete pair.edge;
         pair.edge = nullptr;
-        QTest::qWait(20);
+        tessvar_test::flushEvents();
         QVERIFY(pair.a->edges().isEmpty());
     }
 

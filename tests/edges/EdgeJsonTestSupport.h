@@ -44,53 +44,6 @@ struct TwoTables {
     EdgeItem* edge = nullptr;
 };
 
-// Runs `act` on the first popup menu or modal dialog that opens after this call, polling the event loop
-// that the menu or dialog runs; gives up after about two seconds, or when `owner` (which lives on the
-// test's stack) goes away.
-inline void actOnNextPopup(QObject* owner, std::function<void(QWidget*)> act)
-{
-    auto* poll = new QTimer(owner);
-    auto tries = std::make_shared<int>(0);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act]() {
-        QWidget* w = QApplication::activePopupWidget();
-        if (!w)
-            w = QApplication::activeModalWidget();
-        if (w) {
-            poll->stop();
-            poll->deleteLater();
-            act(w);
-            return;
-        }
-        if (++*tries > 200) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start();
-}
-
-// Chooses the entry with this text in the next popup menu (closes it when there is none).
-inline void chooseMenuEntrySoon(QObject* owner, const QString& text)
-{
-    actOnNextPopup(owner, [text](QWidget* w) {
-        auto* menu = qobject_cast<QMenu*>(w);
-        if (!menu) {
-            w->close();
-            return;
-        }
-        const QList<QAction*> actions = menu->actions();
-        for (QAction* action : actions) {
-            if (action->text() == text) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-}
-
 // Sends a mouse event of `type` at a scene position straight to an item.
 inline void sendSceneMouse(QGraphicsScene& scene, QGraphicsItem* item, QEvent::Type type, QPointF scenePos,
                            Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

@@ -3,7 +3,7 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/EntityViewEdgeItem.h"
 #include "diagram/items/EntityItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include "EdgeTestSupport.h"
 

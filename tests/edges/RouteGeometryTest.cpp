@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
 
 using Route = QList<QPointF>;
@@ -263,6 +264,41 @@ private slots:
             QCOMPARE(::countInteriorRectHits(routes[i], rects), plainInterior[i]);
         }
         QVERIFY(plain[2] > 0);
+    }
+
+    // The grid's answer in any order names the same rectangles as the ascending one, each once: a box
+    // filed in several cells that a region covers is not counted twice.
+    void gridCandidatesInAnyOrder_data()
+    {
+        QTest::addColumn<QRectF>("region");
+        QTest::newRow("one cell") << QRectF(10, 10, 5, 5);
+        QTest::newRow("across many cells") << QRectF(-900, -40, 1800, 80);
+        QTest::newRow("a line of no width") << QRectF(0, -900, 0, 1800);
+        QTest::newRow("far from every box") << QRectF(50000, 50000, 10, 10);
+    }
+
+    void gridCandidatesInAnyOrder()
+    {
+        QFETCH(QRectF, region);
+        QRandomGenerator random(11);
+        QList<QRectF> rects{QRectF(-200000, -200000, 400000, 400000)}; // too large to file
+        for (int i = 0; i < 400; ++i)
+            rects.append(QRectF(random.bounded(2000) - 1000, random.bounded(2000) - 1000,
+                                20 + random.bounded(600), 20 + random.bounded(300)));
+        const RectGrid grid(rects);
+        QList<int> ascending;
+        QList<int> anyOrder;
+        QVERIFY(grid.candidates(region, ascending));
+        QVERIFY(grid.candidates(region, anyOrder, false));
+        QVERIFY(std::is_sorted(ascending.cbegin(), ascending.cend()));
+        QVERIFY(std::adjacent_find(ascending.cbegin(), ascending.cend()) == ascending.cend());
+        std::sort(anyOrder.begin(), anyOrder.end());
+        QCOMPARE(anyOrder, ascending);
+        for (int i = 0; i < rects.size(); ++i) {
+            if (rects[i].intersects(region) || region.intersects(rects[i]))
+                QVERIFY2(ascending.contains(i), qPrintable(QString::number(i)));
+        }
+        QVERIFY(ascending.contains(0));
     }
 
     void countInteriorRectHits()

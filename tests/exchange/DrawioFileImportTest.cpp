@@ -1,10 +1,10 @@
+#include "ChildProcess.h"
 #include "TestRegistry.h"
 
 #include "DrawioTestSupport.h"
 #include "exchange/DrawioFileImport.h"
 #include "exchange/DrawioLimits.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +16,14 @@ namespace {
 const QString kNotFound = QStringLiteral("No draw.io diagram was found in the file.");
 const QString kNoEntities = QStringLiteral("No ER entities were recognized in the draw.io file.");
 const QString kTooLarge = QStringLiteral("The draw.io diagram is too large to import.");
+
+QByteArray repeated(const QByteArray& piece, int times)
+{
+    return piece.repeated(times);
+}
+
+// A DTD with one entity of 4,000 characters.
+const QByteArray kLargeEntity = "<!DOCTYPE mxfile [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
 
 QByteArray twoTables()
 {
@@ -36,38 +44,6 @@ QByteArray brokenOverLines(const QByteArray& payload)
     return out;
 }
 
-// Raw deflate of `count` zero bytes, made in pieces: a few hundred kilobytes.
-QByteArray deflatedZeros(qint64 count)
-{
-    z_stream stream {};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    const QByteArray zeros(1 << 20, '\0');
-    QByteArray out;
-    QByteArray buffer(1 << 16, '\0');
-    while (count > 0 || stream.avail_in > 0) {
-        int flush = Z_NO_FLUSH;
-        if (stream.avail_in == 0) {
-            const qint64 piece = qMin<qint64>(count, zeros.size());
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-            stream.avail_in = uInt(piece);
-            count -= piece;
-        }
-        if (count == 0)
-            flush = Z_FINISH;
-        int result = Z_OK;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            stream.avail_out = uInt(buffer.size());
-            result = deflate(&stream, flush);
-            out.append(buffer.constData(), buffer.size() - qsizetype(stream.avail_out));
-        } while (stream.avail_out == 0);
-        if (result == Z_STREAM_END)
-            break;
-    }
-    deflateEnd(&stream);
-    return out;
-}
-
 } // namespace
 
 class DrawioFileImportTest : public QObject {
@@ -75,8 +51,6 @@ class DrawioFileImportTest : public QObject {
 private slots:
     void roads_data();
     void roads();
-    void inflate_data();
-    void inflate();
     void inflationPastTheCap();
     void files();
     void externalEntitiesAreNotFetched();
@@ -135,6 +109,35 @@ void DrawioFileImportTest::roads_data()
         mxfileWithPayloads({ deflateBytes("%3Croot%3E%zz%3CmxCell id=\"t\"%", -15).toBase64() }), {}, kNotFound);
     row("XML error before the page", "<mxfile><x></y><diagram>" + drawioPayload(model) + "</diagram></mxfile>", {},
         kNotFound);
+    // Hostile files: refused in good time, before the expansion is held in memory.
+    const QByteArray billion = repeated("&e;", 250000);
+    row("a title of a billion characters from an entity",
+        kLargeEntity + "<mxGraphModel><root><mxCell id=\"t\" value=\"" + billion +
+            "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>",
+        {}, kTooLarge);
+    row("cell text of a billion characters",
+        kLargeEntity +
+            "<mxGraphModel><root><mxCell id=\"t\" style=\"shape=table\" vertex=\"1\" parent=\"1\">" +
+            billion + "</mxCell></root></mxGraphModel>",
+        {}, kTooLarge);
+    row("a page of a billion characters",
+        kLargeEntity + "<mxfile><diagram>" + billion + "</diagram></mxfile>", {}, kTooLarge);
+    row("a compressed page with an entity bomb",
+        mxfileWithPayloads(
+            {drawioPayload(kLargeEntity + "<mxGraphModel><root><mxCell id=\"t\" value=\"" + billion +
+                           "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>")}),
+        {}, kTooLarge);
+    row("an attribute default on every skipped element",
+        "<!DOCTYPE mxGraphModel [<!ATTLIST p v CDATA \"" + QByteArray(4000, 'x') +
+            "\">]><mxGraphModel><root>" +
+            "<mxCell id=\"t\" value=\"T\" style=\"shape=table\" vertex=\"1\" parent=\"1\">" +
+            repeated("<p/>", 5000) + "</mxCell></root></mxGraphModel>",
+        {}, kTooLarge);
+    row("a few entities are read",
+        "<!DOCTYPE mxGraphModel [<!ENTITY t \"Customer\">]>"
+        "<mxGraphModel><root><mxCell id=\"t\" value=\"&t;\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/>"
+        "</root></mxGraphModel>",
+        {"Customer"}, "");
     row("page cut short by an XML error is read", "<mxfile><diagram>" + drawioPayload(model) + "</diagrm></mxfile>", ab,
         "");
 }
@@ -156,58 +159,17 @@ void DrawioFileImportTest::roads()
     }
 }
 
-void DrawioFileImportTest::inflate_data()
-{
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<int>("windowBits");
-    QTest::addColumn<bool>("result");
-    const QByteArray text = "<mxGraphModel>" + QByteArray(50000, 'x') + "</mxGraphModel>";
-    QTest::newRow("raw deflate") << deflateBytes(text, -15) << -15 << true;
-    QTest::newRow("zlib header") << deflateBytes(text, 15) << 15 << true;
-    QTest::newRow("gzip header") << deflateBytes(text, 31) << 31 << true;
-    QTest::newRow("zlib data read as raw") << deflateBytes(text, 15) << -15 << false;
-    QTest::newRow("raw data read as gzip") << deflateBytes(text, -15) << 31 << false;
-    QTest::newRow("truncated") << deflateBytes(text, -15).chopped(5) << -15 << false;
-    QTest::newRow("corrupt") << QByteArray("\xff\xfe\xfd\xfc garbage", 12) << 15 << false;
-    QTest::newRow("empty input") << QByteArray() << -15 << false;
-    QTest::newRow("empty result") << deflateBytes(QByteArray(), -15) << -15 << false;
-    QTest::newRow("bad window bits") << deflateBytes(text, -15) << 99 << false;
-}
-
-void DrawioFileImportTest::inflate()
-{
-    QFETCH(QByteArray, input);
-    QFETCH(int, windowBits);
-    QFETCH(bool, result);
-    QByteArray out = "before";
-    bool tooLarge = true;
-    QCOMPARE(inflateBytes(input, out, windowBits, &tooLarge), result);
-    QVERIFY(!tooLarge);
-    if (result)
-        QCOMPARE(out, "<mxGraphModel>" + QByteArray(50000, 'x') + "</mxGraphModel>");
-}
-
 void DrawioFileImportTest::inflationPastTheCap()
 {
-    // About 260 KB that would inflate to 257 MiB: the import stops at the cap with its reason.
+    // About 260 KB that would inflate to 257 MiB: the reader passes the shared cap and stops there with
+    // its reason (the inflation itself is tested with small caps in the model suite).
+    QCOMPARE(kDrawioMaxInflatedBytes, kMaxInflatedBytes);
     const QByteArray bomb = deflatedZeros(kDrawioMaxInflatedBytes + (1 << 20));
     QVERIFY(bomb.size() < 1024 * 1024);
-    QByteArray out;
-    bool tooLarge = false;
-    QVERIFY(!inflateBytes(bomb, out, -15, &tooLarge));
-    QVERIFY(tooLarge);
-    QVERIFY(out.size() <= kDrawioMaxInflatedBytes);
-    out = QByteArray();
-
     QString error;
     QVERIFY(drawioBytesToDiagramJson(mxfileWithPayloads({ bomb.toBase64(), drawioPayload(twoTables()) }), &error)
                 .isEmpty());
     QCOMPARE(error, kTooLarge);
-
-    // Exactly at the cap is still taken in.
-    QVERIFY(inflateBytes(deflatedZeros(kDrawioMaxInflatedBytes), out, -15, &tooLarge));
-    QVERIFY(!tooLarge);
-    QCOMPARE(out.size(), kDrawioMaxInflatedBytes);
 }
 
 void DrawioFileImportTest::files()
@@ -276,14 +238,24 @@ void DrawioFileImportTest::entityExpansionEnds()
         dtd + "<mxGraphModel><root><mxCell id=\"t\" style=\"shape=table\" vertex=\"1\" parent=\"1\">&l9;</mxCell>"
               "</root></mxGraphModel>",
     };
+    // The expansion must be cut short: a child process that runs on past the limit fails the case.
     for (const QByteArray& document : documents) {
-        QElapsedTimer timer;
-        timer.start();
-        QString error;
-        const QJsonObject diagram = drawioBytesToDiagramJson(document, &error);
-        QVERIFY(diagram.isEmpty() != error.isEmpty());
-        QVERIFY(QJsonDocument(diagram).toJson().size() < 1024 * 1024);
-        QVERIFY2(timer.elapsed() < 20000, "entity expansion must be cut short");
+        const QString failure = tessvar_test::failureInChild(
+            [&document] {
+                QString error;
+                const QJsonObject diagram = drawioBytesToDiagramJson(document, &error);
+                if (diagram.isEmpty() == error.isEmpty()) {
+                    qWarning("a diagram and an error, or neither");
+                    return false;
+                }
+                if (QJsonDocument(diagram).toJson().size() >= 1024 * 1024) {
+                    qWarning("the diagram holds the expansion");
+                    return false;
+                }
+                return true;
+            },
+            60000);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 }
 

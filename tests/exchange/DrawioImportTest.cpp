@@ -45,6 +45,9 @@ private slots:
     void labelRowsWithoutTitleTest();
     void positionsStayFinite();
     void longParentChains();
+    void rowsSharingAnId_data();
+    void rowsSharingAnId();
+    void manyRowsSharingAnId();
 };
 
 void DrawioImportTest::samples_data()
@@ -218,6 +221,103 @@ void DrawioImportTest::longParentChains()
         QVERIFY(!entities.isEmpty());
         QCOMPARE(entities.first().toObject().value("title").toString(), QString("c0"));
     }
+}
+
+namespace {
+
+// A table row at `y` whose one child cell holds `text`.
+QByteArray rowWithCell(const QByteArray& id, int y, const QByteArray& text)
+{
+    return vertex(id, "t", "", "shape=tableRow;",
+                  "y=\"" + QByteArray::number(y) + "\" width=\"160\" height=\"30\"") +
+           vertex(id + "-cell", id, text, "shape=partialRectangle;", "width=\"160\" height=\"30\"");
+}
+
+QByteArray table(const QByteArray& rows)
+{
+    return model(vertex("t", "1", "T", "shape=table;", "width=\"160\" height=\"200\"") + rows);
+}
+
+} // namespace
+
+void DrawioImportTest::rowsSharingAnId_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("rows");
+    // Each row keeps the cells listed after it, up to the next row of its id.
+    QTest::newRow("three rows of one id")
+        << table(rowWithCell("r", 30, "col0") + rowWithCell("r", 60, "col1") + rowWithCell("r", 90, "col2"))
+        << "col0:: | col1:: | col2::";
+    QTest::newRow("distinct ids beside shared ones")
+        << table(rowWithCell("r", 30, "a") + rowWithCell("s", 60, "b") + rowWithCell("r", 90, "c"))
+        << "a:: | b:: | c::";
+    // A cell listed before any row of its parent's id belongs to the first of them.
+    QTest::newRow("a cell before its row")
+        << table(vertex("r-early", "r", "early", "shape=partialRectangle;", "x=\"80\"") +
+                 rowWithCell("r", 30, "first") + rowWithCell("r", 60, "second"))
+        << "first:early: | second::";
+    // Cells inside one row that share an id are two cells with two texts.
+    QTest::newRow("two cells of one id in a row")
+        << table(vertex("r", "t", "", "shape=tableRow;", "y=\"30\"") +
+                 vertex("k", "r", "PK", "shape=partialRectangle;", "width=\"40\"") +
+                 vertex("k", "r", "id", "shape=partialRectangle;", "x=\"40\""))
+        << "id::P";
+}
+
+void DrawioImportTest::rowsSharingAnId()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, rows);
+    QCOMPARE(rowsOf(entityTitled(importXml(xml), "T")), rows);
+}
+
+void DrawioImportTest::manyRowsSharingAnId()
+{
+    // 20,000 rows of one id, each with its own cell, against a generous budget: ten times the same
+    // table with distinct ids (and a floor for a busy machine). Every row once took every cell's text.
+    constexpr int Rows = 20000;
+    const auto rowsOfIds = [](bool shared) {
+        QList<DrawioCell> cells;
+        DrawioCell table;
+        table.id = QStringLiteral("t");
+        table.parent = QStringLiteral("1");
+        table.value = QStringLiteral("T");
+        table.style = QStringLiteral("shape=table;");
+        table.vertex = true;
+        cells.append(table);
+        for (int i = 0; i < Rows; ++i) {
+            DrawioCell row;
+            row.id = shared ? QStringLiteral("r") : QStringLiteral("r%1").arg(i);
+            row.parent = QStringLiteral("t");
+            row.style = QStringLiteral("shape=tableRow;");
+            row.vertex = true;
+            row.geometry = QRectF(0, 30 * i, 160, 30);
+            DrawioCell cell;
+            cell.id = row.id + QStringLiteral("-cell");
+            cell.parent = row.id;
+            cell.value = QStringLiteral("c%1").arg(i);
+            cell.style = QStringLiteral("shape=partialRectangle;");
+            cell.vertex = true;
+            cells.append(row);
+            cells.append(cell);
+        }
+        return cells;
+    };
+    const QList<DrawioCell> distinct = rowsOfIds(false);
+    const QList<DrawioCell> shared = rowsOfIds(true);
+    QElapsedTimer timer;
+    timer.start();
+    const QJsonObject linear = drawioModelToDiagramJson(distinct);
+    const qint64 budget = 10 * timer.elapsed() + 2000;
+    timer.restart();
+    const QJsonObject diagram = drawioModelToDiagramJson(shared);
+    const qint64 took = timer.elapsed();
+    QVERIFY2(took <= budget, qPrintable(QStringLiteral("%1 ms, budget %2 ms").arg(took).arg(budget)));
+    const QJsonArray attributes = entityTitled(diagram, "T").value("attributes").toArray();
+    QCOMPARE(attributes.size(), Rows);
+    for (int i = 0; i < Rows; i += 997)
+        QCOMPARE(attributes.at(i).toObject().value("name").toString(), QStringLiteral("c%1").arg(i));
+    QCOMPARE(rowsOf(entityTitled(diagram, "T")), rowsOf(entityTitled(linear, "T")));
 }
 
 TESSVAR_TEST(DrawioImportTest)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeflateTestSupport.h"
 #include "FileSizeLimit.h"
 
 #include <QByteArray>
@@ -33,23 +34,6 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Deflates as draw.io and other tools do: -15 raw, 15 zlib header, 31 gzip header.
-inline QByteArray deflateBytes(const QByteArray& in, int windowBits)
-{
-    z_stream stream {};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return QByteArray();
-    QByteArray out(int(deflateBound(&stream, uLong(in.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-    stream.avail_in = uInt(in.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return result == Z_STREAM_END ? out : QByteArray();
 }
 
 // A compressed draw.io page: the model percent-encoded, raw-deflated and Base64-encoded.

@@ -332,6 +332,13 @@ void MermaidImportTest::fileReasons_data()
     QTest::newRow("empty file") << "" << "No Mermaid erDiagram was found in the file.";
     QTest::newRow("no keyword") << "flowchart LR\nA --> B\n" << "No Mermaid erDiagram was found in the file.";
     QTest::newRow("no entities") << "erDiagram\n%% none\n" << "The Mermaid file does not define any ER entities.";
+    // Hostile files: each ends in good time with a reason that names the problem.
+    QTest::newRow("binary bytes") << QString::fromLatin1("\x01\x02\xff\xfe\x00\x7f PK", 10)
+                                  << "No Mermaid erDiagram was found in the file.";
+    QTest::newRow("a megabyte line of braces") << "erDiagram\n" + QString(1 << 20, QLatin1Char('{'))
+                                               << "The Mermaid file does not define any ER entities.";
+    QTest::newRow("nothing but comments") << "erDiagram\n" + QString("%% x\n").repeated(200000)
+                                          << "The Mermaid file does not define any ER entities.";
 }
 
 void MermaidImportTest::fileReasons()

@@ -44,7 +44,7 @@ private slots:
     void renameOnTheCanvasReachesModelAndStoredCopies()
     {
         QVERIFY(loadSyncFixture(*m_window));
-        EntityItem* t = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
+        EntityItem* t = m_window->sync()->findEntityOnScene("T");
         QVERIFY(t);
         t->renameAttribute(rowIndex(t, "name"), QStringLiteral("full_name"));
         TableItem* table = m_window->currentModel()->table("T");
@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(storedEntityObject(p->findDiagram("C"), "T").value("hiddenColumns").toArray(), QJsonArray{"c_email"});
 
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, p->findDiagram("B")));
-        EntityItem* onB = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
+        EntityItem* onB = m_window->sync()->findEntityOnScene("T");
         QVERIFY(onB);
         QCOMPARE(onB->attributeName(1), QStringLiteral("full_name"));
         QCOMPARE(columnNamesOf(table), (QStringList{"id", "full_name", "email"}));
@@ -135,7 +135,7 @@ private slots:
         TableItem* table = model->table("T");
         if (setup == "noname")
             table->setName(QString());
-        EntityItem* t = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
+        EntityItem* t = m_window->sync()->findEntityOnScene("T");
         QVERIFY(t);
         if (action == "add phone")
             t->addAttribute("phone", "TEXT", false, false, false, false);
@@ -173,9 +173,9 @@ private slots:
         TableItem* table = m_window->currentModel()->table("T");
         ColumnItem* extra = table->addColumn();
         extra->setName(QStringLiteral("extra"));
-        EntityItem* t = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
+        EntityItem* t = m_window->sync()->findEntityOnScene("T");
         t->setSelected(true);
-        QCOMPARE(MainWindowTestAccess::currentEntity(*m_window), t);
+        QCOMPARE(m_window->sync()->currentEntity(), t);
         QCOMPARE(MainWindowTestAccess::details(*m_window)->table(), table);
         QVERIFY(table->columnById(extra->id()));
         // Another edit of the entity does not take it either.
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, m_window->project()->findDiagram("A")));
         TableItem* table = m_window->currentModel()->table("T");
         QVERIFY(table->columnById("c_only"));
-        EntityItem* entity = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
+        EntityItem* entity = m_window->sync()->findEntityOnScene("T");
         entity->removeAttribute("only_a");
         QVERIFY(!table->columnById("c_only"));
         // email is shown on B: removing it here keeps the column.
@@ -230,14 +230,14 @@ private slots:
         MappingItem* mapping = model->addMapping();
         mapping->setSourceColumnId("c_name");
         mapping->setTargetColumnId("c_name");
-        MainWindowTestAccess::forgetColumnReferences(*m_window, "c_name");
+        m_window->sync()->forgetColumnReferences("c_name");
         QCOMPARE(fk->columns(), (QStringList{"o_a", "o_c"}));
         QCOMPARE(fk->referencedColumns(), (QStringList{"c_id", "c_email"}));
         QCOMPARE(unique->referencedColumns(), QStringList());
         QCOMPARE(mapping->sourceColumnId(), QString());
         QCOMPARE(mapping->targetColumnId(), QString());
         // The child's own column goes with its pair too.
-        MainWindowTestAccess::forgetColumnReferences(*m_window, "o_c");
+        m_window->sync()->forgetColumnReferences("o_c");
         QCOMPARE(fk->columns(), QStringList{"o_a"});
         QCOMPARE(fk->referencedColumns(), QStringList{"c_id"});
     }
@@ -264,7 +264,7 @@ private slots:
         QVERIFY(loadSyncFixture(*m_window, defaultA(), defaultB(), c));
         ModelItem* model = m_window->currentModel();
         const QString table = columnId.startsWith("o_") ? QStringLiteral("O") : QStringLiteral("T");
-        QCOMPARE(MainWindowTestAccess::columnAppearsOnOtherDiagrams(*m_window, model, table, columnId, name), known);
+        QCOMPARE(m_window->sync()->columnAppearsOnOtherDiagrams(model, table, columnId, name), known);
     }
 
     void refreshFromModelRevealsHiddenAndAddsNoneElsewhere()
@@ -274,7 +274,7 @@ private slots:
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, p->findDiagram("C")));
         TableItem* table = m_window->currentModel()->table("T");
         table->addColumn()->setName(QStringLiteral("extra"));
-        EntityItem* t = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
+        EntityItem* t = m_window->sync()->findEntityOnScene("T");
         QCOMPARE(t->hiddenColumns(), QStringList{"c_email"});
         emit t->refreshFromModelRequested();
         QCOMPARE(t->attributeCount(), 4);
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(t->attributeName(3), QStringLiteral("extra"));
         QCOMPARE(storedRows(p->findDiagram("B"), "T"), kB);
         QCOMPARE(storedRows(p->findDiagram("A"), "T"), kB);
-        QCOMPARE(MainWindowTestAccess::currentEntity(*m_window), t);
+        QCOMPARE(m_window->sync()->currentEntity(), t);
         // The scene was stored into C.
         QCOMPARE(storedRows(p->findDiagram("C"), "T").size(), 4);
         QCOMPARE(columnNamesOf(table), (QStringList{"id", "name", "email", "extra"}));

@@ -1,10 +1,10 @@
 #include "ExplorerTestSupport.h"
 #include "TestRegistry.h"
 
-#include "explorer/TableAttributeRows.h"
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/TableItem.h"
+#include "sync/TableAttributeRows.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -221,7 +221,7 @@ private slots:
         entity->setHiddenColumns(hidden);
         QSignalSpy structure(entity, &EntityItem::structureChanged);
         QSignalSpy titles(entity, &EntityItem::titleChanged);
-        MainWindowTestAccess::applyModelColumns(window, entity, table, reveal);
+        window.sync()->applyModelColumns(entity, table, reveal);
         QCOMPARE(rows(entity), expectedRows);
         QCOMPARE(entity->hiddenColumns(), expectedHidden);
         QCOMPARE(structure.count(), 0);
@@ -236,12 +236,12 @@ private slots:
         auto* entity = new EntityItem(QStringLiteral("t"), QSizeF(150, 70));
         window.scene()->addItem(entity);
         QSignalSpy titles(entity, &EntityItem::titleChanged);
-        MainWindowTestAccess::applyModelColumns(window, entity, table, false);
+        window.sync()->applyModelColumns(entity, table, false);
         QCOMPARE(entity->title(), QStringLiteral("renamed"));
         QCOMPARE(titles.count(), 0);
         QVERIFY(!MainWindowTestAccess::updatingTree(window));
         table->setName(QString());
-        MainWindowTestAccess::applyModelColumns(window, entity, table, false);
+        window.sync()->applyModelColumns(entity, table, false);
         QCOMPARE(entity->title(), QStringLiteral("renamed"));
         // The entity's signals are blocked only during the refresh.
         QVERIFY(!entity->signalsBlocked());
@@ -258,7 +258,7 @@ private slots:
         view->addAttribute(QStringLiteral("gone"), QStringLiteral("INT"), false, false, false, false);
         view->setAttributeColumnId(0, QStringLiteral("c_gone"));
         view->setHiddenColumns({"c_zzz"});
-        MainWindowTestAccess::applyModelColumns(window, view, table, true);
+        window.sync()->applyModelColumns(view, table, true);
         QCOMPARE(view->title(), QStringLiteral("v"));
         QCOMPARE(view->attributeCount(), 1);
         QCOMPARE(view->hiddenColumns(), QStringList{"c_zzz"});

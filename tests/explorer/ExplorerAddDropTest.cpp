@@ -79,7 +79,7 @@ private slots:
             emit MainWindowTestAccess::details(*m_window)->columnRemovalRequested(QStringLiteral("c_id"));
             QCOMPARE(*seen, QStringLiteral("Remove column \"id\"?"));
         }
-        EntityItem* entity = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        EntityItem* entity = m_window->sync()->findEntityOnScene("C");
         QCOMPARE(entity->hiddenColumns(), QStringList{"c_id"});
         QCOMPARE(rowIndex(entity, "id"), -1);
         QVERIFY(child->columnById("c_id"));
@@ -88,7 +88,7 @@ private slots:
         const QJsonObject document = p->toDocument();
         QVERIFY(MainWindowTestAccess::loadProjectOrDiagram(*m_window, document));
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, m_window->project()->findDiagram("A")));
-        entity = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        entity = m_window->sync()->findEntityOnScene("C");
         QCOMPARE(entity->hiddenColumns(), QStringList{"c_id"});
         QCOMPARE(rowIndex(entity, "id"), -1);
         entity->setSelected(true);
@@ -119,7 +119,7 @@ private slots:
         QVERIFY(fk);
         QVERIFY(fk->columns().isEmpty());
         QVERIFY(fk->referencedColumns().isEmpty());
-        EntityItem* entity = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        EntityItem* entity = m_window->sync()->findEntityOnScene("C");
         QCOMPARE(rowIndex(entity, "parent_id"), -1);
         // The strip keeps an attribute that carries another column id; the table's propagation that follows
         // drops it, as that id names no column of the table.
@@ -140,7 +140,7 @@ private slots:
                                      {"c_pid"});
         b->setSceneData(diagramJson(QJsonArray{c}));
         const QJsonObject a = p->findDiagram("A")->sceneData();
-        MainWindowTestAccess::stripColumnFromDiagrams(*m_window, p->model("M1"), "C", "c_pid", "parent_id");
+        m_window->sync()->stripColumnFromDiagrams(p->model("M1"), "C", "c_pid", "parent_id");
         QCOMPARE(storedRows(b, "C"), (QStringList{"id|BIGINT|c_id|P", "PARENT_ID|INT|other|"}));
         QVERIFY(!storedEntityObject(b, "C").contains("hiddenColumns"));
         // The current diagram is the caller's to store.
@@ -152,7 +152,7 @@ private slots:
         answerBox("Cancel");
         emit MainWindowTestAccess::details(*m_window)->columnRemovalRequested(QStringLiteral("c_pid"));
         QVERIFY(m_window->currentModel()->table("C")->columnById("c_pid"));
-        QVERIFY(rowIndex(MainWindowTestAccess::findEntityOnScene(*m_window, "C"), "parent_id") >= 0);
+        QVERIFY(rowIndex(m_window->sync()->findEntityOnScene("C"), "parent_id") >= 0);
     }
 
     void relationshipDrawnOnTheDiagram()
@@ -160,7 +160,7 @@ private slots:
         ModelItem* model = m_window->currentModel();
         answerRelationshipDialog("child", "parent");
         MainWindowTestAccess::addExplorerRelationship(*m_window, model);
-        EntityItem* parent = MainWindowTestAccess::findEntityOnScene(*m_window, "P");
+        EntityItem* parent = m_window->sync()->findEntityOnScene("P");
         QCOMPARE(model->relationships().size(), 2);
         RelationshipItem* drawn = nullptr;
         for (RelationshipItem* rel : model->relationships()) {
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(drawn);
         QCOMPARE(drawn->name(), QStringLiteral("child_parent"));
         QCOMPARE(drawn->fromTableId(), QStringLiteral("C"));
-        QVERIFY(MainWindowTestAccess::findEdgeOnScene(*m_window, drawn->id()));
+        QVERIFY(m_window->sync()->findEdgeOnScene(drawn->id()));
         QVERIFY(model->table("P")->constraintById(drawn->constraintId()));
         bool linked = false;
         for (int i = 0; i < parent->attributeCount(); ++i)
@@ -265,12 +265,12 @@ private slots:
         key->setDataType("TEXT");
         answerRelationshipDialog("zone", "child");
         MainWindowTestAccess::addExplorerRelationship(*m_window, model);
-        EntityItem* child = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        EntityItem* child = m_window->sync()->findEntityOnScene("C");
         const int row = rowIndex(child, "code");
         QVERIFY(row >= 0);
         const QString relId = child->attributeFkEdgeId(row);
         QVERIFY(model->relationship(relId));
-        QVERIFY(!MainWindowTestAccess::findEdgeOnScene(*m_window, relId));
+        QVERIFY(!m_window->sync()->findEdgeOnScene(relId));
         QVERIFY(model->table("C")->columnByName("code"));
     }
 
@@ -295,7 +295,7 @@ private slots:
         TableItem* child = model->table("C");
         QVERIFY(child->columnByName("country"));
         QVERIFY(child->columnByName("code"));
-        EntityItem* entity = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        EntityItem* entity = m_window->sync()->findEntityOnScene("C");
         QVERIFY(rowIndex(entity, "country") >= 0);
         QVERIFY(rowIndex(entity, "code") >= 0);
         const ConstraintItem* fk = child->constraintByType(ConstraintItem::ForeignKey);
@@ -313,7 +313,7 @@ private slots:
 
     void newModelStoresTheSceneFirst()
     {
-        MainWindowTestAccess::findEntityOnScene(*m_window, "P")->setPos(321, 0);
+        m_window->sync()->findEntityOnScene("P")->setPos(321, 0);
         MainWindowTestAccess::addExplorerModel(*m_window);
         QVERIFY(m_window->scene()->items().isEmpty());
         QCOMPARE(m_window->currentDiagram()->name(), QStringLiteral("Diagram 1"));
@@ -449,14 +449,14 @@ private slots:
         MainWindowTestAccess::onExplorerDropRequested(*m_window, payload(keys), at);
         for (int i = 0; i < 3; ++i) {
             const QString id = keys.at(i == 0 ? 0 : i + 1).section(':', 1);
-            EntityItem* e = MainWindowTestAccess::findEntityOnScene(*m_window, id);
+            EntityItem* e = m_window->sync()->findEntityOnScene(id);
             QVERIFY(e);
             QCOMPARE(e->pos(), first + QPointF(40 * i, 40 * i));
             QVERIFY(e->isSelected());
         }
-        QVERIFY(MainWindowTestAccess::findEntityOnScene(*m_window, "P")->isSelected());
-        QCOMPARE(MainWindowTestAccess::findEntityOnScene(*m_window, "P")->pos(), QPointF(0, 0));
-        QVERIFY(!MainWindowTestAccess::findEntityOnScene(*m_window, "U"));
+        QVERIFY(m_window->sync()->findEntityOnScene("P")->isSelected());
+        QCOMPARE(m_window->sync()->findEntityOnScene("P")->pos(), QPointF(0, 0));
+        QVERIFY(!m_window->sync()->findEntityOnScene("U"));
         QCOMPARE(storedEntityIds(m_window->project()->findDiagram("A")).size(), 5);
         // Nothing was registered back into the model by the drop.
         QCOMPARE(model->tables().size(), 5);
@@ -492,19 +492,19 @@ private slots:
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, fresh));
         p->findDiagram("A")->setSceneData(QJsonObject());
         MainWindowTestAccess::onExplorerDropRequested(*m_window, payload({"table:P", "table:C"}), QPointF(0, 0));
-        EntityItem* e = MainWindowTestAccess::findEntityOnScene(*m_window, "P");
+        EntityItem* e = m_window->sync()->findEntityOnScene("P");
         QVERIFY(e);
         QCOMPARE(e->title(), QStringLiteral("parent"));
         QCOMPARE(e->attributeCount(), 2);
         QCOMPARE(e->attributeName(1), QStringLiteral("typed"));
         QCOMPARE(e->toJson().value("bgLight").toString(), QStringLiteral("#ff112233"));
-        EdgeItem* edge = MainWindowTestAccess::findEdgeOnScene(*m_window, "R");
+        EdgeItem* edge = m_window->sync()->findEdgeOnScene("R");
         QVERIFY(edge);
         QCOMPARE(edge->fromEntity(), e);
         QCOMPARE(edge->startCard(), 3);
         QCOMPARE(edge->endCard(), 0);
         // C was stored on B with its foreign-key row linked to R.
-        EntityItem* c = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        EntityItem* c = m_window->sync()->findEntityOnScene("C");
         QCOMPARE(c->attributeFkEdgeId(rowIndex(c, "parent_id")), QStringLiteral("R"));
     }
 
@@ -525,16 +525,16 @@ private slots:
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, fresh));
         MainWindowTestAccess::onExplorerDropRequested(*m_window, payload({"table:C", "table:P", "view:" + view->id()}),
                                                       QPointF(0, 0));
-        EntityItem* c = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        EntityItem* c = m_window->sync()->findEntityOnScene("C");
         QCOMPARE(c->attributeCount(), 2);
         QVERIFY(c->isAttributePrimaryKey(0));
         QCOMPARE(c->attributeFkEdgeId(1), QStringLiteral("R"));
-        QVERIFY(MainWindowTestAccess::findEdgeOnScene(*m_window, "R"));
-        EntityItem* v = MainWindowTestAccess::findEntityOnScene(*m_window, view->id());
+        QVERIFY(m_window->sync()->findEdgeOnScene("R"));
+        EntityItem* v = m_window->sync()->findEntityOnScene(view->id());
         QCOMPARE(v->kind(), EntityKind::EntityView);
         QCOMPARE(v->attributeCount(), 1);
         QCOMPARE(v->attributeName(0), QStringLiteral("id"));
-        EdgeItem* viewEdge = MainWindowTestAccess::findEdgeOnScene(*m_window, rv->id());
+        EdgeItem* viewEdge = m_window->sync()->findEdgeOnScene(rv->id());
         QVERIFY(viewEdge && viewEdge->isEntityViewEdge());
     }
 

@@ -39,12 +39,13 @@ inline void answerBox(const QString& buttonText, std::shared_ptr<QString> seenTe
 inline bool opensModal(const std::function<void()>& call)
 {
     auto asked = std::make_shared<bool>(false);
-    QTimer::singleShot(0, qApp, [asked] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    QObject guard;
+    answerNextModal(
+        [asked](QWidget* modal) {
             *asked = true;
             modal->close();
-        }
-    });
+        },
+        10000, &guard);
     call();
     QCoreApplication::processEvents();
     return *asked;

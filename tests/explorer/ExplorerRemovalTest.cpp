@@ -4,7 +4,7 @@
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/items/TextItem.h"
-#include "explorer/DiagramJsonStrip.h"
+#include "sync/DiagramJsonStrip.h"
 
 #include <QtTest>
 
@@ -96,9 +96,9 @@ private slots:
         TableItem* child = main->table("C");
         QVERIFY(!child->constraintById("fkC"));
         QVERIFY(child->columnById("c_pid"));
-        QVERIFY(!MainWindowTestAccess::findEntityOnScene(*m_window, "P"));
-        QVERIFY(!MainWindowTestAccess::findEdgeOnScene(*m_window, "R"));
-        EntityItem* c = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        QVERIFY(!m_window->sync()->findEntityOnScene("P"));
+        QVERIFY(!m_window->sync()->findEdgeOnScene("R"));
+        EntityItem* c = m_window->sync()->findEntityOnScene("C");
         QCOMPARE(c->attributeCount(), 1);
         for (const char* d : {"A", "B", "D"}) {
             DiagramItem* diagram = p->findDiagram(d);
@@ -112,8 +112,8 @@ private slots:
         QVERIFY(!findItem(MainWindowTestAccess::treeModel(*m_window)->invisibleRootItem(), "table", "P"));
         // B shows what was stored.
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, p->findDiagram("B")));
-        QCOMPARE(MainWindowTestAccess::findEntityOnScene(*m_window, "C")->attributeCount(), 1);
-        QVERIFY(!MainWindowTestAccess::findEntityOnScene(*m_window, "P"));
+        QCOMPARE(m_window->sync()->findEntityOnScene("C")->attributeCount(), 1);
+        QVERIFY(!m_window->sync()->findEntityOnScene("P"));
     }
 
     void removeTableOfAnotherModel()
@@ -229,12 +229,12 @@ private slots:
         scene->addItem(text);
         scene->addItem(group);
         if (selection == "edge") {
-            MainWindowTestAccess::findEdgeOnScene(*m_window, "R")->setSelected(true);
+            m_window->sync()->findEdgeOnScene("R")->setSelected(true);
         } else if (selection == "text") {
             text->setSelected(true);
             group->setSelected(true);
         } else {
-            MainWindowTestAccess::findEntityOnScene(*m_window, "P")->setSelected(true);
+            m_window->sync()->findEntityOnScene("P")->setSelected(true);
         }
         auto seen = std::make_shared<QString>();
         answerBox(answer, seen);
@@ -242,19 +242,20 @@ private slots:
         QCOMPARE(*seen, question);
         ProjectItem* p = m_window->project();
         QCOMPARE(p->model("M1")->relationship("R") != nullptr, edgeInModel);
-        EntityItem* child = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        EntityItem* child = m_window->sync()->findEntityOnScene("C");
         QCOMPARE(rowIndex(child, "parent_id") >= 0, rowsOnChild);
         QCOMPARE(storedEdgeIds(p->findDiagram("B")), edgesOnB);
         const bool deleted = !answer.isEmpty();
         if (selection == "edge")
-            QCOMPARE(MainWindowTestAccess::findEdgeOnScene(*m_window, "R") == nullptr, deleted);
+            QCOMPARE(m_window->sync()->findEdgeOnScene("R") == nullptr, deleted);
         if (selection == "text") {
             QVERIFY(!scene->items().contains(static_cast<QGraphicsItem*>(text)));
         } else if (!deleted) {
             QVERIFY(scene->items().contains(static_cast<QGraphicsItem*>(text)));
         }
         // The current diagram's stored copy follows the scene.
-        QCOMPARE(storedEdgeIds(p->findDiagram("A")).isEmpty(), MainWindowTestAccess::findEdgeOnScene(*m_window, "R") == nullptr);
+        QCOMPARE(storedEdgeIds(p->findDiagram("A")).isEmpty(),
+                 m_window->sync()->findEdgeOnScene("R") == nullptr);
         QVERIFY(p->model("M1")->table("C")->columnById("c_pid"));
     }
 
@@ -314,7 +315,7 @@ private slots:
     void focusedCellOfATableAsksForItsScope()
     {
         ERScene* scene = m_window->scene();
-        EntityItem* child = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        EntityItem* child = m_window->sync()->findEntityOnScene("C");
         child->focusCell(CellRef::type(rowIndex(child, "id")));
         auto seen = std::make_shared<QString>();
         answerBox("Remove from diagram", seen);
@@ -333,8 +334,8 @@ private slots:
 
     void severalEntitiesWhileThePanelShowsOne()
     {
-        EntityItem* parent = MainWindowTestAccess::findEntityOnScene(*m_window, "P");
-        EntityItem* child = MainWindowTestAccess::findEntityOnScene(*m_window, "C");
+        EntityItem* parent = m_window->sync()->findEntityOnScene("P");
+        EntityItem* child = m_window->sync()->findEntityOnScene("C");
         child->setSelected(true);
         QCOMPARE(MainWindowTestAccess::details(*m_window)->entity(), child);
         parent->setSelected(true);
@@ -343,7 +344,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(m_window->scene()->items().isEmpty());
         QVERIFY(m_window->currentModel()->tables().isEmpty());
-        QVERIFY(!MainWindowTestAccess::currentEntity(*m_window));
+        QVERIFY(!m_window->sync()->currentEntity());
         QVERIFY(!MainWindowTestAccess::details(*m_window)->entity());
         QVERIFY(storedEntityIds(m_window->project()->findDiagram("B")).isEmpty());
         QVERIFY(storedEntityIds(m_window->project()->findDiagram("D")).isEmpty());
@@ -358,7 +359,7 @@ private slots:
         QVERIFY(storedEdgeIds(p->findDiagram("X")).isEmpty());
         QCOMPARE(storedRows(p->findDiagram("X"), "W"), QStringList{"id|INT|w_id|"});
         // The canvas of the current model is untouched.
-        QVERIFY(MainWindowTestAccess::findEdgeOnScene(*m_window, "R"));
+        QVERIFY(m_window->sync()->findEdgeOnScene("R"));
         QVERIFY(p->model("M1")->relationship("R"));
     }
 
@@ -366,9 +367,9 @@ private slots:
     {
         ProjectItem* p = m_window->project();
         emit MainWindowTestAccess::details(*m_window)->relationshipConstraintRemoved(QStringLiteral("R"));
-        QVERIFY(!MainWindowTestAccess::findEdgeOnScene(*m_window, "R"));
+        QVERIFY(!m_window->sync()->findEdgeOnScene("R"));
         // The child on the canvas keeps its rows; the other diagrams lose them with the line.
-        QVERIFY(rowIndex(MainWindowTestAccess::findEntityOnScene(*m_window, "C"), "parent_id") >= 0);
+        QVERIFY(rowIndex(m_window->sync()->findEntityOnScene("C"), "parent_id") >= 0);
         QCOMPARE(storedRows(p->findDiagram("B"), "C"), QStringList{"id|BIGINT|c_id|P"});
         QVERIFY(storedEdgeIds(p->findDiagram("B")).isEmpty());
         QVERIFY(!p->model("M1")->relationship("R"));

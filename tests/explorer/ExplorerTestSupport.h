@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "ModalAnswer.h"
+#include "ModalAnswerer.h"
 
 #include "app/MainWindow.h"
 #include "details/TableDetailsController.h"
@@ -16,9 +16,9 @@
 #include "model/ProjectItem.h"
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
+#include "sync/ProjectSync.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -39,47 +39,18 @@ public:
     static void updateTreeCurrentMarkers(MainWindow& w) { w.updateTreeCurrentMarkers(); }
     static void setCurrent(MainWindow& w, ModelItem* m, DiagramItem* d)
     {
-        w.m_currentModel = m;
-        w.m_currentDiagram = d;
+        w.sync()->setCurrentModel(m);
+        w.sync()->setCurrentDiagram(d);
     }
     static ProjectTreeModel* treeModel(MainWindow& w) { return w.m_treeModel; }
     static ExplorerFilterProxy* filterProxy(MainWindow& w) { return w.m_filterProxy; }
     static QSet<QString> hiddenKinds(MainWindow& w) { return w.m_hiddenExplorerKinds; }
     static void showExplorerFilterPopup(MainWindow& w) { w.showExplorerFilterPopup(); }
     static bool& syncingSelection(MainWindow& w) { return w.m_syncingSelection; }
-    static bool& suppressModelSync(MainWindow& w) { return w.m_suppressModelSync; }
     static bool updatingTree(MainWindow& w) { return w.m_updatingTree; }
     static void onDialectChanged(MainWindow& w, const QString& text) { w.onDialectChanged(text); }
 
-    static QString stableEntityId(MainWindow& w, EntityItem* e) { return w.stableEntityId(e); }
-    static EntityItem* findEntityOnScene(MainWindow& w, const QString& id) { return w.findEntityOnScene(id); }
-    static EdgeItem* findEdgeOnScene(MainWindow& w, const QString& id) { return w.findEdgeOnScene(id); }
-    static EntityItem* resolveEntityById(MainWindow& w, const QString& id) { return w.resolveEntityById(id); }
-    static EntityItem* selectedEntityItem(MainWindow& w) { return w.selectedEntityItem(); }
-
-    static void registerEntityInModel(MainWindow& w, EntityItem* e) { w.registerEntityInModel(e); }
-    static void registerEdgeInModel(MainWindow& w, EdgeItem* e) { w.registerEdgeInModel(e); }
-    static void syncModelFromScene(MainWindow& w) { w.syncModelFromScene(); }
-    static void applyModelColumns(MainWindow& w, EntityItem* e, TableItem* t, bool reveal)
-    {
-        w.applyModelColumns(e, t, reveal);
-    }
-
     static TableDetailsController* details(MainWindow& w) { return w.m_details; }
-    static EntityItem* currentEntity(MainWindow& w) { return w.m_currentEntity; }
-    static void captureCurrentDiagram(MainWindow& w) { w.captureCurrentDiagram(); }
-    static QJsonObject storedEntityJson(MainWindow& w, const QString& id) { return w.storedEntityJson(id); }
-    static QJsonObject storedEdgeJson(MainWindow& w, const QString& id) { return w.storedEdgeJson(id); }
-    static void applyStoredRelationshipNotation(MainWindow& w, EdgeItem* e, RelationshipItem* r)
-    {
-        w.applyStoredRelationshipNotation(e, r);
-    }
-    static void forgetColumnReferences(MainWindow& w, const QString& id) { w.forgetColumnReferences(id); }
-    static bool columnAppearsOnOtherDiagrams(MainWindow& w, ModelItem* m, const QString& t, const QString& c,
-                                             const QString& n)
-    {
-        return w.columnAppearsOnOtherDiagrams(m, t, c, n);
-    }
     static void selectExplorerItem(MainWindow& w, const QString& kind, const QString& id)
     {
         w.selectExplorerItem(kind, id);
@@ -93,8 +64,6 @@ public:
     {
         return w.findTreeItem(k, id);
     }
-    static void syncTableColumnsFromEntity(MainWindow& w, EntityItem* e) { w.syncTableColumnsFromEntity(e); }
-    static void propagateTableColumns(MainWindow& w, ModelItem* m, TableItem* t) { w.propagateTableColumns(m, t); }
     static void applyModelName(MainWindow& w, const QString& id, const QString& name) { w.applyModelName(id, name); }
     static QLineEdit* modelNameEdit(MainWindow& w) { return w.m_modelNameEdit; }
     static QLineEdit* diagramNameEdit(MainWindow& w) { return w.m_diagramNameEdit; }
@@ -112,12 +81,6 @@ public:
     static void onExplorerDropRequested(MainWindow& w, const QByteArray& payload, QPointF at)
     {
         w.onExplorerDropRequested(payload, at);
-    }
-    static void removeLiveEntity(MainWindow& w, const QString& id) { w.removeLiveEntity(id); }
-    static void stripColumnFromDiagrams(MainWindow& w, ModelItem* m, const QString& t, const QString& c,
-                                        const QString& n)
-    {
-        w.stripColumnFromDiagrams(m, t, c, n);
     }
 };
 

@@ -95,9 +95,9 @@ private slots:
         EntityItem* order = addEntity(*m_window, "O", "order", {"id:BIGINT+pk", "total:NUMERIC(10,2)"});
         EdgeItem* edge = m_window->scene()->createEdge(customer, order, true);
         QVERIFY(edge);
-        MainWindowTestAccess::registerEntityInModel(*m_window, customer);
-        MainWindowTestAccess::registerEntityInModel(*m_window, order);
-        MainWindowTestAccess::registerEdgeInModel(*m_window, edge);
+        m_window->sync()->registerEntityInModel(customer);
+        m_window->sync()->registerEntityInModel(order);
+        m_window->sync()->registerEdgeInModel(edge);
 
         RelationshipItem* rel = m_model->relationship(edge->id());
         QVERIFY(rel);
@@ -132,8 +132,8 @@ private slots:
         // Renamed in between, it is named again; its constraint keeps its first name.
         rel->setName(QStringLiteral("places"));
         customer->setTitle(QStringLiteral("client"));
-        MainWindowTestAccess::registerEntityInModel(*m_window, customer);
-        MainWindowTestAccess::registerEdgeInModel(*m_window, edge);
+        m_window->sync()->registerEntityInModel(customer);
+        m_window->sync()->registerEdgeInModel(edge);
         QCOMPARE(rel->name(), QStringLiteral("client_order"));
         QCOMPARE(orderTable->constraintById(rel->constraintId()), fk);
         QCOMPARE(fk->name(), QStringLiteral("fk_customer_order"));
@@ -180,7 +180,7 @@ private slots:
             const QString title = step.section(';', 0, 0).section('=', 1);
             const QStringList rows = step.section(';', 1).split(',', Qt::SkipEmptyParts);
             EntityItem* entity = addEntity(*m_window, "T", title, rows);
-            MainWindowTestAccess::registerEntityInModel(*m_window, entity);
+            m_window->sync()->registerEntityInModel(entity);
             delete entity;
         }
         TableItem* table = m_model->table("T");
@@ -202,10 +202,10 @@ private slots:
     void columnsAreNeverRemovedNorTypesKeptStale()
     {
         EntityItem* first = addEntity(*m_window, "T", "t", {"id:BIGINT+pk", "label:VARCHAR(20)"});
-        MainWindowTestAccess::registerEntityInModel(*m_window, first);
+        m_window->sync()->registerEntityInModel(first);
         delete first;
         EntityItem* second = addEntity(*m_window, "T", "t", {"id:BIGINT+pk", "LABEL:TEXT"});
-        MainWindowTestAccess::registerEntityInModel(*m_window, second);
+        m_window->sync()->registerEntityInModel(second);
         TableItem* table = m_model->table("T");
         QCOMPARE(table->columns().size(), 2);
         const ColumnItem* label = table->columnByName("label");
@@ -220,7 +220,7 @@ private slots:
         EntityItem* view = addEntity(*m_window, "V", "v", {}, EntityKind::EntityView);
         EdgeItem* edge = m_window->scene()->createEdge(table, view, true);
         QVERIFY(edge && edge->isEntityViewEdge());
-        MainWindowTestAccess::syncModelFromScene(*m_window);
+        m_window->sync()->syncModelFromScene();
         QVERIFY(m_model->view("V"));
         QCOMPARE(m_model->view("V")->name(), QStringLiteral("v"));
         QVERIFY(!m_model->table("V"));
@@ -239,7 +239,7 @@ private slots:
         EdgeItem* edge = m_window->scene()->createEdge(parent, child, true);
         QVERIFY(edge);
         QVERIFY(!m_model->table("K"));
-        MainWindowTestAccess::syncModelFromScene(*m_window);
+        m_window->sync()->syncModelFromScene();
         TableItem* childTable = m_model->table("K");
         QVERIFY(childTable);
         RelationshipItem* rel = m_model->relationship(edge->id());
@@ -257,20 +257,20 @@ private slots:
     {
         addEntity(*m_window, "P", "parent", {"id+pk"});
         MainWindowTestAccess::setCurrent(*m_window, nullptr, m_window->currentDiagram());
-        MainWindowTestAccess::syncModelFromScene(*m_window);
+        m_window->sync()->syncModelFromScene();
         QVERIFY(!m_model->table("P"));
     }
 
     void entityWithoutIdKeepsItsUuid()
     {
         EntityItem* entity = addEntity(*m_window, QString(), "anon", {"id+pk"});
-        MainWindowTestAccess::registerEntityInModel(*m_window, entity);
+        m_window->sync()->registerEntityInModel(entity);
         const QString id = entity->id();
         QCOMPARE(id.size(), 36);
         QVERIFY(!QUuid::fromString(id).isNull());
         QVERIFY(m_model->table(id));
-        QCOMPARE(MainWindowTestAccess::stableEntityId(*m_window, entity), id);
-        MainWindowTestAccess::registerEntityInModel(*m_window, entity);
+        QCOMPARE(m_window->sync()->stableEntityId(entity), id);
+        m_window->sync()->registerEntityInModel(entity);
         QCOMPARE(m_model->tables().size(), 1);
         QCOMPARE(entity->id(), id);
     }
@@ -286,9 +286,9 @@ private slots:
     {
         QFETCH(bool, suppressed);
         m_model->setDialect(QStringLiteral("PostgreSQL"));
-        MainWindowTestAccess::suppressModelSync(*m_window) = suppressed;
+        m_window->sync()->setSuppressed(suppressed);
         MainWindowTestAccess::onDialectChanged(*m_window, QStringLiteral("SQLite"));
-        MainWindowTestAccess::suppressModelSync(*m_window) = false;
+        m_window->sync()->setSuppressed(false);
         QCOMPARE(m_window->scene()->dialect(), QStringLiteral("SQLite"));
         QCOMPARE(m_model->dialect(), suppressed ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
         QStandardItem* item =

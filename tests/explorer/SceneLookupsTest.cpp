@@ -38,14 +38,14 @@ private slots:
     {
         MainWindow w;
         EntityItem* entity = addEntity(w, QString());
-        QCOMPARE(MainWindowTestAccess::stableEntityId(w, nullptr), QString());
-        const QString id = MainWindowTestAccess::stableEntityId(w, entity);
+        QCOMPARE(w.sync()->stableEntityId(nullptr), QString());
+        const QString id = w.sync()->stableEntityId(entity);
         QCOMPARE(id.size(), 36);
         QVERIFY(!QUuid::fromString(id).isNull());
-        QCOMPARE(MainWindowTestAccess::stableEntityId(w, entity), id);
+        QCOMPARE(w.sync()->stableEntityId(entity), id);
         QCOMPARE(entity->id(), id);
         EntityItem* named = addEntity(w, QStringLiteral("given"));
-        QCOMPARE(MainWindowTestAccess::stableEntityId(w, named), QStringLiteral("given"));
+        QCOMPARE(w.sync()->stableEntityId(named), QStringLiteral("given"));
     }
 
     void findOnScene()
@@ -56,17 +56,17 @@ private slots:
         EntityItem* anonymous = addEntity(w, QString());
         EdgeItem* edge = w.scene()->createEdge(a, b, true);
         QVERIFY(edge);
-        QCOMPARE(MainWindowTestAccess::findEntityOnScene(w, "Alpha"), a);
-        QCOMPARE(MainWindowTestAccess::resolveEntityById(w, "beta"), b);
-        QVERIFY(!MainWindowTestAccess::findEntityOnScene(w, "alpha"));
-        QVERIFY(!MainWindowTestAccess::findEntityOnScene(w, QString()));
+        QCOMPARE(w.sync()->findEntityOnScene("Alpha"), a);
+        QCOMPARE(w.sync()->resolveEntityById("beta"), b);
+        QVERIFY(!w.sync()->findEntityOnScene("alpha"));
+        QVERIFY(!w.sync()->findEntityOnScene(QString()));
         // An entity without id never matches, not even by the text it answers with.
-        QVERIFY(!MainWindowTestAccess::findEntityOnScene(w, QStringLiteral("x")));
-        QCOMPARE(MainWindowTestAccess::findEntityOnScene(w, anonymous->id()), anonymous);
-        QCOMPARE(MainWindowTestAccess::findEdgeOnScene(w, edge->id()), edge);
-        QVERIFY(!MainWindowTestAccess::findEdgeOnScene(w, edge->id().toUpper() + "x"));
-        QVERIFY(!MainWindowTestAccess::findEdgeOnScene(w, "Alpha"));
-        QVERIFY(!MainWindowTestAccess::findEntityOnScene(w, edge->id()));
+        QVERIFY(!w.sync()->findEntityOnScene(QStringLiteral("x")));
+        QCOMPARE(w.sync()->findEntityOnScene(anonymous->id()), anonymous);
+        QCOMPARE(w.sync()->findEdgeOnScene(edge->id()), edge);
+        QVERIFY(!w.sync()->findEdgeOnScene(edge->id().toUpper() + "x"));
+        QVERIFY(!w.sync()->findEdgeOnScene("Alpha"));
+        QVERIFY(!w.sync()->findEntityOnScene(edge->id()));
     }
 
     void sharedIdGivesTheTopmostEntity()
@@ -75,9 +75,9 @@ private slots:
         EntityItem* first = addEntity(w, QStringLiteral("dup"));
         EntityItem* second = addEntity(w, QStringLiteral("dup"));
         // Same z: the later one lies on top.
-        QCOMPARE(MainWindowTestAccess::findEntityOnScene(w, "dup"), second);
+        QCOMPARE(w.sync()->findEntityOnScene("dup"), second);
         first->setZValue(5);
-        QCOMPARE(MainWindowTestAccess::findEntityOnScene(w, "dup"), first);
+        QCOMPARE(w.sync()->findEntityOnScene("dup"), first);
         const QList<QGraphicsItem*> ordered = w.scene()->items(Qt::DescendingOrder);
         for (QGraphicsItem* item : ordered) {
             if (item->type() == EntityItem::Type) {
@@ -90,14 +90,14 @@ private slots:
     void selectedEntity()
     {
         MainWindow w;
-        QVERIFY(!MainWindowTestAccess::selectedEntityItem(w));
+        QVERIFY(!w.sync()->selectedEntityItem());
         EntityItem* a = addEntity(w, QStringLiteral("a"));
         EntityItem* b = addEntity(w, QStringLiteral("b"));
         EdgeItem* edge = w.scene()->createEdge(a, b, true);
         edge->setSelected(true);
-        QVERIFY(!MainWindowTestAccess::selectedEntityItem(w));
+        QVERIFY(!w.sync()->selectedEntityItem());
         b->setSelected(true);
-        QCOMPARE(MainWindowTestAccess::selectedEntityItem(w), b);
+        QCOMPARE(w.sync()->selectedEntityItem(), b);
         a->setSelected(true);
         const QList<QGraphicsItem*> selected = w.scene()->selectedItems();
         EntityItem* firstSelected = nullptr;
@@ -107,7 +107,7 @@ private slots:
                 break;
             }
         }
-        QCOMPARE(MainWindowTestAccess::selectedEntityItem(w), firstSelected);
+        QCOMPARE(w.sync()->selectedEntityItem(), firstSelected);
     }
 
 private:

@@ -54,8 +54,8 @@ private slots:
     void treeSelectsExactlyTheEntity()
     {
         ERScene* scene = m_window->scene();
-        EntityItem* t = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
-        EntityItem* o = MainWindowTestAccess::findEntityOnScene(*m_window, "O");
+        EntityItem* t = m_window->sync()->findEntityOnScene("T");
+        EntityItem* o = m_window->sync()->findEntityOnScene("O");
         auto* text = new TextItem(QStringLiteral("note"));
         scene->addItem(text);
         o->setSelected(true);
@@ -68,15 +68,15 @@ private slots:
         // The scene's signals were blocked while the tree drove it: no feedback into the tree.
         QCOMPARE(sceneSelection.count(), 0);
         QCOMPARE(selectedTreeIds(*m_window), QStringList{"table:T"});
-        QCOMPARE(MainWindowTestAccess::currentEntity(*m_window), t);
+        QCOMPARE(m_window->sync()->currentEntity(), t);
         QCOMPARE(MainWindowTestAccess::details(*m_window)->table(), m_window->currentModel()->table("T"));
         QCOMPARE(MainWindowTestAccess::details(*m_window)->entity(), t);
     }
 
     void sceneSelectsTreeRowsOnce()
     {
-        EntityItem* t = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
-        EntityItem* o = MainWindowTestAccess::findEntityOnScene(*m_window, "O");
+        EntityItem* t = m_window->sync()->findEntityOnScene("T");
+        EntityItem* o = m_window->sync()->findEntityOnScene("O");
         QSignalSpy treeSelection(treeView(*m_window)->selectionModel(), &QItemSelectionModel::selectionChanged);
         QSignalSpy sceneSelection(m_window->scene(), &QGraphicsScene::selectionChanged);
         t->setSelected(true);
@@ -88,20 +88,20 @@ private slots:
         QVERIFY(t->isSelected() && o->isSelected());
         m_window->scene()->clearSelection();
         QCOMPARE(selectedTreeIds(*m_window), QStringList{});
-        QVERIFY(!MainWindowTestAccess::currentEntity(*m_window));
+        QVERIFY(!m_window->sync()->currentEntity());
     }
 
     void filteredRowsAreSkipped()
     {
         MainWindowTestAccess::filterProxy(*m_window)->setHiddenKinds({"table"});
-        MainWindowTestAccess::findEntityOnScene(*m_window, "T")->setSelected(true);
+        m_window->sync()->findEntityOnScene("T")->setSelected(true);
         QCOMPARE(selectedTreeIds(*m_window), QStringList{});
-        QVERIFY(MainWindowTestAccess::currentEntity(*m_window));
+        QVERIFY(m_window->sync()->currentEntity());
     }
 
     void diagramWithTablesLoadsTheDiagramOnly()
     {
-        EntityItem* o = MainWindowTestAccess::findEntityOnScene(*m_window, "O");
+        EntityItem* o = m_window->sync()->findEntityOnScene("O");
         o->setSelected(true);
         ProjectTreeModel* model = MainWindowTestAccess::treeModel(*m_window);
         ExplorerFilterProxy* proxy = MainWindowTestAccess::filterProxy(*m_window);
@@ -121,7 +121,7 @@ private slots:
 
     void currentDiagramAgainChangesNothing()
     {
-        EntityItem* o = MainWindowTestAccess::findEntityOnScene(*m_window, "O");
+        EntityItem* o = m_window->sync()->findEntityOnScene("O");
         o->setSelected(true);
         MainWindowTestAccess::selectExplorerItem(*m_window, "diagram", "A");
         QCOMPARE(m_window->currentDiagram()->id(), QStringLiteral("A"));
@@ -141,7 +141,7 @@ private slots:
     {
         QFETCH(QString, modelId);
         QFETCH(QString, diagram);
-        EntityItem* o = MainWindowTestAccess::findEntityOnScene(*m_window, "O");
+        EntityItem* o = m_window->sync()->findEntityOnScene("O");
         o->setPos(123, 45);
         MainWindowTestAccess::selectExplorerItem(*m_window, "model", modelId);
         QCOMPARE(m_window->currentModel()->id(), modelId);
@@ -151,7 +151,7 @@ private slots:
             QVERIFY(m_window->scene()->items().isEmpty());
             QCOMPARE(storedEntityObject(m_window->project()->findDiagram("A"), "O").value("x").toDouble(), 123.0);
             // A save now registers nothing of A into the empty model.
-            MainWindowTestAccess::syncModelFromScene(*m_window);
+            m_window->sync()->syncModelFromScene();
             QVERIFY(m_window->currentModel()->tables().isEmpty());
         }
     }
@@ -198,7 +198,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        EntityItem* t = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
+        EntityItem* t = m_window->sync()->findEntityOnScene("T");
         if (source == "tree")
             MainWindowTestAccess::findTreeItem(*m_window, "table", "T")->setText(name);
         else if (source == "panel")
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(m_window->currentModel()->id(), QStringLiteral("M1"));
         // Shown and saved later, the diagram keeps the new name.
         QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, p->findDiagram("X")));
-        MainWindowTestAccess::syncModelFromScene(*m_window);
+        m_window->sync()->syncModelFromScene();
         QCOMPARE(p->model("M2")->table("U")->name(), QStringLiteral("Users"));
     }
 
@@ -314,14 +314,14 @@ private slots:
         };
         storeEdge("B", storedOnB);
         storeEdge("A", storedOnA);
-        EntityItem* t = MainWindowTestAccess::findEntityOnScene(*m_window, "T");
-        EntityItem* o = MainWindowTestAccess::findEntityOnScene(*m_window, "O");
+        EntityItem* t = m_window->sync()->findEntityOnScene("T");
+        EntityItem* o = m_window->sync()->findEntityOnScene("O");
         EdgeItem* edge = m_window->scene()->createEdge(self ? t : t, self ? t : o, false);
         RelationshipItem rel;
         rel.setId("R");
         rel.setFromTableId("T");
         rel.setToTableId(self ? "T" : "O");
-        MainWindowTestAccess::applyStoredRelationshipNotation(*m_window, edge, &rel);
+        m_window->sync()->applyStoredRelationshipNotation(edge, &rel);
         QCOMPARE(edge->startCard(), start);
         QCOMPARE(edge->endCard(), end);
     }

@@ -5,6 +5,7 @@
 #include "imageimport/BitmapAnalysis.h"
 #include "imageimport/WindowsOcr.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QtTest>
 
@@ -38,6 +39,66 @@ QImage drawing(QSize size, const QList<QRect>& boxes, const QList<QLine>& lines,
     for (const QLine& l : lines)
         painter.drawLine(l);
     return image;
+}
+
+// A two-level bitmap drawn as text: '#' ink, anything else paper.
+QImage bitmapOf(const QStringList& rows)
+{
+    QImage bitmap = blankTwoLevel(int(rows.first().size()), int(rows.size()));
+    for (int y = 0; y < rows.size(); ++y) {
+        for (int x = 0; x < rows.at(y).size(); ++x) {
+            if (rows.at(y).at(x) == QLatin1Char('#'))
+                bitmap.scanLine(y)[x] = 0;
+        }
+    }
+    return bitmap;
+}
+
+// A mask drawn as text: 'o' where it is set.
+QStringList maskRows(const QImage& mask)
+{
+    QStringList rows;
+    for (int y = 0; y < mask.height(); ++y) {
+        QString row;
+        for (int x = 0; x < mask.width(); ++x)
+            row += mask.constScanLine(y)[x] ? QLatin1Char('o') : QLatin1Char('.');
+        rows.append(row);
+    }
+    return rows;
+}
+
+// `count` rectangles, each inside the one before, 3 apart on every side.
+QList<QRectF> nestedRectangles(int count)
+{
+    QList<QRectF> rects;
+    const double side = 6.0 * count + 100;
+    for (int i = 0; i < count; ++i)
+        rects.append(QRectF(3.0 * i, 3.0 * i, side - 6.0 * i, side - 6.0 * i));
+    return rects;
+}
+
+// `count` title bars, each 10 above its body, on a grid of 50 columns; with `bodies` false, the bars
+// alone (120 x 30 boxes that join nothing).
+QList<QRectF> titleBarsOnBodies(int count, bool bodies = true)
+{
+    QList<QRectF> rects;
+    for (int i = 0; i < count; ++i) {
+        const double x = 200.0 * (i % 50);
+        const double y = 200.0 * (i / 50);
+        rects.append(QRectF(x, y, 120, 30));
+        if (bodies)
+            rects.append(QRectF(x, y + 40, 120, 100));
+    }
+    return rects;
+}
+
+// Milliseconds that mergeBoxes takes.
+qint64 mergeMs(const QList<QRectF>& candidates, QList<QRectF>* boxes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    *boxes = mergeBoxes(candidates);
+    return timer.elapsed();
 }
 
 LinkPairs linkPairs(const RecognitionResult& result)
@@ -295,6 +356,113 @@ private slots:
         QFETCH(QList<QRectF>, candidates);
         QFETCH(QList<QRectF>, boxes);
         QCOMPARE(mergeBoxes(candidates), boxes);
+    }
+
+    // Frames, nesting and title bars together: the boxes these candidates gave when every candidate
+    // was compared with every other and the joins were sought again from the first pair after each.
+    void mergeMixed_data()
+    {
+        QTest::addColumn<QList<QRectF>>("candidates");
+        QTest::addColumn<QList<QRectF>>("boxes");
+        using R = QList<QRectF>;
+        QTest::newRow("nested rectangles: the outermost")
+            << nestedRectangles(12) << R{QRectF(0, 0, 172, 172)};
+        // A frame with two nested stacks inside: the frame goes, each stack gives its outermost.
+        R stacks{QRectF(0, 0, 800, 400)};
+        for (int i = 0; i < 4; ++i) {
+            stacks.append(QRectF(20 + 4 * i, 20 + 4 * i, 300 - 8 * i, 200 - 8 * i));
+            stacks.append(QRectF(420 + 4 * i, 20 + 4 * i, 300 - 8 * i, 200 - 8 * i));
+        }
+        QTest::newRow("frame around two nested stacks")
+            << stacks << R{QRectF(20, 20, 300, 200), QRectF(420, 20, 300, 200)};
+        QTest::newRow("grid of title bars on bodies")
+            << titleBarsOnBodies(4)
+            << R{QRectF(0, 0, 120, 140), QRectF(200, 0, 120, 140), QRectF(400, 0, 120, 140),
+                 QRectF(600, 0, 120, 140)};
+        // A bar on a bar on a body: the first join makes a box that takes the third.
+        QTest::newRow("three stacked")
+            << R{QRectF(0, 0, 200, 30), QRectF(0, 40, 200, 30), QRectF(0, 80, 200, 200)}
+            << R{QRectF(0, 0, 200, 280)};
+        QTest::newRow("title bars on bodies in a frame")
+            << (R{QRectF(-20, -20, 400, 220)} + titleBarsOnBodies(2))
+            << R{QRectF(0, 0, 120, 140), QRectF(200, 0, 120, 140)};
+        // Bars 10 above and 10 below one body: both join it.
+        QTest::newRow("bars above and below one body")
+            << R{QRectF(0, 40, 200, 100), QRectF(0, 0, 200, 30), QRectF(0, 150, 200, 30)}
+            << R{QRectF(0, 0, 200, 180)};
+        QTest::newRow("nested pair inside a frame of three")
+            << R{QRectF(0, 0, 900, 300), QRectF(20, 20, 200, 200), QRectF(24, 24, 192, 192),
+                 QRectF(300, 20, 200, 200), QRectF(600, 20, 200, 200)}
+            << R{QRectF(20, 20, 200, 200), QRectF(300, 20, 200, 200), QRectF(600, 20, 200, 200)};
+    }
+    void mergeMixed()
+    {
+        QFETCH(QList<QRectF>, candidates);
+        QFETCH(QList<QRectF>, boxes);
+        QCOMPARE(mergeBoxes(candidates), boxes);
+    }
+
+    // Thousands of nested rectangles, and of title bars on their bodies, against a generous budget: ten
+    // times as long as as many boxes that neither nest nor join (and a floor for a busy machine). Each
+    // candidate was once compared with every pair of others, and the joins started again from the
+    // first pair after each.
+    void largeMergesStayNearLinear_data()
+    {
+        QTest::addColumn<QList<QRectF>>("candidates");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("3,000 nested rectangles") << nestedRectangles(3000) << 1;
+        QTest::newRow("2,000 title bars on their bodies") << titleBarsOnBodies(2000) << 2000;
+    }
+    void largeMergesStayNearLinear()
+    {
+        QFETCH(QList<QRectF>, candidates);
+        QFETCH(int, boxes);
+        QList<QRectF> apart;
+        const qint64 linear = mergeMs(titleBarsOnBodies(int(candidates.size()), false), &apart);
+        QCOMPARE(apart.size(), candidates.size());
+        QList<QRectF> merged;
+        const qint64 took = mergeMs(candidates, &merged);
+        QVERIFY2(took <= 10 * linear + 2000,
+                 qPrintable(QStringLiteral("%1 ms, %2 ms for boxes apart").arg(took).arg(linear)));
+        QCOMPARE(merged.size(), boxes);
+    }
+
+    // Paper reachable from the border through its four neighbours, whatever way it winds.
+    void outsidePaper_data()
+    {
+        QTest::addColumn<QStringList>("bitmap");
+        QTest::addColumn<QStringList>("outside");
+        QTest::newRow("closed box") << QStringList{"......", ".####.", ".#..#.", ".####.", "......"}
+                                    << QStringList{"oooooo", "o....o", "o....o", "o....o", "oooooo"};
+        // The way in runs down, right, up, right and down again: each turn needs the row above or below.
+        QTest::newRow("winding way in")
+            << QStringList{".#######", ".#.....#", ".#.###.#", ".#.#.#.#", ".#.#.#.#", "...#...#", "########"}
+            << QStringList{"o.......", "o.ooooo.", "o.o...o.", "o.o.o.o.",
+                           "o.o.o.o.", "ooo.ooo.", "........"};
+        QTest::newRow("opening at the bottom")
+            << QStringList{"#######", "#.....#", "#.###.#", "#.#.#.#", "#.#.#.#", "###.###"}
+            << QStringList{".......", ".......", ".......", "...o...", "...o...", "...o..."};
+        QTest::newRow("a diagonal step between ink does not let paper through")
+            << QStringList{".....", ".#...", "#.#..", ".#...", "....."}
+            << QStringList{"ooooo", "o.ooo", "...oo", "o.ooo", "ooooo"};
+        QTest::newRow("all ink") << QStringList{"###", "###"} << QStringList{"...", "..."};
+        QTest::newRow("one pixel") << QStringList{"."} << QStringList{"o"};
+        QTest::newRow("a way in under an overhang")
+            << QStringList{"..........", ".########.", ".#......#.", ".#.####.#.",
+                           ".#.#..#.#.", ".#.#....#.", ".#.######.", ".........."}
+            << QStringList{"oooooooooo", "o........o", "o.oooooo.o", "o.o....o.o",
+                           "o.o.oo.o.o", "o.o.oooo.o", "o.o......o", "oooooooooo"};
+        QTest::newRow("a pocket closed all round")
+            << QStringList{"..........", ".########.", ".#......#.", ".#.####.#.",
+                           ".#.#..#.#.", ".#.####.#.", ".#......#.", ".########."}
+            << QStringList{"oooooooooo", "o........o", "o........o", "o........o",
+                           "o........o", "o........o", "o........o", "o........o"};
+    }
+    void outsidePaper()
+    {
+        QFETCH(QStringList, bitmap);
+        QFETCH(QStringList, outside);
+        QCOMPARE(maskRows(outsidePaperMask(bitmapOf(bitmap))), outside);
     }
 };
 

@@ -7,6 +7,8 @@
 #include <QFontDatabase>
 #include <QtTest>
 
+#include <limits>
+
 using namespace imageimport_test;
 
 namespace {
@@ -228,6 +230,19 @@ private slots:
             << QRectF(0.5, 20, 0.3, 40) << QRectF(0, 0, 0, 200) << 0 << QRect(50, 10, 30, 20);
         QTest::newRow("margin and clip") << QRectF(-10, 90, 50, 20) << QRectF(0, 0, 100, 100) << 3 << QRect(0, 87, 43, 13);
         QTest::newRow("halves round away") << QRectF(10.5, 10.5, 10, 10) << QRectF(0, 0, 100, 100) << 0 << QRect(11, 11, 10, 10);
+        // Numbers from a hostile file lie far outside int: they are clipped, never converted whole.
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("past int, margin")
+            << QRectF(0, 0, 5e9, 5e9) << QRectF(0, 0, 100, 100) << 3 << QRect(0, 0, 100, 100);
+        QTest::newRow("starts before int")
+            << QRectF(-5e9, -5e9, 5e9 + 20, 5e9 + 30) << QRectF(0, 0, 100, 100) << 0 << QRect(0, 0, 20, 30);
+        QTest::newRow("scaled by 1e300")
+            << QRectF(1e302, 1e302, 1e302, 1e302) << QRectF(0, 0, 100, 100) << 3 << QRect();
+        QTest::newRow("infinite width")
+            << QRectF(0, 0, inf, 10) << QRectF(0, 0, 100, 100) << 0 << QRect(0, 0, 100, 10);
+        QTest::newRow("not a number") << QRectF(nan, 0, 10, 10) << QRectF(0, 0, 100, 100) << 3 << QRect();
+        QTest::newRow("infinite frame") << QRectF(0, 0, 10, 10) << QRectF(-inf, 0, inf, 100) << 3 << QRect();
     }
     void pixelRect()
     {

@@ -1,15 +1,25 @@
 #include "TestRegistry.h"
 
+#include "DeflateTestSupport.h"
 #include "diagram/edges/Cardinality.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "imageimport/PictureImport.h"
 #include "imageimport/WindowsOcr.h"
+#include "model/ZlibInflate.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +66,59 @@ const QByteArray kTwoBoxes =
     "<rect x=\"20\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
     "<rect x=\"380\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
     "<path d=\"M200,80 L380,80\" stroke=\"black\"/></svg>";
+
+const QString kSvgTooLarge = QStringLiteral("The SVG picture is too large to import.");
+
+QByteArray repeated(const QByteArray& piece, int times)
+{
+    return piece.repeated(times);
+}
+
+// kTwoBoxes with more elements inside the svg element.
+QByteArray twoBoxesWith(const QByteArray& inner, const QByteArray& prologue = QByteArray())
+{
+    QByteArray svg = kTwoBoxes;
+    svg.insert(svg.indexOf("<rect"), inner);
+    return prologue + svg;
+}
+
+// After `seconds`, unless stopped first, opens the pipe for writing (without waiting) and closes it again,
+// so that a reader blocked in opening it goes on; whether that was needed is kept.
+class PipeRelease {
+public:
+    PipeRelease(const QString& path, int seconds)
+        : m_thread([this, path = QFile::encodeName(path), seconds] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_stop.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopped; }))
+                  return;
+              const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                  m_released = true;
+                  ::close(fd);
+              }
+          })
+    {
+    }
+    ~PipeRelease() { stop(); }
+    bool stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+        }
+        m_stop.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_released;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_stop;
+    bool m_stopped = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -347,6 +410,170 @@ private slots:
         QVERIFY(at(1).x() > at(0).x() && at(2).y() > at(0).y() && at(3).x() > at(1).x() && at(3).y() > at(2).y());
         // The picture's proportions hold: box 3 lies twice as far right as box 1.
         QVERIFY(std::abs((at(3).x() - 40) - 2 * (at(1).x() - 40)) < 0.5);
+    }
+
+    // Hostile SVG files: each ends in good time with the reason that names the problem, and nothing
+    // overflows on the way (the suite runs under UBSan).
+    void hostileSvg_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("boxes");
+        const auto row = [](const char* title, const char* name, const QByteArray& bytes,
+                            const QString& error, int boxes) {
+            QTest::newRow(title) << QString::fromLatin1(name) << bytes << error << boxes;
+        };
+        const QByteArray entity = "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
+        const QByteArray entityBomb =
+            twoBoxesWith("<text x=\"30\" y=\"40\">" + repeated("&e;", 25000) + "</text>", entity);
+        // Nothing overflows; the merge leaves two boxes.
+        row("a box past int", "a.svg", twoBoxesWith("<rect x=\"0\" y=\"0\" width=\"5e9\" height=\"5e9\"/>"),
+            "", 2);
+        row("only a box past int", "a.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\"><rect width=\"5e9\" "
+            "height=\"5e9\"/></svg>",
+            "", 1);
+        row("a box scaled by 1e300", "a.svg",
+            twoBoxesWith(
+                "<g transform=\"scale(1e300)\"><rect x=\"1\" y=\"1\" width=\"100\" height=\"100\"/></g>"),
+            "", 3);
+        row("a box scaled to infinity", "a.svg",
+            twoBoxesWith("<rect transform=\"scale(1e300)\" width=\"5e9\" height=\"5e9\"/>"
+                         "<path transform=\"scale(1e300)\" d=\"M0,0 L1e10,0 L1e10,1e10 L0,1e10 Z\"/>"
+                         "<text transform=\"scale(1e300)\" x=\"1e10\" y=\"1e10\">far</text>"),
+            "", 2);
+        row("100 million characters from entities", "a.svg", entityBomb, kSvgTooLarge, 0);
+        row("attribute defaults on every element", "a.svg",
+            twoBoxesWith(repeated("<g/>", 5000),
+                         "<!DOCTYPE svg [<!ATTLIST g id CDATA \"" + QByteArray(4000, 'x') + "\">]>"),
+            kSvgTooLarge, 0);
+        row("compressed drawing", "a.svgz", deflateBytes(kTwoBoxes, 31), "", 2);
+        row("compressed entity expansion", "a.svgz", deflateBytes(entityBomb, 31), kSvgTooLarge, 0);
+        row("compressed past the cap of every reader", "a.svgz", deflatedZeros(kMaxInflatedBytes + 1, 31),
+            kSvgTooLarge, 0);
+        row("corrupt compressed file", "a.svgz", deflateBytes(kTwoBoxes, 31).left(100),
+            "Could not read shapes from the SVG.", 0);
+        row("not XML", "a.svg", "%PDF-1.4 not a drawing", "Could not read shapes from the SVG.", 0);
+    }
+    void hostileSvg()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QFETCH(int, boxes);
+        QTemporaryDir dir;
+        QString reason;
+        const RecognitionResult result = recognizeDiagramImage(writeFile(dir, name, bytes), &reason);
+        QCOMPARE(reason, error);
+        QCOMPARE(result.boxes.size(), boxes);
+        for (const RecognizedBox& b : result.boxes)
+            QVERIFY(b.title.size() < 1000);
+        // What was recognised loads into a scene as well.
+        ERScene scene;
+        QCOMPARE(importRecognitionIntoScene(&scene, result, nullptr), boxes > 0);
+        QCOMPARE(scene.tableCount(), boxes);
+    }
+
+    // Hostile bitmap files: refused with the reason that names the problem, nothing allocated past Qt's
+    // limit. An SVG under a bitmap's name is rendered as on the SVG road: within its budget, without
+    // reading other files.
+    void hostileBitmap_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QImage blank(300, 200, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        blank.save(&buffer, "PNG");
+        const QString cannotLoad = QStringLiteral("Could not load the image.");
+        QTest::newRow("truncated PNG") << png.left(40) << cannotLoad;
+        QTest::newRow("60000 x 60000 declared")
+            << QByteArray("P5\n60000 60000\n255\n") + QByteArray(64, '\0') << cannotLoad;
+        QTest::newRow("not a picture") << QByteArray("%PDF-1.4 not a picture") << cannotLoad;
+        QTest::newRow("empty file") << QByteArray() << cannotLoad;
+        QTest::newRow("SVG entity bomb under a bitmap's name")
+            << twoBoxesWith("<text>" + repeated("&e;", 25000) + "</text>",
+                            "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>")
+            << kSvgTooLarge;
+        QTest::newRow("blank picture")
+            << png << QStringLiteral("No rectangular entities were found in the image.");
+    }
+    void hostileBitmap()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QString reason;
+        const RecognitionResult result =
+            recognizeDiagramImage(writeFile(dir, QStringLiteral("p.png"), bytes), &reason);
+        QCOMPARE(reason, error);
+        QVERIFY(result.boxes.isEmpty());
+    }
+
+    // An image in the SVG that points outside it is never read: the rendering does not show it. A
+    // data: URI inside the file stays and is drawn.
+    void externalImagesAreNotRead_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("absolute path") << "%1" << false;
+        QTest::newRow("file URL") << "file://%1" << false;
+        QTest::newRow("relative name") << "ink.png" << false;
+        QTest::newRow("data URI") << "data:image/png;base64,%2" << true;
+    }
+    void externalImagesAreNotRead()
+    {
+        QFETCH(QString, reference);
+        QFETCH(bool, drawn);
+        QTemporaryDir dir;
+        QImage ink(100, 80, QImage::Format_RGB32);
+        ink.fill(Qt::black);
+        const QString inkPath = dir.filePath(QStringLiteral("ink.png"));
+        QVERIFY(ink.save(inkPath));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && ink.save(&buffer, "PNG"));
+        const QString href = QString(reference)
+                                 .replace(QLatin1String("%1"), inkPath)
+                                 .replace(QLatin1String("%2"), QString::fromLatin1(png.toBase64()));
+        // The image lies between the boxes, where the picture is otherwise blank.
+        const QByteArray image =
+            "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"250\" y=\"180\" width=\"100\" "
+            "height=\"80\" xlink:href=\"" +
+            href.toUtf8() + "\"/>";
+        bool dark = false;
+        setOcrWordSourceForTesting([&dark](const QImage& picture) {
+            const double s = picture.width() / 600.0;
+            dark = qGray(picture.pixel(int(300 * s), int(220 * s))) < 100;
+            return QList<OcrWord>();
+        });
+        QString error;
+        const RecognitionResult result =
+            recognizeDiagramImage(writeFile(dir, QStringLiteral("d.svg"), twoBoxesWith(image)), &error);
+        QCOMPARE(result.boxes.size(), 2);
+        QCOMPARE(dark, drawn);
+    }
+
+    // An image that names a pipe would block the window for good when opened: it is never opened. The
+    // pipe is released after a generous minute, so that a fault fails the test instead of hanging it.
+    void pipeInSvgIsNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QByteArray image =
+            "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"250\" y=\"180\" width=\"100\" "
+            "height=\"80\" xlink:href=\"" +
+            pipe.toUtf8() + "\"/><image href=\"pipe.png\" width=\"9\" height=\"9\"/>";
+        const QString path = writeFile(dir, QStringLiteral("d.svg"), twoBoxesWith(image));
+        PipeRelease release(pipe, 60);
+        QString error;
+        const RecognitionResult result = recognizeDiagramImage(path, &error);
+        QVERIFY2(!release.stop(), "the picture import opened a pipe named in the SVG");
+        QCOMPARE(result.boxes.size(), 2);
     }
 
     void svgTextKeptOverOcr()

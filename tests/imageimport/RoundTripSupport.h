@@ -6,9 +6,9 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/LayoutScene.h"
+#include "diagram/style/ThemeManager.h"
 #include "imageimport/RecognitionResult.h"
 
 #include <QFile>

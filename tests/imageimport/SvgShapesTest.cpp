@@ -256,6 +256,17 @@ private slots:
             << QByteArray("<rect x=\"nan\" y=\"1e999\" width=\"100\" height=\"60\"/><rect x=\"300\" y=\"inf\" width=\"100\" height=\"60\"/>")
             << true << R {QRectF(0, 0, 100, 60), QRectF(300, 0, 100, 60)} << QStringList() << 0 << 0;
         QTest::newRow("not xml") << QByteArray("\x1f\x8b\x08\x00garbage", 12) << false << R() << QStringList() << 0 << 0;
+        // Coordinates mapped to infinity are no shapes; finite ones past int stay.
+        QTest::newRow("scaled to infinity")
+            << QByteArray("<g transform=\"scale(1e300)\"><rect width=\"5e9\" height=\"5e9\"/><line "
+                          "x2=\"1e10\" y2=\"1\"/>"
+                          "<polyline points=\"0,0 1e10,0 1e10,1e10\"/><polygon points=\"0,0 1e10,0 1e10,1e10 "
+                          "0,1e10\"/>"
+                          "<text x=\"1e10\" y=\"0\">far</text></g><rect x=\"0\" y=\"0\" width=\"100\" "
+                          "height=\"60\"/>")
+            << true << R{QRectF(0, 0, 100, 60)} << QStringList() << 0 << 0;
+        QTest::newRow("past int") << QByteArray("<rect width=\"5e9\" height=\"5e9\"/>") << true
+                                  << R{QRectF(0, 0, 5e9, 5e9)} << QStringList() << 0 << 0;
     }
     void shapes()
     {
@@ -280,6 +291,69 @@ private slots:
         QCOMPARE(pairs, links);
         QCOMPARE(result.markerRects.size(), markers);
         QCOMPARE(result.tickRects.size(), ticks);
+    }
+
+    // What the renderer is given: nothing that points outside the file, entities written out, and nothing
+    // for a document past its budget.
+    void selfContained_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QByteArrayList>("kept");
+        QTest::addColumn<QByteArrayList>("dropped");
+        QTest::addColumn<bool>("tooLarge");
+        const auto row = [](const char* name, const QByteArray& document, const QByteArrayList& kept,
+                            const QByteArrayList& dropped, bool tooLarge) {
+            QTest::newRow(name) << document << kept << dropped << tooLarge;
+        };
+        const QByteArray xlink = " xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+        const auto doc = [&xlink](const QByteArray& body) {
+            return "<svg xmlns=\"http://www.w3.org/2000/svg\"" + xlink + ">" + body + "</svg>";
+        };
+        row("image by path", doc("<image xlink:href=\"/etc/passwd\" width=\"9\"/>"),
+            {"<image", "width=\"9\"", xlink.mid(1)}, {"passwd"}, false);
+        row("image by URL", doc("<image href=\" http://example.invalid/a.png\"/>"), {"<image"}, {"example"},
+            false);
+        row("image by relative name", doc("<image href=\"a.png\"/>"), {"<image"}, {"a.png"}, false);
+        row("fragment and data URI stay",
+            doc("<use xlink:href=\"#box\"/><image href=\"DATA:image/png;base64,AAAA\"/>"),
+            {"xlink:href=\"#box\"", "href=\"DATA:image/png;base64,AAAA\""}, {}, false);
+        row("style sheet by reference",
+            "<?xml-stylesheet type=\"text/css\" href=\"s.css\"?>" + doc("<rect/>"), {"<rect"},
+            {"s.css", "xml-stylesheet"}, false);
+        row("internal entity written out",
+            "<!DOCTYPE svg [<!ENTITY t \"Customer\">]>" + doc("<text>&t;</text>"), {"<text>Customer</text>"},
+            {"DOCTYPE", "&t;"}, false);
+        row("external entity dropped",
+            "<!DOCTYPE svg [<!ENTITY x SYSTEM \"/etc/passwd\">]>" + doc("<text>a</text>"), {"<text>a</text>"},
+            {"DOCTYPE", "passwd"}, false);
+        row("text, character data and namespaces kept",
+            doc("<text xml:space=\"preserve\"> a &amp; b </text><style><![CDATA[rect{fill:red}]]></style>"),
+            {"<text xml:space=\"preserve\"> a &amp; b </text>", "<![CDATA[rect{fill:red}]]>"}, {}, false);
+        row("expansion past the budget",
+            "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>" +
+                doc("<text>" + QByteArray(3 * 5000, '&').replace("&", "&e;") + "</text>"),
+            {}, {"<svg"}, true);
+        row("not XML", "<svg><rect></svg>", {}, {"<svg"}, false);
+    }
+    void selfContained()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QByteArrayList, kept);
+        QFETCH(QByteArrayList, dropped);
+        QFETCH(bool, tooLarge);
+        bool large = !tooLarge;
+        const QByteArray out = selfContainedSvg(document, &large);
+        QCOMPARE(large, tooLarge);
+        for (const QByteArray& piece : kept)
+            QVERIFY2(out.contains(piece), out.constData());
+        for (const QByteArray& piece : dropped)
+            QVERIFY2(!out.contains(piece), out.constData());
+        if (!out.isEmpty()) {
+            QXmlStreamReader reader(out);
+            while (!reader.atEnd())
+                reader.readNext();
+            QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        }
     }
 
     void texts_data()

@@ -1,5 +1,8 @@
 #include "EntityTestSupport.h"
+#include "ModalAnswerer.h"
 #include "TestRegistry.h"
+
+#include "dialogs/EntityEditDialog.h"
 
 #include <QAction>
 #include <QDialog>
@@ -16,41 +19,6 @@
 using namespace entity_test;
 
 namespace {
-
-struct MenuSnapshot {
-    QStringList texts;   // the actions in order; "-" for a separator
-    QStringList checked; // texts of the checked actions
-};
-
-// Answers the next popup menu: records it, then chooses the action with the text (none: closes it).
-void answerMenu(const QString& choice, MenuSnapshot* snapshot)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [choice, snapshot, poll]() {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            QTimer::singleShot(5, *poll);
-            return;
-        }
-        QAction* wanted = nullptr;
-        for (QAction* action : menu->actions()) {
-            snapshot->texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-            if (action->isChecked())
-                snapshot->checked.append(action->text());
-            if (!choice.isEmpty() && action->text() == choice)
-                wanted = action;
-        }
-        if (wanted) {
-            menu->setActiveAction(wanted);
-            QTest::keyClick(menu, Qt::Key_Return);
-        } else {
-            menu->close();
-        }
-        // The function holds itself; let go of it once it no longer runs.
-        QTimer::singleShot(0, [poll]() { *poll = nullptr; });
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 const QStringList kPerspectives{"Full", "Entity name, primary columns and foreign columns",
                                 "Entity name and primary columns", "Entity name"};
@@ -176,21 +144,18 @@ private slots:
     void viewDeletedWhileEditDialogRuns()
     {
         ERScene scene;
+        connect(&scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
         EntityItem* entity = makeEntity(QStringLiteral("T"), {{"a", "INT"}}, &scene);
         auto* view = new QGraphicsView(&scene);
         view->show();
         bool deleted = false;
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [&deleted, view, poll]() {
-            if (!QApplication::activeModalWidget()) {
-                QTimer::singleShot(5, *poll);
-                return;
-            }
-            deleted = true;
-            delete view;
-            QTimer::singleShot(0, [poll]() { *poll = nullptr; });
-        };
-        QTimer::singleShot(0, *poll);
+        QObject guard;
+        tessvar_test::answerNextModal(
+            [&deleted, view](QWidget*) {
+                deleted = true;
+                delete view;
+            },
+            10000, &guard);
         entity->openEditDialog();
         QVERIFY(deleted);
         QVERIFY(!QApplication::activeModalWidget());
@@ -270,22 +235,20 @@ private slots:
         b->setSelected(true);
 
         // An unselected entity right-clicked without Ctrl is selected alone.
-        MenuSnapshot menu;
-        answerMenu(QString(), &menu);
+        auto menu = tessvar_test::answerNextMenu(QString());
         c->showContextMenu(QPoint(10, 10), Qt::NoModifier);
         QCOMPARE(selectedEntities(&scene), QList<EntityItem*>{c});
-        QCOMPARE(menu.texts, (QStringList{"Edit", "-", "Refresh from model", "-"} + kPerspectives));
-        QCOMPARE(menu.checked, QStringList{"Entity name"});
+        QCOMPARE(menu->texts, (QStringList{"Edit", "-", "Refresh from model", "-"} + kPerspectives));
+        QCOMPARE(menu->checked, QStringList{"Entity name"});
 
         // With Ctrl it joins the selection; differing perspectives show no check; a choice sets all.
         c->setSelected(false);
         a->setSelected(true);
-        menu = MenuSnapshot();
-        answerMenu(QStringLiteral("Entity name and primary columns"), &menu);
+        menu = tessvar_test::answerNextMenu(QStringLiteral("Entity name and primary columns"));
         QSignalSpy structure(a, &EntityItem::structureChanged);
         c->showContextMenu(QPoint(10, 10), Qt::ControlModifier);
         QCOMPARE(selectedEntities(&scene).size(), 2);
-        QVERIFY(menu.checked.isEmpty());
+        QVERIFY(menu->checked.isEmpty());
         QCOMPARE(a->perspective(), EntityPerspective::NamePrimary);
         QCOMPARE(c->perspective(), EntityPerspective::NamePrimary);
         QCOMPARE(b->perspective(), EntityPerspective::Full);
@@ -298,19 +261,17 @@ private slots:
         ERScene scene;
         EntityItem* view = makeEntity(QStringLiteral("V"), {}, &scene);
         view->setKind(EntityKind::EntityView);
-        MenuSnapshot menu;
-        answerMenu(QString(), &menu);
+        auto menu = tessvar_test::answerNextMenu(QString());
         view->showContextMenu(QPoint(10, 10), Qt::NoModifier);
-        QCOMPARE(menu.texts, (QStringList{"Edit", "-"} + kPerspectives));
+        QCOMPARE(menu->texts, (QStringList{"Edit", "-"} + kPerspectives));
 
         EntityItem* table = makeEntity(QStringLiteral("T"), {{"id", "INT", true}}, &scene);
         table->setSelected(true);
         QSignalSpy tableAsks(table, &EntityItem::refreshFromModelRequested);
         QSignalSpy viewAsks(view, &EntityItem::refreshFromModelRequested);
-        menu = MenuSnapshot();
-        answerMenu(QStringLiteral("Refresh from model"), &menu);
+        menu = tessvar_test::answerNextMenu(QStringLiteral("Refresh from model"));
         view->showContextMenu(QPoint(10, 10), Qt::NoModifier);
-        QCOMPARE(menu.texts.at(2), QStringLiteral("Refresh from model"));
+        QCOMPARE(menu->texts.at(2), QStringLiteral("Refresh from model"));
         QCOMPARE(tableAsks.count(), 1);
         QCOMPARE(viewAsks.count(), 0);
     }
@@ -324,8 +285,7 @@ private slots:
                 table->removeAttributeAt(0);
             table->addAttribute(QStringLiteral("fresh"), QStringLiteral("INT"), true, false, false, false);
         });
-        MenuSnapshot menu;
-        answerMenu(QStringLiteral("Refresh from model"), &menu);
+        auto menu = tessvar_test::answerNextMenu(QStringLiteral("Refresh from model"));
         sendMouse(scene, table, QEvent::GraphicsSceneMousePress, cellScenePos(*table, CellRef::name(1)) + QPointF(2, 2),
                   Qt::RightButton, Qt::RightButton);
         QCOMPARE(rowNames(*table), QStringList{"fresh"});
@@ -336,19 +296,17 @@ private slots:
     void contextMenuEditOpensTheDialog()
     {
         ERScene scene;
+        connect(&scene, &ERScene::entityEditDialogRequested, this, &EntityEditDialog::runFor);
         EntityItem* table = makeEntity(QStringLiteral("Orders"), {{"id", "INT", true}}, &scene);
         QString seenTitle;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&]() {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        QObject guard;
+        tessvar_test::answerNextDialog(
+            [&](QDialog* dialog) {
                 seenTitle = dialog->windowTitle();
                 dialog->reject();
-                closer.stop();
-            }
-        });
-        closer.start(5);
-        MenuSnapshot menu;
-        answerMenu(QStringLiteral("Edit"), &menu);
+            },
+            10000, &guard);
+        auto menu = tessvar_test::answerNextMenu(QStringLiteral("Edit"));
         table->showContextMenu(QPoint(10, 10), Qt::NoModifier);
         QCOMPARE(seenTitle, QStringLiteral("Edit Entity"));
         QCOMPARE(rowNames(*table), QStringList{"id"});

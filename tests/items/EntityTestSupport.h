@@ -3,8 +3,8 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SingleLineTextItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QApplication>
 #include <QFont>

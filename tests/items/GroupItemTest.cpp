@@ -2,8 +2,8 @@
 #include "TextItemTestSupport.h"
 
 #include "diagram/items/GroupItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -522,7 +522,7 @@ private slots:
 
         const auto shown = answerNextMenu(QStringLiteral("Colors and fonts\u2026"));
         sendContextMenu(group);
-        QCOMPARE(*shown, QStringList{QStringLiteral("Colors and fonts\u2026")});
+        QCOMPARE(shown->texts, QStringList{QStringLiteral("Colors and fonts\u2026")});
         QCOMPARE(groupSpy.count(), 1);
         QCOMPARE(textSpy.count(), 0);
         QVERIFY(group->isSelected());

@@ -1,9 +1,10 @@
+#include "EventFlush.h"
 #include "TestRegistry.h"
 
 #include "SingleLineTestSupport.h"
 
 #include "diagram/items/EntityItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -306,7 +307,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY(cell->paints > 0);
-        QTest::qWait(50);
+        tessvar_test::flushEvents();
 
         const int paints = cell->paints;
         const int undoSteps = cell->document()->availableUndoSteps();
@@ -314,7 +315,7 @@ private slots:
         view.viewport()->update();
         QTRY_VERIFY(cell->paints > paints);
         const int afterOneRepaint = cell->paints;
-        QTest::qWait(100);
+        tessvar_test::flushEvents();
         QCOMPARE(cell->paints, afterOneRepaint);
         QCOMPARE(changes.count(), 0);
         QCOMPARE(cell->document()->availableUndoSteps(), undoSteps);

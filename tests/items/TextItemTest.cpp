@@ -2,8 +2,8 @@
 #include "TextItemTestSupport.h"
 
 #include "diagram/items/TextItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -584,7 +584,7 @@ private slots:
 
         const auto shown = answerNextMenu(QStringLiteral("Colors and fonts\u2026"));
         sendContextMenu(item);
-        QCOMPARE(*shown, QStringList{QStringLiteral("Colors and fonts\u2026")});
+        QCOMPARE(shown->texts, QStringList{QStringLiteral("Colors and fonts\u2026")});
         QCOMPARE(textSpy.count(), 1);
         QCOMPARE(groupSpy.count(), 0);
         QVERIFY(item->isSelected());
@@ -592,7 +592,7 @@ private slots:
 
         const auto dismissed = answerNextMenu(QString());
         sendContextMenu(item);
-        QCOMPARE(dismissed->size(), 1);
+        QCOMPARE(dismissed->texts.size(), 1);
         QCOMPARE(textSpy.count(), 1);
     }
 
@@ -603,7 +603,7 @@ private slots:
         scene.addItem(item);
         const auto shown = answerNextMenu(QStringLiteral("Colors and fonts\u2026"));
         sendContextMenu(item);
-        QCOMPARE(shown->size(), 1);
+        QCOMPARE(shown->texts.size(), 1);
         QVERIFY(item->isSelected());
     }
 };

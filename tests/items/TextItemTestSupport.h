@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModalAnswerer.h"
+
 // Helpers shared by the text item and group item tests.
 
 #include <QApplication>
@@ -86,41 +88,7 @@ inline void sendContextMenu(QGraphicsItem* item)
     item->scene()->sendEvent(item, &event);
 }
 
-// Answers the next popup menu from a timer: triggers the action whose text is `choice`, or closes the menu
-// with Escape when there is none. The returned list receives the texts of the menu's actions.
-inline std::shared_ptr<QStringList> answerNextMenu(const QString& choice)
-{
-    auto shown = std::make_shared<QStringList>();
-    auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [shown, choice, attempt](int triesLeft) {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (triesLeft > 0)
-                QTimer::singleShot(10, [attempt, triesLeft] { (*attempt)(triesLeft - 1); });
-            else
-                *attempt = nullptr; // break the cycle
-            return;
-        }
-        QAction* target = nullptr;
-        for (QAction* action : menu->actions()) {
-            shown->append(action->text());
-            if (action->text() == choice)
-                target = action;
-        }
-        if (target) {
-            menu->setActiveAction(target);
-            QTest::keyClick(menu, Qt::Key_Return);
-        } else {
-            QTest::keyClick(menu, Qt::Key_Escape);
-        }
-        *attempt = nullptr;
-    };
-    QTimer::singleShot(0, [attempt] {
-        if (*attempt)
-            (*attempt)(100);
-    });
-    return shown;
-}
+using tessvar_test::answerNextMenu;
 
 // Paints `item` alone on `background`, as on screen (with a widget) or as an export (without one). The
 // image's pixel (1, 1) is the item's bounding rectangle's top-left corner.

@@ -1,9 +1,9 @@
 #include "TestRegistry.h"
 
-#include "diagram/items/ThemeManager.h"
-#include "dialogs/DualThemeColorScheme.h"
-#include "dialogs/GroupItemStyle.h"
-#include "dialogs/TextItemStyle.h"
+#include "diagram/style/DualThemeColorScheme.h"
+#include "diagram/style/GroupItemStyle.h"
+#include "diagram/style/TextItemStyle.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QSignalSpy>
 #include <QtTest>

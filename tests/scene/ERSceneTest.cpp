@@ -5,8 +5,8 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
@@ -382,14 +382,18 @@ private slots:
         QCOMPARE(entityGlow->color().rgb(), colors.selection.rgb());
         QCOMPARE(edgeGlow->color().rgb(), colors.edgeSelection.rgb());
 
-        // Over a whole cycle the alpha stays within 70 to 200 and reaches both ends.
+        // Over a whole cycle (50 pulses, each a change but near the ends) the alpha stays within 70 to 200
+        // and reaches both ends.
         int lowest = 255;
         int highest = 0;
-        for (int tick = 0; tick < 60; ++tick) {
-            QTest::qWait(45);
-            lowest = std::min(lowest, entityGlow->color().alpha());
-            highest = std::max(highest, entityGlow->color().alpha());
-        }
+        int changes = 0;
+        QObject sampler;
+        connect(entityGlow, &QGraphicsDropShadowEffect::colorChanged, &sampler, [&](const QColor& color) {
+            ++changes;
+            lowest = std::min(lowest, color.alpha());
+            highest = std::max(highest, color.alpha());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(changes >= 50 && lowest < 90 && highest > 180, 60000);
         QVERIFY2(lowest >= 70 && lowest < 90, qPrintable(QString::number(lowest)));
         QVERIFY2(highest <= 200 && highest > 180, qPrintable(QString::number(highest)));
         QCOMPARE(qobject_cast<QGraphicsDropShadowEffect*>(a->graphicsEffect()), entityGlow);

@@ -1,9 +1,9 @@
 #include "TestRegistry.h"
 
 #include "diagram/items/EntityItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QImage>
 #include <QPainter>

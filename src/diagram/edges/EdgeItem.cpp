@@ -2,7 +2,7 @@
 
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 #include "model/ModelJson.h"
 
 #include <QGraphicsScene>

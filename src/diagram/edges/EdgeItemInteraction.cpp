@@ -2,13 +2,12 @@
 
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
-#include "dialogs/EdgeEditDialog.h"
+#include "diagram/scene/ERScene.h"
 
 #include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
-#include <QGraphicsView>
 #include <QMenu>
 #include <QPointer>
 
@@ -206,17 +205,8 @@ void EdgeItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 
 void EdgeItem::openEditDialog()
 {
-    QWidget* parent = nullptr;
-    if (scene() && !scene()->views().isEmpty())
-        parent = scene()->views().constFirst();
-    const QString t1 = m_from ? m_from->title() : QString();
-    const QString t2 = m_to ? m_to->title() : QString();
-    const QString text = !t1.isEmpty() || !t2.isEmpty() ? QObject::tr("%1 \u2014 %2").arg(t1, t2)
-                                                        : QObject::tr("Relationship");
-    // Held by a guard: the parent view may go away while the dialog runs its own event loop.
-    QPointer<EdgeEditDialog> dialog = new EdgeEditDialog(text, parent);
-    dialog->exec();
-    delete dialog.data();
+    if (auto* diagram = qobject_cast<ERScene*>(scene()))
+        emit diagram->edgeEditDialogRequested(this);
 }
 
 void EdgeItem::showSlotDragPreview()

@@ -1,6 +1,6 @@
 #include "diagram/edges/EdgeItem.h"
 
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>

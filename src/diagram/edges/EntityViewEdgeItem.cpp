@@ -1,7 +1,7 @@
 #include "diagram/edges/EntityViewEdgeItem.h"
 
 #include "diagram/items/EntityItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QGraphicsScene>
 #include <QPainter>

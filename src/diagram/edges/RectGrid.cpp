@@ -95,7 +95,7 @@ bool RectGrid::cellRange(const QRectF& box, int& x0, int& y0, int& x1, int& y1) 
     return true;
 }
 
-bool RectGrid::candidates(const QRectF& region, QList<int>& out) const
+bool RectGrid::candidates(const QRectF& region, QList<int>& out, bool ascending) const
 {
     out.clear();
     int x0 = 0;
@@ -119,6 +119,7 @@ bool RectGrid::candidates(const QRectF& region, QList<int>& out) const
         }
     }
     out.append(m_everywhere);
-    std::sort(out.begin(), out.end());
+    if (ascending)
+        std::sort(out.begin(), out.end());
     return true;
 }

@@ -17,10 +17,11 @@ public:
     RectGrid(const RectGrid&) = delete;
     RectGrid& operator=(const RectGrid&) = delete;
 
-    // Indices of the rectangles filed in the cells that `region` covers (its edges included), ascending,
-    // with those filed nowhere: a superset of the rectangles meeting it. False, with `out` empty, when
-    // the region spans more cells than there are rectangles or is not finite: then every one counts.
-    bool candidates(const QRectF& region, QList<int>& out) const;
+    // Indices of the rectangles filed in the cells that `region` covers (its edges included), each once,
+    // with those filed nowhere: a superset of the rectangles meeting it. Ascending unless `ascending` is
+    // false (a caller that only counts needs no order). False, with `out` empty, when the region spans
+    // more cells than there are rectangles or is not finite: then every one counts.
+    bool candidates(const QRectF& region, QList<int>& out, bool ascending = true) const;
 
     // The published grid built over this very list, or null.
     static const RectGrid* publishedFor(const QList<QRectF>& rects);

@@ -268,9 +268,10 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
     // through: a rectangle it touches shares a point with it, and so a cell. The sum is the same, and an
     // L-shaped route no longer tests every box in the rectangle its corners span.
     if (const RectGrid* grid = finite ? RectGrid::publishedFor(rects) : nullptr) {
-        QList<int> nearby;
+        // Reused from call to call (GUI thread only): counting runs for every candidate route.
+        static QList<int> nearby;
         for (int i = firstSegment; i <= lastSegment; ++i) {
-            if (grid->candidates(QRectF(route.at(i), route.at(i + 1)).normalized(), nearby)) {
+            if (grid->candidates(QRectF(route.at(i), route.at(i + 1)).normalized(), nearby, false)) {
                 for (int k : std::as_const(nearby))
                     count(rects.at(k), i, i);
             } else {

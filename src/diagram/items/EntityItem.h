@@ -4,9 +4,9 @@
 #include "diagram/items/EntityCell.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/items/ThemeManager.h"
-#include "dialogs/DualThemeColorScheme.h"
-#include "dialogs/EntityColorScheme.h"
+#include "diagram/style/DualThemeColorScheme.h"
+#include "diagram/style/EntityColorScheme.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QColor>
 #include <QGraphicsObject>

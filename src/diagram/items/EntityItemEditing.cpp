@@ -4,6 +4,7 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
+#include "model/Log.h"
 
 #include <QDebug>
 #include <QGraphicsScene>
@@ -144,8 +145,8 @@ QStringList EntityItem::rowNamesExcept(int skip) const
 
 void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTab, bool viaBacktab)
 {
-    qDebug() << "onAttributeEditingFinished, viaTab:" << boolText(viaTab)
-             << "viaBacktab:" << boolText(viaBacktab);
+    qCDebug(lcTessvar) << "onAttributeEditingFinished, viaTab:" << boolText(viaTab)
+                       << "viaBacktab:" << boolText(viaBacktab);
 
     // Handlers of attributeEdited may rebuild the rows; the editor is only used again when it survived
     // over the same row.
@@ -262,7 +263,7 @@ void EntityItem::startEditingCell(const CellRef& ref)
 
 void EntityItem::onNewAttributeRequested()
 {
-    qDebug() << "onNewAttributeRequested called";
+    qCDebug(lcTessvar) << "onNewAttributeRequested called";
     if (m_perspective != EntityPerspective::Full) {
         m_perspective = EntityPerspective::Full;
         updateSize();

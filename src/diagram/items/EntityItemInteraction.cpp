@@ -4,14 +4,14 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
-#include "dialogs/EntityEditDialog.h"
+#include "diagram/scene/ERScene.h"
+#include "model/Log.h"
 
 #include <QActionGroup>
 #include <QDebug>
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
-#include <QGraphicsView>
 #include <QLineF>
 #include <QMenu>
 #include <QPointer>
@@ -285,21 +285,15 @@ void EntityItem::showContextMenu(const QPoint& screenPos, Qt::KeyboardModifiers 
 
 void EntityItem::openEditDialog()
 {
-    QWidget* parent = nullptr;
-    if (scene() && !scene()->views().isEmpty())
-        parent = scene()->views().first();
-    // Held by a guard: the parent view may go away, and take the dialog with it, while the dialog runs its
-    // own event loop.
-    QPointer<EntityEditDialog> dialog = new EntityEditDialog(m_title, parent);
-    dialog->exec();
-    delete dialog.data();
+    if (auto* diagram = qobject_cast<ERScene*>(scene()))
+        emit diagram->entityEditDialogRequested(this);
 }
 
 void EntityItem::onAttributeDragStarted(int row, QPointF scenePos)
 {
     if (row < 0 || row >= m_attributes.size() || row >= m_nameCells.size())
         return;
-    qDebug() << "Drag started for attribute at index:" << row;
+    qCDebug(lcTessvar) << "Drag started for attribute at index:" << row;
     m_dragActive = true;
     m_draggedRowKey = m_nameCells.at(row).key();
     m_dragPos = mapFromScene(scenePos);
@@ -359,7 +353,7 @@ void EntityItem::finishAttributeDrag()
     const int count = m_attributes.size();
     if (from >= 0 && from < count && to != from && to != from + 1) {
         const int target = std::clamp(from < to ? to - 1 : to, 0, count - 1);
-        qDebug() << "Moving attribute from" << from << "to" << target;
+        qCDebug(lcTessvar) << "Moving attribute from" << from << "to" << target;
         moveAttribute(from, target);
     }
     resetAttributeDrag();
@@ -394,7 +388,7 @@ void EntityItem::moveAttribute(int from, int to)
     layoutRows();
     update();
     emit structureChanged();
-    qDebug() << "Attribute moved from" << from << "to" << to;
+    qCDebug(lcTessvar) << "Attribute moved from" << from << "to" << to;
 }
 
 QList<EntityItem*> selectedEntities(QGraphicsScene* scene)

@@ -3,6 +3,7 @@
 
 #include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/SingleLineTextItem.h"
+#include "model/Log.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -58,13 +59,14 @@ void writeColor(QJsonObject& json, const char* key, const QColor& color, const Q
 
 QJsonObject EntityItem::toJson() const
 {
-    qDebug() << "EntityItem::toJson() called, this:" << static_cast<const void*>(this);
-    qDebug() << "EntityItem::toJson() checking titleText_:" << static_cast<const void*>(&m_titleCell);
+    qCDebug(lcTessvar) << "EntityItem::toJson() called, this:" << static_cast<const void*>(this);
+    qCDebug(lcTessvar) << "EntityItem::toJson() checking titleText_:"
+                       << static_cast<const void*>(&m_titleCell);
 
     QJsonObject json;
     const QString entityId = id();
     json.insert(QStringLiteral("id"), entityId);
-    qDebug() << "EntityItem::toJson() id:" << entityId;
+    qCDebug(lcTessvar) << "EntityItem::toJson() id:" << entityId;
 
     json.insert(QStringLiteral("x"), pos().x());
     json.insert(QStringLiteral("y"), pos().y());
@@ -104,13 +106,13 @@ QJsonObject EntityItem::toJson() const
     if (!m_hiddenColumns.isEmpty())
         json.insert(QStringLiteral("hiddenColumns"), QJsonArray::fromStringList(m_hiddenColumns));
 
-    qDebug() << "EntityItem::toJson() completed for id:" << entityId;
+    qCDebug(lcTessvar) << "EntityItem::toJson() completed for id:" << entityId;
     return json;
 }
 
 void EntityItem::fromJson(const QJsonObject& json)
 {
-    qDebug() << "EntityItem::fromJson called, this:" << static_cast<const void*>(this);
+    qCDebug(lcTessvar) << "EntityItem::fromJson called, this:" << static_cast<const void*>(this);
 
     m_kind = json.value(QStringLiteral("kind")).toString() == QLatin1String("entity-view")
                 ? EntityKind::EntityView
@@ -121,7 +123,7 @@ void EntityItem::fromJson(const QJsonObject& json)
         const qreal x = sceneCoordinateFromJson(json.value(QStringLiteral("x")), 0.0);
         const qreal y = sceneCoordinateFromJson(json.value(QStringLiteral("y")), 0.0);
         setPos(x, y);
-        qDebug() << "EntityItem::fromJson position set to:" << x << y;
+        qCDebug(lcTessvar) << "EntityItem::fromJson position set to:" << x << y;
     }
 
     if (json.contains(QStringLiteral("title")))
@@ -140,7 +142,7 @@ void EntityItem::fromJson(const QJsonObject& json)
     }
     refreshTextColors();
 
-    qDebug() << "EntityItem::fromJson clearing" << m_attributes.size() << "attributes";
+    qCDebug(lcTessvar) << "EntityItem::fromJson clearing" << m_attributes.size() << "attributes";
     // The object replaces every row; a table emptied here gets no default key row in between. One pass per
     // row, last to first, so that a row that cannot be taken out never keeps the reader spinning.
     for (int remaining = m_attributes.size(); remaining > 0 && !m_attributes.isEmpty(); --remaining)
@@ -148,7 +150,7 @@ void EntityItem::fromJson(const QJsonObject& json)
 
     if (json.contains(QStringLiteral("attributes"))) {
         const QJsonArray rows = json.value(QStringLiteral("attributes")).toArray();
-        qDebug() << "EntityItem::fromJson adding" << rows.size() << "attributes";
+        qCDebug(lcTessvar) << "EntityItem::fromJson adding" << rows.size() << "attributes";
         // Laying out every row after each one made a wide table quadratic: the rows are laid out once.
         m_readingRows = true;
         const auto layOutOnce = qScopeGuard([this]() {
@@ -211,5 +213,5 @@ void EntityItem::fromJson(const QJsonObject& json)
         }
     }
 
-    qDebug() << "EntityItem::fromJson completed";
+    qCDebug(lcTessvar) << "EntityItem::fromJson completed";
 }

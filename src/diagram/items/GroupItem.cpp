@@ -1,9 +1,9 @@
 #include "diagram/items/GroupItem.h"
 
 #include "diagram/items/TextItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
-#include "dialogs/GroupItemStyle.h"
+#include "diagram/style/GroupItemStyle.h"
+#include "diagram/style/ThemeManager.h"
 #include "model/ModelJson.h"
 
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 
 #include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/TextItem.h"
-#include "dialogs/GroupItemStyle.h"
+#include "diagram/style/GroupItemStyle.h"
 
 #include <QJsonValue>
 

@@ -1,7 +1,7 @@
 #include "diagram/items/SingleLineTextItem.h"
 
 #include "diagram/items/EntityItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>

@@ -2,7 +2,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QBrush>
 #include <QGraphicsSceneMouseEvent>

@@ -1,8 +1,8 @@
 #include "diagram/items/TextItem.h"
 
-#include "diagram/items/ThemeManager.h"
 #include "diagram/scene/ERScene.h"
-#include "dialogs/TextItemStyle.h"
+#include "diagram/style/TextItemStyle.h"
+#include "diagram/style/ThemeManager.h"
 #include "model/ModelJson.h"
 
 #include <QAction>

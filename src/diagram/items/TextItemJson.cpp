@@ -1,7 +1,7 @@
 #include "diagram/items/TextItem.h"
 
 #include "diagram/items/SceneCoordinates.h"
-#include "diagram/items/ThemeManager.h"
+#include "diagram/style/ThemeManager.h"
 
 #include <QJsonValue>
 

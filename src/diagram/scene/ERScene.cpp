@@ -5,8 +5,9 @@
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/items/TextItem.h"
-#include "diagram/items/ThemeManager.h"
 #include "diagram/items/UnsortedItems.h"
+#include "diagram/style/ThemeManager.h"
+#include "model/Log.h"
 
 #include <QAbstractItemView>
 #include <QGraphicsDropShadowEffect>
@@ -127,7 +128,7 @@ void ERScene::clearScene()
     if (m_clearing)
         return;
     m_clearing = true;
-    qDebug() << "clearScene: starting";
+    qCDebug(lcTessvar) << "clearScene: starting";
     {
         QuietScene quiet(this);
         clearSelectionState();
@@ -165,7 +166,7 @@ void ERScene::clearScene()
                 break;
             }
         }
-        qDebug() << "clearScene: edges:" << edges.size() << "entities:" << entities.size();
+        qCDebug(lcTessvar) << "clearScene: edges:" << edges.size() << "entities:" << entities.size();
 
         for (EdgeItem* edge : std::as_const(edges)) {
             if (edge->fromEntity())
@@ -206,7 +207,7 @@ void ERScene::clearScene()
                     removeItem(item);
             }
         }
-        qDebug() << "clearScene: completed";
+        qCDebug(lcTessvar) << "clearScene: completed";
     }
     m_clearing = false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogs/DualThemeColorScheme.h"
-#include "dialogs/GroupItemStyle.h"
-#include "dialogs/TextItemStyle.h"
+#include "diagram/style/DualThemeColorScheme.h"
+#include "diagram/style/GroupItemStyle.h"
+#include "diagram/style/TextItemStyle.h"
 
 #include <QColor>
 #include <QFont>
@@ -87,8 +87,11 @@ public:
     void setSceneRectGrowthPaused(bool paused) { m_growthPaused = paused; }
 
 signals:
+    // Commands of the items that need a dialog; whoever owns the window runs it.
     void textStyleDialogRequested();
     void groupStyleDialogRequested();
+    void entityEditDialogRequested(EntityItem* entity);
+    void edgeEditDialogRequested(EdgeItem* edge);
     void entityAdded(EntityItem* entity);
     void edgeAdded(EdgeItem* edge);
 

@@ -6,6 +6,7 @@
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
 #include "model/DialectCatalogue.h"
+#include "model/Log.h"
 #include "model/ModelJson.h"
 
 #include <QStringList>
@@ -79,8 +80,8 @@ void ERScene::createGroupAt(QPointF scenePos)
 
 EdgeItem* ERScene::createEdge(EntityItem* from, EntityItem* to, bool createFKs)
 {
-    qDebug() << "createEdge called from:" << entityIdText(from) << "to:" << entityIdText(to)
-             << "createFKs:" << (createFKs ? "true" : "false");
+    qCDebug(lcTessvar) << "createEdge called from:" << entityIdText(from) << "to:" << entityIdText(to)
+                       << "createFKs:" << (createFKs ? "true" : "false");
     if (!from || !to) {
         qWarning() << "createEdge: null entity!";
         return nullptr;
@@ -109,7 +110,7 @@ EdgeItem* ERScene::createEdge(EntityItem* from, EntityItem* to, bool createFKs)
             edge->updatePath();
     }
 
-    qDebug() << "createEdge: success";
+    qCDebug(lcTessvar) << "createEdge: success";
     emit edgeAdded(edge);
     return edge;
 }

@@ -5,6 +5,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
+#include "model/Log.h"
 #include "model/ModelJson.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,30 @@ public:
 
 private:
     QList<QPointer<QGraphicsView>> m_paused;
+};
+
+// The scene's item index is off while a load runs and rebuilt once at the end: routing an edge whose
+// path spans much of the scene would otherwise refile it in every cell of an index built midway.
+class QuietItemIndex {
+public:
+    explicit QuietItemIndex(QGraphicsScene* scene) : m_scene(scene), m_method(scene->itemIndexMethod())
+    {
+        if (m_method != QGraphicsScene::NoIndex)
+            m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
+
+    ~QuietItemIndex()
+    {
+        if (m_scene && m_method != QGraphicsScene::NoIndex)
+            m_scene->setItemIndexMethod(m_method);
+    }
+
+    QuietItemIndex(const QuietItemIndex&) = delete;
+    QuietItemIndex& operator=(const QuietItemIndex&) = delete;
+
+private:
+    QPointer<QGraphicsScene> m_scene;
+    QGraphicsScene::ItemIndexMethod m_method;
 };
 
 // The writer lists items topmost first; reading each array from its end adds the bottom item first, so
@@ -174,8 +199,9 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         return false;
     }
     m_loading = true;
-    qDebug() << "loadFromJson: starting";
+    qCDebug(lcTessvar) << "loadFromJson: starting";
     const ViewPaintPause paintPause(this);
+    const QuietItemIndex quietIndex(this);
     EdgeItem::setUpdatesSuspended(true);
     clearScene();
     m_dialect = json.value(QStringLiteral("dialect")).toString();
@@ -278,7 +304,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             edge->updatePath();
     }
 
-    qDebug() << "loadFromJson: completed successfully";
+    qCDebug(lcTessvar) << "loadFromJson: completed successfully";
     EdgeItem::setUpdatesSuspended(false);
     m_loading = false;
     growSceneRect();
