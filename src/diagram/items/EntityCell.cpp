@@ -17,9 +17,9 @@ EntityCell::EntityCell(const EntityCell& other)
     : m_text(other.m_text), m_font(other.m_font), m_color(other.m_color), m_pos(other.m_pos),
       m_placeholder(other.m_placeholder), m_advance(other.m_advance),
       m_placeholderAdvance(other.m_placeholderAdvance), m_fontHeight(other.m_fontHeight),
-      m_measured(other.m_measured), m_opacity(other.m_opacity), m_key(other.m_key), m_alignment(other.m_alignment), m_visible(other.m_visible),
-      m_underlined(other.m_underlined), m_lastRow(other.m_lastRow), m_highlighted(other.m_highlighted),
-      m_editFrame(other.m_editFrame)
+      m_measured(other.m_measured), m_opacity(other.m_opacity), m_key(other.m_key),
+      m_alignment(other.m_alignment), m_visible(other.m_visible), m_underlined(other.m_underlined),
+      m_lastRow(other.m_lastRow), m_highlighted(other.m_highlighted), m_editFrame(other.m_editFrame)
 {
 }
 
@@ -128,7 +128,8 @@ QRectF EntityCell::boundingRect() const
     // advance.
     const QTextLayout& shaped = layout();
     const QTextLine line = shaped.lineCount() > 0 ? shaped.lineAt(0) : QTextLine();
-    const QRectF lineRect(0, 0, line.isValid() ? line.naturalTextWidth() : 0.0, line.isValid() ? line.height() : 0.0);
+    const QRectF lineRect(0, 0, line.isValid() ? line.naturalTextWidth() : 0.0,
+                          line.isValid() ? line.height() : 0.0);
     return textRect.united(lineRect.adjusted(-2, -2, 2, 2));
 }
 
@@ -140,19 +141,25 @@ void EntityCell::paint(QPainter* painter, bool onScreen, const QColor& frameColo
     painter->translate(m_pos);
     if (m_opacity != 1.0)
         painter->setOpacity(painter->opacity() * m_opacity);
+    paintContents(painter, onScreen, frameColor, showHighlight);
+    painter->restore();
+}
+
+void EntityCell::paintContents(QPainter* painter, bool onScreen, const QColor& frameColor,
+                               bool showHighlight) const
+{
     const QRectF bounds = boundingRect();
     if (m_highlighted && showHighlight)
         paintCellHighlight(painter, bounds);
     if (!onScreen) {
         paintTextAsPath(painter, m_text, m_font, m_color, m_alignment, m_underlined, m_placeholder);
-    } else {
-        if (m_text.isEmpty())
-            paintCellPlaceholder(painter, bounds, m_font, m_placeholder);
-        paintOnScreen(painter);
-        if (m_editFrame)
-            paintCellEditFrame(painter, bounds, frameColor);
+        return;
     }
-    painter->restore();
+    if (m_text.isEmpty())
+        paintCellPlaceholder(painter, bounds, m_font, m_placeholder);
+    paintOnScreen(painter);
+    if (m_editFrame)
+        paintCellEditFrame(painter, bounds, frameColor);
 }
 
 void EntityCell::paintOnScreen(QPainter* painter) const

@@ -88,6 +88,10 @@ public:
     // without a widget (exports) as filled glyph paths. `frameColor` outlines the edited row on screen;
     // `showHighlight` false leaves the highlight out.
     void paint(QPainter* painter, bool onScreen, const QColor& frameColor, bool showHighlight = true) const;
+    // The same in the cell's own coordinates, from the painter's state as it is (transform and opacity
+    // set by the caller), without a save around it.
+    void paintContents(QPainter* painter, bool onScreen, const QColor& frameColor,
+                       bool showHighlight = true) const;
 
 private:
     // Measures on first need after a change of the text, the font or the placeholder.

@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStringView>
 #include <QStyleOptionGraphicsItem>
@@ -144,7 +145,8 @@ std::optional<CellRef> EntityItem::cellAt(const QPointF& localPos) const
     for (int i = 0; i < rows; ++i) {
         const EntityCell& name = m_nameCells.at(i);
         // Rows lie one below the other: only the row whose band holds the point is measured.
-        if (!name.isVisible() || localPos.y() < name.pos().y() - 2 || localPos.y() > name.pos().y() + kRowPitch + 4)
+        if (!name.isVisible() || localPos.y() < name.pos().y() - 2 ||
+            localPos.y() > name.pos().y() + kRowPitch + 4)
             continue;
         if (name.rect().contains(localPos))
             return CellRef::name(i);
@@ -416,9 +418,6 @@ void EntityItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         if (!border.isValid())
             border = colors.itemBorder;
     }
-    // The box leaves the painter as it found it: the cells then draw from the state the scene gives
-    // every item (exports write each state they draw in).
-    painter->save();
     QPen pen(border, 2.0, Qt::SolidLine);
     painter->setPen(pen);
 
@@ -449,14 +448,30 @@ void EntityItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         painter->drawEllipse(QPointF(m_rect.width() - kTextInset, y), 3.5, 3.5);
         painter->restore();
     }
-    painter->restore();
 
-    // The cells, as their own items were painted over the box; the one under the editor is the editor's.
+    // The cells, over the box; the one under the editor is the editor's.
     const bool onScreen = widget != nullptr;
     const QColor frameColor = colors.edgeSelection;
+    // A vector drawing writes out every state the painter is saved in or restored to. There each cell is
+    // drawn as the scene draws a child item, so that the file comes out as it did when cells were items:
+    // back to the state the scene saved for the box, the cell's transform, a save (popped by the next
+    // cell, the last one by the scene), the opacity.
+    const QPaintEngine* engine = painter->paintEngine();
+    const bool replayItemStates = engine && engine->type() != QPaintEngine::Raster;
+    const QTransform boxTransform = painter->worldTransform();
+    const qreal boxOpacity = painter->opacity();
     auto paintCell = [&](const EntityCell& cell, const CellRef& ref) {
-        if (!isEditorOver(ref) || !m_editor->isVisible())
+        if (!cell.isVisible() || (isEditorOver(ref) && m_editor->isVisible()))
+            return;
+        if (!replayItemStates) {
             cell.paint(painter, onScreen, frameColor, m_highlightsShown);
+            return;
+        }
+        painter->restore();
+        painter->setWorldTransform(QTransform::fromTranslate(cell.pos().x(), cell.pos().y()) * boxTransform);
+        painter->save();
+        painter->setOpacity(boxOpacity * cell.opacity());
+        cell.paintContents(painter, onScreen, frameColor, m_highlightsShown);
     };
     paintCell(m_titleCell, CellRef::title());
     const int rows = std::min(m_nameCells.size(), m_typeCells.size());
@@ -763,8 +778,10 @@ SingleLineTextItem* EntityItem::focusCell(const CellRef& ref)
         if (ref.column == CellRef::Title) {
             connect(editor, &SingleLineTextItem::editingFinished, this, &EntityItem::finishTitleEditing);
         } else {
-            connect(editor, &SingleLineTextItem::newAttributeRequested, this, &EntityItem::onNewAttributeRequested);
-            connect(editor, &SingleLineTextItem::editingFinished, this, &EntityItem::onAttributeEditingFinished);
+            connect(editor, &SingleLineTextItem::newAttributeRequested, this,
+                    &EntityItem::onNewAttributeRequested);
+            connect(editor, &SingleLineTextItem::editingFinished, this,
+                    &EntityItem::onAttributeEditingFinished);
         }
         syncEditor();
         update();
