@@ -55,11 +55,14 @@ private slots:
         QTest::addColumn<bool>("primaryKey");
         QTest::addColumn<bool>("foreignKey");
         QTest::newRow("key") << QStringLiteral("customer_id") << QStringLiteral("BIGINT") << true << false;
-        QTest::newRow("foreign key, italic") << QStringLiteral("order_id") << QStringLiteral("INT") << false << true;
-        QTest::newRow("trailing blanks") << QStringLiteral("note   ") << QStringLiteral("TEXT  ") << false << false;
-        QTest::newRow("empty type shows the placeholder") << QStringLiteral("x") << QString() << false << false;
-        QTest::newRow("other scripts") << QStringLiteral("名前_ünï") << QStringLiteral("NUMERIC(10, 2)") << false
-                                       << false;
+        QTest::newRow("foreign key, italic")
+            << QStringLiteral("order_id") << QStringLiteral("INT") << false << true;
+        QTest::newRow("trailing blanks")
+            << QStringLiteral("note   ") << QStringLiteral("TEXT  ") << false << false;
+        QTest::newRow("empty type shows the placeholder")
+            << QStringLiteral("x") << QString() << false << false;
+        QTest::newRow("other scripts")
+            << QStringLiteral("名前_ünï") << QStringLiteral("NUMERIC(10, 2)") << false << false;
     }
 
     void rowCellMeasuresAsItsEditor()

@@ -189,8 +189,9 @@ private slots:
         QFETCH(QString, where);
         QFETCH(bool, found);
         QFETCH(CellRef, expected);
-        std::unique_ptr<EntityItem> entity(makeEntity(QStringLiteral("orders"),
-                                                      {{"id", "INT", true}, {"customer_id", "BIGINT", false, false, true}, {"note", "TEXT"}}));
+        std::unique_ptr<EntityItem> entity(makeEntity(
+            QStringLiteral("orders"),
+            {{"id", "INT", true}, {"customer_id", "BIGINT", false, false, true}, {"note", "TEXT"}}));
         setPerspective(*entity, QStringLiteral("name-primary-foreign"));
         QVERIFY(!entity->nameCell(2).isVisible());
         QPointF point;
@@ -300,7 +301,8 @@ private slots:
 
         // A double click on a cell edits it.
         const QPointF onType = entity->mapToScene(entity->typeCell(0).rect().center());
-        sendMouse(scene, entity, QEvent::GraphicsSceneMouseDoubleClick, onType, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(scene, entity, QEvent::GraphicsSceneMouseDoubleClick, onType, Qt::LeftButton,
+                  Qt::LeftButton);
         QVERIFY(isEditing(*entity, CellRef::type(0)));
 
         // A press beside the texts selects the box.

@@ -286,8 +286,8 @@ private slots:
             table->addAttribute(QStringLiteral("fresh"), QStringLiteral("INT"), true, false, false, false);
         });
         auto menu = tessvar_test::answerNextMenu(QStringLiteral("Refresh from model"));
-        sendMouse(scene, table, QEvent::GraphicsSceneMousePress, cellScenePos(*table, CellRef::name(1)) + QPointF(2, 2),
-                  Qt::RightButton, Qt::RightButton);
+        sendMouse(scene, table, QEvent::GraphicsSceneMousePress,
+                  cellScenePos(*table, CellRef::name(1)) + QPointF(2, 2), Qt::RightButton, Qt::RightButton);
         QCOMPARE(rowNames(*table), QStringList{"fresh"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(table->nameCell(0).text(), QStringLiteral("fresh"));

@@ -628,7 +628,8 @@ private slots:
                       Qt::LeftButton);
             QVERIFY(entity->isAttributeDragActive());
         }
-        sendMouse(scene, target, QEvent::GraphicsSceneMouseRelease, press + move, Qt::LeftButton, Qt::NoButton);
+        sendMouse(scene, target, QEvent::GraphicsSceneMouseRelease, press + move, Qt::LeftButton,
+                  Qt::NoButton);
         QVERIFY(!entity->isAttributeDragActive());
         QVERIFY(!entity->hasCursor() || entity->cursor().shape() != Qt::ClosedHandCursor);
     }

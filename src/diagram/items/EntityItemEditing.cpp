@@ -387,7 +387,8 @@ void EntityItem::setTitle(const QString& title)
 
 void EntityItem::finishTitleEditing()
 {
-    QString text = m_editor && m_editorCell == CellRef::title() ? m_editor->toPlainText() : m_titleCell.text();
+    QString text =
+        m_editor && m_editorCell == CellRef::title() ? m_editor->toPlainText() : m_titleCell.text();
     if (isBlank(text))
         text = uniqueEntityName(this, scene(), m_kind == EntityKind::EntityView);
     setTitle(text);

@@ -67,7 +67,8 @@ void EntityItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void EntityItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
-    const std::optional<CellRef> ref = event->button() == Qt::LeftButton ? cellAt(event->pos()) : std::nullopt;
+    const std::optional<CellRef> ref =
+        event->button() == Qt::LeftButton ? cellAt(event->pos()) : std::nullopt;
     if (!ref) {
         QGraphicsObject::mouseDoubleClickEvent(event);
         return;
@@ -90,7 +91,8 @@ void EntityItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
         copy.setLastScenePos(event->lastScenePos());
         copy.setLastScreenPos(event->lastScreenPos());
         copy.setLastPos(editor->mapFromScene(event->lastScenePos()));
-        copy.setButtonDownPos(Qt::LeftButton, editor->mapFromScene(event->buttonDownScenePos(Qt::LeftButton)));
+        copy.setButtonDownPos(Qt::LeftButton,
+                              editor->mapFromScene(event->buttonDownScenePos(Qt::LeftButton)));
         copy.setButtonDownScenePos(Qt::LeftButton, event->buttonDownScenePos(Qt::LeftButton));
         copy.setButtonDownScreenPos(Qt::LeftButton, event->buttonDownScreenPos(Qt::LeftButton));
         copy.setButton(event->button());

@@ -77,7 +77,8 @@ void paintCellHighlight(QPainter* painter, const QRectF& bounds)
     painter->restore();
 }
 
-void paintCellPlaceholder(QPainter* painter, const QRectF& bounds, const QFont& font, const QString& placeholder)
+void paintCellPlaceholder(QPainter* painter, const QRectF& bounds, const QFont& font,
+                          const QString& placeholder)
 {
     if (placeholder.isEmpty())
         return;
@@ -482,7 +483,8 @@ qreal SingleLineTextItem::naturalWidth() const
 
 void SingleLineTextItem::paintAsPath(QPainter* painter)
 {
-    paintTextAsPath(painter, toPlainText(), font(), defaultTextColor(), alignment_, underlined_, placeholderText);
+    paintTextAsPath(painter, toPlainText(), font(), defaultTextColor(), alignment_, underlined_,
+                    placeholderText);
 }
 
 bool SingleLineTextItem::sceneEvent(QEvent* event)

@@ -45,7 +45,8 @@ int trailingSpaceFreeLength(const QString& text);
 // save and restore of the painter: the highlight of a row of the selected relationship, the grey
 // placeholder of an empty cell, the frame of the edited row.
 void paintCellHighlight(QPainter* painter, const QRectF& bounds);
-void paintCellPlaceholder(QPainter* painter, const QRectF& bounds, const QFont& font, const QString& placeholder);
+void paintCellPlaceholder(QPainter* painter, const QRectF& bounds, const QFont& font,
+                          const QString& placeholder);
 void paintCellEditFrame(QPainter* painter, const QRectF& bounds, const QColor& color);
 // A one-line text for the exports: filled glyph paths with the baseline at the font's ascent, a
 // right-aligned text moved so that its ink ends at its advance, the underline drawn as a line; an empty
