@@ -3,7 +3,6 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
-#include "diagram/items/SingleLineTextItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
@@ -73,10 +72,10 @@ public:
                 item->setVisible(false);
                 m_hidden.push_back(item);
             }
-            if (auto* cell = dynamic_cast<SingleLineTextItem*>(item); cell && cell->highlighted) {
-                cell->highlighted = false;
-                cell->update();
-                m_highlighted.push_back(cell);
+            if (item->type() == EntityItem::Type) {
+                auto* entity = static_cast<EntityItem*>(item);
+                entity->setRowHighlightsShown(false);
+                m_entities.emplace_back(entity);
             }
         }
         refreshEdgePens(all);
@@ -112,9 +111,9 @@ public:
         }
         for (QGraphicsItem* item : m_hidden)
             item->setVisible(true);
-        for (SingleLineTextItem* cell : m_highlighted) {
-            cell->highlighted = true;
-            cell->update();
+        for (const QPointer<EntityItem>& entity : m_entities) {
+            if (entity)
+                entity->setRowHighlightsShown(true);
         }
         for (const QPointer<QGraphicsEffect>& effect : m_effects) {
             if (effect)
@@ -148,7 +147,7 @@ private:
     QList<QGraphicsItem*> m_selected;
     std::vector<QPointer<QGraphicsEffect>> m_effects;
     std::vector<QGraphicsItem*> m_hidden;
-    std::vector<SingleLineTextItem*> m_highlighted;
+    std::vector<QPointer<EntityItem>> m_entities;
     QRectF m_itemsRect;
     bool m_showGrid = true;
     bool m_useCustomBackground = false;

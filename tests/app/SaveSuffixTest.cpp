@@ -178,13 +178,13 @@ private slots:
         emit m_window->form()->view->sceneClicked(e.at(1)->sceneBoundingRect().center(), Qt::LeftButton);
         QVERIFY(e.at(1)->attributeCount() > before);
         for (int i = before; i < e.at(1)->attributeCount(); ++i) {
-            QVERIFY(e.at(1)->nameCell(i)->font().italic());
-            QVERIFY(e.at(1)->typeCell(i)->font().italic());
+            QVERIFY(e.at(1)->nameCell(i).font().italic());
+            QVERIFY(e.at(1)->typeCell(i).font().italic());
         }
         // And still once the window's follow-ups have run.
         tessvar_test::flushEvents();
         for (int i = before; i < e.at(1)->attributeCount(); ++i)
-            QVERIFY(e.at(1)->nameCell(i)->font().italic());
+            QVERIFY(e.at(1)->nameCell(i).font().italic());
     }
 };
 

@@ -227,11 +227,11 @@ private slots:
         QCOMPARE(child->attributeCount(), 2);
 
         edge->setSelected(true);
-        QTRY_VERIFY(child->nameCell(1)->highlighted);
-        QVERIFY(child->typeCell(1)->highlighted);
-        QVERIFY(!child->nameCell(0)->highlighted);
+        QTRY_VERIFY(child->nameCell(1).isHighlighted());
+        QVERIFY(child->typeCell(1).isHighlighted());
+        QVERIFY(!child->nameCell(0).isHighlighted());
         edge->setSelected(false);
-        QTRY_VERIFY(!child->nameCell(1)->highlighted);
+        QTRY_VERIFY(!child->nameCell(1).isHighlighted());
     }
 
     // The zero-delay selection step must not run on an edge that is gone.

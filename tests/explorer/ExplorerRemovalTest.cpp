@@ -292,14 +292,14 @@ private slots:
         view->setKind(EntityKind::EntityView);
         view->addAttribute("a", "INT", false, false, false, false);
         view->addAttribute("b", "INT", false, false, false, false);
-        scene->setFocusItem(view->nameCell(1));
-        QCOMPARE(scene->focusItem(), static_cast<QGraphicsItem*>(view->nameCell(1)));
+        SingleLineTextItem* editor = view->focusCell(CellRef::name(1));
+        QCOMPARE(scene->focusItem(), static_cast<QGraphicsItem*>(editor));
         auto seen = std::make_shared<QString>();
         answerBox("No", seen);
         MainWindowTestAccess::deleteSelection(*m_window);
         QCOMPARE(*seen, QStringLiteral("Do you really want to delete the selected column?"));
         QCOMPARE(view->attributeCount(), 2);
-        scene->setFocusItem(view->nameCell(1));
+        view->focusCell(CellRef::name(1));
         answerBox("Yes");
         MainWindowTestAccess::deleteSelection(*m_window);
         QCOMPARE(view->attributeCount(), 1);
@@ -316,7 +316,7 @@ private slots:
     {
         ERScene* scene = m_window->scene();
         EntityItem* child = m_window->sync()->findEntityOnScene("C");
-        scene->setFocusItem(child->typeCell(rowIndex(child, "id")));
+        child->focusCell(CellRef::type(rowIndex(child, "id")));
         auto seen = std::make_shared<QString>();
         answerBox("Remove from diagram", seen);
         MainWindowTestAccess::deleteSelection(*m_window);
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(child->hiddenColumns(), QStringList{"c_id"});
         QVERIFY(m_window->currentModel()->table("C")->columnById("c_id"));
         // The title cell deletes nothing.
-        scene->setFocusItem(child->titleCell());
+        child->focusCell(CellRef::title());
         QVERIFY(!opensModal([this] { MainWindowTestAccess::deleteSelection(*m_window); }));
         // Nothing selected and no cell focused: nothing is asked either.
         scene->clearFocus();

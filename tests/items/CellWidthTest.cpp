@@ -48,25 +48,53 @@ private slots:
         QCOMPARE(cell.naturalWidth(), 0.0);
     }
 
-    void rowCellsAreLaidOutOnce()
+    void rowCellMeasuresAsItsEditor_data()
     {
-        // A row's cells are laid out once, after they were set up: the result is that of a cell laid
-        // out at every step.
-        EntityItem entity(QStringLiteral("orders"), QSizeF(150, 70));
-        entity.addAttribute(QStringLiteral("customer_id"), QStringLiteral("BIGINT"), true, false, false, false);
-        SingleLineTextItem* name = entity.nameCell(0);
-        SingleLineTextItem* type = entity.typeCell(0);
-        QVERIFY(name && type);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("primaryKey");
+        QTest::addColumn<bool>("foreignKey");
+        QTest::newRow("key") << QStringLiteral("customer_id") << QStringLiteral("BIGINT") << true << false;
+        QTest::newRow("foreign key, italic")
+            << QStringLiteral("order_id") << QStringLiteral("INT") << false << true;
+        QTest::newRow("trailing blanks")
+            << QStringLiteral("note   ") << QStringLiteral("TEXT  ") << false << false;
+        QTest::newRow("empty type shows the placeholder")
+            << QStringLiteral("x") << QString() << false << false;
+        QTest::newRow("other scripts")
+            << QStringLiteral("名前_ünï") << QStringLiteral("NUMERIC(10, 2)") << false << false;
+    }
 
-        SingleLineTextItem stepwise;
-        stepwise.setPlainText(QStringLiteral("customer_id"));
-        stepwise.setFont(name->font());
-        stepwise.setUnderlined(true);
-        QCOMPARE(name->document()->size(), stepwise.document()->size());
-        QCOMPARE(name->boundingRect(), stepwise.boundingRect());
-        QCOMPARE(name->textWidth(), -1.0);
-        QCOMPARE(type->textWidth(), -1.0);
-        QVERIFY(type->document()->size().width() > 0);
+    void rowCellMeasuresAsItsEditor()
+    {
+        // The box sizes itself from its painted cells; the editor put over a cell must cover it exactly.
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(bool, primaryKey);
+        QFETCH(bool, foreignKey);
+        EntityItem entity(QStringLiteral("orders"), QSizeF(150, 70));
+        entity.addAttribute(name, type, primaryKey, false, foreignKey, false);
+        for (const CellRef& ref : {CellRef::title(), CellRef::name(0), CellRef::type(0)}) {
+            const EntityCell& cell = entity.cell(ref);
+            SingleLineTextItem stepwise;
+            stepwise.setPlainText(cell.text());
+            stepwise.setFont(cell.font());
+            stepwise.setUnderlined(cell.isUnderlined());
+            stepwise.placeholderText = cell.placeholder();
+            QCOMPARE(cell.naturalWidth(), stepwise.naturalWidth());
+            QCOMPARE(cell.boundingRect(), stepwise.boundingRect());
+            QCOMPARE(cell.boundingWidth(), stepwise.boundingRect().width());
+
+            const SingleLineTextItem* editor = entity.focusCell(ref);
+            QVERIFY(editor);
+            QCOMPARE(editor->pos(), cell.pos());
+            QCOMPARE(editor->boundingRect(), cell.boundingRect());
+            QCOMPARE(editor->toPlainText(), cell.text());
+            QCOMPARE(editor->font(), cell.font());
+            QCOMPARE(editor->isUnderlined(), cell.isUnderlined());
+        }
+        QCOMPARE(entity.typeCell(0).placeholder(), QStringLiteral("type"));
+        QCOMPARE(entity.nameCell(0).placeholder(), QStringLiteral("column_name"));
     }
 };
 

@@ -12,12 +12,14 @@ Q_DECLARE_METATYPE(QList<entity_test::Row>)
 
 namespace {
 
-// Ends the edit of a cell as the one-line editor reports it.
-void finishEdit(EntityItem& entity, SingleLineTextItem* cell, const QString& text, bool viaTab = false,
+// Edits a cell and ends the edit as the one-line editor reports it.
+void finishEdit(EntityItem& entity, const CellRef& cell, const QString& text, bool viaTab = false,
                 bool viaBacktab = false)
 {
-    cell->setPlainText(text);
-    entity.onAttributeEditingFinished(cell, viaTab, viaBacktab);
+    SingleLineTextItem* editor = entity.beginEditingCell(cell);
+    QVERIFY(editor);
+    editor->setPlainText(text);
+    entity.onAttributeEditingFinished(editor, viaTab, viaBacktab);
 }
 
 // The cell of the entity that is being edited: "name N", "type N", or "none".
@@ -25,9 +27,9 @@ QString editingCell(const EntityItem& entity)
 {
     QString found = QStringLiteral("none");
     for (int i = 0; i < entity.attributeCount(); ++i) {
-        if (entity.nameCell(i)->isEditing())
+        if (isEditing(entity, CellRef::name(i)))
             found = QStringLiteral("name %1").arg(i);
-        if (entity.typeCell(i)->isEditing())
+        if (isEditing(entity, CellRef::type(i)))
             found = QStringLiteral("type %1").arg(i);
     }
     return found;
@@ -110,15 +112,15 @@ private slots:
         const QString oldName = entity->attributeName(edited);
         const QString oldType = entity->attributeType(edited);
         QSignalSpy edits(entity, &EntityItem::attributeEdited);
-        finishEdit(*entity, entity->nameCell(edited), typed);
+        finishEdit(*entity, CellRef::name(edited), typed);
 
         QCOMPARE(entity->attributeName(edited), name);
-        QCOMPARE(entity->nameCell(edited)->toPlainText(), name);
+        QCOMPARE(entity->nameCell(edited).text(), name);
         QCOMPARE(entity->isAttributePrimaryKey(edited), primaryKey);
         QCOMPARE(entity->attributeType(edited), type);
-        QCOMPARE(entity->typeCell(edited)->toPlainText(), type);
-        QCOMPARE(entity->nameCell(edited)->isUnderlined(), primaryKey);
-        QCOMPARE(entity->nameCell(edited)->font().weight() == QFont::Bold, primaryKey);
+        QCOMPARE(entity->typeCell(edited).text(), type);
+        QCOMPARE(entity->nameCell(edited).isUnderlined(), primaryKey);
+        QCOMPARE(entity->nameCell(edited).font().weight() == QFont::Bold, primaryKey);
 
         const bool changed = name != oldName || type != oldType;
         QCOMPARE(edits.count(), changed ? 1 : 0);
@@ -136,12 +138,12 @@ private slots:
         ERScene scene;
         scene.setDialect(QStringLiteral("PostgreSQL"));
         EntityItem* entity = makeEntity(QStringLiteral("T"), {{"id", "INT", true}, {"x", "TEXT"}}, &scene);
-        finishEdit(*entity, entity->typeCell(1), QStringLiteral(" "));
+        finishEdit(*entity, CellRef::type(1), QStringLiteral(" "));
         QCOMPARE(entity->attributeType(1), QStringLiteral("undefined"));
-        finishEdit(*entity, entity->typeCell(0), QString());
+        finishEdit(*entity, CellRef::type(0), QString());
         QCOMPARE(entity->attributeType(0), QStringLiteral("BIGINT"));
         // A typed type is taken unchanged, blanks included.
-        finishEdit(*entity, entity->typeCell(1), QStringLiteral(" numeric(10, 2) "));
+        finishEdit(*entity, CellRef::type(1), QStringLiteral(" numeric(10, 2) "));
         QCOMPARE(entity->attributeType(1), QStringLiteral(" numeric(10, 2) "));
     }
 
@@ -150,12 +152,13 @@ private slots:
         std::unique_ptr<EntityItem> entity(
             makeEntity(QStringLiteral("T"), {{"id", "INT", true}, {"x", "TEXT"}}));
         QSignalSpy edits(entity.get(), &EntityItem::attributeEdited);
-        entity->typeCell(1)->setPlainText(QStringLiteral("DATE"));
-        finishEdit(*entity, entity->nameCell(1), QStringLiteral("x"));
+        entity->beginEditingCell(CellRef::type(1))->setPlainText(QStringLiteral("DATE"));
+        finishEdit(*entity, CellRef::name(1), QStringLiteral("x"));
         QCOMPARE(entity->attributeType(1), QStringLiteral("DATE"));
+        QCOMPARE(entity->typeCell(1).text(), QStringLiteral("DATE"));
         QCOMPARE(edits.count(), 1);
         // No change, no signal.
-        finishEdit(*entity, entity->nameCell(1), QStringLiteral("x"));
+        finishEdit(*entity, CellRef::name(1), QStringLiteral("x"));
         QCOMPARE(edits.count(), 1);
     }
 
@@ -213,7 +216,8 @@ private slots:
         activate(scene);
 
         SingleLineTextItem* finished =
-            cell == QLatin1String("name") ? entity->nameCell(row) : entity->typeCell(row);
+            entity->focusCell(cell == QLatin1String("name") ? CellRef::name(row) : CellRef::type(row));
+        QVERIFY(finished);
         entity->onAttributeEditingFinished(finished, viaTab, viaBacktab);
         QCOMPARE(editingCell(*entity), next);
         QCOMPARE(entity->attributeCount(), rowCount);
@@ -233,9 +237,9 @@ private slots:
         entity->requestNewAttribute();
         QCOMPARE(entity->attributeName(2), QStringLiteral("column_4"));
         QCOMPARE(structure.count(), 1);
-        QVERIFY(entity->nameCell(2)->isEditing());
-        QVERIFY(entity->nameCell(2)->isLastRow);
-        QVERIFY(!entity->nameCell(1)->isLastRow);
+        QVERIFY(isEditing(*entity, CellRef::name(2)));
+        QVERIFY(entity->nameCell(2).isLastRow());
+        QVERIFY(!entity->nameCell(1).isLastRow());
     }
 
     void editLastVisibleAttribute()
@@ -243,7 +247,7 @@ private slots:
         std::unique_ptr<EntityItem> empty(makeEntity(QStringLiteral("T")));
         empty->editLastVisibleAttribute();
         QCOMPARE(empty->attributeCount(), 1);
-        QVERIFY(empty->nameCell(0)->isEditing());
+        QVERIFY(isEditing(*empty, CellRef::name(0)));
 
         std::unique_ptr<EntityItem> entity(
             makeEntity(QStringLiteral("T"), {{"a", "INT", true}, {"b", "INT"}}));
@@ -284,7 +288,7 @@ private slots:
         QCOMPARE(entity->attributeCount(), 1);
         QCOMPARE(structure.count(), 1);
         QCOMPARE(entity->attributeType(0), QStringLiteral("BIGINT"));
-        QCOMPARE(entity->typeCell(0)->toPlainText(), QStringLiteral("BIGINT"));
+        QCOMPARE(entity->typeCell(0).text(), QStringLiteral("BIGINT"));
         QCOMPARE(entity->isAttributePrimaryKey(0), expectPk);
         QCOMPARE(entity->isAttributeUniqueKey(0), expectUk);
         QCOMPARE(isForeignKeyRow(*entity, 0), expectFk);
@@ -301,7 +305,7 @@ private slots:
         view->addAttribute(QStringLiteral("a"), QStringLiteral("INT"), true, false, false, true);
         QVERIFY(rowObject(view->toJson(), 0).value(QStringLiteral("inherited")).toBool());
         QVERIFY(view->isAttributePrimaryKey(0));
-        QVERIFY(view->nameCell(0)->font().italic());
+        QVERIFY(view->nameCell(0).font().italic());
     }
 
     void removingTheOnlyRowAddsAKeyRow()
@@ -317,12 +321,12 @@ private slots:
         QCOMPARE(entity->attributeType(0), QStringLiteral("BIGINT"));
 
         structure.clear();
-        QVERIFY(entity->removeAttributeForCell(entity->typeCell(0)));
+        QVERIFY(entity->removeAttributeForCell(entity->focusCell(CellRef::type(0))));
         QCOMPARE(structure.count(), 1);
         QCOMPARE(rowNames(*entity), QStringList{QStringLiteral("Orders_id")});
 
         QVERIFY(!entity->removeAttributeForCell(nullptr));
-        QVERIFY(!entity->removeAttributeForCell(entity->titleCell()));
+        QVERIFY(!entity->removeAttributeForCell(entity->focusCell(CellRef::title())));
         structure.clear();
         entity->removeAttribute(QStringLiteral("missing"));
         QCOMPARE(structure.count(), 0);
@@ -341,12 +345,12 @@ private slots:
         EntityItem* entity =
             makeEntity(QStringLiteral("T"), {{"a", "INT"}, {"b", "INT"}, {"c", "INT"}}, &scene);
         activate(scene);
-        entity->nameCell(2)->setFocus();
+        entity->focusCell(CellRef::name(2));
         QCOMPARE(entity->editedRow(), 2);
         entity->removeAttribute(QStringLiteral("a"));
         QCOMPARE(entity->editedRow(), 1);
-        QVERIFY(entity->nameCell(1)->showEditFrame);
-        entity->removeAttributeForCell(entity->nameCell(1));
+        QVERIFY(entity->nameCell(1).showsEditFrame());
+        entity->removeAttributeForCell(entity->cellEditor());
         QCOMPARE(entity->editedRow(), -1);
     }
 
@@ -394,7 +398,7 @@ private slots:
         EntityItem* child = makeEntity(QStringLiteral("C"), {{"y", "TEXT"}}, &scene);
         connectEntities(scene, parent, child);
         QCOMPARE(rowNames(*child), (QStringList{"y", "x"}));
-        finishEdit(*child, child->nameCell(0), QStringLiteral("x"));
+        finishEdit(*child, CellRef::name(0), QStringLiteral("x"));
         child->setAttributeColumnId(0, QStringLiteral("col-y"));
         QCOMPARE(rowNames(*child), (QStringList{"x", "x"}));
 
@@ -419,24 +423,25 @@ private slots:
         Q_UNUSED(t1);
 
         QSignalSpy titles(edited, &EntityItem::titleChanged);
-        edited->titleCell()->setPlainText(QStringLiteral("   "));
+        edited->beginEditingCell(CellRef::title())->setPlainText(QStringLiteral("   "));
         edited->finishTitleEditing();
         QCOMPARE(edited->title(), QStringLiteral("table_4"));
         QCOMPARE(titles.count(), 1);
 
         // A typed title is kept as typed.
-        edited->titleCell()->setPlainText(QStringLiteral(" Customers "));
+        edited->beginEditingCell(CellRef::title())->setPlainText(QStringLiteral(" Customers "));
         edited->finishTitleEditing();
         QCOMPARE(edited->title(), QStringLiteral(" Customers "));
 
         // The same title again: no signal, but the size is recomputed.
         titles.clear();
-        edited->titleCell()->setPlainText(QStringLiteral("a much longer title than before, wider than 140"));
+        edited->beginEditingCell(CellRef::title())
+            ->setPlainText(QStringLiteral("a much longer title than before, wider than 140"));
         edited->setTitle(QStringLiteral(" Customers "));
         QCOMPARE(titles.count(), 0);
         QCOMPARE(edited->rect().width(), 140.0);
 
-        view->titleCell()->setPlainText(QString());
+        view->beginEditingCell(CellRef::title())->setPlainText(QString());
         view->finishTitleEditing();
         QCOMPARE(view->title(), QStringLiteral("view_2"));
 

@@ -30,7 +30,7 @@ private slots:
             QVERIFY(isForeignKeyRow(*child, i));
             QVERIFY(!child->isAttributePrimaryKey(i));
             QCOMPARE(child->attributeFkEdgeId(i), edge->id());
-            QVERIFY(child->nameCell(i)->font().italic());
+            QVERIFY(child->nameCell(i).font().italic());
         }
         QCOMPARE(child->attributeType(0), QStringLiteral("BIGINT"));
         QCOMPARE(child->attributeType(1), QStringLiteral("TEXT"));
@@ -91,7 +91,7 @@ private slots:
 
         // The edited-row frame moves with the rows below a removed one.
         activate(scene);
-        child->nameCell(3)->setFocus();
+        child->focusCell(CellRef::name(3));
         QCOMPARE(child->editedRow(), 3);
         QSignalSpy structure(child, &EntityItem::structureChanged);
         child->removeForeignKeysOfEdge(QStringLiteral("no such edge"));
@@ -101,8 +101,8 @@ private slots:
         delete edge;
         QCOMPARE(rowNames(*child), (QStringList{"id", "b", "after"}));
         QCOMPARE(child->editedRow(), 2);
-        QVERIFY(child->nameCell(2)->showEditFrame);
-        QVERIFY(!child->nameCell(1)->showEditFrame);
+        QVERIFY(child->nameCell(2).showsEditFrame());
+        QVERIFY(!child->nameCell(1).showsEditFrame());
         QCOMPARE(structure.count(), 0);
 
         // No default key row replaces the last one.
@@ -132,8 +132,8 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(view->attributeFkEdgeId(i), QStringLiteral("edge-1"));
             QVERIFY(rowObject(view->toJson(), i).value("inherited").toBool());
-            QVERIFY(view->nameCell(i)->font().italic());
-            QVERIFY(view->nameCell(i)->font().weight() != QFont::Bold);
+            QVERIFY(view->nameCell(i).font().italic());
+            QVERIFY(view->nameCell(i).font().weight() != QFont::Bold);
         }
         QVERIFY(view->isAttributePrimaryKey(0));
         QVERIFY(view->isAttributeUniqueKey(1));
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(rowNames(*view2), (QStringList{"id", "code", "ref"}));
         QCOMPARE(view2->rowsOfEdge(edge), (QList<int>{0, 1, 2}));
         view2->highlightFkRows(edge, true);
-        QVERIFY(view2->typeCell(1)->highlighted);
+        QVERIFY(view2->typeCell(1).isHighlighted());
         delete edge;
         // The inherited foreign-key row goes with the edge; the others stay.
         QCOMPARE(rowNames(*view2), (QStringList{"id", "code"}));
@@ -173,13 +173,13 @@ private slots:
         EntityItem* entity = makeEntity(QStringLiteral("T"), {{"a", "INT"}, {"b", "INT"}}, &scene);
         entity->linkAttributeToEdge(0, QStringLiteral("e1"));
         QVERIFY(isForeignKeyRow(*entity, 0));
-        QVERIFY(entity->nameCell(0)->font().italic());
+        QVERIFY(entity->nameCell(0).font().italic());
         entity->linkAttributeToEdge(0, QString());
         QCOMPARE(entity->attributeFkEdgeId(0), QStringLiteral("e1"));
 
         entity->setAttributeFkEdgeId(0, QString());
         QVERIFY(!isForeignKeyRow(*entity, 0));
-        QVERIFY(!entity->nameCell(0)->font().italic());
+        QVERIFY(!entity->nameCell(0).font().italic());
         entity->setAttributeFkEdgeId(9, QStringLiteral("e"));
 
         entity->setKind(EntityKind::EntityView);
@@ -202,10 +202,10 @@ private slots:
         QVERIFY(child->rowsOfEdge(nullptr).isEmpty());
 
         child->highlightFkRows(edge, true);
-        QVERIFY(child->nameCell(1)->highlighted && child->typeCell(1)->highlighted);
-        QVERIFY(!child->nameCell(2)->highlighted);
+        QVERIFY(child->nameCell(1).isHighlighted() && child->typeCell(1).isHighlighted());
+        QVERIFY(!child->nameCell(2).isHighlighted());
         child->highlightFkRows(edge, false);
-        QVERIFY(!child->nameCell(1)->highlighted);
+        QVERIFY(!child->nameCell(1).isHighlighted());
     }
 
     void blankTypeOfAForeignKey_data()
@@ -230,8 +230,9 @@ private slots:
         EntityItem* child = makeEntity(QStringLiteral("C"), {}, &scene);
         connectEntities(scene, parent, child);
         child->renameAttribute(1, rowName);
-        child->typeCell(row)->setPlainText(QString());
-        child->onAttributeEditingFinished(child->typeCell(row));
+        SingleLineTextItem* editor = child->beginEditingCell(CellRef::type(row));
+        editor->setPlainText(QString());
+        child->onAttributeEditingFinished(editor);
         QCOMPARE(child->attributeType(row), type);
     }
 
@@ -283,8 +284,9 @@ private slots:
         QVERIFY(order.isEmpty());
 
         // Editing a key's type in place propagates as well.
-        b->typeCell(0)->setPlainText(QStringLiteral("SMALLINT"));
-        b->onAttributeEditingFinished(b->typeCell(0));
+        SingleLineTextItem* editor = b->beginEditingCell(CellRef::type(0));
+        editor->setPlainText(QStringLiteral("SMALLINT"));
+        b->onAttributeEditingFinished(editor);
         QCOMPARE(c->attributeType(0), QStringLiteral("SMALLINT"));
     }
 

@@ -88,12 +88,11 @@ private slots:
             makeEntity(QStringLiteral("T"), {{"a", "INT"}, {"b", "INT"}, {"c", "INT"}}, &scene);
         entity->setPos(50, 50);
         activate(scene);
-        entity->nameCell(editedBefore)->setFocus();
+        entity->focusCell(CellRef::name(editedBefore));
 
-        SingleLineTextItem* cell = entity->typeCell(from);
-        entity->onAttributeDragStarted(cell, cell->scenePos());
+        entity->onAttributeDragStarted(from, cellScenePos(*entity, CellRef::type(from)));
         QVERIFY(entity->isAttributeDragActive());
-        QCOMPARE(entity->nameCell(from)->opacity(), 0.35);
+        QCOMPARE(entity->nameCell(from).opacity(), 0.35);
         QCOMPARE(entity->cursor().shape(), Qt::ClosedHandCursor);
         entity->onAttributeDragMoved(QPointF(20, dropY));
 
@@ -102,15 +101,15 @@ private slots:
         QCOMPARE(rowNames(*entity), order);
         QCOMPARE(structure.count(), order == (QStringList{"a", "b", "c"}) ? 0 : 1);
         QCOMPARE(entity->editedRow(), editedAfter);
-        QVERIFY(entity->nameCell(editedAfter)->showEditFrame);
+        QVERIFY(entity->nameCell(editedAfter).showsEditFrame());
         QVERIFY(!entity->isAttributeDragActive());
         QCOMPARE(entity->attributeDropIndex(), -1);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(entity->nameCell(i)->opacity(), 1.0);
-            QCOMPARE(entity->nameCell(i)->toPlainText(), order.at(i));
-            QCOMPARE(entity->nameCell(i)->pos().y(), 33.0 + 18 * i);
+            QCOMPARE(entity->nameCell(i).opacity(), 1.0);
+            QCOMPARE(entity->nameCell(i).text(), order.at(i));
+            QCOMPARE(entity->nameCell(i).pos().y(), 33.0 + 18 * i);
         }
-        QVERIFY(entity->nameCell(2)->isLastRow);
+        QVERIFY(entity->nameCell(2).isLastRow());
         QVERIFY(!entity->hasCursor());
     }
 
@@ -132,8 +131,7 @@ private slots:
         ERScene scene;
         EntityItem* entity = makeEntity(QStringLiteral("T"),
                                         {{"a", "INT"}, {"b", "INT"}, {"c", "INT"}, {"d", "INT"}}, &scene);
-        SingleLineTextItem* cell = entity->nameCell(2);
-        entity->onAttributeDragStarted(cell, cell->scenePos());
+        entity->onAttributeDragStarted(2, cellScenePos(*entity, CellRef::name(2)));
         entity->onAttributeDragMoved(QPointF(20, 20));
         entity->removeAttributeAt(removed);
         entity->finishAttributeDrag();
@@ -170,7 +168,7 @@ private slots:
         EntityItem* entity =
             makeEntity(QStringLiteral("T"), {{"a", "INT"}, {"b", "INT"}, {"c", "INT"}}, &scene);
         EdgeItem::setBatchedUpdates(false);
-        entity->onAttributeDragStarted(entity->nameCell(0), entity->nameCell(0)->scenePos());
+        entity->onAttributeDragStarted(0, cellScenePos(*entity, CellRef::name(0)));
         // While a row drag runs, the box's own press, moves and release serve the drag.
         sendMouse(scene, entity, QEvent::GraphicsSceneMousePress, QPointF(20, 40), Qt::LeftButton,
                   Qt::LeftButton);
@@ -216,13 +214,13 @@ private slots:
             QStringLiteral("T"), {{"a", "INT", true}, {"b", "INT"}, {"c", "INT"}, {"d", "INT"}}, &scene);
         activate(scene);
         if (edited >= 0)
-            entity->nameCell(edited)->setFocus();
+            entity->focusCell(CellRef::name(edited));
         entity->moveAttribute(from, to);
         QCOMPARE(rowNames(*entity), order);
         QCOMPARE(entity->editedRow(), editedAfter);
         // The key styling moves with its row.
         const int keyRow = order.indexOf(QStringLiteral("a"));
-        QVERIFY(entity->nameCell(keyRow)->isUnderlined());
+        QVERIFY(entity->nameCell(keyRow).isUnderlined());
         QVERIFY(entity->isAttributePrimaryKey(keyRow));
     }
 
@@ -288,12 +286,11 @@ private slots:
             table->addAttribute(QStringLiteral("fresh"), QStringLiteral("INT"), true, false, false, false);
         });
         auto menu = tessvar_test::answerNextMenu(QStringLiteral("Refresh from model"));
-        SingleLineTextItem* cell = table->nameCell(1);
-        sendMouse(scene, cell, QEvent::GraphicsSceneMousePress, cell->scenePos() + QPointF(2, 2),
-                  Qt::RightButton, Qt::RightButton);
+        sendMouse(scene, table, QEvent::GraphicsSceneMousePress,
+                  cellScenePos(*table, CellRef::name(1)) + QPointF(2, 2), Qt::RightButton, Qt::RightButton);
         QCOMPARE(rowNames(*table), QStringList{"fresh"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(table->nameCell(0)->toPlainText(), QStringLiteral("fresh"));
+        QCOMPARE(table->nameCell(0).text(), QStringLiteral("fresh"));
     }
 
     void contextMenuEditOpensTheDialog()
@@ -360,8 +357,9 @@ private slots:
         Q_UNUSED(a);
         QCOMPARE(edge->fromSlot()->side, SlotSide::Right);
 
-        // Drag B below A with the mouse.
-        const QPointF grip = b->mapToScene(QPointF(70, 5));
+        // Drag B below A with the mouse, gripping the header beside its title text.
+        const QPointF grip = b->mapToScene(QPointF(4, 5));
+        QVERIFY(!b->cellAt(b->mapFromScene(grip)));
         sendMouse(scene, b, QEvent::GraphicsSceneMousePress, grip, Qt::LeftButton, Qt::LeftButton);
         QVERIFY(b->isSelected());
         QVERIFY(EdgeItem::batchedUpdates());

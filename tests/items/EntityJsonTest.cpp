@@ -232,7 +232,7 @@ private slots:
                   "            {'name': 'b', 'type': 'INT', 'isForeignKey': true, 'fkEdgeId': 17}]}"));
         QCOMPARE(entity->attributeFkEdgeId(0), QStringLiteral("edge-1"));
         QVERIFY(!isForeignKeyRow(*entity, 0));
-        QVERIFY(!entity->nameCell(0)->font().italic());
+        QVERIFY(!entity->nameCell(0).font().italic());
         QCOMPARE(entity->attributeFkEdgeId(1), QString());
     }
 
@@ -371,10 +371,10 @@ private slots:
         // Read whole and laid out once: every row in place, the box sized for all of them.
         QCOMPARE(entity->attributeCount(), bigRows);
         QCOMPARE(entity->attributeColumnId(bigRows - 1), QStringLiteral("c%1").arg(bigRows - 1));
-        QCOMPARE(entity->nameCell(bigRows - 1)->pos().y(), 33.0 + 18 * (bigRows - 1));
+        QCOMPARE(entity->nameCell(bigRows - 1).pos().y(), 33.0 + 18 * (bigRows - 1));
         QCOMPARE(entity->rect().height(), 45.0 + 18 * bigRows);
-        QVERIFY(entity->nameCell(bigRows - 1)->isLastRow);
-        QVERIFY(bigRows == 1 || !entity->nameCell(bigRows - 2)->isLastRow);
+        QVERIFY(entity->nameCell(bigRows - 1).isLastRow());
+        QVERIFY(bigRows == 1 || !entity->nameCell(bigRows - 2).isLastRow());
         QCOMPARE(entity->hiddenColumns().size(), hidden * growth);
         if (hidden > 0)
             QCOMPARE(entity->hiddenColumns().last(), QStringLiteral("h%1").arg(hidden * growth - 1));

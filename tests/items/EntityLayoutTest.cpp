@@ -27,7 +27,7 @@ private slots:
         const QFontMetricsF metrics(titleFont);
         const qreal expectedX = std::max(10.0, (140 - metrics.horizontalAdvance(QStringLiteral("T"))) / 2);
         const qreal expectedY = std::max(2.0, (28 - metrics.height()) / 2);
-        QCOMPARE(entity->titleCell()->pos(), QPointF(expectedX, expectedY));
+        QCOMPARE(entity->titleCell().pos(), QPointF(expectedX, expectedY));
     }
 
     void heightFollowsShownRows_data()
@@ -64,19 +64,19 @@ private slots:
         int lastShown = -1;
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(entity->isAttributeVisible(i), visible.at(i));
-            QCOMPARE(entity->nameCell(i)->isVisible(), visible.at(i));
-            QCOMPARE(entity->typeCell(i)->isVisible(), visible.at(i));
+            QCOMPARE(entity->nameCell(i).isVisible(), visible.at(i));
+            QCOMPARE(entity->typeCell(i).isVisible(), visible.at(i));
             if (visible.at(i)) {
                 // Hidden rows take no layout slot.
-                QCOMPARE(entity->nameCell(i)->pos().y(), 33.0 + 18 * shown);
+                QCOMPARE(entity->nameCell(i).pos().y(), 33.0 + 18 * shown);
                 ++shown;
                 lastShown = i;
             }
         }
         QCOMPARE(entity->visibleAttributeCount(), shown);
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(entity->nameCell(i)->isLastRow, i == lastShown);
-            QCOMPARE(entity->typeCell(i)->isLastRow, i == lastShown);
+            QCOMPARE(entity->nameCell(i).isLastRow(), i == lastShown);
+            QCOMPARE(entity->typeCell(i).isLastRow(), i == lastShown);
         }
         QVERIFY(!entity->isAttributeVisible(-1));
         QVERIFY(!entity->isAttributeVisible(5));
@@ -96,16 +96,16 @@ private slots:
 
         // The type cell ends 10 from the right edge.
         const qreal right = entity->rect().width() - 10;
-        QCOMPARE(entity->typeCell(0)->pos().x(), right - advance(QStringLiteral("INT"), true));
-        QCOMPARE(entity->nameCell(1)->pos(), QPointF(10, 51));
+        QCOMPARE(entity->typeCell(0).pos().x(), right - advance(QStringLiteral("INT"), true));
+        QCOMPARE(entity->nameCell(1).pos(), QPointF(10, 51));
 
         // A title wider than the rows sets the width from the title cell.
         const QString longTitle = QStringLiteral("a_really_quite_long_table_title_for_testing_purposes");
         entity->setTitle(longTitle);
-        const qreal titleWidth = entity->titleCell()->boundingRect().width();
+        const qreal titleWidth = entity->titleCell().boundingRect().width();
         QVERIFY(titleWidth >= advance(longTitle, true) + 4);
         QCOMPARE(entity->rect().width(), titleWidth + 20);
-        QCOMPARE(entity->titleCell()->pos().x(),
+        QCOMPARE(entity->titleCell().pos().x(),
                  std::max(10.0, (entity->rect().width() - advance(longTitle, true)) / 2));
     }
 
@@ -113,11 +113,11 @@ private slots:
     {
         std::unique_ptr<EntityItem> entity(makeEntity(QStringLiteral("T"), {{"x", "INT"}}));
         // Widen the name cell after layout; the next layout keeps the type 12 right of it.
-        entity->nameCell(0)->setPlainText(QStringLiteral("a_very_long_column_name_indeed_it_is"));
+        entity->renameAttribute(0, QStringLiteral("a_very_long_column_name_indeed_it_is"));
         entity->layoutRows();
-        const qreal nameWidth = entity->nameCell(0)->naturalWidth();
-        QVERIFY(entity->typeCell(0)->pos().x() >= nameWidth + 22 - 1e-9);
-        QVERIFY(entity->rect().width() >= nameWidth + 12 + entity->typeCell(0)->naturalWidth() + 20 - 1e-9);
+        const qreal nameWidth = entity->nameCell(0).naturalWidth();
+        QVERIFY(entity->typeCell(0).pos().x() >= nameWidth + 22 - 1e-9);
+        QVERIFY(entity->rect().width() >= nameWidth + 12 + entity->typeCell(0).naturalWidth() + 20 - 1e-9);
     }
 
     void repeatedUpdateSizeChangesNothing()
@@ -158,13 +158,13 @@ private slots:
         QFETCH(bool, italic);
         QFETCH(bool, underlined);
         std::unique_ptr<EntityItem> entity(makeEntity(QStringLiteral("T"), {{"col", "INT", pk, uk, fk}}));
-        for (SingleLineTextItem* cell : {entity->nameCell(0), entity->typeCell(0)}) {
+        for (const EntityCell* cell : {&entity->nameCell(0), &entity->typeCell(0)}) {
             QCOMPARE(cell->font().weight() == QFont::Bold, bold);
             QCOMPARE(cell->font().italic(), italic);
             QVERIFY(!cell->font().underline());
         }
-        QCOMPARE(entity->nameCell(0)->isUnderlined(), underlined);
-        QVERIFY(!entity->typeCell(0)->isUnderlined());
+        QCOMPARE(entity->nameCell(0).isUnderlined(), underlined);
+        QVERIFY(!entity->typeCell(0).isUnderlined());
     }
 
     void switchingToViewClearsKeysButKeepsInherited()
@@ -195,9 +195,9 @@ private slots:
             QVERIFY(entity->attributeFkEdgeId(i).isEmpty());
             const bool inherited = i == 3;
             QCOMPARE(rowObject(entity->toJson(), i).value(QStringLiteral("inherited")).toBool(), inherited);
-            QCOMPARE(entity->nameCell(i)->font().italic(), inherited);
-            QVERIFY(entity->nameCell(i)->font().weight() != QFont::Bold);
-            QVERIFY(!entity->nameCell(i)->isUnderlined());
+            QCOMPARE(entity->nameCell(i).font().italic(), inherited);
+            QVERIFY(entity->nameCell(i).font().weight() != QFont::Bold);
+            QVERIFY(!entity->nameCell(i).isUnderlined());
         }
 
         // Key flags are not set on a view.
@@ -213,8 +213,8 @@ private slots:
         QSignalSpy edited(entity.get(), &EntityItem::attributeEdited);
         entity->setAttributeKeyFlags(1, true, false);
         QVERIFY(entity->isAttributePrimaryKey(1));
-        QVERIFY(entity->nameCell(1)->isUnderlined());
-        QCOMPARE(entity->nameCell(1)->font().weight(), QFont::Bold);
+        QVERIFY(entity->nameCell(1).isUnderlined());
+        QCOMPARE(entity->nameCell(1).font().weight(), QFont::Bold);
         entity->setAttributeKeyFlags(5, true, false);
         QCOMPARE(structure.count(), 0);
         QCOMPARE(edited.count(), 0);
@@ -262,11 +262,11 @@ private slots:
         entity->setColorScheme(scheme);
         {
             ThemeGuard guard(ThemeKind::Dark);
-            QCOMPARE(entity->titleCell()->defaultTextColor(), QColor(Qt::yellow));
-            QCOMPARE(entity->typeCell(0)->defaultTextColor(), QColor(Qt::yellow));
+            QCOMPARE(entity->titleCell().color(), QColor(Qt::yellow));
+            QCOMPARE(entity->typeCell(0).color(), QColor(Qt::yellow));
         }
         ThemeGuard guard(ThemeKind::Light);
-        QCOMPARE(entity->nameCell(0)->defaultTextColor(), ThemeManager::lightColors().text);
+        QCOMPARE(entity->nameCell(0).color(), ThemeManager::lightColors().text);
     }
 
     void renderedInEachTheme_data()
@@ -347,11 +347,14 @@ private slots:
     {
         std::unique_ptr<EntityItem> a(makeEntity(QStringLiteral("A"), {{"id", "INT", true}, {"x", "TEXT"}}));
         std::unique_ptr<EntityItem> b(makeEntity(QStringLiteral("B"), {{"id", "INT", true}}));
-        QCOMPARE(a->attributeIndexOfCell(a->nameCell(1)), 1);
-        QCOMPARE(a->attributeIndexOfCell(a->typeCell(1)), 1);
-        QCOMPARE(a->attributeIndexOfCell(b->nameCell(0)), -1);
+        QCOMPARE(a->attributeIndexOfCell(a->focusCell(CellRef::name(1))), 1);
+        QCOMPARE(a->attributeIndexOfCell(a->focusCell(CellRef::type(1))), 1);
+        QCOMPARE(a->attributeIndexOfCell(b->focusCell(CellRef::name(0))), -1);
         QCOMPARE(a->attributeIndexOfCell(nullptr), -1);
-        QCOMPARE(a->attributeIndexOfCell(a->titleCell()), -1);
+        QCOMPARE(a->attributeIndexOfCell(a->focusCell(CellRef::title())), -1);
+        QVERIFY(!a->focusCell(CellRef::name(2)));
+        QVERIFY(!a->nameCell(2).isVisible());
+        QCOMPARE(a->nameCell(-1).text(), QString());
         QCOMPARE(a->attributeName(2), QString());
         QCOMPARE(a->attributeType(-1), QString());
         QVERIFY(!a->isAttributePrimaryKey(7));
@@ -365,38 +368,38 @@ private slots:
         EntityItem* other = makeEntity(QStringLiteral("U"), {{"c", "INT"}}, &scene);
         activate(scene);
 
-        other->nameCell(0)->setFocus();
+        other->focusCell(CellRef::name(0));
         QCOMPARE(other->editedRow(), 0);
-        QVERIFY(other->nameCell(0)->showEditFrame);
+        QVERIFY(other->nameCell(0).showsEditFrame());
 
-        entity->nameCell(1)->setFocus();
+        entity->focusCell(CellRef::name(1));
         QCOMPARE(entity->editedRow(), 1);
-        QVERIFY(entity->nameCell(1)->showEditFrame && entity->typeCell(1)->showEditFrame);
+        QVERIFY(entity->nameCell(1).showsEditFrame() && entity->typeCell(1).showsEditFrame());
         // At most one row of the scene shows the frame.
         QCOMPARE(other->editedRow(), -1);
-        QVERIFY(!other->nameCell(0)->showEditFrame);
+        QVERIFY(!other->nameCell(0).showsEditFrame());
 
         // Focus moving within the row keeps the frame once the event loop has turned.
-        entity->typeCell(1)->setFocus();
+        entity->focusCell(CellRef::type(1));
         QCoreApplication::processEvents();
         QCOMPARE(entity->editedRow(), 1);
-        QVERIFY(entity->nameCell(1)->showEditFrame);
+        QVERIFY(entity->nameCell(1).showsEditFrame());
 
         // Leaving both cells clears it after the event loop turns.
         scene.setFocusItem(nullptr);
         QCOMPARE(entity->editedRow(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(entity->editedRow(), -1);
-        QVERIFY(!entity->typeCell(1)->showEditFrame);
+        QVERIFY(!entity->typeCell(1).showsEditFrame());
 
         // The title cell is no row: focusing it clears the frame at once.
-        entity->nameCell(0)->setFocus();
+        entity->focusCell(CellRef::name(0));
         QCOMPARE(entity->editedRow(), 0);
-        entity->titleCell()->setFocus();
+        entity->focusCell(CellRef::title());
         QCOMPARE(entity->editedRow(), -1);
 
         // Deselection clears it as well.
-        entity->nameCell(0)->setFocus();
+        entity->focusCell(CellRef::name(0));
         entity->setSelected(true);
         entity->setSelected(false);
         QCOMPARE(entity->editedRow(), -1);

@@ -24,12 +24,12 @@ private slots:
         entity->updateAttribute(1, QString(), QStringLiteral("  amount  "), QStringLiteral("NUMERIC"), false,
                                 true, false);
         QCOMPARE(entity->attributeName(1), QStringLiteral("amount"));
-        QCOMPARE(entity->nameCell(1)->toPlainText(), QStringLiteral("amount"));
+        QCOMPARE(entity->nameCell(1).text(), QStringLiteral("amount"));
         QCOMPARE(entity->attributeType(1), QStringLiteral("NUMERIC"));
-        QCOMPARE(entity->typeCell(1)->toPlainText(), QStringLiteral("NUMERIC"));
+        QCOMPARE(entity->typeCell(1).text(), QStringLiteral("NUMERIC"));
         QCOMPARE(entity->attributeColumnId(1), QStringLiteral("c1"));
         QVERIFY(entity->isAttributeUniqueKey(1));
-        QCOMPARE(entity->nameCell(1)->font().weight(), QFont::Bold);
+        QCOMPARE(entity->nameCell(1).font().weight(), QFont::Bold);
 
         // Another row's name gets a number; the row's own name or an empty one changes nothing.
         entity->updateAttribute(1, QStringLiteral("c2"), QStringLiteral("id"), QStringLiteral("NUMERIC"),
@@ -60,9 +60,9 @@ private slots:
         entity->updateAttribute(1, QString(), QStringLiteral("b"), QStringLiteral("INT"), false, false,
                                 false);
         QVERIFY(isForeignKeyRow(*entity, 0));
-        QVERIFY(entity->nameCell(0)->font().italic());
+        QVERIFY(entity->nameCell(0).font().italic());
         QVERIFY(!isForeignKeyRow(*entity, 1));
-        QVERIFY(!entity->nameCell(1)->font().italic());
+        QVERIFY(!entity->nameCell(1).font().italic());
     }
 
     void renameAttribute()
@@ -99,12 +99,14 @@ private slots:
         QCOMPARE(edited.count(), 1);
         QCOMPARE(edited.first(),
                  (QList<QVariant>{1, QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("DATE")}));
-        QCOMPARE(entity->typeCell(1)->toPlainText(), QStringLiteral("DATE"));
+        QCOMPARE(entity->typeCell(1).text(), QStringLiteral("DATE"));
 
-        // A cell that shows something else is brought back in line even when the row already agrees.
-        entity->typeCell(1)->setPlainText(QStringLiteral("half-typed"));
+        // An editor that shows something else is brought back in line even when the row already agrees.
+        SingleLineTextItem* editor = entity->beginEditingCell(CellRef::type(1));
+        editor->setPlainText(QStringLiteral("half-typed"));
         entity->setAttributeType(1, QStringLiteral("DATE"));
-        QCOMPARE(entity->typeCell(1)->toPlainText(), QStringLiteral("DATE"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("DATE"));
+        QCOMPARE(entity->typeCell(1).text(), QStringLiteral("DATE"));
         QCOMPARE(edited.count(), 2);
         entity->setAttributeType(-1, QStringLiteral("DATE"));
         QCOMPARE(edited.count(), 2);
@@ -118,7 +120,7 @@ private slots:
             makeEntity(QStringLiteral("T"), {{"a", "INT"}, {"b", "INT"}, {"c", "INT"}}, &scene);
         EdgeItem* edge = connectEntities(scene, parent, entity);
         activate(scene);
-        entity->nameCell(2)->setFocus();
+        entity->focusCell(CellRef::name(2));
 
         QSignalSpy structure(entity, &EntityItem::structureChanged);
         entity->removeAttributeAt(0);

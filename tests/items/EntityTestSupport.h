@@ -85,6 +85,18 @@ inline bool isForeignKeyRow(const EntityItem& entity, int index)
     return rowObject(entity.toJson(), index).value(QStringLiteral("isForeignKey")).toBool();
 }
 
+// Whether the editor lies over the cell and edits it.
+inline bool isEditing(const EntityItem& entity, const CellRef& ref)
+{
+    return entity.cellEditor() && entity.editorCell() == ref && entity.cellEditor()->isEditing();
+}
+
+// The cell's top-left corner in scene coordinates.
+inline QPointF cellScenePos(const EntityItem& entity, const CellRef& ref)
+{
+    return entity.mapToScene(entity.cell(ref).pos());
+}
+
 inline QStringList rowNames(const EntityItem& entity)
 {
     QStringList names;

@@ -606,36 +606,40 @@ private slots:
         scene.addItem(entity);
         entity->setPos(100, 50);
         entity->addAttribute(QStringLiteral("customer_id"), QStringLiteral("INT"), true, false, false, false);
-        SingleLineTextItem* cell = entity->nameCell(0);
-        QVERIFY(cell);
-        QVERIFY(cell->rowDragEnabled);
         if (editing)
-            cell->startEditing();
-        QSignalSpy spy(cell, &SingleLineTextItem::dragStarted);
+            QVERIFY(entity->beginEditingCell(CellRef::name(0)));
 
-        const QPointF press(4, 4);
-        sendMouse(scene, cell, QEvent::GraphicsSceneMousePress, press, Qt::LeftButton, Qt::LeftButton);
-        sendMouse(scene, cell, QEvent::GraphicsSceneMouseMove, press + move, Qt::NoButton, Qt::LeftButton);
-        QCOMPARE(spy.count(), drags);
+        // The events go where the scene would send them: to the editor while it edits, else to the box.
+        const QPointF scenePress = entity->mapToScene(entity->nameCell(0).pos() + QPointF(4, 4));
+        QGraphicsItem* target = scene.itemAt(scenePress, QTransform());
+        QVERIFY(target);
+        QCOMPARE(target == entity, !editing);
+        const QPointF press = target->mapFromScene(scenePress);
+        sendMouse(scene, target, QEvent::GraphicsSceneMousePress, press, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(scene, target, QEvent::GraphicsSceneMouseMove, press + move, Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(entity->isAttributeDragActive(), drags > 0);
+        QCOMPARE(entity->pos(), QPointF(100, 50));
         if (drags) {
-            QCOMPARE(spy.at(0).at(0).value<SingleLineTextItem*>(), cell);
-            QCOMPARE(spy.at(0).at(1).toPointF(), cell->mapToScene(press + move));
-            QVERIFY(cell->hasCursor());
-            QCOMPARE(cell->cursor().shape(), Qt::ClosedHandCursor);
+            QVERIFY(entity->hasCursor());
+            QCOMPARE(entity->cursor().shape(), Qt::ClosedHandCursor);
+            QCOMPARE(entity->nameCell(0).opacity(), 0.35);
             // Further moves belong to the same drag.
-            sendMouse(scene, cell, QEvent::GraphicsSceneMouseMove, press + move * 3, Qt::NoButton,
+            sendMouse(scene, target, QEvent::GraphicsSceneMouseMove, press + move * 3, Qt::NoButton,
                       Qt::LeftButton);
-            QCOMPARE(spy.count(), 1);
+            QVERIFY(entity->isAttributeDragActive());
         }
-        sendMouse(scene, cell, QEvent::GraphicsSceneMouseRelease, press + move, Qt::LeftButton, Qt::NoButton);
-        QVERIFY(!cell->hasCursor());
+        sendMouse(scene, target, QEvent::GraphicsSceneMouseRelease, press + move, Qt::LeftButton,
+                  Qt::NoButton);
+        QVERIFY(!entity->isAttributeDragActive());
+        QVERIFY(!entity->hasCursor() || entity->cursor().shape() != Qt::ClosedHandCursor);
     }
 
     void rowDragNeedsTheFlagAndAnEntity_data()
     {
         QTest::addColumn<bool>("inEntity");
         QTest::addColumn<bool>("flag");
-        QTest::newRow("entity cell without the flag") << true << false;
+        // The editor over an entity's cell leaves row drags to the box.
+        QTest::newRow("editor of an entity cell") << true << false;
         QTest::newRow("flag, but no entity") << false << true;
     }
 
@@ -650,7 +654,7 @@ private slots:
             scene.addItem(entity);
             entity->addAttribute(QStringLiteral("customer_id"), QStringLiteral("INT"), false, false, false,
                                  false);
-            cell = entity->nameCell(0);
+            cell = entity->focusCell(CellRef::name(0));
         } else {
             cell = addCell(scene, QStringLiteral("customer_id"));
         }

@@ -40,10 +40,10 @@ QJsonObject entityGeometry(QGraphicsScene& scene)
     QJsonObject all;
     for (EntityItem* entity : entitiesOf(scene)) {
         QJsonArray cells;
-        cells.append(pointJson(entity->titleCell()->pos()));
+        cells.append(pointJson(entity->titleCell().pos()));
         for (int i = 0; i < entity->attributeCount(); ++i) {
-            cells.append(pointJson(entity->nameCell(i)->pos()));
-            cells.append(pointJson(entity->typeCell(i)->pos()));
+            cells.append(pointJson(entity->nameCell(i).pos()));
+            cells.append(pointJson(entity->typeCell(i).pos()));
         }
         const QRectF r = entity->rect();
         all.insert(entity->id(), QJsonObject{{QStringLiteral("rect"), QJsonArray{r.x(), r.y(), r.width(), r.height()}},

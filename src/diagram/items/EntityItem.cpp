@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStringView>
 #include <QStyleOptionGraphicsItem>
@@ -47,18 +48,14 @@ EntityItem::EntityItem(const QString& title, const QSizeF& size)
     m_txtLight = QColor(Qt::transparent);
     m_txtDark = QColor(Qt::transparent);
 
-    m_titleText = new SingleLineTextItem(this);
-    m_titleText->setPlainText(title);
     QFont titleFont(fontFamily(), kCellPointSize);
     titleFont.setWeight(QFont::Bold);
-    m_titleText->setFont(titleFont);
-    m_titleText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    m_titleText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_titleText->setDefaultTextColor(ThemeManager::instance().colors().text);
-    m_titleText->setFlag(QGraphicsItem::ItemIsFocusable, true);
+    m_titleCell.setFont(titleFont);
+    m_titleCell.setText(title);
+    m_titleCell.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_titleCell.setColor(ThemeManager::instance().colors().text);
 
     connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &EntityItem::refreshColors);
-    connect(m_titleText, &SingleLineTextItem::editingFinished, this, &EntityItem::finishTitleEditing);
 
     layoutRows();
     updateSize();
@@ -73,18 +70,10 @@ EntityItem::~EntityItem()
         if (edge)
             edge->forgetSlotsOf(this);
     }
-    // The cells outlive this part of the object while the graphics base deletes its children; nothing
-    // they emit may reach the entity any more.
-    if (m_titleText)
-        disconnect(m_titleText, nullptr, this, nullptr);
-    for (const auto& cell : std::as_const(m_nameCells)) {
-        if (cell)
-            disconnect(cell, nullptr, this, nullptr);
-    }
-    for (const auto& cell : std::as_const(m_typeCells)) {
-        if (cell)
-            disconnect(cell, nullptr, this, nullptr);
-    }
+    // The editor outlives this part of the object while the graphics base deletes its children; nothing
+    // it emits may reach the entity any more.
+    if (m_editor)
+        disconnect(m_editor, nullptr, this, nullptr);
 }
 
 QString EntityItem::id() const
@@ -94,19 +83,100 @@ QString EntityItem::id() const
     return QString::number(reinterpret_cast<quintptr>(this));
 }
 
-SingleLineTextItem* EntityItem::nameCell(int index) const
+namespace {
+
+// Never destroyed: its font must not outlive the application's font cache at exit.
+const EntityCell& noCell()
 {
-    return index >= 0 && index < m_nameCells.size() ? m_nameCells.at(index).data() : nullptr;
+    static const EntityCell* const none = [] {
+        auto* cell = new EntityCell;
+        cell->setVisible(false);
+        return cell;
+    }();
+    return *none;
 }
 
-SingleLineTextItem* EntityItem::typeCell(int index) const
+} // namespace
+
+const EntityCell& EntityItem::nameCell(int index) const
 {
-    return index >= 0 && index < m_typeCells.size() ? m_typeCells.at(index).data() : nullptr;
+    return index >= 0 && index < m_nameCells.size() ? m_nameCells.at(index) : noCell();
+}
+
+const EntityCell& EntityItem::typeCell(int index) const
+{
+    return index >= 0 && index < m_typeCells.size() ? m_typeCells.at(index) : noCell();
+}
+
+const EntityCell& EntityItem::cell(const CellRef& ref) const
+{
+    switch (ref.column) {
+    case CellRef::Title:
+        return m_titleCell;
+    case CellRef::Name:
+        return nameCell(ref.row);
+    case CellRef::Type:
+        return typeCell(ref.row);
+    }
+    return noCell();
+}
+
+EntityCell* EntityItem::mutableCell(const CellRef& ref)
+{
+    QList<EntityCell>* cells = nullptr;
+    switch (ref.column) {
+    case CellRef::Title:
+        return &m_titleCell;
+    case CellRef::Name:
+        cells = &m_nameCells;
+        break;
+    case CellRef::Type:
+        cells = &m_typeCells;
+        break;
+    }
+    return cells && ref.row >= 0 && ref.row < cells->size() ? &(*cells)[ref.row] : nullptr;
+}
+
+std::optional<CellRef> EntityItem::cellAt(const QPointF& localPos) const
+{
+    if (m_titleCell.isVisible() && m_titleCell.rect().contains(localPos))
+        return CellRef::title();
+    const int rows = std::min(m_nameCells.size(), m_typeCells.size());
+    for (int i = 0; i < rows; ++i) {
+        const EntityCell& name = m_nameCells.at(i);
+        // Rows lie one below the other: only the row whose band holds the point is measured.
+        if (!name.isVisible() || localPos.y() < name.pos().y() - 2 ||
+            localPos.y() > name.pos().y() + kRowPitch + 4)
+            continue;
+        if (name.rect().contains(localPos))
+            return CellRef::name(i);
+        if (m_typeCells.at(i).isVisible() && m_typeCells.at(i).rect().contains(localPos))
+            return CellRef::type(i);
+    }
+    return std::nullopt;
+}
+
+int EntityItem::rowOfKey(quint64 key) const
+{
+    for (int i = 0; key != 0 && i < m_nameCells.size(); ++i) {
+        if (m_nameCells.at(i).key() == key)
+            return i;
+    }
+    return -1;
 }
 
 QRectF EntityItem::boundingRect() const
 {
-    return m_rect.adjusted(-kBoundingMargin, -kBoundingMargin, kBoundingMargin, kBoundingMargin);
+    QRectF bounds = m_rect.adjusted(-kBoundingMargin, -kBoundingMargin, kBoundingMargin, kBoundingMargin);
+    // An empty cell shows its placeholder, which may reach past the box: an empty type cell starts at
+    // the right edge.
+    for (const QList<EntityCell>* cells : {&m_nameCells, &m_typeCells}) {
+        for (const EntityCell& cell : *cells) {
+            if (cell.isVisible() && cell.text().isEmpty() && !cell.placeholder().isEmpty())
+                bounds |= cell.rect();
+        }
+    }
+    return bounds;
 }
 
 // ---- row accessors ----
@@ -168,25 +238,19 @@ int EntityItem::visibleAttributeCount() const
     return count;
 }
 
-int EntityItem::rowOfCell(const SingleLineTextItem* cell, bool typeCellsFirst) const
+std::optional<CellRef> EntityItem::cellOfEditor(const SingleLineTextItem* cell) const
 {
-    if (!cell)
-        return -1;
-    auto indexIn = [cell](const QList<QPointer<SingleLineTextItem>>& cells) {
-        for (int i = 0; i < cells.size(); ++i) {
-            if (cells.at(i).data() == cell)
-                return i;
-        }
-        return -1;
-    };
-    const int first = indexIn(typeCellsFirst ? m_typeCells : m_nameCells);
-    return first >= 0 ? first : indexIn(typeCellsFirst ? m_nameCells : m_typeCells);
+    if (!cell || cell != m_editor.data())
+        return std::nullopt;
+    return m_editorCell;
 }
 
 int EntityItem::attributeIndexOfCell(const SingleLineTextItem* cell) const
 {
-    const int row = rowOfCell(cell);
-    return row < m_attributes.size() ? row : -1;
+    const std::optional<CellRef> ref = cellOfEditor(cell);
+    if (!ref || ref->column == CellRef::Title)
+        return -1;
+    return ref->row >= 0 && ref->row < m_attributes.size() ? ref->row : -1;
 }
 
 // ---- layout ----
@@ -196,10 +260,10 @@ void EntityItem::updateRowVisibility()
     const int cellCount = std::max(m_nameCells.size(), m_typeCells.size());
     for (int i = 0; i < cellCount; ++i) {
         const bool shown = i < m_attributes.size() && isAttributeVisible(i);
-        if (SingleLineTextItem* cell = nameCell(i))
-            cell->setVisible(shown);
-        if (SingleLineTextItem* cell = typeCell(i))
-            cell->setVisible(shown);
+        if (i < m_nameCells.size())
+            m_nameCells[i].setVisible(shown);
+        if (i < m_typeCells.size())
+            m_typeCells[i].setVisible(shown);
     }
     updateLastRowFlags();
 }
@@ -215,11 +279,12 @@ void EntityItem::updateLastRowFlags()
         }
     }
     for (int i = 0; i < m_nameCells.size(); ++i) {
-        if (SingleLineTextItem* cell = nameCell(i))
-            cell->isLastRow = (i == last);
-        if (SingleLineTextItem* cell = typeCell(i))
-            cell->isLastRow = (i == last);
+        m_nameCells[i].setLastRow(i == last);
+        if (i < m_typeCells.size())
+            m_typeCells[i].setLastRow(i == last);
     }
+    if (m_editor && m_editorCell.column != CellRef::Title)
+        m_editor->isLastRow = m_editorCell.row == last;
 }
 
 void EntityItem::updateSize()
@@ -231,17 +296,6 @@ void EntityItem::updateSizeSkippingEdge(const QString& skippedEdgeId)
 {
     updateRowVisibility();
 
-    // Natural width, no wrapping; a cell already there is left alone so that nothing repaints.
-    auto unwrap = [](SingleLineTextItem* cell) {
-        if (cell && cell->textWidth() != -1)
-            cell->setTextWidth(-1);
-    };
-    for (const auto& cell : std::as_const(m_nameCells))
-        unwrap(cell);
-    for (const auto& cell : std::as_const(m_typeCells))
-        unwrap(cell);
-    unwrap(m_titleText);
-
     const int shown = visibleAttributeCount();
     qreal maxName = 0.0;
     qreal maxType = 0.0;
@@ -249,12 +303,10 @@ void EntityItem::updateSizeSkippingEdge(const QString& skippedEdgeId)
     for (int i = 0; i < cellRows; ++i) {
         if (!isAttributeVisible(i))
             continue;
-        if (SingleLineTextItem* cell = nameCell(i))
-            maxName = std::max(maxName, cell->naturalWidth());
-        if (SingleLineTextItem* cell = typeCell(i))
-            maxType = std::max(maxType, cell->naturalWidth());
+        maxName = std::max(maxName, m_nameCells.at(i).naturalWidth());
+        maxType = std::max(maxType, m_typeCells.at(i).naturalWidth());
     }
-    const qreal titleWidth = m_titleText ? m_titleText->boundingRect().width() : 0.0;
+    const qreal titleWidth = m_titleCell.boundingWidth();
 
     // Importers space their boxes by the same size.
     const QSizeF size = entityBoxSize(titleWidth, maxName, maxType, shown);
@@ -290,17 +342,15 @@ void EntityItem::layoutRows()
     updateRowVisibility();
 
     const int cellRows = std::min(m_nameCells.size(), m_typeCells.size());
-    qreal needed = m_titleText ? m_titleText->boundingRect().width() : 0.0;
+    qreal needed = m_titleCell.boundingWidth();
     if (cellRows > 0) {
         qreal maxName = 0.0;
         qreal maxType = 0.0;
         for (int i = 0; i < cellRows; ++i) {
-            SingleLineTextItem* nameItem = nameCell(i);
-            SingleLineTextItem* typeItem = typeCell(i);
-            if (!nameItem || !typeItem || !isAttributeVisible(i))
+            if (!isAttributeVisible(i))
                 continue;
-            maxName = std::max(maxName, nameItem->naturalWidth());
-            maxType = std::max(maxType, typeItem->naturalWidth());
+            maxName = std::max(maxName, m_nameCells.at(i).naturalWidth());
+            maxType = std::max(maxType, m_typeCells.at(i).naturalWidth());
         }
         if (maxName > 0.0 || maxType > 0.0)
             needed = std::max(needed, maxName + 12.0 + maxType);
@@ -313,30 +363,48 @@ void EntityItem::layoutRows()
     const qreal width = m_rect.width();
     const qreal right = width - kTextInset;
 
-    if (m_titleText) {
-        const QFontMetricsF metrics(m_titleText->font());
-        const qreal x = std::max(kTextInset, (width - m_titleText->naturalWidth()) / 2.0);
+    // A placeholder may reach past the box: the box's rectangle follows it.
+    for (const QList<EntityCell>* cells : {&m_nameCells, &m_typeCells}) {
+        if (std::any_of(cells->cbegin(), cells->cend(), [](const EntityCell& cell) {
+                return cell.isVisible() && cell.text().isEmpty() && !cell.placeholder().isEmpty();
+            })) {
+            prepareGeometryChange();
+            break;
+        }
+    }
+    // Only a cell that moves repaints the box.
+    bool moved = false;
+    auto place = [&moved](EntityCell& cell, const QPointF& pos) {
+        if (cell.pos() != pos) {
+            cell.setPos(pos);
+            moved = true;
+        }
+    };
+    {
+        const QFontMetricsF metrics(m_titleCell.font());
+        const qreal x = std::max(kTextInset, (width - m_titleCell.naturalWidth()) / 2.0);
         const qreal y = std::max(2.0, (kHeaderHeight - metrics.height()) / 2.0);
-        m_titleText->setPos(x, y);
+        place(m_titleCell, QPointF(x, y));
     }
 
     qreal y = kFirstRowY;
     for (int i = 0; i < cellRows; ++i) {
-        SingleLineTextItem* nameItem = nameCell(i);
-        SingleLineTextItem* typeItem = typeCell(i);
-        if (!nameItem || !typeItem || !isAttributeVisible(i))
+        if (!isAttributeVisible(i))
             continue;
-        const qreal nameWidth = nameItem->naturalWidth();
-        const qreal typeWidth = typeItem->naturalWidth();
-        nameItem->setPos(kTextInset, y);
-        typeItem->setPos(std::max(nameWidth + 22.0, right - typeWidth), y);
+        EntityCell& name = m_nameCells[i];
+        EntityCell& type = m_typeCells[i];
+        place(name, QPointF(kTextInset, y));
+        place(type, QPointF(std::max(name.naturalWidth() + 22.0, right - type.naturalWidth()), y));
         y += kRowPitch;
     }
+    syncEditor();
+    if (moved)
+        update();
 }
 
 // ---- painting ----
 
-void EntityItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+void EntityItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     const ThemeColors colors = ThemeManager::instance().colors();
     const bool dark = ThemeManager::instance().kind() == ThemeKind::Dark;
@@ -379,6 +447,37 @@ void EntityItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         painter->drawEllipse(QPointF(kTextInset, y), 3.5, 3.5);
         painter->drawEllipse(QPointF(m_rect.width() - kTextInset, y), 3.5, 3.5);
         painter->restore();
+    }
+
+    // The cells, over the box; the one under the editor is the editor's.
+    const bool onScreen = widget != nullptr;
+    const QColor frameColor = colors.edgeSelection;
+    // A vector drawing writes out every state the painter is saved in or restored to. There each cell is
+    // drawn as the scene draws a child item, so that the file comes out as it did when cells were items:
+    // back to the state the scene saved for the box, the cell's transform, a save (popped by the next
+    // cell, the last one by the scene), the opacity.
+    const QPaintEngine* engine = painter->paintEngine();
+    const bool replayItemStates = engine && engine->type() != QPaintEngine::Raster;
+    const QTransform boxTransform = painter->worldTransform();
+    const qreal boxOpacity = painter->opacity();
+    auto paintCell = [&](const EntityCell& cell, const CellRef& ref) {
+        if (!cell.isVisible() || (isEditorOver(ref) && m_editor->isVisible()))
+            return;
+        if (!replayItemStates) {
+            cell.paint(painter, onScreen, frameColor, m_highlightsShown);
+            return;
+        }
+        painter->restore();
+        painter->setWorldTransform(QTransform::fromTranslate(cell.pos().x(), cell.pos().y()) * boxTransform);
+        painter->save();
+        painter->setOpacity(boxOpacity * cell.opacity());
+        cell.paintContents(painter, onScreen, frameColor, m_highlightsShown);
+    };
+    paintCell(m_titleCell, CellRef::title());
+    const int rows = std::min(m_nameCells.size(), m_typeCells.size());
+    for (int i = 0; i < rows; ++i) {
+        paintCell(m_nameCells.at(i), CellRef::name(i));
+        paintCell(m_typeCells.at(i), CellRef::type(i));
     }
 }
 
@@ -433,22 +532,18 @@ QColor EntityItem::currentTextColor() const
 void EntityItem::refreshTextColors()
 {
     const QColor color = currentTextColor();
-    auto recolour = [&color](SingleLineTextItem* cell) {
-        if (!cell)
-            return;
-        const bool changed = cell->defaultTextColor() != color;
-        cell->setDefaultTextColor(color);
-        // Setting the text again makes the whole of it take the new colour. Skipped when the colour stays
-        // (rows are added one by one while a diagram loads) and for a cell being edited, which keeps its
-        // cursor and selection.
-        if (changed && !cell->isEditing())
-            cell->setPlainText(cell->toPlainText());
-    };
-    recolour(m_titleText);
-    for (const auto& cell : std::as_const(m_nameCells))
-        recolour(cell);
-    for (const auto& cell : std::as_const(m_typeCells))
-        recolour(cell);
+    m_titleCell.setColor(color);
+    for (EntityCell& cell : m_nameCells)
+        cell.setColor(color);
+    for (EntityCell& cell : m_typeCells)
+        cell.setColor(color);
+    if (m_editor && m_editor->defaultTextColor() != color) {
+        m_editor->setDefaultTextColor(color);
+        // Setting the text again makes the whole of it take the new colour; an editor being edited keeps
+        // its cursor and selection.
+        if (!m_editor->isEditing())
+            m_editor->setPlainText(m_editor->toPlainText());
+    }
     update();
 }
 
@@ -498,10 +593,8 @@ void EntityItem::styleAttributeRow(int index)
     const EntityAttribute& row = m_attributes.at(index);
     const bool italicOnly = row.inherited && m_kind == EntityKind::EntityView;
 
-    auto restyle = [&](SingleLineTextItem* cell) {
-        if (!cell)
-            return;
-        QFont font = cell->font();
+    auto restyle = [&](EntityCell& cell) {
+        QFont font = cell.font();
         font.setWeight(QFont::Normal);
         font.setUnderline(false);
         font.setStyle(QFont::StyleNormal);
@@ -513,16 +606,18 @@ void EntityItem::styleAttributeRow(int index)
             if (row.isForeignKey)
                 font.setItalic(true);
         }
-        cell->setFont(font);
+        cell.setFont(font);
     };
-    SingleLineTextItem* nameItem = nameCell(index);
-    SingleLineTextItem* typeItem = typeCell(index);
-    restyle(nameItem);
-    restyle(typeItem);
-    if (nameItem)
-        nameItem->setUnderlined(row.isPrimaryKey && m_kind == EntityKind::Table);
-    if (typeItem)
-        typeItem->setUnderlined(false);
+    if (index < m_nameCells.size()) {
+        restyle(m_nameCells[index]);
+        m_nameCells[index].setUnderlined(row.isPrimaryKey && m_kind == EntityKind::Table);
+    }
+    if (index < m_typeCells.size()) {
+        restyle(m_typeCells[index]);
+        m_typeCells[index].setUnderlined(false);
+    }
+    if (m_editorCell.row == index)
+        syncEditor();
     update();
 }
 
@@ -530,8 +625,9 @@ void EntityItem::styleAttributeRow(int index)
 
 void EntityItem::setEditedRow(SingleLineTextItem* cell)
 {
-    const int row = rowOfCell(cell);
-    if (row < 0) {
+    const std::optional<CellRef> ref = cellOfEditor(cell);
+    const int row = ref && ref->column != CellRef::Title ? ref->row : -1;
+    if (row < 0 || row >= m_nameCells.size()) {
         clearEditedRow();
         return;
     }
@@ -546,12 +642,11 @@ void EntityItem::setEditedRow(SingleLineTextItem* cell)
         clearEditedRow();
         m_editedRow = row;
     }
-    for (SingleLineTextItem* frameCell : {nameCell(row), typeCell(row)}) {
-        if (frameCell) {
-            frameCell->showEditFrame = true;
-            frameCell->update();
-        }
-    }
+    m_nameCells[row].setShowsEditFrame(true);
+    if (row < m_typeCells.size())
+        m_typeCells[row].setShowsEditFrame(true);
+    syncEditor();
+    update();
 }
 
 void EntityItem::clearEditedRow()
@@ -560,12 +655,12 @@ void EntityItem::clearEditedRow()
         return;
     const int old = m_editedRow;
     m_editedRow = -1;
-    for (SingleLineTextItem* frameCell : {nameCell(old), typeCell(old)}) {
-        if (frameCell) {
-            frameCell->showEditFrame = false;
-            frameCell->update();
-        }
+    for (QList<EntityCell>* cells : {&m_nameCells, &m_typeCells}) {
+        if (old < cells->size())
+            (*cells)[old].setShowsEditFrame(false);
     }
+    syncEditor();
+    update();
 }
 
 void EntityItem::cellFocusChanged(SingleLineTextItem* cell, bool focused)
@@ -575,33 +670,156 @@ void EntityItem::cellFocusChanged(SingleLineTextItem* cell, bool focused)
         return;
     }
     // Checked once the focus has settled, so Tab from name to type cell keeps the frame.
-    QPointer<SingleLineTextItem> guarded(cell);
-    QTimer::singleShot(0, this, [this, guarded]() {
-        if (!guarded)
-            return;
-        const int row = rowOfCell(guarded);
-        if (row < 0 || row != m_editedRow)
-            return;
-        SingleLineTextItem* nameItem = nameCell(row);
-        SingleLineTextItem* typeItem = typeCell(row);
-        const bool focusInRow = (nameItem && nameItem->hasFocus()) || (typeItem && typeItem->hasFocus());
-        if (!focusInRow)
-            clearEditedRow();
+    if (cell == m_editor.data())
+        scheduleSettle();
+}
+
+void EntityItem::scheduleSettle()
+{
+    if (m_settleScheduled)
+        return;
+    m_settleScheduled = true;
+    QTimer::singleShot(0, this, [this]() {
+        m_settleScheduled = false;
+        settleEditor();
     });
+}
+
+void EntityItem::settleEditor()
+{
+    SingleLineTextItem* editor = m_editor.data();
+    // A scene that went inactive (a modal box, another window) keeps its focus item for its return.
+    const bool sceneActive = !scene() || scene()->isActive();
+    if (editor && sceneActive && !editor->hasFocus() && !editor->isEditing()) {
+        closeEditor();
+        editor = nullptr;
+    }
+    const bool focusInRow = editor && editor->hasFocus() && m_editorCell.column != CellRef::Title &&
+                            m_editorCell.row == m_editedRow;
+    if (m_editedRow >= 0 && !focusInRow)
+        clearEditedRow();
+}
+
+void EntityItem::syncEditor()
+{
+    SingleLineTextItem* editor = m_editor.data();
+    const EntityCell* source = editor ? mutableCell(m_editorCell) : nullptr;
+    if (!source)
+        return;
+    if (!editor->isEditing() && editor->toPlainText() != source->text())
+        editor->setPlainText(source->text());
+    if (editor->font() != source->font())
+        editor->setFont(source->font());
+    if (editor->defaultTextColor() != source->color())
+        editor->setDefaultTextColor(source->color());
+    if (editor->isUnderlined() != source->isUnderlined())
+        editor->setUnderlined(source->isUnderlined());
+    if (editor->pos() != source->pos())
+        editor->setPos(source->pos());
+    editor->setVisible(source->isVisible());
+    editor->setOpacity(source->opacity());
+    editor->isLastRow = source->isLastRow();
+    const bool highlighted = source->isHighlighted() && m_highlightsShown;
+    if (editor->highlighted != highlighted || editor->showEditFrame != source->showsEditFrame()) {
+        editor->highlighted = highlighted;
+        editor->showEditFrame = source->showsEditFrame();
+        editor->update();
+    }
+}
+
+void EntityItem::closeEditor()
+{
+    SingleLineTextItem* editor = m_editor.data();
+    m_editor.clear();
+    m_editorCell = CellRef::title();
+    if (!editor)
+        return;
+    // The editor may be the very sender whose signal is being handled further up the stack: cut it off
+    // and hide it now, free it once control is back in the event loop.
+    disconnect(editor, nullptr, this, nullptr);
+    editor->hide();
+    editor->deleteLater();
+    update();
+}
+
+SingleLineTextItem* EntityItem::focusCell(const CellRef& ref)
+{
+    EntityCell* source = mutableCell(ref);
+    if (!source)
+        return nullptr;
+    if (!isEditorOver(ref)) {
+        // One editor at a time: the one over another cell ends its editing (kept, as on loss of focus)
+        // and goes.
+        if (SingleLineTextItem* previous = m_editor.data()) {
+            const QPointer<EntityItem> self(this);
+            if (previous->isEditing())
+                previous->finishEditing();
+            if (!self)
+                return nullptr;
+            closeEditor();
+            source = mutableCell(ref);
+            if (!source)
+                return nullptr;
+        }
+        auto* editor = new SingleLineTextItem(this);
+        editor->pauseLayout();
+        editor->setPlainText(source->text());
+        editor->setFont(source->font());
+        editor->setDefaultTextColor(source->color());
+        editor->setAlignment(source->alignment());
+        editor->placeholderText = source->placeholder();
+        editor->completionEnabled = ref.column == CellRef::Type;
+        editor->setUnderlined(source->isUnderlined());
+        editor->resumeLayout();
+        // Clicks on the editor reach the box until editing starts: the box starts row drags and edits.
+        editor->setAcceptedMouseButtons(Qt::NoButton);
+        m_editor = editor;
+        m_editorCell = ref;
+        if (ref.column == CellRef::Title) {
+            connect(editor, &SingleLineTextItem::editingFinished, this, &EntityItem::finishTitleEditing);
+        } else {
+            connect(editor, &SingleLineTextItem::newAttributeRequested, this,
+                    &EntityItem::onNewAttributeRequested);
+            connect(editor, &SingleLineTextItem::editingFinished, this,
+                    &EntityItem::onAttributeEditingFinished);
+        }
+        syncEditor();
+        update();
+    }
+    SingleLineTextItem* editor = m_editor.data();
+    if (!editor->hasFocus())
+        editor->setFocus(Qt::MouseFocusReason);
+    return m_editor.data();
+}
+
+SingleLineTextItem* EntityItem::beginEditingCell(const CellRef& ref)
+{
+    const QPointer<SingleLineTextItem> editor = focusCell(ref);
+    if (!editor)
+        return nullptr;
+    editor->setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
+    editor->startEditing();
+    return editor.data();
+}
+
+void EntityItem::setRowHighlightsShown(bool shown)
+{
+    if (shown == m_highlightsShown)
+        return;
+    m_highlightsShown = shown;
+    syncEditor();
+    update();
 }
 
 void EntityItem::resetAttributeDrag()
 {
-    for (const auto& cell : std::as_const(m_nameCells)) {
-        if (cell)
-            cell->setOpacity(1.0);
-    }
-    for (const auto& cell : std::as_const(m_typeCells)) {
-        if (cell)
-            cell->setOpacity(1.0);
-    }
+    for (EntityCell& cell : m_nameCells)
+        cell.setOpacity(1.0);
+    for (EntityCell& cell : m_typeCells)
+        cell.setOpacity(1.0);
+    syncEditor();
     m_dragActive = false;
-    m_draggedCell = nullptr;
+    m_draggedRowKey = 0;
     m_dropIndex = -1;
     unsetCursor();
     update();

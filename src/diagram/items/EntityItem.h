@@ -1,6 +1,8 @@
 #pragma once
 
 #include "diagram/items/EntityAttribute.h"
+#include "diagram/items/EntityCell.h"
+#include "diagram/items/SingleLineTextItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/style/DualThemeColorScheme.h"
 #include "diagram/style/EntityColorScheme.h"
@@ -16,12 +18,15 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <optional>
+
 class EdgeItem;
 class QGraphicsScene;
-class SingleLineTextItem;
 
 // The box of one table or entity view on the diagram: a title cell and one row per attribute, each
-// row a name cell and a type cell. Edges attach to the slots of its pool.
+// row a name cell and a type cell. The box paints its cells itself; a one-line editor item lies over
+// the cell that has the focus, from a click or the start of editing until the focus leaves it. Edges
+// attach to the slots of its pool.
 class EntityItem : public QGraphicsObject {
     Q_OBJECT
 
@@ -46,10 +51,24 @@ public:
     const QList<EdgeItem*>& edges() const { return m_edges; }
     const QList<SlotItem*>& slotPool() const { return m_slotPool; }
 
-    // The cells; null for an index out of range.
-    SingleLineTextItem* titleCell() const { return m_titleText; }
-    SingleLineTextItem* nameCell(int index) const;
-    SingleLineTextItem* typeCell(int index) const;
+    // The cells; an empty hidden cell for an index out of range.
+    const EntityCell& titleCell() const { return m_titleCell; }
+    const EntityCell& nameCell(int index) const;
+    const EntityCell& typeCell(int index) const;
+    const EntityCell& cell(const CellRef& ref) const;
+    // The visible cell whose rectangle holds the point (entity coordinates), if any.
+    std::optional<CellRef> cellAt(const QPointF& localPos) const;
+
+    // Puts the editor over the cell and gives it the focus, without editing yet; null for no such cell.
+    SingleLineTextItem* focusCell(const CellRef& ref);
+    // focusCell, then editing starts with the whole text selected.
+    SingleLineTextItem* beginEditingCell(const CellRef& ref);
+    // The editor while one lies over a cell, and that cell.
+    SingleLineTextItem* cellEditor() const { return m_editor.data(); }
+    CellRef editorCell() const { return m_editorCell; }
+    // Leaves the row highlights of the selected relationship out of the painting (exports), or shows
+    // them again.
+    void setRowHighlightsShown(bool shown);
 
     int type() const override { return Type; }
     QRectF boundingRect() const override;
@@ -64,6 +83,7 @@ public:
     QString attributeColumnId(int index) const;
     bool isAttributeVisible(int index) const;
     int visibleAttributeCount() const;
+    // The row of the editor when it lies over a name or type cell; -1 otherwise.
     int attributeIndexOfCell(const SingleLineTextItem* cell) const;
 
     // Layout and visibility
@@ -157,19 +177,35 @@ signals:
 public slots:
     void onAttributeEditingFinished(SingleLineTextItem* item, bool viaTab = false, bool viaBacktab = false);
     void onNewAttributeRequested();
-    void onAttributeDragStarted(SingleLineTextItem* item, QPointF scenePos);
+    void onAttributeDragStarted(int row, QPointF scenePos);
     void onAttributeDragMoved(QPointF localPos);
     void finishAttributeDrag();
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
-    SingleLineTextItem* createRowCell(const QString& text, bool typeCell);
+    EntityCell makeRowCell(const QString& text, bool typeCell) const;
+    EntityCell* mutableCell(const CellRef& ref);
+    bool isEditorOver(const CellRef& ref) const { return m_editor && m_editorCell == ref; }
+    // Copies the cell's look (and its text, unless being edited) into the editor lying over it.
+    void syncEditor();
+    // Removes the editor (deleted once control is back in the event loop: it may be the sender).
+    void closeEditor();
+    // After a focus change has settled: an editor without focus or editing goes, and so does the frame
+    // of a row that holds no focus.
+    void settleEditor();
+    void scheduleSettle();
+    // Sets a cell's text from outside an edit; an editor over the cell shows it too.
+    void setCellText(const CellRef& ref, const QString& text);
+    // The row whose name cell carries the key; -1 when it has gone.
+    int rowOfKey(quint64 key) const;
     // Appends a row with its two cells, restyled and laid out (unless rows are being read in bulk, which
     // lays them out once at the end); no signal. Returns its index.
     int appendRow(const QString& name, const QString& type, bool primaryKey, bool uniqueKey, bool foreignKey,
@@ -179,8 +215,9 @@ private:
     // The shared body of removeAttribute and the JSON reader's clearing.
     void removeAttributeNamed(const QString& name, bool refillEmptyTable);
     void addDefaultKeyRowIfEmpty();
-    int rowOfCell(const SingleLineTextItem* cell, bool typeCellsFirst = false) const;
-    void startEditingCell(SingleLineTextItem* cell);
+    // The cell the editor lies over, when `cell` is that editor.
+    std::optional<CellRef> cellOfEditor(const SingleLineTextItem* cell) const;
+    void startEditingCell(const CellRef& ref);
     void commitTypeCell(int row);
     QStringList rowNamesExcept(int skip) const;
     QColor currentTextColor() const;
@@ -197,10 +234,18 @@ private:
     EntityPerspective m_perspective = EntityPerspective::Full;
     QList<EdgeItem*> m_edges;
     QList<EntityAttribute> m_attributes;
-    SingleLineTextItem* m_titleText = nullptr;
-    // Guarded: an edge's clean-up may delete cells while a removal still holds the list.
-    QList<QPointer<SingleLineTextItem>> m_nameCells;
-    QList<QPointer<SingleLineTextItem>> m_typeCells;
+    EntityCell m_titleCell;
+    QList<EntityCell> m_nameCells;
+    QList<EntityCell> m_typeCells;
+    QPointer<SingleLineTextItem> m_editor;
+    CellRef m_editorCell;
+    bool m_settleScheduled = false;
+    bool m_highlightsShown = true;
+    quint64 m_nextRowKey = 1;
+    // A press on a cell: it takes the focus, may start a row drag, and neither selects nor moves the box.
+    bool m_cellPressed = false;
+    CellRef m_pressedCell;
+    QPointF m_pressPos;
     QColor m_bgLight;
     QColor m_fgLight;
     QColor m_bgDark;
@@ -213,7 +258,7 @@ private:
     int m_editedRow = -1;
     QString m_id;
     bool m_dragActive = false;
-    SingleLineTextItem* m_draggedCell = nullptr;
+    quint64 m_draggedRowKey = 0;
     QPointF m_dragPos;
     int m_dropIndex = -1;
     // While the JSON reader adds rows: no row flags, recolouring or layout per row.

@@ -21,24 +21,15 @@ const char* boolText(bool value)
 
 } // namespace
 
-SingleLineTextItem* EntityItem::createRowCell(const QString& text, bool typeCell)
+EntityCell EntityItem::makeRowCell(const QString& text, bool typeCell) const
 {
-    auto* cell = new SingleLineTextItem(this);
-    // Laid out once its owner has set it up (appendRow).
-    cell->pauseLayout();
-    cell->setPlainText(text);
-    cell->setFont(QFont(fontFamily(), kCellPointSize));
-    cell->setDefaultTextColor(currentTextColor());
-    cell->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    EntityCell cell;
+    cell.setFont(QFont(fontFamily(), kCellPointSize));
+    cell.setText(text);
+    cell.setColor(currentTextColor());
     if (typeCell)
-        cell->setAlignment(Qt::AlignRight);
-    cell->placeholderText = typeCell ? QStringLiteral("type") : QStringLiteral("column_name");
-    cell->rowDragEnabled = true;
-    cell->completionEnabled = typeCell;
-
-    connect(cell, &SingleLineTextItem::dragStarted, this, &EntityItem::onAttributeDragStarted);
-    connect(cell, &SingleLineTextItem::newAttributeRequested, this, &EntityItem::onNewAttributeRequested);
-    connect(cell, &SingleLineTextItem::editingFinished, this, &EntityItem::onAttributeEditingFinished);
+        cell.setAlignment(Qt::AlignRight);
+    cell.setPlaceholder(typeCell ? QStringLiteral("type") : QStringLiteral("column_name"));
     return cell;
 }
 
@@ -50,22 +41,21 @@ void EntityItem::takeRowAt(int index)
         clearEditedRow();
     else if (index < m_editedRow)
         --m_editedRow;
+    if (m_editor && m_editorCell.column != CellRef::Title) {
+        if (m_editorCell.row == index)
+            closeEditor();
+        else if (m_editorCell.row > index)
+            --m_editorCell.row;
+    }
+    if (index < m_nameCells.size() && m_nameCells.at(index).key() == m_draggedRowKey)
+        m_draggedRowKey = 0;
 
     m_attributes.removeAt(index);
-    for (QList<QPointer<SingleLineTextItem>>* cells : {&m_nameCells, &m_typeCells}) {
-        if (index >= cells->size())
-            continue;
-        SingleLineTextItem* cell = cells->takeAt(index).data();
-        if (!cell)
-            continue;
-        if (cell == m_draggedCell)
-            m_draggedCell = nullptr;
-        // The cell may be the very one whose signal is being handled further up the stack: cut it off
-        // and hide it now, free it once control is back in the event loop.
-        disconnect(cell, nullptr, this, nullptr);
-        cell->hide();
-        cell->deleteLater();
+    for (QList<EntityCell>* cells : {&m_nameCells, &m_typeCells}) {
+        if (index < cells->size())
+            cells->removeAt(index);
     }
+    update();
 }
 
 void EntityItem::addAttribute(const QString& name, const QString& type, bool primaryKey, bool uniqueKey,
@@ -85,10 +75,10 @@ void EntityItem::addAttribute(const QString& name, const QString& type, bool pri
             row.isUniqueKey = uniqueKey;
             row.isForeignKey = foreignKey;
         }
-        if (SingleLineTextItem* cell = nameCell(i))
-            cell->setPlainText(trimmed);
-        if (SingleLineTextItem* cell = typeCell(i))
-            cell->setPlainText(type);
+        if (i < m_nameCells.size())
+            m_nameCells[i].setText(trimmed);
+        if (i < m_typeCells.size())
+            m_typeCells[i].setText(type);
         styleAttributeRow(i);
         refreshTextColors();
         updateSize();
@@ -113,16 +103,13 @@ int EntityItem::appendRow(const QString& name, const QString& type, bool primary
     row.inherited = m_kind == EntityKind::EntityView && inherited;
     m_attributes.append(row);
 
-    SingleLineTextItem* nameItem = createRowCell(name, false);
-    SingleLineTextItem* typeItem = createRowCell(type, true);
-    m_nameCells.append(nameItem);
-    m_typeCells.append(typeItem);
+    EntityCell nameCellValue = makeRowCell(name, false);
+    nameCellValue.setKey(m_nextRowKey++);
+    m_nameCells.append(std::move(nameCellValue));
+    m_typeCells.append(makeRowCell(type, true));
 
     const int index = m_attributes.size() - 1;
     styleAttributeRow(index);
-    // The new cells were laid out neither for their text nor for each font and format: once now.
-    nameItem->resumeLayout();
-    typeItem->resumeLayout();
     // Each of these walks every row: a reader adding rows in bulk runs them once at the end.
     if (!m_readingRows) {
         updateLastRowFlags();
@@ -135,12 +122,15 @@ int EntityItem::appendRow(const QString& name, const QString& type, bool primary
 
 void EntityItem::commitTypeCell(int row)
 {
-    SingleLineTextItem* cell = typeCell(row);
-    const QString text = cell ? cell->toPlainText() : QString();
+    // The editor's text when it lies over this type cell, else the cell's own.
+    const bool edited = m_editor && m_editorCell == CellRef::type(row);
+    const QString text = edited ? m_editor->toPlainText() : typeCell(row).text();
     const QString type = isBlank(text) ? referencedAttributeType(row) : text;
     m_attributes[row].type = type;
-    if (cell && cell->toPlainText() != type)
-        cell->setPlainText(type);
+    if (row < m_typeCells.size())
+        m_typeCells[row].setText(type);
+    if (edited && m_editor->toPlainText() != type)
+        m_editor->setPlainText(type);
 }
 
 QStringList EntityItem::rowNamesExcept(int skip) const
@@ -158,29 +148,16 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
     qCDebug(lcTessvar) << "onAttributeEditingFinished, viaTab:" << boolText(viaTab)
                        << "viaBacktab:" << boolText(viaBacktab);
 
-    // Handlers of attributeEdited may rebuild the rows; the cell is only used again when it survived.
-    QPointer<SingleLineTextItem> finished(item);
-
+    // Handlers of attributeEdited may rebuild the rows; the editor is only used again when it survived
+    // over the same row.
+    const std::optional<CellRef> finishedCell = cellOfEditor(item);
     int row = -1;
     bool nameEdit = false;
-    for (int i = 0; item && i < m_nameCells.size(); ++i) {
-        if (m_nameCells.at(i).data() == item) {
-            if (i < m_attributes.size()) {
-                row = i;
-                nameEdit = true;
-            }
-            break;
-        }
+    if (finishedCell && finishedCell->column != CellRef::Title && finishedCell->row < m_attributes.size()) {
+        row = finishedCell->row;
+        nameEdit = finishedCell->column == CellRef::Name;
     }
-    if (row < 0) {
-        for (int i = 0; item && i < m_typeCells.size(); ++i) {
-            if (m_typeCells.at(i).data() == item) {
-                if (i < m_attributes.size())
-                    row = i;
-                break;
-            }
-        }
-    }
+    const quint64 finishedKey = row >= 0 ? m_nameCells.value(row).key() : 0;
 
     if (row >= 0) {
         const QString oldName = m_attributes.at(row).name;
@@ -214,14 +191,15 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
                         m_attributes[row].isPrimaryKey = true;
                         const QString keyType = defaultIntegerTypeForScene(scene());
                         m_attributes[row].type = keyType;
-                        if (SingleLineTextItem* cell = typeCell(row))
-                            cell->setPlainText(keyType);
+                        if (row < m_typeCells.size())
+                            m_typeCells[row].setText(keyType);
                     }
                 } else {
                     newName = uniqueName(QStringLiteral("column_"), count + 1, others);
                 }
             }
             m_attributes[row].name = newName;
+            m_nameCells[row].setText(newName);
             if (item->toPlainText() != newName)
                 item->setPlainText(newName);
             if (!soleRow)
@@ -239,49 +217,48 @@ void EntityItem::onAttributeEditingFinished(SingleLineTextItem* item, bool viaTa
     }
 
     updateSize();
+    // An editor left without focus or editing goes once the focus has settled.
+    scheduleSettle();
 
-    if (!finished || (!viaTab && !viaBacktab))
+    if (!finishedCell || finishedCell->column == CellRef::Title || (!viaTab && !viaBacktab))
+        return;
+    // The row the edit ended in, found again by its key: handlers may have moved or removed it.
+    const int at = rowOfKey(finishedKey);
+    if (at < 0 || at >= m_attributes.size())
         return;
 
     if (viaBacktab) {
-        const int typeRow = rowOfCell(finished, true);
-        if (typeRow < 0 || typeRow >= m_attributes.size())
-            return;
-        if (typeCell(typeRow) == finished) {
-            if (isAttributeVisible(typeRow))
-                startEditingCell(nameCell(typeRow));
+        if (!nameEdit) {
+            if (isAttributeVisible(at))
+                startEditingCell(CellRef::name(at));
             return;
         }
-        for (int i = typeRow - 1; i >= 0; --i) {
+        for (int i = at - 1; i >= 0; --i) {
             if (isAttributeVisible(i)) {
-                startEditingCell(typeCell(i));
+                startEditingCell(CellRef::type(i));
                 return;
             }
         }
         return;
     }
 
-    const int tabRow = rowOfCell(finished, false);
-    if (tabRow < 0 || tabRow >= m_attributes.size())
-        return;
-    if (nameCell(tabRow) == finished) {
-        if (isAttributeVisible(tabRow))
-            startEditingCell(typeCell(tabRow));
+    if (nameEdit) {
+        if (isAttributeVisible(at))
+            startEditingCell(CellRef::type(at));
         return;
     }
-    for (int i = tabRow + 1; i < m_attributes.size(); ++i) {
+    for (int i = at + 1; i < m_attributes.size(); ++i) {
         if (isAttributeVisible(i)) {
-            startEditingCell(nameCell(i));
+            startEditingCell(CellRef::name(i));
             return;
         }
     }
     onNewAttributeRequested();
 }
 
-void EntityItem::startEditingCell(SingleLineTextItem* cell)
+void EntityItem::startEditingCell(const CellRef& ref)
 {
-    if (cell)
-        cell->startEditing();
+    beginEditingCell(ref);
 }
 
 void EntityItem::onNewAttributeRequested()
@@ -295,7 +272,7 @@ void EntityItem::onNewAttributeRequested()
     const QString name = uniqueName(QStringLiteral("column_"), m_attributes.size() + 1, rowNamesExcept(-1));
     addAttribute(name, QStringLiteral("undefined"), false, false, false, false);
     if (!m_nameCells.isEmpty())
-        startEditingCell(m_nameCells.last());
+        startEditingCell(CellRef::name(m_nameCells.size() - 1));
 }
 
 void EntityItem::requestNewAttribute()
@@ -311,7 +288,7 @@ void EntityItem::editLastVisibleAttribute()
     }
     for (int i = m_nameCells.size() - 1; i >= 0; --i) {
         if (isAttributeVisible(i)) {
-            startEditingCell(nameCell(i));
+            startEditingCell(CellRef::name(i));
             return;
         }
     }
@@ -320,7 +297,7 @@ void EntityItem::editLastVisibleAttribute()
         updateSize();
         update();
     }
-    startEditingCell(m_nameCells.last());
+    startEditingCell(CellRef::name(m_nameCells.size() - 1));
 }
 
 void EntityItem::removeAttribute(const QString& name)
@@ -341,9 +318,9 @@ void EntityItem::removeAttributeNamed(const QString& name, bool refillEmptyTable
         return;
 
     const EntityAttribute row = m_attributes.at(index);
-    // Deleting edges below can take this very row (and its cells) through the edge's own clean-up, so
-    // the row is found again by its cell, never by a pointer that may dangle or by its name.
-    const QPointer<SingleLineTextItem> rowCell = nameCell(index);
+    // Deleting edges below can take this very row through the edge's own clean-up, so the row is found
+    // again by its key, never by its index or by its name.
+    const quint64 rowKey = nameCell(index).key();
 
     if (row.isForeignKey) {
         if (!row.fkEdgeId.isEmpty())
@@ -362,11 +339,9 @@ void EntityItem::removeAttributeNamed(const QString& name, bool refillEmptyTable
             delete edge;
     }
 
-    if (rowCell) {
-        const int again = rowOfCell(rowCell);
-        if (again >= 0 && nameCell(again) == rowCell)
-            takeRowAt(again);
-    }
+    const int again = rowOfKey(rowKey);
+    if (again >= 0)
+        takeRowAt(again);
 
     updateLastRowFlags();
     updateSize();
@@ -386,8 +361,8 @@ void EntityItem::addDefaultKeyRowIfEmpty()
 
 bool EntityItem::removeAttributeForCell(const SingleLineTextItem* cell)
 {
-    const int row = rowOfCell(cell);
-    if (row < 0 || row >= m_attributes.size())
+    const int row = attributeIndexOfCell(cell);
+    if (row < 0)
         return false;
     takeRowAt(row);
     addDefaultKeyRowIfEmpty();
@@ -401,13 +376,9 @@ void EntityItem::setTitle(const QString& title)
 {
     const bool changed = title != m_title;
     m_title = title;
-    if (m_titleText) {
-        m_titleText->setPlainText(title);
-        QFont font(fontFamily(), kCellPointSize);
-        font.setWeight(QFont::Bold);
-        m_titleText->setFont(font);
-        m_titleText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    }
+    m_titleCell.setText(title);
+    if (m_editor && m_editorCell == CellRef::title() && m_editor->toPlainText() != title)
+        m_editor->setPlainText(title);
     updateSize();
     update();
     if (changed)
@@ -416,10 +387,12 @@ void EntityItem::setTitle(const QString& title)
 
 void EntityItem::finishTitleEditing()
 {
-    QString text = m_titleText ? m_titleText->toPlainText() : QString();
+    QString text =
+        m_editor && m_editorCell == CellRef::title() ? m_editor->toPlainText() : m_titleCell.text();
     if (isBlank(text))
         text = uniqueEntityName(this, scene(), m_kind == EntityKind::EntityView);
     setTitle(text);
+    scheduleSettle();
 }
 
 QString EntityItem::uniqueAttributeName(const QString& base) const

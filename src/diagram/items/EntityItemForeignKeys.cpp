@@ -129,13 +129,13 @@ void EntityItem::highlightFkRows(EdgeItem* edge, bool on)
 {
     const QList<int> rows = rowsOfEdge(edge);
     for (int index : rows) {
-        for (SingleLineTextItem* cell : {nameCell(index), typeCell(index)}) {
-            if (cell) {
-                cell->highlighted = on;
-                cell->update();
-            }
+        for (QList<EntityCell>* cells : {&m_nameCells, &m_typeCells}) {
+            if (index >= 0 && index < cells->size())
+                (*cells)[index].setHighlighted(on);
         }
     }
+    syncEditor();
+    update();
 }
 
 QString EntityItem::referencedKeyType(int index) const

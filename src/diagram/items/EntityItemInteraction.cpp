@@ -10,7 +10,9 @@
 #include <QActionGroup>
 #include <QDebug>
 #include <QGraphicsScene>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QLineF>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
@@ -21,6 +23,9 @@
 using namespace entity_detail;
 
 namespace {
+
+// How far a press on a row must move before the row is dragged.
+const qreal kRowDragThreshold = 5.0;
 
 bool isRealEdge(const EdgeItem* edge)
 {
@@ -36,9 +41,24 @@ void EntityItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     if (event->button() == Qt::RightButton) {
+        // A cell under the pointer takes the focus first, as any press on it does.
+        if (const std::optional<CellRef> ref = cellAt(event->pos()))
+            focusCell(*ref);
         showContextMenu(event->screenPos(), event->modifiers());
         event->accept();
         return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        // A press on a cell gives it the focus (which frames its row) and may start a row drag; like a
+        // press on a text, it neither selects nor moves the box.
+        if (const std::optional<CellRef> ref = cellAt(event->pos())) {
+            focusCell(*ref);
+            m_cellPressed = true;
+            m_pressedCell = *ref;
+            m_pressPos = event->pos();
+            event->accept();
+            return;
+        }
     }
     EdgeItem::setSkipFullUpdateOnFlush(selectionHasAttachedEdges(scene()));
     EdgeItem::setBatchedUpdates(true);
@@ -47,11 +67,76 @@ void EntityItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void EntityItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
-    QGraphicsObject::mouseDoubleClickEvent(event);
+    const std::optional<CellRef> ref =
+        event->button() == Qt::LeftButton ? cellAt(event->pos()) : std::nullopt;
+    if (!ref) {
+        QGraphicsObject::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The release that follows belongs to the cell as well: it must not select the box.
+    m_cellPressed = true;
+    m_pressedCell = *ref;
+    m_pressPos = event->pos();
+    SingleLineTextItem* editor = focusCell(*ref);
+    if (!editor)
+        return;
+    editor->setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
+    // The editor takes the double click as if it had been under the pointer all along: editing starts
+    // and the word under the pointer is selected.
+    if (QGraphicsScene* s = scene()) {
+        QGraphicsSceneMouseEvent copy(QEvent::GraphicsSceneMouseDoubleClick);
+        copy.setScenePos(event->scenePos());
+        copy.setScreenPos(event->screenPos());
+        copy.setPos(editor->mapFromScene(event->scenePos()));
+        copy.setLastScenePos(event->lastScenePos());
+        copy.setLastScreenPos(event->lastScreenPos());
+        copy.setLastPos(editor->mapFromScene(event->lastScenePos()));
+        copy.setButtonDownPos(Qt::LeftButton,
+                              editor->mapFromScene(event->buttonDownScenePos(Qt::LeftButton)));
+        copy.setButtonDownScenePos(Qt::LeftButton, event->buttonDownScenePos(Qt::LeftButton));
+        copy.setButtonDownScreenPos(Qt::LeftButton, event->buttonDownScreenPos(Qt::LeftButton));
+        copy.setButton(event->button());
+        copy.setButtons(event->buttons());
+        copy.setModifiers(event->modifiers());
+        copy.setSource(event->source());
+        copy.setFlags(event->flags());
+        s->sendEvent(editor, &copy);
+    } else {
+        editor->startEditing();
+    }
+    event->accept();
+}
+
+void EntityItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    // Texts show the text cursor, as they did when each was an item of its own.
+    if (!m_dragActive) {
+        if (cellAt(event->pos()))
+            setCursor(Qt::IBeamCursor);
+        else if (hasCursor())
+            unsetCursor();
+    }
+    QGraphicsObject::hoverMoveEvent(event);
+}
+
+void EntityItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    if (!m_dragActive && hasCursor())
+        unsetCursor();
+    QGraphicsObject::hoverLeaveEvent(event);
 }
 
 void EntityItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (m_cellPressed && !m_dragActive) {
+        const bool rowCell = m_pressedCell.column != CellRef::Title;
+        const bool editing = m_editor && m_editor->isEditing();
+        if (rowCell && !editing && (event->buttons() & Qt::LeftButton) &&
+            QLineF(m_pressPos, event->pos()).length() > kRowDragThreshold)
+            onAttributeDragStarted(m_pressedCell.row, event->scenePos());
+        event->accept();
+        return;
+    }
     if (!m_dragActive) {
         QGraphicsObject::mouseMoveEvent(event);
         return;
@@ -64,8 +149,14 @@ void EntityItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
+    const bool cellPressed = m_cellPressed;
+    m_cellPressed = false;
     if (m_dragActive) {
         finishAttributeDrag();
+        event->accept();
+        return;
+    }
+    if (cellPressed) {
         event->accept();
         return;
     }
@@ -200,20 +291,19 @@ void EntityItem::openEditDialog()
         emit diagram->entityEditDialogRequested(this);
 }
 
-void EntityItem::onAttributeDragStarted(SingleLineTextItem* item, QPointF scenePos)
+void EntityItem::onAttributeDragStarted(int row, QPointF scenePos)
 {
-    const int row = rowOfCell(item);
-    if (row < 0)
+    if (row < 0 || row >= m_attributes.size() || row >= m_nameCells.size())
         return;
     qCDebug(lcTessvar) << "Drag started for attribute at index:" << row;
     m_dragActive = true;
-    m_draggedCell = item;
+    m_draggedRowKey = m_nameCells.at(row).key();
     m_dragPos = mapFromScene(scenePos);
     m_dropIndex = attributeDropIndexAt(m_dragPos);
-    for (SingleLineTextItem* cell : {nameCell(row), typeCell(row)}) {
-        if (cell)
-            cell->setOpacity(0.35);
-    }
+    m_nameCells[row].setOpacity(0.35);
+    if (row < m_typeCells.size())
+        m_typeCells[row].setOpacity(0.35);
+    syncEditor();
     setCursor(Qt::ClosedHandCursor);
     update();
 }
@@ -258,9 +348,9 @@ void EntityItem::finishAttributeDrag()
 {
     if (!m_dragActive)
         return;
-    // Rows may have come and gone since the drag started: the dragged row is found again from its cell
+    // Rows may have come and gone since the drag started: the dragged row is found again by its key
     // (gone with its row: nothing moves), the drop place from the last pointer position.
-    const int from = m_draggedCell ? rowOfCell(m_draggedCell) : -1;
+    const int from = rowOfKey(m_draggedRowKey);
     const int to = attributeDropIndexAt(m_dragPos);
     const int count = m_attributes.size();
     if (from >= 0 && from < count && to != from && to != from + 1) {
@@ -283,12 +373,17 @@ void EntityItem::moveAttribute(int from, int to)
     if (from < m_typeCells.size() && to < m_typeCells.size())
         m_typeCells.move(from, to);
 
-    if (m_editedRow == from)
-        m_editedRow = to;
-    else if (m_editedRow > from && m_editedRow <= to)
-        --m_editedRow;
-    else if (m_editedRow < from && m_editedRow >= to)
-        ++m_editedRow;
+    auto follow = [from, to](int& row) {
+        if (row == from)
+            row = to;
+        else if (row > from && row <= to)
+            --row;
+        else if (row < from && row >= to)
+            ++row;
+    };
+    follow(m_editedRow);
+    if (m_editor && m_editorCell.column != CellRef::Title)
+        follow(m_editorCell.row);
 
     updateLastRowFlags();
     styleAttributeRow(to);

@@ -61,7 +61,7 @@ QJsonObject EntityItem::toJson() const
 {
     qCDebug(lcTessvar) << "EntityItem::toJson() called, this:" << static_cast<const void*>(this);
     qCDebug(lcTessvar) << "EntityItem::toJson() checking titleText_:"
-                       << static_cast<const void*>(m_titleText);
+                       << static_cast<const void*>(&m_titleCell);
 
     QJsonObject json;
     const QString entityId = id();
@@ -186,12 +186,10 @@ void EntityItem::fromJson(const QJsonObject& json)
             // name, and merging them would drop a row and its column link.
             const int appended =
                 appendRow(rightTrimmed(name), type, primaryKey, uniqueKey, foreignKey, inherited);
-            // A handler of the signal may add or remove rows: the new row is found again by its cell.
-            const QPointer<SingleLineTextItem> cell = nameCell(appended);
+            // A handler of the signal may add or remove rows: the new row is found again by its key.
+            const quint64 key = nameCell(appended).key();
             emit structureChanged();
-            const int index = !cell                         ? -1
-                              : nameCell(appended) == cell.data() ? appended
-                                                                  : rowOfCell(cell);
+            const int index = nameCell(appended).key() == key ? appended : rowOfKey(key);
             if (index < 0 || index >= m_attributes.size())
                 continue;
 

@@ -3,6 +3,16 @@
 
 #include "diagram/items/SingleLineTextItem.h"
 
+void EntityItem::setCellText(const CellRef& ref, const QString& text)
+{
+    if (EntityCell* target = mutableCell(ref))
+        target->setText(text);
+    // The model's text replaces what an editor over the cell shows, as it replaced the text of the cell
+    // item itself.
+    if (isEditorOver(ref) && m_editor->toPlainText() != text)
+        m_editor->setPlainText(text);
+}
+
 void EntityItem::updateAttribute(int index, const QString& columnId, const QString& name, const QString& type,
                                  bool primaryKey, bool uniqueKey, bool foreignKey)
 {
@@ -17,14 +27,12 @@ void EntityItem::updateAttribute(int index, const QString& columnId, const QStri
         if (rowNamesExcept(index).contains(newName))
             newName = uniqueAttributeName(newName);
         m_attributes[index].name = newName;
-        if (SingleLineTextItem* cell = nameCell(index))
-            cell->setPlainText(newName);
+        setCellText(CellRef::name(index), newName);
     }
 
     if (type != m_attributes.at(index).type) {
         m_attributes[index].type = type;
-        if (SingleLineTextItem* cell = typeCell(index))
-            cell->setPlainText(type);
+        setCellText(CellRef::type(index), type);
     }
 
     EntityAttribute& row = m_attributes[index];
@@ -53,8 +61,7 @@ void EntityItem::renameAttribute(int index, const QString& name)
 
     const QString oldName = m_attributes.at(index).name;
     m_attributes[index].name = newName;
-    if (SingleLineTextItem* cell = nameCell(index))
-        cell->setPlainText(newName);
+    setCellText(CellRef::name(index), newName);
 
     updateSize();
     update();
@@ -65,14 +72,13 @@ void EntityItem::setAttributeType(int index, const QString& type)
 {
     if (index < 0 || index >= m_attributes.size())
         return;
-    SingleLineTextItem* cell = typeCell(index);
     // Stopping here when nothing would change is what ends key-type propagation around a cycle.
-    if (m_attributes.at(index).type == type && cell && cell->toPlainText() == type)
+    const bool editorDiffers = isEditorOver(CellRef::type(index)) && m_editor->toPlainText() != type;
+    if (m_attributes.at(index).type == type && typeCell(index).text() == type && !editorDiffers)
         return;
 
     m_attributes[index].type = type;
-    if (cell)
-        cell->setPlainText(type);
+    setCellText(CellRef::type(index), type);
     styleAttributeRow(index);
     updateSize();
 

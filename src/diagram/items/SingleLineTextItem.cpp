@@ -60,6 +60,8 @@ EntityItem* parentEntity(const QGraphicsItem* item)
     return qgraphicsitem_cast<EntityItem*>(item->parentItem());
 }
 
+} // namespace
+
 int trailingSpaceFreeLength(const QString& text)
 {
     int n = text.size();
@@ -68,7 +70,68 @@ int trailingSpaceFreeLength(const QString& text)
     return n;
 }
 
-} // namespace
+void paintCellHighlight(QPainter* painter, const QRectF& bounds)
+{
+    painter->save();
+    painter->fillRect(bounds, QColor(0x00, 0x78, 0xd7, 100));
+    painter->restore();
+}
+
+void paintCellPlaceholder(QPainter* painter, const QRectF& bounds, const QFont& font,
+                          const QString& placeholder)
+{
+    if (placeholder.isEmpty())
+        return;
+    painter->save();
+    painter->setPen(Qt::gray);
+    painter->setFont(font);
+    painter->drawText(bounds, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, placeholder);
+    painter->restore();
+}
+
+void paintCellEditFrame(QPainter* painter, const QRectF& bounds, const QColor& color)
+{
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(color, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+    painter->drawRoundedRect(bounds.adjusted(1, 1, -1, -1), 2, 2);
+    painter->restore();
+}
+
+void paintTextAsPath(QPainter* painter, const QString& text, const QFont& font, const QColor& color,
+                     Qt::Alignment alignment, bool underlined, const QString& placeholder)
+{
+    if (!painter)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (!text.isEmpty()) {
+        GlyphPath glyphs = glyphPathForText(text, font);
+        qreal dx = 0;
+        if (alignment & Qt::AlignRight) {
+            dx = QFontMetricsF(font).horizontalAdvance(text) - glyphs.path.boundingRect().right();
+            if (std::abs(dx) > 1e-12)
+                glyphs.path.translate(dx, 0);
+            else
+                dx = 0;
+        }
+        drawGlyphPath(painter, glyphs, color);
+        if (underlined) {
+            const QFontMetricsF fm(glyphs.font);
+            const qreal width = fm.horizontalAdvance(text.left(trailingSpaceFreeLength(text)));
+            const qreal y = fm.ascent() + fm.underlinePos();
+            painter->setPen(QPen(color, std::max(fm.lineWidth(), 1.0)));
+            painter->drawLine(QPointF(dx, y), QPointF(dx + width, y));
+        }
+    } else if (!placeholder.isEmpty()) {
+        QFont upright = font;
+        upright.setStyle(QFont::StyleNormal);
+        painter->setFont(upright);
+        painter->setPen(Qt::gray);
+        painter->drawText(QPointF(0, QFontMetricsF(upright).ascent()), placeholder);
+    }
+    painter->restore();
+}
 
 bool fontHasStyleFace(const QString& family, bool bold, bool italic)
 {
@@ -251,36 +314,21 @@ void SingleLineTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem
 {
     applyUnderlineFormat();
 
-    if (highlighted) {
-        painter->save();
-        painter->fillRect(boundingRect(), QColor(0x00, 0x78, 0xd7, 100));
-        painter->restore();
-    }
+    if (highlighted)
+        paintCellHighlight(painter, boundingRect());
 
     if (!widget && !editing_) {
         paintAsPath(painter);
         return;
     }
 
-    if (!editing_ && !placeholderText.isEmpty() && document()->isEmpty()) {
-        painter->save();
-        painter->setPen(Qt::gray);
-        painter->setFont(font());
-        painter->drawText(boundingRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                          placeholderText);
-        painter->restore();
-    }
+    if (!editing_ && document()->isEmpty())
+        paintCellPlaceholder(painter, boundingRect(), font(), placeholderText);
 
     QGraphicsTextItem::paint(painter, option, widget);
 
-    if (showEditFrame && widget) {
-        painter->save();
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(ThemeManager::instance().colors().edgeSelection, 1.5, Qt::SolidLine,
-                             Qt::SquareCap, Qt::RoundJoin));
-        painter->drawRoundedRect(boundingRect().adjusted(1, 1, -1, -1), 2, 2);
-        painter->restore();
-    }
+    if (showEditFrame && widget)
+        paintCellEditFrame(painter, boundingRect(), ThemeManager::instance().colors().edgeSelection);
 }
 
 void SingleLineTextItem::setupSingleLine()
@@ -435,38 +483,8 @@ qreal SingleLineTextItem::naturalWidth() const
 
 void SingleLineTextItem::paintAsPath(QPainter* painter)
 {
-    if (!painter)
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    const QString text = toPlainText();
-    if (!text.isEmpty()) {
-        GlyphPath glyphs = glyphPathForText(text, font());
-        qreal dx = 0;
-        if (alignment_ & Qt::AlignRight) {
-            dx = QFontMetricsF(font()).horizontalAdvance(text) - glyphs.path.boundingRect().right();
-            if (std::abs(dx) > 1e-12)
-                glyphs.path.translate(dx, 0);
-            else
-                dx = 0;
-        }
-        const QColor color = defaultTextColor();
-        drawGlyphPath(painter, glyphs, color);
-        if (underlined_) {
-            const QFontMetricsF fm(glyphs.font);
-            const qreal width = fm.horizontalAdvance(text.left(trailingSpaceFreeLength(text)));
-            const qreal y = fm.ascent() + fm.underlinePos();
-            painter->setPen(QPen(color, std::max(fm.lineWidth(), 1.0)));
-            painter->drawLine(QPointF(dx, y), QPointF(dx + width, y));
-        }
-    } else if (!placeholderText.isEmpty()) {
-        QFont upright = font();
-        upright.setStyle(QFont::StyleNormal);
-        painter->setFont(upright);
-        painter->setPen(Qt::gray);
-        painter->drawText(QPointF(0, QFontMetricsF(upright).ascent()), placeholderText);
-    }
-    painter->restore();
+    paintTextAsPath(painter, toPlainText(), font(), defaultTextColor(), alignment_, underlined_,
+                    placeholderText);
 }
 
 bool SingleLineTextItem::sceneEvent(QEvent* event)

@@ -38,6 +38,22 @@ GlyphPath glyphPathForText(const QString& text, const QFont& font);
 // Fills the glyphs in `color`, and strokes their outline as well where a bold face is imitated.
 void drawGlyphPath(QPainter* painter, const GlyphPath& glyphs, const QColor& color);
 
+// The length of the text without its trailing white space (what an underline covers).
+int trailingSpaceFreeLength(const QString& text);
+
+// The parts of a cell's look that the one-line editor and the cells an entity paints share, each inside a
+// save and restore of the painter: the highlight of a row of the selected relationship, the grey
+// placeholder of an empty cell, the frame of the edited row.
+void paintCellHighlight(QPainter* painter, const QRectF& bounds);
+void paintCellPlaceholder(QPainter* painter, const QRectF& bounds, const QFont& font,
+                          const QString& placeholder);
+void paintCellEditFrame(QPainter* painter, const QRectF& bounds, const QColor& color);
+// A one-line text for the exports: filled glyph paths with the baseline at the font's ascent, a
+// right-aligned text moved so that its ink ends at its advance, the underline drawn as a line; an empty
+// text shows its placeholder.
+void paintTextAsPath(QPainter* painter, const QString& text, const QFont& font, const QColor& color,
+                     Qt::Alignment alignment, bool underlined, const QString& placeholder);
+
 // Tab without Shift, or any key event whose text is exactly one tab character; false for Backtab.
 bool isForwardTabKey(const QKeyEvent* event);
 
@@ -63,6 +79,8 @@ public:
     // Makes the text editable, takes the focus and selects all of it.
     void startEditing();
     bool isEditing() const { return editing_; }
+    // Ends editing as a loss of focus does (the typed text kept, the end reported once).
+    void finishEditing() { endEditingByFocusLoss(); }
 
     // The underline is a character format over the text without its trailing white space.
     void setUnderlined(bool on);
