@@ -175,9 +175,9 @@ void TableDetailsController::onConstraintItemChanged(QStandardItem* item)
     }
     constraint->setType(wanted);
     if ((wanted == ConstraintItem::PrimaryKey || wanted == ConstraintItem::Unique) && constraint->columns().isEmpty()) {
-        const QString first = firstUnusedColumnId(m_table, QStringList());
-        if (!first.isEmpty())
-            constraint->setColumns({first});
+        const QString firstColumn = firstUnusedColumnId(m_table, QStringList());
+        if (!firstColumn.isEmpty())
+            constraint->setColumns({firstColumn});
     }
     syncKeyMarkers();
     syncForeignKeyMarkers();

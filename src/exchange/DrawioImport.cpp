@@ -58,9 +58,9 @@ DrawioEntity buildEntity(const QString& tableId, const QHash<QString, DrawioCell
     entity.id = table.id;
     entity.title = firstLineText(table.value);
     entity.isView = drawioStyleValue(table.style, QStringLiteral("vortaKind")) == QLatin1String("entity-view");
-    const QRectF position = absoluteCellGeometry(table, cellsById);
-    entity.x = finiteOrZero(position.x());
-    entity.y = finiteOrZero(position.y());
+    const QRectF tableBox = absoluteCellGeometry(table, cellsById);
+    entity.x = finiteOrZero(tableBox.x());
+    entity.y = finiteOrZero(tableBox.y());
 
     QList<qsizetype> rowCells;
     QList<qsizetype> otherChildren;
