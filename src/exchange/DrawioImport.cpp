@@ -6,6 +6,7 @@
 #include "exchange/DrawioEntity.h"
 #include "exchange/DrawioLabels.h"
 #include "exchange/DrawioTableRegistry.h"
+#include "model/DiagramDocument.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -203,10 +204,5 @@ QJsonObject drawioModelToDiagramJson(const QList<DrawioCell>& cells)
         edgeArray.append(edge);
     }
 
-    QJsonObject diagram;
-    diagram.insert(QStringLiteral("version"), QStringLiteral("1.0"));
-    diagram.insert(QStringLiteral("type"), QStringLiteral("er-diagram"));
-    diagram.insert(QStringLiteral("entities"), entityArray);
-    diagram.insert(QStringLiteral("edges"), edgeArray);
-    return diagram;
+    return diagramDocument(entityArray, edgeArray);
 }
