@@ -1,12 +1,2 @@
-tessvar_add_fuzzer(drawio
-  exchange/DrawioCellReader.cpp
-  exchange/DrawioChildIndex.cpp
-  exchange/DrawioClassify.cpp
-  exchange/DrawioFileImport.cpp
-  exchange/DrawioImport.cpp
-  exchange/DrawioLabels.cpp
-  exchange/DrawioWriter.cpp
-  model/FileRead.cpp
-  model/FileWrite.cpp
-  model/XmlExpansionBudget.cpp
-  model/ZlibInflate.cpp)
+# The draw.io reader and writer (plain and compressed files) with the XML expansion budget.
+tessvar_add_fuzzer(drawio tessvar_exchange)

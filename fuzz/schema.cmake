@@ -1,2 +1,2 @@
 # The schema inspection script's output: any bytes as JSON, an object turned into a diagram document.
-tessvar_add_fuzzer(schema dbimport/SchemaToDiagramJson.cpp model/EntityBoxGeometry.cpp)
+tessvar_add_fuzzer(schema tessvar_dbimport)

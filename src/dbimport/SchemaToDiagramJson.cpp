@@ -1,5 +1,6 @@
 #include "dbimport/SchemaToDiagramJson.h"
 
+#include "model/DiagramDocument.h"
 #include "model/EntityBoxGeometry.h"
 
 #include <QHash>
@@ -159,11 +160,7 @@ QJsonObject schemaToDiagramJson(const QJsonObject& schema)
         edges.append(edge);
     }
 
-    QJsonObject diagram;
-    diagram.insert(QLatin1String("version"), QLatin1String("1.0"));
-    diagram.insert(QLatin1String("type"), QLatin1String("er-diagram"));
+    QJsonObject diagram = diagramDocument(entities, edges);
     diagram.insert(QLatin1String("dialect"), dialect);
-    diagram.insert(QLatin1String("entities"), entities);
-    diagram.insert(QLatin1String("edges"), edges);
     return diagram;
 }

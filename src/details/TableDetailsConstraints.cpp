@@ -175,9 +175,9 @@ void TableDetailsController::onConstraintItemChanged(QStandardItem* item)
     }
     constraint->setType(wanted);
     if ((wanted == ConstraintItem::PrimaryKey || wanted == ConstraintItem::Unique) && constraint->columns().isEmpty()) {
-        const QString first = firstUnusedColumnId(m_table, QStringList());
-        if (!first.isEmpty())
-            constraint->setColumns({first});
+        const QString firstColumn = firstUnusedColumnId(m_table, QStringList());
+        if (!firstColumn.isEmpty())
+            constraint->setColumns({firstColumn});
     }
     syncKeyMarkers();
     syncForeignKeyMarkers();
@@ -308,9 +308,9 @@ void TableDetailsController::addConstraint(int kind)
         prefix = QStringLiteral("ck_");
     constraint->setName(uniqueConstraintName(prefix));
     if (kind == ConstraintItem::PrimaryKey || kind == ConstraintItem::Unique) {
-        const QString first = firstUnusedColumnId(m_table, QStringList());
-        if (!first.isEmpty())
-            constraint->setColumns({first});
+        const QString firstColumn = firstUnusedColumnId(m_table, QStringList());
+        if (!firstColumn.isEmpty())
+            constraint->setColumns({firstColumn});
     }
     m_selectConstraintId = constraint->id();
     refresh();
@@ -361,6 +361,11 @@ void TableDetailsController::onRemoveConstraintClicked()
         if (!m_table || !constraint || m_table->constraintById(constraint->id()) != constraint)
             return;
     }
+    dropConstraint(constraint, relationshipId);
+}
+
+void TableDetailsController::dropConstraint(ConstraintItem* constraint, const QString& relationshipId)
+{
     m_table->removeConstraint(constraint->id());
     syncKeyMarkers();
     syncForeignKeyMarkers();
@@ -415,14 +420,7 @@ void TableDetailsController::onRemoveConstraintColumnClicked()
         }
     }
     if (constraint->type() == ConstraintItem::PrimaryKey && constraint->columns().isEmpty()) {
-        const QString relationshipId = relationshipIdForConstraint(constraint);
-        m_table->removeConstraint(constraint->id());
-        syncKeyMarkers();
-        syncForeignKeyMarkers();
-        if (!relationshipId.isEmpty())
-            emit relationshipConstraintRemoved(relationshipId);
-        else
-            refresh();
+        dropConstraint(constraint, relationshipIdForConstraint(constraint));
         return;
     }
     m_selectConstraintId = constraint->id();

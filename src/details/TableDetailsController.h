@@ -125,6 +125,8 @@ private:
     void onAddConstraintClicked();
     void addConstraint(int kind);
     void onRemoveConstraintClicked();
+    // Removes the constraint, then says so: through its relationship where it has one, else by a refresh.
+    void dropConstraint(ConstraintItem* constraint, const QString& relationshipId);
     void onAddConstraintColumnClicked();
     void onRemoveConstraintColumnClicked();
     bool setConstraintColumnByName(ConstraintItem* constraint, int row, bool referencedSide, const QString& name);

@@ -44,6 +44,27 @@ MappingEndpoint resolveMappingEndpoint(ProjectItem* project, const QString& mode
     return end;
 }
 
+// Both ends of a mapping as a row names them: the source in columns 0 to 2, the target in 3 to 5.
+bool resolveMappingRow(ProjectItem* project, QStandardItemModel* rows, int row, MappingEndpoint& source,
+                       MappingEndpoint& target)
+{
+    source = resolveMappingEndpoint(project, cellText(rows, row, 0), cellText(rows, row, 1),
+                                    cellText(rows, row, 2));
+    target = resolveMappingEndpoint(project, cellText(rows, row, 3), cellText(rows, row, 4),
+                                    cellText(rows, row, 5));
+    return source.resolved && target.resolved;
+}
+
+void setMappingEnds(MappingItem* mapping, const MappingEndpoint& source, const MappingEndpoint& target)
+{
+    mapping->setSourceModelId(source.modelId);
+    mapping->setSourceTableId(source.tableId);
+    mapping->setSourceColumnId(source.columnId);
+    mapping->setTargetModelId(target.modelId);
+    mapping->setTargetTableId(target.tableId);
+    mapping->setTargetColumnId(target.columnId);
+}
+
 QString columnNameIn(TableItem* table, const QString& columnId)
 {
     if (!table)
@@ -63,12 +84,7 @@ void TableDetailsController::populateMappings()
                                                 QStringLiteral("Target Table"), QStringLiteral("Target Column")});
     if (!m_project)
         return;
-    QList<MappingItem*> mappings = m_project->mappings();
-    const QList<ModelItem*> models = m_project->models();
-    for (const ModelItem* model : models) {
-        if (model)
-            mappings += model->mappings();
-    }
+    const QList<MappingItem*> mappings = m_project->allMappings();
     for (MappingItem* mapping : mappings) {
         if (!mapping)
             continue;
@@ -107,20 +123,10 @@ MappingItem* TableDetailsController::mappingById(const QString& id) const
 {
     if (!m_project || id.isEmpty())
         return nullptr;
-    const QList<MappingItem*> projectMappings = m_project->mappings();
-    for (MappingItem* mapping : projectMappings) {
+    const QList<MappingItem*> mappings = m_project->allMappings();
+    for (MappingItem* mapping : mappings) {
         if (mapping && mapping->id() == id)
             return mapping;
-    }
-    const QList<ModelItem*> models = m_project->models();
-    for (const ModelItem* model : models) {
-        if (!model)
-            continue;
-        const QList<MappingItem*> mappings = model->mappings();
-        for (MappingItem* mapping : mappings) {
-            if (mapping && mapping->id() == id)
-                return mapping;
-        }
     }
     return nullptr;
 }
@@ -139,14 +145,7 @@ bool TableDetailsController::containsMapping(MappingItem* mapping) const
 {
     if (!mapping || !m_project)
         return false;
-    if (m_project->mappings().contains(mapping))
-        return true;
-    const QList<ModelItem*> models = m_project->models();
-    for (const ModelItem* model : models) {
-        if (model && model->mappings().contains(mapping))
-            return true;
-    }
-    return false;
+    return m_project->allMappings().contains(mapping);
 }
 
 void TableDetailsController::onMappingItemChanged(QStandardItem* item)
@@ -171,21 +170,12 @@ bool TableDetailsController::updateMappingFromRow(MappingItem* mapping, int row)
 {
     if (!containsMapping(mapping))
         return false;
-    const MappingEndpoint source = resolveMappingEndpoint(m_project, cellText(m_mappingsModel, row, 0),
-                                                          cellText(m_mappingsModel, row, 1),
-                                                          cellText(m_mappingsModel, row, 2));
-    const MappingEndpoint target = resolveMappingEndpoint(m_project, cellText(m_mappingsModel, row, 3),
-                                                          cellText(m_mappingsModel, row, 4),
-                                                          cellText(m_mappingsModel, row, 5));
+    MappingEndpoint source;
+    MappingEndpoint target;
     // Both ends or nothing: a mapping is never left with one end changed and the other not.
-    if (!source.resolved || !target.resolved)
+    if (!resolveMappingRow(m_project, m_mappingsModel, row, source, target))
         return false;
-    mapping->setSourceModelId(source.modelId);
-    mapping->setSourceTableId(source.tableId);
-    mapping->setSourceColumnId(source.columnId);
-    mapping->setTargetModelId(target.modelId);
-    mapping->setTargetTableId(target.tableId);
-    mapping->setTargetColumnId(target.columnId);
+    setMappingEnds(mapping, source, target);
     return true;
 }
 
@@ -197,21 +187,11 @@ bool TableDetailsController::createMappingFromRow(int row)
         if (cellText(m_mappingsModel, row, column).trimmed().isEmpty())
             return false;
     }
-    const MappingEndpoint source = resolveMappingEndpoint(m_project, cellText(m_mappingsModel, row, 0),
-                                                          cellText(m_mappingsModel, row, 1),
-                                                          cellText(m_mappingsModel, row, 2));
-    const MappingEndpoint target = resolveMappingEndpoint(m_project, cellText(m_mappingsModel, row, 3),
-                                                          cellText(m_mappingsModel, row, 4),
-                                                          cellText(m_mappingsModel, row, 5));
-    if (!source.resolved || !target.resolved)
+    MappingEndpoint source;
+    MappingEndpoint target;
+    if (!resolveMappingRow(m_project, m_mappingsModel, row, source, target))
         return false;
-    MappingItem* mapping = m_project->addMapping();
-    mapping->setSourceModelId(source.modelId);
-    mapping->setSourceTableId(source.tableId);
-    mapping->setSourceColumnId(source.columnId);
-    mapping->setTargetModelId(target.modelId);
-    mapping->setTargetTableId(target.tableId);
-    mapping->setTargetColumnId(target.columnId);
+    setMappingEnds(m_project->addMapping(), source, target);
     return true;
 }
 

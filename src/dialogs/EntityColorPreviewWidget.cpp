@@ -1,17 +1,11 @@
 #include "dialogs/EntityColorPreviewWidget.h"
 
+#include "dialogs/EntityPreviewItem.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-
-struct SampleRow {
-    const char* name;
-    const char* type;
-};
-
-const SampleRow kRows[] = {
-    {"id_customer", "uuid"}, {"name", "varchar"}, {"email", "varchar"}, {"created_at", "timestamp"}};
 
 const int kGridStep = 20;
 const int kInset = 35;
@@ -96,7 +90,7 @@ void EntityColorPreviewWidget::paintEvent(QPaintEvent*)
     typeFont.setItalic(true);
     int y = 83;
     bool first = true;
-    for (const SampleRow& row : kRows) {
+    for (const PreviewSampleRow& row : kPreviewSampleRows) {
         painter.setFont(first ? keyFont : base);
         painter.drawText(QRectF(47, y, w - 184, 24), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(row.name));
         painter.setFont(typeFont);

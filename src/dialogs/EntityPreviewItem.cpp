@@ -4,18 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-struct SampleRow {
-    const char* name;
-    const char* type;
-};
-
-const SampleRow kRows[] = {
-    {"id_customer", "uuid"}, {"name", "varchar"}, {"email", "varchar"}, {"created_at", "timestamp"}};
-
-} // namespace
-
 EntityPreviewItem::EntityPreviewItem()
 {
     m_scheme.background = QColor(QStringLiteral("#F7F7F7"));
@@ -70,7 +58,7 @@ void EntityPreviewItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     typeFont.setItalic(true);
 
     int i = 0;
-    for (const SampleRow& row : kRows) {
+    for (const PreviewSampleRow& row : kPreviewSampleRows) {
         const qreal rowY = y + 40 + 22 * i;
         painter->setFont(i == 0 ? keyFont : base);
         painter->drawText(QRectF(x + 12, rowY, w - 104, 22), Qt::AlignLeft | Qt::AlignVCenter,

@@ -4,8 +4,9 @@
 #include "exchange/DrawioLimits.h"
 
 #include <QRegularExpression>
-#include <QVarLengthArray>
 #include <QStringList>
+#include <QStringTokenizer>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -67,17 +68,10 @@ char keyWordFlag(QStringView text)
 QString drawioStyleValue(const QString& style, const QString& key)
 {
     QString result;
-    const QStringView view(style);
-    qsizetype start = 0;
-    while (start <= view.size()) {
-        qsizetype end = view.indexOf(QLatin1Char(';'), start);
-        if (end < 0)
-            end = view.size();
-        const QStringView part = view.mid(start, end - start);
+    for (const QStringView part : QStringView(style).tokenize(u';')) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
         if (eq >= 1 && part.left(eq).trimmed() == key)
             result = part.mid(eq + 1).trimmed().toString();
-        start = end + 1;
     }
     return result;
 }

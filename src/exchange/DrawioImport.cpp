@@ -6,6 +6,7 @@
 #include "exchange/DrawioEntity.h"
 #include "exchange/DrawioLabels.h"
 #include "exchange/DrawioTableRegistry.h"
+#include "model/DiagramDocument.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -58,9 +59,9 @@ DrawioEntity buildEntity(const QString& tableId, const QHash<QString, DrawioCell
     entity.id = table.id;
     entity.title = firstLineText(table.value);
     entity.isView = drawioStyleValue(table.style, QStringLiteral("vortaKind")) == QLatin1String("entity-view");
-    const QRectF position = absoluteCellGeometry(table, cellsById);
-    entity.x = finiteOrZero(position.x());
-    entity.y = finiteOrZero(position.y());
+    const QRectF tableBox = absoluteCellGeometry(table, cellsById);
+    entity.x = finiteOrZero(tableBox.x());
+    entity.y = finiteOrZero(tableBox.y());
 
     QList<qsizetype> rowCells;
     QList<qsizetype> otherChildren;
@@ -203,10 +204,5 @@ QJsonObject drawioModelToDiagramJson(const QList<DrawioCell>& cells)
         edgeArray.append(edge);
     }
 
-    QJsonObject diagram;
-    diagram.insert(QStringLiteral("version"), QStringLiteral("1.0"));
-    diagram.insert(QStringLiteral("type"), QStringLiteral("er-diagram"));
-    diagram.insert(QStringLiteral("entities"), entityArray);
-    diagram.insert(QStringLiteral("edges"), edgeArray);
-    return diagram;
+    return diagramDocument(entityArray, edgeArray);
 }

@@ -1,6 +1,7 @@
 // Mermaid import: file access, reasons, and the conversion of the reader's lists into diagram JSON.
 #include "exchange/MermaidImport.h"
 
+#include "model/DiagramDocument.h"
 #include "model/EntityBoxGeometry.h"
 
 #include <QFile>
@@ -337,10 +338,7 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
         edgeArray.append(edge);
     }
 
-    return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")},
-                       {QStringLiteral("type"), QStringLiteral("er-diagram")},
-                       {QStringLiteral("entities"), entityArray},
-                       {QStringLiteral("edges"), edgeArray}};
+    return diagramDocument(entityArray, edgeArray);
 }
 
 QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error)

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringTokenizer>
 #include <QStringView>
 
 namespace {
@@ -388,20 +389,13 @@ bool parseAttributeView(QStringView line, MermaidAttribute& out)
         if (pos >= line.size() || line.at(pos) == QLatin1Char('"'))
             break;
         // A key list may be joined by commas with or without spaces: "PK,FK" sets both.
-        const QStringView word = readWordView(line, pos);
-        qsizetype from = 0;
-        while (from <= word.size()) {
-            qsizetype comma = word.indexOf(QLatin1Char(','), from);
-            if (comma < 0)
-                comma = word.size();
-            const QStringView part = word.mid(from, comma - from);
+        for (const QStringView part : readWordView(line, pos).tokenize(u',')) {
             if (part.compare(QLatin1String("PK"), Qt::CaseInsensitive) == 0)
                 attr.isPrimaryKey = true;
             else if (part.compare(QLatin1String("FK"), Qt::CaseInsensitive) == 0)
                 attr.isForeignKey = true;
             else if (part.compare(QLatin1String("UK"), Qt::CaseInsensitive) == 0)
                 attr.isUniqueKey = true;
-            from = comma + 1;
         }
     }
     if (name.isEmpty())

@@ -4,6 +4,7 @@
 #include "imageimport/BoxGrid.h"
 #include "imageimport/GlyphReader.h"
 #include "imageimport/GrayPixels.h"
+#include "imageimport/PixelComponents.h"
 #include "imageimport/TextAssignment.h"
 #include "imageimport/TextRules.h"
 #include "imageimport/WindowsOcr.h"
@@ -304,28 +305,16 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     QList<QRect> cuts;
     if (!any)
         return cuts;
-    std::vector<QPoint> queue;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (crossing[size_t(y) * w + x] != 1)
-                continue;
-            queue.clear();
-            queue.push_back(QPoint(x, y));
-            crossing[size_t(y) * w + x] = 2;
-            QRect bounds(x, y, 1, 1);
-            for (size_t head = 0; head < queue.size(); ++head) {
-                const QPoint p = queue[head];
-                bounds |= QRect(p, QSize(1, 1));
-                for (int ny = std::max(0, p.y() - 1); ny <= std::min(h - 1, p.y() + 1); ++ny) {
-                    for (int nx = std::max(0, p.x() - 1); nx <= std::min(w - 1, p.x() + 1); ++nx) {
-                        uchar& c = crossing[size_t(ny) * w + nx];
-                        if (c == 1) {
-                            c = 2;
-                            queue.push_back(QPoint(nx, ny));
-                        }
-                    }
-                }
-            }
+    forEachComponent(
+        w, h,
+        [&](int x, int y) {
+            uchar& c = crossing[size_t(y) * w + x];
+            if (c != 1)
+                return false;
+            c = 2;
+            return true;
+        },
+        [&](const QRect& bounds, const std::vector<QPoint>&) {
             const QRect cut = bounds.adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(QRect(0, 0, w, h));
             for (int cy = cut.top(); cy <= cut.bottom(); ++cy) {
                 for (int cx = cut.left(); cx <= cut.right(); ++cx) {
@@ -335,8 +324,7 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
                 }
             }
             cuts.append(cut);
-        }
-    }
+        });
     return cuts;
 }
 

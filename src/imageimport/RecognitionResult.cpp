@@ -2,6 +2,7 @@
 #include "imageimport/RecognitionResult.h"
 
 #include "imageimport/TextRules.h"
+#include "model/DiagramDocument.h"
 
 #include <QJsonArray>
 #include <QUuid>
@@ -54,10 +55,5 @@ QJsonObject recognitionToDiagramJson(const RecognitionResult& result)
         entities.append(entity);
     }
 
-    QJsonObject document;
-    document.insert(QStringLiteral("version"), QStringLiteral("1.0"));
-    document.insert(QStringLiteral("type"), QStringLiteral("er-diagram"));
-    document.insert(QStringLiteral("entities"), entities);
-    document.insert(QStringLiteral("edges"), QJsonArray());
-    return document;
+    return diagramDocument(entities, QJsonArray());
 }

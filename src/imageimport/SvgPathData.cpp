@@ -1,6 +1,7 @@
 // SVG path data: tokens, commands, subpaths and their shape classes.
 #include "imageimport/SvgPathData.h"
 
+#include <QPolygonF>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -17,19 +18,7 @@ double svgFiniteNumber(const QString& text, bool* ok)
 
 QRectF pointsBoundingBox(const QList<QPointF>& points)
 {
-    if (points.isEmpty())
-        return QRectF(0, 0, 0, 0);
-    double left = points.first().x();
-    double right = left;
-    double top = points.first().y();
-    double bottom = top;
-    for (const QPointF& p : points) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
-    return QRectF(left, top, right - left, bottom - top);
+    return QPolygonF(points).boundingRect();
 }
 
 bool isRectangleLike(const QList<QPointF>& points)

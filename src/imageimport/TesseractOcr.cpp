@@ -2,6 +2,7 @@
 #include "imageimport/WindowsOcr.h"
 
 #include "imageimport/GrayPixels.h"
+#include "imageimport/PixelComponents.h"
 
 #ifndef Q_OS_WIN
 
@@ -81,35 +82,18 @@ template <typename Visit>
 void forEachStroke(const QImage& grey, Visit visit)
 {
     const int w = grey.width();
-    const int h = grey.height();
-    std::vector<uchar> seen(size_t(w) * size_t(h), 0);
-    std::vector<QPoint> queue;
-    for (int y = 0; y < h; ++y) {
-        const uchar* line = grey.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            if (line[x] >= kDark || seen[size_t(y) * w + x])
-                continue;
-            queue.clear();
-            queue.push_back(QPoint(x, y));
-            seen[size_t(y) * w + x] = 1;
-            QRect bounds(x, y, 1, 1);
-            for (size_t head = 0; head < queue.size(); ++head) {
-                const QPoint p = queue[head];
-                bounds |= QRect(p, QSize(1, 1));
-                for (int ny = std::max(0, p.y() - 1); ny <= std::min(h - 1, p.y() + 1); ++ny) {
-                    const uchar* row = grey.constScanLine(ny);
-                    for (int nx = std::max(0, p.x() - 1); nx <= std::min(w - 1, p.x() + 1); ++nx) {
-                        uchar& s = seen[size_t(ny) * w + nx];
-                        if (!s && row[nx] < kDark) {
-                            s = 1;
-                            queue.push_back(QPoint(nx, ny));
-                        }
-                    }
-                }
-            }
-            visit(bounds, queue);
-        }
-    }
+    const GrayPixels pixels(grey);
+    std::vector<uchar> seen(size_t(w) * size_t(grey.height()), 0);
+    forEachComponent(
+        w, grey.height(),
+        [&](int x, int y) {
+            uchar& s = seen[size_t(y) * w + x];
+            if (s || pixels.at(x, y) >= kDark)
+                return false;
+            s = 1;
+            return true;
+        },
+        visit);
 }
 
 // The median height of the strokes that look like glyphs (neither specks nor lines), or 0.

@@ -55,6 +55,14 @@ QList<MappingItem*> ProjectItem::mappings() const
     return sortedByName(m_mappings);
 }
 
+QList<MappingItem*> ProjectItem::allMappings() const
+{
+    QList<MappingItem*> all = mappings();
+    for (const ModelItem* model : models())
+        all += model->mappings();
+    return all;
+}
+
 ModelItem* ProjectItem::addModel()
 {
     auto* model = new ModelItem(this);

@@ -28,6 +28,8 @@ public:
     // Sorted by name (locale-aware), equal names by id.
     QList<ModelItem*> models() const;
     QList<MappingItem*> mappings() const;
+    // The project's own mappings, then each model's in model order.
+    QList<MappingItem*> allMappings() const;
 
     ModelItem* addModel();
     MappingItem* addMapping();

@@ -136,26 +136,25 @@ QXmlStreamReader::TokenType XmlExpansionBudget::readNext(QXmlStreamReader& reade
 
 void XmlExpansionBudget::skipCurrentElement(QXmlStreamReader& reader)
 {
-    int depth = 1;
-    while (depth > 0 && readNext(reader) != QXmlStreamReader::Invalid) {
-        if (reader.isEndElement())
-            --depth;
-        else if (reader.isStartElement())
-            ++depth;
-    }
+    readToElementEnd(reader, nullptr);
 }
 
 QString XmlExpansionBudget::readElementText(QXmlStreamReader& reader)
 {
     QString text;
+    readToElementEnd(reader, &text);
+    return text;
+}
+
+void XmlExpansionBudget::readToElementEnd(QXmlStreamReader& reader, QString* text)
+{
     int depth = 1;
     while (depth > 0 && readNext(reader) != QXmlStreamReader::Invalid) {
         if (reader.isEndElement())
             --depth;
         else if (reader.isStartElement())
             ++depth;
-        else if (reader.isCharacters() || reader.isEntityReference())
-            text += reader.text();
+        else if (text && (reader.isCharacters() || reader.isEntityReference()))
+            *text += reader.text();
     }
-    return text;
 }

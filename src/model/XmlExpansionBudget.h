@@ -35,6 +35,8 @@ public:
 
 private:
     void countDeclaredEntities(const QXmlStreamReader& reader);
+    // Reads to the end of the current element; its text goes to `text` unless that is null.
+    void readToElementEnd(QXmlStreamReader& reader, QString* text);
 
     QByteArray m_document;
     qsizetype m_allowance = 0;

@@ -30,6 +30,9 @@ class ViewItem;
 // ProjectSyncStoredDiagrams.cpp and ProjectSyncCleanup.cpp.
 class ProjectSync : public QObject {
     Q_OBJECT
+    // Signals carry entities: their meta-type must know the class, or a QVariant or a queued connection
+    // cannot hold them (the library's meta-object code sees no entity header otherwise).
+    Q_MOC_INCLUDE("diagram/items/EntityItem.h")
 
 public:
     explicit ProjectSync(ERScene* scene, QObject* parent = nullptr);

@@ -299,13 +299,8 @@ void ProjectSync::forgetColumnReferences(const QString& columnId)
 {
     if (!m_project || columnId.isEmpty())
         return;
-    QList<MappingItem*> mappings = m_project->mappings();
-    const QList<ModelItem*> models = m_project->models();
-    for (const ModelItem* model : models) {
-        if (model)
-            mappings += model->mappings();
-    }
-    for (MappingItem* mapping : std::as_const(mappings)) {
+    const QList<MappingItem*> mappings = m_project->allMappings();
+    for (MappingItem* mapping : mappings) {
         if (!mapping)
             continue;
         if (mapping->sourceColumnId() == columnId)
@@ -313,6 +308,7 @@ void ProjectSync::forgetColumnReferences(const QString& columnId)
         if (mapping->targetColumnId() == columnId)
             mapping->setTargetColumnId(QString());
     }
+    const QList<ModelItem*> models = m_project->models();
     for (const ModelItem* model : models) {
         if (!model)
             continue;

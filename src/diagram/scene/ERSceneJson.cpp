@@ -5,6 +5,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
+#include "model/DiagramDocument.h"
 #include "model/Log.h"
 #include "model/ModelJson.h"
 
@@ -152,10 +153,6 @@ void moveForeignKeyRows(const RenewedEdgeId& renewed, const EntityItem* firstFro
 
 QJsonObject ERScene::toJson() const
 {
-    QJsonObject json;
-    json.insert(QStringLiteral("version"), QStringLiteral("1.0"));
-    json.insert(QStringLiteral("type"), QStringLiteral("er-diagram"));
-
     QJsonArray entities;
     QJsonArray edges;
     QJsonArray annotations;
@@ -183,8 +180,7 @@ QJsonObject ERScene::toJson() const
             break;
         }
     }
-    json.insert(QStringLiteral("entities"), entities);
-    json.insert(QStringLiteral("edges"), edges);
+    QJsonObject json = diagramDocument(entities, edges);
     json.insert(QStringLiteral("annotations"), annotations);
     json.insert(QStringLiteral("dialect"), m_dialect);
     return json;
