@@ -4,11 +4,10 @@
 // are printed.
 #include "app/BusySpinnerWidget.h"
 #include "app/MainWindow.h"
-#include "dbimport/SchemaImporter.h"
+#include "app/ProjectFiles.h"
 #include "dbimport/SchemaToDiagramJson.h"
 #include "diagram/scene/ERScene.h"
 #include "model/ModelItem.h"
-#include "ui/FileDialogSeam.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -20,18 +19,6 @@
 #include <QtTest>
 
 #include <sys/resource.h>
-
-class ImportCommandsTestAccess {
-public:
-    static bool load(MainWindow& w, const QJsonObject& erJson) { return w.loadImportedJson(erJson); }
-    static void adopt(MainWindow& w) { w.adoptLoadedScene(QStringLiteral("Imported model")); }
-    // The end of a successful run, as the importer's finished signal reaches it.
-    static void finish(MainWindow& w, const QJsonObject& erJson, const QJsonObject& schema)
-    {
-        w.m_schemaImporter = new SchemaImporter(&w);
-        w.onDatabaseImportFinished(erJson, schema);
-    }
-};
 
 namespace {
 
@@ -136,10 +123,10 @@ void SchemaImportBench::importFiveThousandTables()
     qInfo().noquote() << "parse (ms):" << step.restart();
     const QJsonObject erJson = schemaToDiagramJson(schema);
     qInfo().noquote() << "convert (ms):" << step.restart();
-    QVERIFY(ImportCommandsTestAccess::load(window, erJson));
+    QVERIFY(window.files()->loadImportedJson(erJson));
     qInfo().noquote() << "load into the scene (ms):" << step.restart() << "peak memory (MB):" << peakMegabytes()
                       << "graphics items:" << window.scene()->items().size();
-    ImportCommandsTestAccess::adopt(window);
+    window.files()->adoptLoadedScene(QStringLiteral("Imported model"));
     qInfo().noquote() << "register the model (ms):" << step.restart() << "peak memory (MB):" << peakMegabytes();
     QCoreApplication::processEvents();
     qInfo().noquote() << "first events (ms):" << step.restart();
@@ -149,13 +136,11 @@ void SchemaImportBench::importFiveThousandTables()
     QVERIFY(window.currentModel());
 }
 
-// The whole end of a run: load, registration, dialect, fit, the save the window offers, and the first
-// paint.
+// The whole end of a run: load, registration, the save, and the first paint.
 void SchemaImportBench::importAndSaveThroughTheWindow()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("imported.json"));
-    setFileDialogAnswerForTesting([path](const FileDialogRequest&) { return path; });
     const QJsonObject schema = QJsonDocument::fromJson(schemaBytes()).object();
     const QJsonObject erJson = schemaToDiagramJson(schema);
     MainWindow window;
@@ -166,14 +151,16 @@ void SchemaImportBench::importAndSaveThroughTheWindow()
     window.scene()->views().first()->viewport()->installEventFilter(&clock);
     QElapsedTimer step;
     step.start();
-    ImportCommandsTestAccess::finish(window, erJson, schema);
-    qInfo().noquote() << "finished handler (ms):" << step.restart();
+    // What a finished run does: load, registration, and the save of the file the user names.
+    QVERIFY(window.files()->loadImportedJson(erJson));
+    window.files()->adoptLoadedScene(QStringLiteral("Imported model"));
+    window.files()->writeProject(path);
+    qInfo().noquote() << "load, registration and save started (ms):" << step.restart();
     QTRY_VERIFY_WITH_TIMEOUT(!window.spinner()->isActive(), 600000);
     qInfo().noquote() << "save (ms):" << step.restart();
     QCoreApplication::processEvents();
     qInfo().noquote() << "first events (ms):" << step.restart() << "peak memory (MB):" << peakMegabytes();
     qInfo().noquote() << "diagram paints:" << clock.paints << "taking (ms):" << clock.nanoseconds / 1000000 << clock.rects;
-    setFileDialogAnswerForTesting(nullptr);
     QVERIFY(QFileInfo(path).size() > 0);
     QCOMPARE(window.scene()->tableCount(), Tables);
 }
@@ -189,9 +176,9 @@ void SchemaImportBench::growth()
         QElapsedTimer timer;
         timer.start();
         const QJsonObject schema = QJsonDocument::fromJson(bytes).object();
-        if (!ImportCommandsTestAccess::load(window, schemaToDiagramJson(schema)))
+        if (!window.files()->loadImportedJson(schemaToDiagramJson(schema)))
             return -1.0;
-        ImportCommandsTestAccess::adopt(window);
+        window.files()->adoptLoadedScene(QStringLiteral("Imported model"));
         QCoreApplication::processEvents();
         return double(timer.nsecsElapsed()) / 1e6;
     };
