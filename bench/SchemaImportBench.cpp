@@ -160,7 +160,8 @@ void SchemaImportBench::importAndSaveThroughTheWindow()
     qInfo().noquote() << "save (ms):" << step.restart();
     QCoreApplication::processEvents();
     qInfo().noquote() << "first events (ms):" << step.restart() << "peak memory (MB):" << peakMegabytes();
-    qInfo().noquote() << "diagram paints:" << clock.paints << "taking (ms):" << clock.nanoseconds / 1000000 << clock.rects;
+    qInfo().noquote() << "diagram paints:" << clock.paints << "taking (ms):" << clock.nanoseconds / 1000000
+                      << clock.rects;
     QVERIFY(QFileInfo(path).size() > 0);
     QCOMPARE(window.scene()->tableCount(), Tables);
 }
