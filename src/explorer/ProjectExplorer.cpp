@@ -16,21 +16,6 @@
 #include <QComboBox>
 #include <QSet>
 
-namespace {
-
-// `prefix` and the first number from 1 that makes a name not in `taken`; without case, `taken` holds
-// lower-case names.
-QString firstFreeName(const QString& prefix, const QSet<QString>& taken, Qt::CaseSensitivity sensitivity)
-{
-    for (int n = 1;; ++n) {
-        const QString name = prefix + QString::number(n);
-        if (!taken.contains(sensitivity == Qt::CaseSensitive ? name : name.toLower()))
-            return name;
-    }
-}
-
-} // namespace
-
 ProjectExplorer::ProjectExplorer(QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::ProjectExplorer>())
 {
@@ -109,7 +94,7 @@ QString ProjectExplorer::uniqueObjectName(const ModelItem* model, const QString&
                 taken.insert(table->name().toLower());
         }
     }
-    return firstFreeName(prefix, taken, Qt::CaseInsensitive);
+    return ProjectSync::firstFreeName(prefix, taken, Qt::CaseInsensitive);
 }
 
 void ProjectExplorer::releaseSceneSelection()

@@ -77,6 +77,10 @@ public:
     // "Model N" and "Diagram N" with the smallest N that no model of the project (diagram of `model`)
     // is named yet.
     QString uniqueModelName() const;
+    // `prefix` and the first number from 1 that makes a name not in `taken`; without case, `taken` holds
+    // lower-case names.
+    static QString firstFreeName(const QString& prefix, const QSet<QString>& taken,
+                                 Qt::CaseSensitivity sensitivity);
     QString uniqueDiagramName(const ModelItem* model) const;
     // The table or view of that id: the current model first, then every model in name order.
     TableItem* findTableForDetails(const QString& id, ModelItem** model) const;

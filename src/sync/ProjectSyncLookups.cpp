@@ -195,11 +195,7 @@ QString ProjectSync::uniqueModelName() const
         for (const ModelItem* model : models)
             taken.insert(model->name());
     }
-    for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("Model %1").arg(n);
-        if (!taken.contains(name))
-            return name;
-    }
+    return firstFreeName(QStringLiteral("Model "), taken, Qt::CaseSensitive);
 }
 
 QString ProjectSync::uniqueDiagramName(const ModelItem* model) const
@@ -210,9 +206,15 @@ QString ProjectSync::uniqueDiagramName(const ModelItem* model) const
         for (const DiagramItem* diagram : diagrams)
             taken.insert(diagram->name());
     }
+    return firstFreeName(QStringLiteral("Diagram "), taken, Qt::CaseSensitive);
+}
+
+QString ProjectSync::firstFreeName(const QString& prefix, const QSet<QString>& taken,
+                                   Qt::CaseSensitivity sensitivity)
+{
     for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("Diagram %1").arg(n);
-        if (!taken.contains(name))
+        const QString name = prefix + QString::number(n);
+        if (!taken.contains(sensitivity == Qt::CaseSensitive ? name : name.toLower()))
             return name;
     }
 }
