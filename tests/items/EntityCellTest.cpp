@@ -22,7 +22,7 @@ struct CellLook {
     bool bold = false;
     bool italic = false;
     bool underlined = false;
-    bool rightAligned = false;
+    Qt::Alignment alignment = Qt::AlignLeft;
     bool highlighted = false;
     bool editFrame = false;
 };
@@ -83,9 +83,14 @@ private slots:
             {"bold underlined key", {QStringLiteral("id   "), true, false, true}},
             {"italic foreign key", {QStringLiteral("order_id"), false, true}},
             {"bold italic", {QStringLiteral("parent_ref"), true, true}},
-            {"right-aligned type", {QStringLiteral("NUMERIC(10, 2)"), false, false, false, true}},
-            {"highlighted row", {QStringLiteral("x_id"), false, true, false, false, true}},
-            {"edited row", {QStringLiteral("amount"), false, false, false, false, false, true}},
+            {"right-aligned type", {QStringLiteral("NUMERIC(10, 2)"), false, false, false, Qt::AlignRight}},
+            // A slanted last glyph reaches past the advance: the editor moves the text by that overhang.
+            {"right-aligned italic type", {QStringLiteral("SMALLINT"), false, true, false, Qt::AlignRight}},
+            {"right-aligned bold italic type, trailing space",
+             {QStringLiteral("INT "), true, true, false, Qt::AlignRight}},
+            {"centred italic title", {QStringLiteral("ACCOUNT"), true, true, false, Qt::AlignHCenter}},
+            {"highlighted row", {QStringLiteral("x_id"), false, true, false, Qt::AlignLeft, true}},
+            {"edited row", {QStringLiteral("amount"), false, false, false, Qt::AlignLeft, false, true}},
             {"placeholder", {QString()}},
             {"other scripts", {QStringLiteral("名前_ünï")}},
         };
@@ -116,7 +121,9 @@ private slots:
         cell.setColor(color);
         cell.setPlaceholder(QStringLiteral("column_name"));
         cell.setUnderlined(look.underlined);
-        cell.setAlignment(look.rightAligned ? Qt::AlignRight : Qt::AlignLeft);
+        // Measured before it is aligned, as a cell may be: the alignment still reaches the shaped line.
+        cell.boundingRect();
+        cell.setAlignment(look.alignment);
         cell.setHighlighted(look.highlighted);
         cell.setShowsEditFrame(look.editFrame);
         cell.setPos(offset);
@@ -127,7 +134,7 @@ private slots:
         editor.setDefaultTextColor(color);
         editor.placeholderText = QStringLiteral("column_name");
         editor.setUnderlined(look.underlined);
-        editor.setAlignment(look.rightAligned ? Qt::AlignRight : Qt::AlignLeft);
+        editor.setAlignment(look.alignment);
         editor.highlighted = look.highlighted;
         editor.showEditFrame = look.editFrame;
         QCOMPARE(cell.boundingRect(), editor.boundingRect());

@@ -56,6 +56,14 @@ void EntityCell::setPlaceholder(const QString& placeholder)
     dropMeasures();
 }
 
+void EntityCell::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    m_layout.reset();
+}
+
 void EntityCell::setUnderlined(bool on)
 {
     if (on == m_underlined)
@@ -94,6 +102,7 @@ const QTextLayout& EntityCell::layout() const
         m_layout = std::make_unique<QTextLayout>(m_text, m_font);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
+        option.setAlignment(m_alignment & Qt::AlignHorizontal_Mask);
         m_layout->setTextOption(option);
         const int underlineEnd = m_underlined ? trailingSpaceFreeLength(m_text) : 0;
         if (underlineEnd > 0) {
@@ -108,6 +117,11 @@ const QTextLayout& EntityCell::layout() const
         QTextLine line = m_layout->createLine();
         line.setLeadingIncluded(true);
         line.setLineWidth(std::max<qreal>(naturalWidth(), 1.0) * 2 + 1e4);
+        // The editor's document makes an unwrapped line as wide as its text's natural width, which
+        // counts the overhang of a slanted last glyph, and aligns the advance within that: a right-aligned
+        // or centred italic text sits the overhang (or half of it) further right.
+        if (m_alignment & (Qt::AlignRight | Qt::AlignHCenter))
+            line.setLineWidth(line.naturalTextWidth());
         line.setPosition(QPointF(0, 0));
         m_layout->endLayout();
     }

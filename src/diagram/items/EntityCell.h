@@ -74,7 +74,7 @@ public:
     void setFont(const QFont& font);
     void setColor(const QColor& color) { m_color = color; }
     void setPos(const QPointF& pos) { m_pos = pos; }
-    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+    void setAlignment(Qt::Alignment alignment);
     void setPlaceholder(const QString& placeholder);
     void setVisible(bool visible) { m_visible = visible; }
     void setUnderlined(bool on);
