@@ -382,17 +382,24 @@ bool hasProperEnds(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSi
     return true;
 }
 
-bool routeLeavesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
+namespace {
+
+// The index of the first point at the stub, or `fallback` when none is.
+int stubIndex(const QList<QPointF>& route, QPointF stub, int fallback)
 {
-    const int n = int(route.size());
-    int start = 2;
-    for (int i = 0; i < n; ++i) {
-        if (distance(route.at(i), stub) <= kSame) {
-            start = i + 1;
-            break;
-        }
+    for (int i = 0; i < int(route.size()); ++i) {
+        if (distance(route.at(i), stub) <= kSame)
+            return i;
     }
-    for (int i = start; i < n; ++i) {
+    return fallback;
+}
+
+// Walking the route from `first` by `step`: whether it passes beyond the stub before it leaves the band of
+// the entity.
+bool walksBackThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect,
+                            int first, int step)
+{
+    for (int i = first; i >= 0 && i < int(route.size()); i += step) {
         const QPointF p = route.at(i);
         if (!inEntityBand(side, p, rect))
             return false;
@@ -402,26 +409,19 @@ bool routeLeavesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>&
     return false;
 }
 
+} // namespace
+
+bool routeLeavesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
+{
+    return walksBackThroughEntity(side, stub, route, rect, stubIndex(route, stub, 1) + 1, 1);
+}
+
 bool routeArrivesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
 {
-    const int n = int(route.size());
-    int b = n - 2;
-    for (int i = 0; i < n; ++i) {
-        if (distance(route.at(i), stub) <= kSame) {
-            b = i;
-            break;
-        }
-    }
+    const int b = stubIndex(route, stub, int(route.size()) - 2);
     if (b <= 0)
         return false;
-    for (int i = b - 1; i >= 0; --i) {
-        const QPointF p = route.at(i);
-        if (!inEntityBand(side, p, rect))
-            return false;
-        if (beyondStub(side, p, stub))
-            return true;
-    }
-    return false;
+    return walksBackThroughEntity(side, stub, route, rect, b - 1, -1);
 }
 
 double sameSideDetourPenalty(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide,
