@@ -93,12 +93,7 @@ QJsonObject schemaToDiagramJson(const QJsonObject& schema)
 
     const QSet<QString> noColumns;
 
-    QJsonObject rowTemplate;
-    rowTemplate.insert(QLatin1String("isForeignKey"), false);
-    rowTemplate.insert(QLatin1String("isPrimaryKey"), false);
-    rowTemplate.insert(QLatin1String("isUniqueKey"), false);
-    rowTemplate.insert(QLatin1String("name"), QString());
-    rowTemplate.insert(QLatin1String("type"), QString());
+    const QJsonObject rowTemplate = diagramAttributeRow(QString(), QString(), false, false, false);
     QJsonObject foreignRowTemplate = rowTemplate;
     foreignRowTemplate.insert(QLatin1String("fkEdgeId"), QString());
     foreignRowTemplate.insert(QLatin1String("isForeignKey"), true);

@@ -306,11 +306,8 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
         QJsonArray rows;
         for (int j = 0; j < e.attributes.size(); ++j) {
             const MermaidAttribute& a = e.attributes.at(j);
-            QJsonObject row{{QStringLiteral("name"), a.name},
-                            {QStringLiteral("type"), a.type},
-                            {QStringLiteral("isPrimaryKey"), a.isPrimaryKey || (j == 0 && !anyPrimary)},
-                            {QStringLiteral("isUniqueKey"), a.isUniqueKey},
-                            {QStringLiteral("isForeignKey"), a.isForeignKey}};
+            QJsonObject row = diagramAttributeRow(a.name, a.type, a.isPrimaryKey || (j == 0 && !anyPrimary),
+                                                  a.isUniqueKey, a.isForeignKey);
             const auto fk = fkEdge.constFind((quint64(i) << 32) | quint32(j));
             if (fk != fkEdge.constEnd())
                 row.insert(QStringLiteral("fkEdgeId"), *fk);

@@ -201,12 +201,12 @@ QString decodeMermaidEntityCodes(const QString& s)
 
 namespace {
 
-// A quoted text after its opening quote: up to the closing quote (consumed), a backslash taking the next
-// character literally; without a closing quote it runs to the end of the text.
-QString readQuoted(const QString& text, int& pos)
+// The text up to `end` (left in place), a backslash taking the next character literally; without `end` it
+// runs to the end of the text.
+QString readEscapedUntil(const QString& text, int& pos, QChar end)
 {
     QString out;
-    while (pos < text.size() && text.at(pos) != QLatin1Char('"')) {
+    while (pos < text.size() && text.at(pos) != end) {
         if (text.at(pos) == QLatin1Char('\\') && pos + 1 < text.size()) {
             out.append(text.at(pos + 1));
             pos += 2;
@@ -215,6 +215,13 @@ QString readQuoted(const QString& text, int& pos)
             ++pos;
         }
     }
+    return out;
+}
+
+// A quoted text after its opening quote, up to the closing quote (consumed).
+QString readQuoted(const QString& text, int& pos)
+{
+    const QString out = readEscapedUntil(text, pos, QLatin1Char('"'));
     if (pos < text.size())
         ++pos;
     return out;
@@ -257,16 +264,7 @@ void readMermaidAlias(const QString& text, int& pos, QString& alias)
         if (pos < text.size() && text.at(pos) == QLatin1Char('"')) {
             read = readMermaidName(text, pos);
         } else {
-            QString raw;
-            while (pos < text.size() && text.at(pos) != QLatin1Char(']')) {
-                if (text.at(pos) == QLatin1Char('\\') && pos + 1 < text.size()) {
-                    raw.append(text.at(pos + 1));
-                    pos += 2;
-                } else {
-                    raw.append(text.at(pos));
-                    ++pos;
-                }
-            }
+            const QString raw = readEscapedUntil(text, pos, QLatin1Char(']'));
             read = decodeMermaidEntityCodes(stripMermaidEmphasis(raw));
         }
         skipMermaidSpace(text, pos);

@@ -99,32 +99,13 @@ void appendCode(QString& out, char32_t code)
     out.append(QLatin1Char(';'));
 }
 
-const char* leftSymbol(int card)
+// The crow's foot of a cardinality at the left or the right end of a relationship: one (0), many (1),
+// zero or one (2), zero or many (3); any other value counts as many.
+const char* cardinalitySymbol(int card, bool leftEnd)
 {
-    switch (card) {
-    case 0:
-        return "||";
-    case 2:
-        return "|o";
-    case 3:
-        return "}o";
-    default:
-        return "}|";
-    }
-}
-
-const char* rightSymbol(int card)
-{
-    switch (card) {
-    case 0:
-        return "||";
-    case 2:
-        return "o|";
-    case 3:
-        return "o{";
-    default:
-        return "|{";
-    }
+    static const char* const symbols[4][2] = {{"||", "||"}, {"}|", "|{"}, {"|o", "o|"}, {"}o", "o{"}};
+    const int row = card >= 0 && card <= 3 ? card : 1;
+    return symbols[row][leftEnd ? 0 : 1];
 }
 
 int readCardinality(const QJsonValue& v)
@@ -371,9 +352,11 @@ QString diagramJsonToMermaid(const QJsonObject& diagram)
         out += QLatin1String("    ");
         out += *from;
         out += QLatin1Char(' ');
-        out += QLatin1String(leftSymbol(readCardinality(edge.value(QStringLiteral("startCard")))));
+        const int startCard = readCardinality(edge.value(QStringLiteral("startCard")));
+        const int endCard = readCardinality(edge.value(QStringLiteral("endCard")));
+        out += QLatin1String(cardinalitySymbol(startCard, true));
         out += QLatin1String("--");
-        out += QLatin1String(rightSymbol(readCardinality(edge.value(QStringLiteral("endCard")))));
+        out += QLatin1String(cardinalitySymbol(endCard, false));
         out += QLatin1Char(' ');
         out += *to;
         out += QLatin1String(" : ");

@@ -777,22 +777,16 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     std::vector<Stroke> strokes;
     std::vector<int> label(size_t(w) * size_t(h), -1);
     std::vector<QPoint> queue;
-    static const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-    static const int dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+    const auto claim = claimUntaken(taken, w, [&pixels](int x, int y) { return pixels.at(x, y) == kInk; });
     for (int y = 0; y < h; ++y) {
-        const uchar* line = bitmap.constScanLine(y);
         for (int x = 0; x < w; ++x) {
-            if (line[x] != kInk || taken[size_t(y) * w + x])
+            if (!claim(x, y))
                 continue;
             const int id = int(strokes.size());
             strokes.emplace_back();
             Stroke& stroke = strokes.back();
-            queue.clear();
-            taken[size_t(y) * w + x] = 1;
-            label[size_t(y) * w + x] = id;
-            queue.push_back(QPoint(x, y));
-            for (size_t head = 0; head < queue.size(); ++head) {
-                const QPoint p = queue[head];
+            walkRegion(QPoint(x, y), w, h, queue, claim, [&](QPoint p) {
+                label[size_t(p.y()) * w + p.x()] = id;
                 for (int m : cells[size_t(p.y() / kCell) * cellsX + p.x() / kCell]) {
                     if (stroke.touched.contains(m))
                         continue;
@@ -807,19 +801,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
                     if (inBand && !inInner)
                         stroke.touched.append(m);
                 }
-                for (int k = 0; k < 8; ++k) {
-                    const int nx = p.x() + dx[k];
-                    const int ny = p.y() + dy[k];
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                        continue;
-                    uchar& t = taken[size_t(ny) * w + nx];
-                    if (t || pixels.at(nx, ny) != kInk)
-                        continue;
-                    t = 1;
-                    label[size_t(ny) * w + nx] = id;
-                    queue.push_back(QPoint(nx, ny));
-                }
-            }
+            });
             stroke.pixels = queue.size();
         }
     }

@@ -1,6 +1,7 @@
 // The built-in glyph reader: templates, glyph cells, line cutting and the two reading entries.
 #include "imageimport/GlyphReader.h"
 
+#include "imageimport/PixelComponents.h"
 #include "imageimport/TextRules.h"
 
 #include <QCoreApplication>
@@ -123,35 +124,20 @@ QList<Box> glyphBoxes(const QImage& copy)
     std::vector<uchar> taken(size_t(w) * size_t(h), 0);
     std::vector<QPoint> queue;
     QList<Box> boxes;
-    auto isInk = [&](int x, int y) { return copy.constScanLine(y)[x] < 128; };
-    static const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-    static const int dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+    const auto claim =
+        claimUntaken(taken, w, [&copy](int x, int y) { return copy.constScanLine(y)[x] < 128; });
+    // Column by column: glyphs that begin in one column keep their top-down order through the sort below.
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
-            if (taken[size_t(y) * w + x] || !isInk(x, y))
+            if (!claim(x, y))
                 continue;
-            queue.clear();
-            queue.push_back(QPoint(x, y));
-            taken[size_t(y) * w + x] = 1;
-            Box box {x, y, x, y};
-            for (size_t head = 0; head < queue.size(); ++head) {
-                const QPoint p = queue[head];
+            Box box{x, y, x, y};
+            walkRegion(QPoint(x, y), w, h, queue, claim, [&box](QPoint p) {
                 box.left = std::min(box.left, p.x());
                 box.right = std::max(box.right, p.x());
                 box.top = std::min(box.top, p.y());
                 box.bottom = std::max(box.bottom, p.y());
-                for (int k = 0; k < 8; ++k) {
-                    const int nx = p.x() + dx[k];
-                    const int ny = p.y() + dy[k];
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                        continue;
-                    uchar& mark = taken[size_t(ny) * w + nx];
-                    if (mark || !isInk(nx, ny))
-                        continue;
-                    mark = 1;
-                    queue.push_back(QPoint(nx, ny));
-                }
-            }
+            });
             if (queue.size() >= 4)
                 boxes.append(box);
         }

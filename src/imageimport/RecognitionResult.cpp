@@ -38,13 +38,8 @@ QJsonObject recognitionToDiagramJson(const RecognitionResult& result)
         QJsonArray attributes;
         for (int i = 0; i < box.attributes.size(); ++i) {
             const RecognizedAttribute& attribute = box.attributes.at(i);
-            QJsonObject row;
-            row.insert(QStringLiteral("name"), attribute.name);
-            row.insert(QStringLiteral("type"), attribute.type);
-            row.insert(QStringLiteral("isPrimaryKey"), i == 0 || isIdLikeName(attribute.name));
-            row.insert(QStringLiteral("isUniqueKey"), false);
-            row.insert(QStringLiteral("isForeignKey"), false);
-            attributes.append(row);
+            attributes.append(diagramAttributeRow(attribute.name, attribute.type,
+                                                  i == 0 || isIdLikeName(attribute.name), false, false));
         }
         QJsonObject entity;
         entity.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));

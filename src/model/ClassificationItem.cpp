@@ -1,23 +1,25 @@
 #include "model/ClassificationItem.h"
 
+#include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
 ClassificationItem::ClassificationItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
 
+const JsonFields<ClassificationItem>& ClassificationItem::jsonFields()
+{
+    static const JsonFields<ClassificationItem> fields(&ClassificationItem::id_,
+                                                       {{"name", &ClassificationItem::name_},
+                                                        {"regulation", &ClassificationItem::regulation_},
+                                                        {"description", &ClassificationItem::description_}});
+    return fields;
+}
+
 QJsonObject ClassificationItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("regulation"), regulation_);
-    obj.insert(QStringLiteral("description"), description_);
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void ClassificationItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    name_ = jsonString(obj, QStringLiteral("name"));
-    regulation_ = jsonString(obj, QStringLiteral("regulation"));
-    description_ = jsonString(obj, QStringLiteral("description"));
+    jsonFields().read(*this, obj);
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+template <typename T> class JsonFields;
+
 // A governance classification of a column; created only by the column's JSON reader.
 class ClassificationItem : public QObject {
     Q_OBJECT
@@ -17,6 +19,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<ClassificationItem>& jsonFields();
+
     QString id_;
     QString name_;
     QString regulation_;

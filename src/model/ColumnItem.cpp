@@ -2,6 +2,7 @@
 
 #include "model/ClassificationItem.h"
 #include "model/DataTypeText.h"
+#include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
 ColumnItem::ColumnItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
@@ -43,52 +44,37 @@ QString ColumnItem::displayType() const
     return formatDataType(dataType_, length_, precision_, scale_);
 }
 
+const JsonFields<ColumnItem>& ColumnItem::jsonFields()
+{
+    static const JsonFields<ColumnItem> fields(&ColumnItem::id_,
+                                               {{"name", &ColumnItem::name_},
+                                                {"dataType", &ColumnItem::dataType_},
+                                                {"nullable", &ColumnItem::nullable_, true},
+                                                {"comment", &ColumnItem::comment_},
+                                                {"defaultValue", &ColumnItem::defaultValue_},
+                                                {"personal", &ColumnItem::personal_, false},
+                                                {"sensible", &ColumnItem::sensible_, false},
+                                                {"classification", &ColumnItem::classification_},
+                                                {"precision", &ColumnItem::precision_},
+                                                {"scale", &ColumnItem::scale_},
+                                                {"length", &ColumnItem::length_},
+                                                {"classifications", &ColumnItem::classifications_}});
+    return fields;
+}
+
 QJsonObject ColumnItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("dataType"), dataType_);
-    obj.insert(QStringLiteral("nullable"), nullable_);
-    obj.insert(QStringLiteral("comment"), comment_);
-    obj.insert(QStringLiteral("defaultValue"), defaultValue_);
-    obj.insert(QStringLiteral("personal"), personal_);
-    obj.insert(QStringLiteral("sensible"), sensible_);
-    obj.insert(QStringLiteral("classification"), classification_);
-    if (precision_ >= 0)
-        obj.insert(QStringLiteral("precision"), precision_);
-    if (scale_ >= 0)
-        obj.insert(QStringLiteral("scale"), scale_);
-    if (length_ >= 0)
-        obj.insert(QStringLiteral("length"), length_);
-    obj.insert(QStringLiteral("classifications"), listToJsonArray(classifications_));
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void ColumnItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    name_ = jsonString(obj, QStringLiteral("name"));
-    dataType_ = jsonString(obj, QStringLiteral("dataType"));
-    nullable_ = jsonBool(obj, QStringLiteral("nullable"), true);
-    comment_ = jsonString(obj, QStringLiteral("comment"));
-    defaultValue_ = jsonString(obj, QStringLiteral("defaultValue"));
-    personal_ = jsonBool(obj, QStringLiteral("personal"), false);
-    sensible_ = jsonBool(obj, QStringLiteral("sensible"), false);
-
-    const bool hasLabelKey = obj.contains(QStringLiteral("classification"));
-    classification_ = jsonString(obj, QStringLiteral("classification"));
-
-    precision_ = jsonInt(obj, QStringLiteral("precision"), -1);
-    scale_ = jsonInt(obj, QStringLiteral("scale"), -1);
-    length_ = jsonInt(obj, QStringLiteral("length"), -1);
+    jsonFields().read(*this, obj);
 
     // Files from before the split kept the sizes in the type text; a suffix wins over the keys.
     setDataType(dataType_);
 
-    readChildList(classifications_, this, obj, QStringLiteral("classifications"));
-
     // Older files carried only the objects; their first name serves as the label.
-    if (!hasLabelKey && !classifications_.isEmpty())
+    if (!obj.contains(QStringLiteral("classification")) && !classifications_.isEmpty())
         classification_ = classifications_.first()->name();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class ClassificationItem;
+template <typename T> class JsonFields;
 
 // One column of a table. The data type is kept as a base name plus separate sizes
 // (precision and scale for numeric types, length for the others); -1 means not set.
@@ -46,6 +47,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<ColumnItem>& jsonFields();
+
     QString id_;
     QString name_;
     QString dataType_;

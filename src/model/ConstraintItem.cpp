@@ -1,5 +1,6 @@
 #include "model/ConstraintItem.h"
 
+#include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
 #include <algorithm>
@@ -31,30 +32,28 @@ int ConstraintItem::typeFromString(const QString& text)
     return Unique;
 }
 
+const JsonFields<ConstraintItem>& ConstraintItem::jsonFields()
+{
+    static const JsonFields<ConstraintItem> fields(
+        &ConstraintItem::id_,
+        {{"name", &ConstraintItem::name_},
+         {"type", &ConstraintItem::type_, &ConstraintItem::typeToString, &ConstraintItem::typeFromString},
+         {"columns", &ConstraintItem::columns_},
+         {"referencedTableId", &ConstraintItem::referencedTableId_},
+         {"referencedColumns", &ConstraintItem::referencedColumns_},
+         {"expression", &ConstraintItem::expression_},
+         {"description", &ConstraintItem::description_}});
+    return fields;
+}
+
 QJsonObject ConstraintItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("type"), typeToString(type_));
-    obj.insert(QStringLiteral("columns"), idListToJsonArray(columns_));
-    obj.insert(QStringLiteral("referencedTableId"), referencedTableId_);
-    obj.insert(QStringLiteral("referencedColumns"), idListToJsonArray(referencedColumns_));
-    obj.insert(QStringLiteral("expression"), expression_);
-    obj.insert(QStringLiteral("description"), description_);
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void ConstraintItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    name_ = jsonString(obj, QStringLiteral("name"));
-    type_ = typeFromString(jsonString(obj, QStringLiteral("type")));
-    columns_ = jsonIdList(obj, QStringLiteral("columns"));
-    referencedTableId_ = jsonString(obj, QStringLiteral("referencedTableId"));
-    referencedColumns_ = jsonIdList(obj, QStringLiteral("referencedColumns"));
-    expression_ = jsonString(obj, QStringLiteral("expression"));
-    description_ = jsonString(obj, QStringLiteral("description"));
+    jsonFields().read(*this, obj);
 }
 
 void ConstraintItem::removeColumnPairs(const QString& id)

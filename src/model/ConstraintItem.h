@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+template <typename T> class JsonFields;
+
 // One constraint of a table. Column lists hold column ids; for a foreign key
 // referencedColumns pairs with columns by position.
 class ConstraintItem : public QObject {
@@ -38,6 +40,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<ConstraintItem>& jsonFields();
+
     QString id_;
     QString name_;
     int type_ = Unique;

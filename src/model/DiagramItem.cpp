@@ -1,21 +1,23 @@
 #include "model/DiagramItem.h"
 
+#include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
 DiagramItem::DiagramItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
 
+const JsonFields<DiagramItem>& DiagramItem::jsonFields()
+{
+    static const JsonFields<DiagramItem> fields(
+        &DiagramItem::id_, {{"name", &DiagramItem::name_}, {"modelId", &DiagramItem::modelId_}});
+    return fields;
+}
+
 QJsonObject DiagramItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("modelId"), modelId_);
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void DiagramItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    name_ = jsonString(obj, QStringLiteral("name"));
-    modelId_ = jsonString(obj, QStringLiteral("modelId"));
+    jsonFields().read(*this, obj);
 }

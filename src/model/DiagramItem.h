@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+template <typename T> class JsonFields;
+
 // One diagram of a model. sceneData is the stored diagram JSON of its canvas while the
 // diagram is not on screen; it travels in the project file, not in the diagram's own object.
 class DiagramItem : public QObject {
@@ -24,6 +26,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<DiagramItem>& jsonFields();
+
     QString id_;
     QString name_;
     QString modelId_;

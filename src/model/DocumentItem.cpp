@@ -1,23 +1,25 @@
 #include "model/DocumentItem.h"
 
+#include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
 DocumentItem::DocumentItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
 
+const JsonFields<DocumentItem>& DocumentItem::jsonFields()
+{
+    static const JsonFields<DocumentItem> fields(&DocumentItem::id_,
+                                                 {{"fileName", &DocumentItem::fileName_},
+                                                  {"fileType", &DocumentItem::fileType_},
+                                                  {"description", &DocumentItem::description_}});
+    return fields;
+}
+
 QJsonObject DocumentItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("fileName"), fileName_);
-    obj.insert(QStringLiteral("fileType"), fileType_);
-    obj.insert(QStringLiteral("description"), description_);
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void DocumentItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    fileName_ = jsonString(obj, QStringLiteral("fileName"));
-    fileType_ = jsonString(obj, QStringLiteral("fileType"));
-    description_ = jsonString(obj, QStringLiteral("description"));
+    jsonFields().read(*this, obj);
 }

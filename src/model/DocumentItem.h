@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+template <typename T> class JsonFields;
+
 // A document attached to a model or to the project; it is shown by its file name.
 class DocumentItem : public QObject {
     Q_OBJECT
@@ -18,6 +20,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<DocumentItem>& jsonFields();
+
     QString id_;
     QString fileName_;
     QString fileType_;

@@ -1,25 +1,25 @@
 #include "model/IndexItem.h"
 
+#include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
 IndexItem::IndexItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
 
+const JsonFields<IndexItem>& IndexItem::jsonFields()
+{
+    static const JsonFields<IndexItem> fields(&IndexItem::id_, {{"name", &IndexItem::name_},
+                                                                {"unique", &IndexItem::unique_, false},
+                                                                {"columns", &IndexItem::columns_},
+                                                                {"description", &IndexItem::description_}});
+    return fields;
+}
+
 QJsonObject IndexItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("unique"), unique_);
-    obj.insert(QStringLiteral("columns"), idListToJsonArray(columns_));
-    obj.insert(QStringLiteral("description"), description_);
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void IndexItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    name_ = jsonString(obj, QStringLiteral("name"));
-    unique_ = jsonBool(obj, QStringLiteral("unique"), false);
-    columns_ = jsonIdList(obj, QStringLiteral("columns"));
-    description_ = jsonString(obj, QStringLiteral("description"));
+    jsonFields().read(*this, obj);
 }

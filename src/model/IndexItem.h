@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+template <typename T> class JsonFields;
+
 // One index of a table; its columns are column ids of the owning table, in index order.
 class IndexItem : public QObject {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<IndexItem>& jsonFields();
+
     QString id_;
     QString name_;
     bool unique_ = false;

@@ -54,6 +54,14 @@ template <typename T> void insertReplacing(QHash<QString, T*>& items, T* item)
         delete previous;
 }
 
+// A new child with the fresh id it is born with, created with `owner` as parent.
+template <typename T> T* addNewItemTo(QHash<QString, T*>& items, QObject* owner)
+{
+    T* item = new T(owner);
+    insertReplacing(items, item);
+    return item;
+}
+
 // Deletes every child at once and empties the collection.
 template <typename T> void deleteAllIn(QHash<QString, T*>& items)
 {

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+template <typename T> class JsonFields;
+
 // A column-to-column mapping (lineage), possibly between models.
 class MappingItem : public QObject {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<MappingItem>& jsonFields();
+
     QString id_;
     QString name_;
     QString sourceModelId_;

@@ -3,6 +3,7 @@
 #include "model/DiagramItem.h"
 #include "model/DocumentItem.h"
 #include "model/ItemCollections.h"
+#include "model/JsonFields.h"
 #include "model/MappingItem.h"
 #include "model/ModelJson.h"
 #include "model/RelationshipItem.h"
@@ -133,9 +134,7 @@ DiagramItem* ModelItem::renewDiagramId(const QString& id)
 
 MappingItem* ModelItem::addMapping()
 {
-    auto* mapping = new MappingItem(this);
-    insertReplacing(m_mappings, mapping);
-    return mapping;
+    return addNewItemTo(m_mappings, this);
 }
 
 void ModelItem::removeMapping(const QString& id)
@@ -153,37 +152,30 @@ QList<DocumentItem*> ModelItem::documents() const
     return sortedByName(m_documents);
 }
 
+const JsonFields<ModelItem>& ModelItem::jsonFields()
+{
+    static const JsonFields<ModelItem> fields(&ModelItem::m_id,
+                                              {{"name", &ModelItem::m_name},
+                                               {"dialect", &ModelItem::m_dialect},
+                                               {"description", &ModelItem::m_description},
+                                               {"tables", &ModelItem::m_tables},
+                                               {"views", &ModelItem::m_views},
+                                               {"relationships", &ModelItem::m_relationships},
+                                               {"sequences", &ModelItem::m_sequences},
+                                               {"diagrams", &ModelItem::m_diagrams},
+                                               {"mappings", &ModelItem::m_mappings},
+                                               {"documents", &ModelItem::m_documents}});
+    return fields;
+}
+
 QJsonObject ModelItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), m_id);
-    obj.insert(QStringLiteral("name"), m_name);
-    obj.insert(QStringLiteral("dialect"), m_dialect);
-    obj.insert(QStringLiteral("description"), m_description);
-    obj.insert(QStringLiteral("tables"), sortedItemsToJsonArray(m_tables));
-    obj.insert(QStringLiteral("views"), sortedItemsToJsonArray(m_views));
-    obj.insert(QStringLiteral("relationships"), sortedItemsToJsonArray(m_relationships));
-    obj.insert(QStringLiteral("sequences"), sortedItemsToJsonArray(m_sequences));
-    obj.insert(QStringLiteral("diagrams"), sortedItemsToJsonArray(m_diagrams));
-    obj.insert(QStringLiteral("mappings"), sortedItemsToJsonArray(m_mappings));
-    obj.insert(QStringLiteral("documents"), sortedItemsToJsonArray(m_documents));
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void ModelItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, m_id);
-    m_name = jsonString(obj, QStringLiteral("name"));
-    m_dialect = jsonString(obj, QStringLiteral("dialect"));
-    m_description = jsonString(obj, QStringLiteral("description"));
-
-    readItemsInto(m_tables, this, obj, QStringLiteral("tables"));
-    readItemsInto(m_views, this, obj, QStringLiteral("views"));
-    readItemsInto(m_relationships, this, obj, QStringLiteral("relationships"));
-    readItemsInto(m_sequences, this, obj, QStringLiteral("sequences"));
-    readItemsInto(m_diagrams, this, obj, QStringLiteral("diagrams"));
-    readItemsInto(m_mappings, this, obj, QStringLiteral("mappings"));
-    readItemsInto(m_documents, this, obj, QStringLiteral("documents"));
+    jsonFields().read(*this, obj);
 
     for (DiagramItem* diagram : std::as_const(m_diagrams)) {
         if (diagram->modelId().isEmpty())

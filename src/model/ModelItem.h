@@ -13,6 +13,7 @@ class SequenceItem;
 class DiagramItem;
 class MappingItem;
 class DocumentItem;
+template <typename T> class JsonFields;
 
 // One database model of a project: name, dialect text, description and seven id-keyed
 // collections. The hashes hold non-owning pointers; the model's QObject parentage owns them.
@@ -66,6 +67,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<ModelItem>& jsonFields();
+
     QString m_id;
     QString m_name;
     QString m_dialect;

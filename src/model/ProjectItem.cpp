@@ -3,6 +3,7 @@
 #include "model/DiagramItem.h"
 #include "model/DocumentItem.h"
 #include "model/ItemCollections.h"
+#include "model/JsonFields.h"
 #include "model/MappingItem.h"
 #include "model/ModelItem.h"
 #include "model/ModelJson.h"
@@ -65,16 +66,12 @@ QList<MappingItem*> ProjectItem::allMappings() const
 
 ModelItem* ProjectItem::addModel()
 {
-    auto* model = new ModelItem(this);
-    insertReplacing(m_models, model);
-    return model;
+    return addNewItemTo(m_models, this);
 }
 
 MappingItem* ProjectItem::addMapping()
 {
-    auto* mapping = new MappingItem(this);
-    insertReplacing(m_mappings, mapping);
-    return mapping;
+    return addNewItemTo(m_mappings, this);
 }
 
 void ProjectItem::removeModel(const QString& id)
@@ -87,15 +84,19 @@ void ProjectItem::removeMapping(const QString& id)
     removeItemFrom(m_mappings, id);
 }
 
+const JsonFields<ProjectItem>& ProjectItem::jsonFields()
+{
+    static const JsonFields<ProjectItem> fields(
+        &ProjectItem::m_id, {{"name", &ProjectItem::m_name, JsonFields<ProjectItem>::Field::KeepUnlessString},
+                             {"models", &ProjectItem::m_models},
+                             {"mappings", &ProjectItem::m_mappings},
+                             {"documents", &ProjectItem::m_documents}});
+    return fields;
+}
+
 QJsonObject ProjectItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), m_id);
-    obj.insert(QStringLiteral("name"), m_name);
-    obj.insert(QStringLiteral("models"), sortedItemsToJsonArray(m_models));
-    obj.insert(QStringLiteral("mappings"), sortedItemsToJsonArray(m_mappings));
-    obj.insert(QStringLiteral("documents"), sortedItemsToJsonArray(m_documents));
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void ProjectItem::fromJson(const QJsonObject& obj)
@@ -104,14 +105,7 @@ void ProjectItem::fromJson(const QJsonObject& obj)
     deleteAllIn(m_mappings);
     deleteAllIn(m_documents);
 
-    readJsonId(obj, m_id);
-    const QJsonValue name = obj.value(QStringLiteral("name"));
-    if (name.isString())
-        m_name = name.toString();
-
-    readItemsInto(m_models, this, obj, QStringLiteral("models"));
-    readItemsInto(m_mappings, this, obj, QStringLiteral("mappings"));
-    readItemsInto(m_documents, this, obj, QStringLiteral("documents"));
+    jsonFields().read(*this, obj);
 }
 
 QJsonObject ProjectItem::toDocument() const

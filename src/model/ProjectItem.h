@@ -10,6 +10,7 @@ class ModelItem;
 class MappingItem;
 class DocumentItem;
 class DiagramItem;
+template <typename T> class JsonFields;
 
 // The root of a project's metadata: its models plus the mappings and documents that belong
 // to no single model. Also writes and reads the project file.
@@ -45,6 +46,8 @@ public:
     static bool isProjectDocument(const QJsonObject& root);
 
 private:
+    static const JsonFields<ProjectItem>& jsonFields();
+
     // After reading the project object: every diagram id once, the holders of each id as read.
     QHash<QString, QList<DiagramItem*>> makeDiagramIdsUnique(const QJsonObject& data);
 

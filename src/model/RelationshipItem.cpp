@@ -1,5 +1,6 @@
 #include "model/RelationshipItem.h"
 
+#include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
 RelationshipItem::RelationshipItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
@@ -13,24 +14,23 @@ QString RelationshipItem::displayName() const
     return QStringLiteral("Relationship");
 }
 
+const JsonFields<RelationshipItem>& RelationshipItem::jsonFields()
+{
+    static const JsonFields<RelationshipItem> fields(&RelationshipItem::id_,
+                                                     {{"name", &RelationshipItem::name_},
+                                                      {"description", &RelationshipItem::description_},
+                                                      {"constraintId", &RelationshipItem::constraintId_},
+                                                      {"fromTableId", &RelationshipItem::fromTableId_},
+                                                      {"toTableId", &RelationshipItem::toTableId_}});
+    return fields;
+}
+
 QJsonObject RelationshipItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("description"), description_);
-    obj.insert(QStringLiteral("constraintId"), constraintId_);
-    obj.insert(QStringLiteral("fromTableId"), fromTableId_);
-    obj.insert(QStringLiteral("toTableId"), toTableId_);
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void RelationshipItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    name_ = jsonString(obj, QStringLiteral("name"));
-    description_ = jsonString(obj, QStringLiteral("description"));
-    constraintId_ = jsonString(obj, QStringLiteral("constraintId"));
-    fromTableId_ = jsonString(obj, QStringLiteral("fromTableId"));
-    toTableId_ = jsonString(obj, QStringLiteral("toTableId"));
+    jsonFields().read(*this, obj);
 }

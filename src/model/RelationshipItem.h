@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+template <typename T> class JsonFields;
+
 // The model side of a diagram edge: fromTableId is the referenced (parent) table, toTableId the
 // referencing (child) table whose foreign-key constraint constraintId names.
 class RelationshipItem : public QObject {
@@ -29,6 +31,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<RelationshipItem>& jsonFields();
+
     QString id_;
     QString name_;
     QString description_;

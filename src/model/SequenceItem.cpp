@@ -1,37 +1,31 @@
 #include "model/SequenceItem.h"
 
+#include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
 SequenceItem::SequenceItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
 
+const JsonFields<SequenceItem>& SequenceItem::jsonFields()
+{
+    static const JsonFields<SequenceItem> fields(&SequenceItem::id_,
+                                                 {{"name", &SequenceItem::name_},
+                                                  {"tableId", &SequenceItem::tableId_},
+                                                  {"columnId", &SequenceItem::columnId_},
+                                                  {"startValue", &SequenceItem::startValue_, 1},
+                                                  {"increment", &SequenceItem::increment_, 1},
+                                                  {"minValue", &SequenceItem::minValue_},
+                                                  {"maxValue", &SequenceItem::maxValue_},
+                                                  {"cycle", &SequenceItem::cycle_, false},
+                                                  {"comment", &SequenceItem::comment_}});
+    return fields;
+}
+
 QJsonObject SequenceItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("tableId"), tableId_);
-    obj.insert(QStringLiteral("columnId"), columnId_);
-    obj.insert(QStringLiteral("startValue"), startValue_);
-    obj.insert(QStringLiteral("increment"), increment_);
-    obj.insert(QStringLiteral("minValue"), minValue_);
-    obj.insert(QStringLiteral("maxValue"), maxValue_);
-    obj.insert(QStringLiteral("cycle"), cycle_);
-    obj.insert(QStringLiteral("comment"), comment_);
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void SequenceItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    name_ = jsonString(obj, QStringLiteral("name"));
-    tableId_ = jsonString(obj, QStringLiteral("tableId"));
-    columnId_ = jsonString(obj, QStringLiteral("columnId"));
-    // Read exactly: a detour through double would change values beyond 2^53, and converting an
-    // out-of-range double is undefined. Anything but a whole number in range gives the default.
-    startValue_ = jsonInt64(obj, QStringLiteral("startValue"), 1);
-    increment_ = jsonInt64(obj, QStringLiteral("increment"), 1);
-    minValue_ = jsonString(obj, QStringLiteral("minValue"));
-    maxValue_ = jsonString(obj, QStringLiteral("maxValue"));
-    cycle_ = jsonBool(obj, QStringLiteral("cycle"), false);
-    comment_ = jsonString(obj, QStringLiteral("comment"));
+    jsonFields().read(*this, obj);
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+template <typename T> class JsonFields;
+
 // A database sequence; apart from id and name its fields travel through JSON only.
 class SequenceItem : public QObject {
     Q_OBJECT
@@ -17,6 +19,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<SequenceItem>& jsonFields();
+
     QString id_;
     QString name_;
     QString tableId_;

@@ -3,6 +3,7 @@
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/IndexItem.h"
+#include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ template <typename T> void takeAndDeleteLater(QList<T*>& list, const QString& id
         list.removeOne(item);
         item->deleteLater();
     }
+}
+
+template <typename T> T* appendNew(QList<T*>& list, QObject* owner)
+{
+    T* item = new T(owner);
+    list.append(item);
+    return item;
 }
 
 } // namespace
@@ -79,23 +87,17 @@ ConstraintItem* TableItem::constraintByType(int type) const
 
 ColumnItem* TableItem::addColumn()
 {
-    auto* column = new ColumnItem(this);
-    columns_.append(column);
-    return column;
+    return appendNew(columns_, this);
 }
 
 ConstraintItem* TableItem::addConstraint()
 {
-    auto* constraint = new ConstraintItem(this);
-    constraints_.append(constraint);
-    return constraint;
+    return appendNew(constraints_, this);
 }
 
 IndexItem* TableItem::addIndex()
 {
-    auto* index = new IndexItem(this);
-    indexes_.append(index);
-    return index;
+    return appendNew(indexes_, this);
 }
 
 void TableItem::reorderColumns(const QStringList& ids)
@@ -153,29 +155,24 @@ void TableItem::removeIndex(const QString& id)
     takeAndDeleteLater(indexes_, id);
 }
 
+const JsonFields<TableItem>& TableItem::jsonFields()
+{
+    static const JsonFields<TableItem> fields(&TableItem::id_, {{"name", &TableItem::name_},
+                                                                {"schema", &TableItem::schema_},
+                                                                {"comment", &TableItem::comment_},
+                                                                {"properties", &TableItem::properties_},
+                                                                {"columns", &TableItem::columns_},
+                                                                {"constraints", &TableItem::constraints_},
+                                                                {"indexes", &TableItem::indexes_}});
+    return fields;
+}
+
 QJsonObject TableItem::toJson() const
 {
-    QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id_);
-    obj.insert(QStringLiteral("name"), name_);
-    obj.insert(QStringLiteral("schema"), schema_);
-    obj.insert(QStringLiteral("comment"), comment_);
-    obj.insert(QStringLiteral("properties"), properties_);
-    obj.insert(QStringLiteral("columns"), listToJsonArray(columns_));
-    obj.insert(QStringLiteral("constraints"), listToJsonArray(constraints_));
-    obj.insert(QStringLiteral("indexes"), listToJsonArray(indexes_));
-    return obj;
+    return jsonFields().write(*this);
 }
 
 void TableItem::fromJson(const QJsonObject& obj)
 {
-    readJsonId(obj, id_);
-    name_ = jsonString(obj, QStringLiteral("name"));
-    schema_ = jsonString(obj, QStringLiteral("schema"));
-    comment_ = jsonString(obj, QStringLiteral("comment"));
-    properties_ = obj.value(QStringLiteral("properties")).toObject();
-
-    readChildList(columns_, this, obj, QStringLiteral("columns"));
-    readChildList(constraints_, this, obj, QStringLiteral("constraints"));
-    readChildList(indexes_, this, obj, QStringLiteral("indexes"));
+    jsonFields().read(*this, obj);
 }

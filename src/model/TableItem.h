@@ -9,6 +9,7 @@
 class ColumnItem;
 class ConstraintItem;
 class IndexItem;
+template <typename T> class JsonFields;
 
 // One table of a model. Its id is the id of the diagram entity that shows it. It owns its
 // columns, constraints and indexes in three ordered lists and keeps the column references
@@ -54,6 +55,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<TableItem>& jsonFields();
+
     QString id_;
     QString name_;
     QString schema_;

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+template <typename T> class JsonFields;
+
 // One view of a model; its id is the id of the diagram entity that shows it.
 class ViewItem : public QObject {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    static const JsonFields<ViewItem>& jsonFields();
+
     QString id_;
     QString name_;
     QString schema_;

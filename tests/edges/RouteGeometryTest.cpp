@@ -227,23 +227,26 @@ private slots:
         QRandomGenerator random(seed);
         const double nan = std::numeric_limits<double>::quiet_NaN();
         const double inf = std::numeric_limits<double>::infinity();
-        QList<QRectF> rects{QRectF(100, 100, 0, 0), QRectF(-5000, -5000, 10000, 10000), QRectF(nan, 0, 10, 10),
-                            QRectF(0, 0, inf, 10), QRectF(200, 200, 40, 30), QRectF(240, 230, -40, -30)};
+        QList<QRectF> rects{QRectF(100, 100, 0, 0),   QRectF(-5000, -5000, 10000, 10000),
+                            QRectF(nan, 0, 10, 10),   QRectF(0, 0, inf, 10),
+                            QRectF(200, 200, 40, 30), QRectF(240, 230, -40, -30)};
         for (int i = 0; i < boxes; ++i)
-            rects.append(QRectF(random.bounded(2000) - 1000, random.bounded(2000) - 1000, 20 + random.bounded(150),
-                                20 + random.bounded(100)));
-        QList<Route> routes{{QPointF(150, 201), QPointF(300, 201)},   // along a box's top edge, inside the inset
-                            {QPointF(150, 199), QPointF(200, 199)},   // ends where a box's corner is
-                            {QPointF(100, 100), QPointF(100, 400)},   // through the box of no size
-                            {QPointF(0, 0), QPointF(nan, 0), QPointF(nan, 50)},
-                            {QPointF(-inf, 10), QPointF(inf, 10)}};
+            rects.append(QRectF(random.bounded(2000) - 1000, random.bounded(2000) - 1000,
+                                20 + random.bounded(150), 20 + random.bounded(100)));
+        QList<Route> routes{
+            {QPointF(150, 201), QPointF(300, 201)}, // along a box's top edge, inside the inset
+            {QPointF(150, 199), QPointF(200, 199)}, // ends where a box's corner is
+            {QPointF(100, 100), QPointF(100, 400)}, // through the box of no size
+            {QPointF(0, 0), QPointF(nan, 0), QPointF(nan, 50)},
+            {QPointF(-inf, 10), QPointF(inf, 10)}};
         for (int i = 0; i < 300; ++i) {
             Route route{QPointF(random.bounded(2400) - 1200, random.bounded(2400) - 1200)};
             const int corners = 1 + int(random.bounded(4));
             for (int c = 0; c < corners; ++c) {
                 const QPointF last = route.last();
                 const double step = random.bounded(1600) - 800.0;
-                route.append(c % 2 == 0 ? QPointF(last.x() + step, last.y()) : QPointF(last.x(), last.y() + step));
+                route.append(c % 2 == 0 ? QPointF(last.x() + step, last.y())
+                                        : QPointF(last.x(), last.y() + step));
             }
             routes.append(route);
         }
@@ -365,10 +368,10 @@ private slots:
         QFETCH(double, bottom);
         QFETCH(double, top);
         const QRectF box(100, 100, 100, 100);
-        QCOMPARE(rightDetourX(box, obstacles), right);
-        QCOMPARE(leftDetourX(box, obstacles), left);
-        QCOMPARE(bottomDetourY(box, obstacles), bottom);
-        QCOMPARE(topDetourY(box, obstacles), top);
+        QCOMPARE(detourLine(box, SlotSide::Right, obstacles), right);
+        QCOMPARE(detourLine(box, SlotSide::Left, obstacles), left);
+        QCOMPARE(detourLine(box, SlotSide::Bottom, obstacles), bottom);
+        QCOMPARE(detourLine(box, SlotSide::Top, obstacles), top);
     }
 
     void hasProperEnds_data()

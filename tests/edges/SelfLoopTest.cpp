@@ -57,6 +57,20 @@ private slots:
                                                  << Route{{0, 30}, {-90, 30}, {-90, -90}, {70, -90}, {70, 0}};
         QTest::newRow("top to left") << QPointF(70, 0) << S::Top << QPointF(0, 30) << S::Left << 0
                                      << Route{{70, 0}, {70, -30}, {-30, -30}, {-30, 30}, {0, 30}};
+        QTest::newRow("both on the left") << QPointF(0, 20) << S::Left << QPointF(0, 40) << S::Left << 0
+                                          << Route{{0, 20}, {-30, 20}, {-30, 40}, {0, 40}};
+        QTest::newRow("both on the top") << QPointF(30, 0) << S::Top << QPointF(100, 0) << S::Top << 0
+                                         << Route{{30, 0}, {30, -30}, {100, -30}, {100, 0}};
+        QTest::newRow("top to right") << QPointF(70, 0) << S::Top << QPointF(140, 30) << S::Right << 0
+                                      << Route{{70, 0}, {70, -30}, {170, -30}, {170, 30}, {140, 30}};
+        QTest::newRow("right to top") << QPointF(140, 30) << S::Right << QPointF(70, 0) << S::Top << 0
+                                      << Route{{140, 30}, {170, 30}, {170, -30}, {70, -30}, {70, 0}};
+        QTest::newRow("right to bottom") << QPointF(140, 30) << S::Right << QPointF(70, 63) << S::Bottom << 0
+                                         << Route{{140, 30}, {170, 30}, {170, 93}, {70, 93}, {70, 63}};
+        QTest::newRow("bottom to left") << QPointF(70, 63) << S::Bottom << QPointF(0, 30) << S::Left << 0
+                                        << Route{{70, 63}, {70, 93}, {-30, 93}, {-30, 30}, {0, 30}};
+        QTest::newRow("left to bottom") << QPointF(0, 30) << S::Left << QPointF(70, 63) << S::Bottom << 0
+                                        << Route{{0, 30}, {-30, 30}, {-30, 93}, {70, 93}, {70, 63}};
         QTest::newRow("negative index counts as 0")
             << QPointF(140, 20) << S::Right << QPointF(140, 50) << S::Right << -1
             << Route{{140, 20}, {170, 20}, {170, 50}, {140, 50}};

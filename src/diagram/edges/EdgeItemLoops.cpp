@@ -1,5 +1,6 @@
 #include "diagram/edges/EdgeItem.h"
 
+#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 
@@ -38,46 +39,28 @@ QList<QPointF> selfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide
     const double u = 30.0 + 15.0 * k;  // equal or adjacent sides
     const double in = 20.0 + 12.0 * k; // opposite sides
 
-    const double leftU = r.left() - u, rightU = r.right() + u, topU = r.top() - u, bottomU = r.bottom() + u;
-    const double leftI = r.left() - in, rightI = r.right() + in, topI = r.top() - in,
-                 bottomI = r.bottom() + in;
+    // A point taken out to the line `d` outside `side`, and the corner where two such lines meet.
+    auto out = [&r](QPointF p, SlotSide side, double d) {
+        const double line = lineOutside(r, side, d);
+        return isHorizontalSide(side) ? QPointF(line, p.y()) : QPointF(p.x(), line);
+    };
+    auto corner = [&r](SlotSide one, SlotSide other, double d) {
+        const double lineOne = lineOutside(r, one, d);
+        const double lineOther = lineOutside(r, other, d);
+        return isHorizontalSide(one) ? QPointF(lineOne, lineOther) : QPointF(lineOther, lineOne);
+    };
 
-    using S = SlotSide;
     QList<QPointF> corners;
-    auto is = [&](S f, S t) { return fromSide == f && toSide == t; };
-
-    if (is(S::Left, S::Left))
-        corners = {{leftU, pA.y()}, {leftU, pB.y()}};
-    else if (is(S::Right, S::Right))
-        corners = {{rightU, pA.y()}, {rightU, pB.y()}};
-    else if (is(S::Top, S::Top))
-        corners = {{pA.x(), topU}, {pB.x(), topU}};
-    else if (is(S::Bottom, S::Bottom))
-        corners = {{pA.x(), bottomU}, {pB.x(), bottomU}};
-    else if (is(S::Top, S::Right))
-        corners = {{pA.x(), topU}, {rightU, topU}, {rightU, pB.y()}};
-    else if (is(S::Right, S::Top))
-        corners = {{rightU, pA.y()}, {rightU, topU}, {pB.x(), topU}};
-    else if (is(S::Top, S::Left))
-        corners = {{pA.x(), topU}, {leftU, topU}, {leftU, pB.y()}};
-    else if (is(S::Left, S::Top))
-        corners = {{leftU, pA.y()}, {leftU, topU}, {pB.x(), topU}};
-    else if (is(S::Bottom, S::Right))
-        corners = {{pA.x(), bottomU}, {rightU, bottomU}, {rightU, pB.y()}};
-    else if (is(S::Right, S::Bottom))
-        corners = {{rightU, pA.y()}, {rightU, bottomU}, {pB.x(), bottomU}};
-    else if (is(S::Bottom, S::Left))
-        corners = {{pA.x(), bottomU}, {leftU, bottomU}, {leftU, pB.y()}};
-    else if (is(S::Left, S::Bottom))
-        corners = {{leftU, pA.y()}, {leftU, bottomU}, {pB.x(), bottomU}};
-    else if (is(S::Left, S::Right))
-        corners = {{leftI, pA.y()}, {leftI, topI}, {rightI, topI}, {rightI, pB.y()}};
-    else if (is(S::Right, S::Left))
-        corners = {{rightI, pA.y()}, {rightI, topI}, {leftI, topI}, {leftI, pB.y()}};
-    else if (is(S::Top, S::Bottom))
-        corners = {{pA.x(), topI}, {leftI, topI}, {leftI, bottomI}, {pB.x(), bottomI}};
-    else // Bottom, Top
-        corners = {{pA.x(), bottomI}, {leftI, bottomI}, {leftI, topI}, {pB.x(), topI}};
+    if (fromSide == toSide) {
+        corners = {out(pA, fromSide, u), out(pB, toSide, u)};
+    } else if (isHorizontalSide(fromSide) != isHorizontalSide(toSide)) {
+        corners = {out(pA, fromSide, u), corner(fromSide, toSide, u), out(pB, toSide, u)};
+    } else {
+        // Opposite sides: over the top, or for top and bottom around the left.
+        const SlotSide via = isHorizontalSide(fromSide) ? SlotSide::Top : SlotSide::Left;
+        corners = {out(pA, fromSide, in), corner(fromSide, via, in), corner(toSide, via, in),
+                   out(pB, toSide, in)};
+    }
 
     QList<QPointF> route;
     route.reserve(corners.size() + 2);

@@ -18,6 +18,14 @@ QPointF sceneCentre(const EntityItem* entity)
     return entity->sceneBoundingRect().center();
 }
 
+// The slot, now held by `edge`; null stays null.
+SlotItem* heldBy(SlotItem* slot, EdgeItem* edge)
+{
+    if (slot)
+        slot->edge = edge;
+    return slot;
+}
+
 // r along each axis in which the segment moves, signed like the movement.
 QPointF cornerOffset(QPointF from, QPointF to, double r)
 {
@@ -190,16 +198,12 @@ void EdgeItem::updateSlotSides()
     bool changed = false;
     if (toEndClass(newV) != toEndClass(oldV)) {
         m_from->releaseSlot(m_fromSlot);
-        m_fromSlot = m_from->acquireSlotToward(cB);
-        if (m_fromSlot)
-            m_fromSlot->edge = this;
+        m_fromSlot = heldBy(m_from->acquireSlotToward(cB), this);
         changed = true;
     }
     if (fromEndClass(newV) != fromEndClass(oldV)) {
         m_to->releaseSlot(m_toSlot);
-        m_toSlot = m_to->acquireSlotToward(cA);
-        if (m_toSlot)
-            m_toSlot->edge = this;
+        m_toSlot = heldBy(m_to->acquireSlotToward(cA), this);
         changed = true;
     }
     m_lastFromCentre = cA;
@@ -221,12 +225,8 @@ void EdgeItem::placeSlots(SlotSide fromSide, SlotSide toSide)
     const QPointF fromPoint = pointOnSide(m_from->boundingRect(), fromSide, fromTarget, 5.0, 14.0);
     const QPointF toPoint = pointOnSide(m_to->boundingRect(), toSide, toTarget, 5.0, 14.0);
 
-    m_fromSlot = m_from->acquireSlotAt(fromSide, fromPoint);
-    if (m_fromSlot)
-        m_fromSlot->edge = this;
-    m_toSlot = m_to->acquireSlotAt(toSide, toPoint);
-    if (m_toSlot)
-        m_toSlot->edge = this;
+    m_fromSlot = heldBy(m_from->acquireSlotAt(fromSide, fromPoint), this);
+    m_toSlot = heldBy(m_to->acquireSlotAt(toSide, toPoint), this);
 
     m_lastFromCentre = sceneCentre(m_from);
     m_lastToCentre = sceneCentre(m_to);

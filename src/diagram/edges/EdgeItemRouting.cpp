@@ -119,9 +119,38 @@ Route band(double y, QPointF a, QPointF b)
     return {QPointF(a.x(), y), QPointF(b.x(), y)};
 }
 
-bool isHorizontalSide(SlotSide side)
+// A middle on the line at v: a vertical channel for an x, a horizontal band for a y.
+Route through(double v, bool x, QPointF a, QPointF b)
 {
-    return side == SlotSide::Left || side == SlotSide::Right;
+    return x ? channel(v, a, b) : band(v, a, b);
+}
+
+// A box's edges and a point's coordinate on one axis: x when `x`, else y.
+double lowEdge(const QRectF& r, bool x)
+{
+    return x ? r.left() : r.top();
+}
+
+double highEdge(const QRectF& r, bool x)
+{
+    return x ? r.right() : r.bottom();
+}
+
+double coordinate(QPointF p, bool x)
+{
+    return x ? p.x() : p.y();
+}
+
+// The middle of the gap between the boxes on one axis where they are apart on it, `to` beyond `from`
+// first.
+QList<double> gapMiddles(const QRectF& from, const QRectF& to, bool x)
+{
+    QList<double> middles;
+    if (lowEdge(to, x) >= highEdge(from, x))
+        middles << (lowEdge(to, x) + highEdge(from, x)) / 2;
+    if (lowEdge(from, x) >= highEdge(to, x))
+        middles << (lowEdge(from, x) + highEdge(to, x)) / 2;
+    return middles;
 }
 
 Route findConnector(const RouteContext& ctx)
@@ -144,9 +173,9 @@ Route findConnector(const RouteContext& ctx)
     if (ctx.fromSide == S::Top && fr.center().y() < tr.center().y())
         return {};
 
-    // The along-axis and across-axis coordinates of the pair: x and y for a horizontal pair.
+    // Travel runs along x for a horizontal pair, along y otherwise.
     const bool h = horizontalPair;
-    const double portGap = h ? ctx.fromPort.y() - ctx.toPort.y() : ctx.fromPort.x() - ctx.toPort.x();
+    const double portGap = coordinate(ctx.fromPort, !h) - coordinate(ctx.toPort, !h);
     if (std::abs(portGap) <= 0.5) {
         const Route straight{ctx.fromPort, ctx.toPort};
         if (ctx.connects(straight))
@@ -157,48 +186,25 @@ Route findConnector(const RouteContext& ctx)
     }
 
     // Middle segments across the direction of travel (a Z).
-    QList<double> across;
-    if (h) {
-        if (tr.left() >= fr.right())
-            across << (tr.left() + fr.right()) / 2;
-        if (fr.left() >= tr.right())
-            across << (fr.left() + tr.right()) / 2;
-        across << ctx.fromStub.x() << ctx.toStub.x() << (ctx.fromStub.x() + ctx.toStub.x()) / 2;
-    } else {
-        if (tr.top() >= fr.bottom())
-            across << (tr.top() + fr.bottom()) / 2;
-        if (fr.top() >= tr.bottom())
-            across << (fr.top() + tr.bottom()) / 2;
-        across << ctx.fromStub.y() << ctx.toStub.y() << (ctx.fromStub.y() + ctx.toStub.y()) / 2;
-    }
+    const double fromAlong = coordinate(ctx.fromStub, h);
+    const double toAlong = coordinate(ctx.toStub, h);
+    QList<double> across = gapMiddles(fr, tr, h);
+    across << fromAlong << toAlong << (fromAlong + toAlong) / 2;
     for (double v : across) {
-        const Route r =
-            ctx.assemble(h ? channel(v, ctx.fromStub, ctx.toStub) : band(v, ctx.fromStub, ctx.toStub));
+        const Route r = ctx.assemble(through(v, h, ctx.fromStub, ctx.toStub));
         if (ctx.connects(r))
             return r;
     }
 
     // Channels around the boxes, parallel to the direction of travel.
-    QList<double> around;
-    if (h) {
-        if (tr.top() >= fr.bottom())
-            around << (tr.top() + fr.bottom()) / 2;
-        if (fr.top() >= tr.bottom())
-            around << (fr.top() + tr.bottom()) / 2;
-        around << tr.bottom() + 8 << tr.top() - 8 << fr.bottom() + 8 << fr.top() - 8 << ctx.toStub.y();
-    } else {
-        if (tr.left() >= fr.right())
-            around << (tr.left() + fr.right()) / 2;
-        if (fr.left() >= tr.right())
-            around << (fr.left() + tr.right()) / 2;
-        around << tr.right() + 8 << tr.left() - 8 << fr.right() + 8 << fr.left() - 8 << ctx.toStub.x();
-    }
-    const double own = h ? ctx.fromStub.y() : ctx.fromStub.x();
+    QList<double> around = gapMiddles(fr, tr, !h);
+    around << highEdge(tr, !h) + 8 << lowEdge(tr, !h) - 8 << highEdge(fr, !h) + 8 << lowEdge(fr, !h) - 8
+           << coordinate(ctx.toStub, !h);
+    const double own = coordinate(ctx.fromStub, !h);
     for (double v : around) {
         if (std::abs(v - own) <= 1.0)
             continue;
-        const Route r =
-            ctx.assemble(h ? band(v, ctx.fromStub, ctx.toStub) : channel(v, ctx.fromStub, ctx.toStub));
+        const Route r = ctx.assemble(through(v, !h, ctx.fromStub, ctx.toStub));
         if (ctx.connects(r))
             return r;
     }
@@ -218,44 +224,32 @@ QList<Route> fallbackMiddles(const RouteContext& ctx)
     QList<Route> middles;
 
     if (ctx.fromSide == ctx.toSide) {
-        const QList<QRectF>& obs = ctx.obstacles;
-        if (!isHorizontalSide(ctx.fromSide)) {
-            const bool rightFirst = (ctx.fromPort.x() + ctx.toPort.x()) / 2 >= u.center().x();
-            const double first = rightFirst ? rightDetourX(u, obs) : leftDetourX(u, obs);
-            const double second = rightFirst ? leftDetourX(u, obs) : rightDetourX(u, obs);
-            const double beyond = ctx.fromSide == SlotSide::Top ? topDetourY(u, obs) : bottomDetourY(u, obs);
-            const bool onlyBeyond = horzSeparated && !vertSeparated;
-            const bool onlySides = vertSeparated && !horzSeparated;
-            if (!onlyBeyond)
-                middles << channel(first, fs, ts) << channel(second, fs, ts);
-            if (!onlySides)
-                middles << band(beyond, fs, ts);
-        } else {
-            const bool bottomFirst = (ctx.fromPort.y() + ctx.toPort.y()) / 2 >= u.center().y();
-            const double first = bottomFirst ? bottomDetourY(u, obs) : topDetourY(u, obs);
-            const double second = bottomFirst ? topDetourY(u, obs) : bottomDetourY(u, obs);
-            const double beyond =
-                ctx.fromSide == SlotSide::Right ? rightDetourX(u, obs) : leftDetourX(u, obs);
-            const bool onlyBeyond = vertSeparated && !horzSeparated;
-            const bool onlySides = horzSeparated && !vertSeparated;
-            if (!onlyBeyond)
-                middles << band(first, fs, ts) << band(second, fs, ts);
-            if (!onlySides)
-                middles << channel(beyond, fs, ts);
-        }
+        // Detours beside the pair, the side nearer the ports first, then beyond the pair past the ports.
+        const bool horizontal = isHorizontalSide(ctx.fromSide);
+        const bool highFirst = horizontal ? (ctx.fromPort.y() + ctx.toPort.y()) / 2 >= u.center().y()
+                                          : (ctx.fromPort.x() + ctx.toPort.x()) / 2 >= u.center().x();
+        const SlotSide low = horizontal ? SlotSide::Top : SlotSide::Left;
+        const SlotSide high = horizontal ? SlotSide::Bottom : SlotSide::Right;
+        auto detour = [&](SlotSide side) {
+            return through(detourLine(u, side, ctx.obstacles), isHorizontalSide(side), fs, ts);
+        };
+        // Boxes apart only across the ports' side leave no way beside them, apart only along it none beyond.
+        const bool apartAcross = horizontal ? vertSeparated : horzSeparated;
+        const bool apartAlong = horizontal ? horzSeparated : vertSeparated;
+        if (!(apartAcross && !apartAlong))
+            middles << detour(highFirst ? high : low) << detour(highFirst ? low : high);
+        if (!(apartAlong && !apartAcross))
+            middles << detour(ctx.fromSide);
     }
 
     // L shapes, then Z shapes through the middle of the stubs and of the gap between the boxes.
     middles << Route{QPointF(ts.x(), fs.y())} << Route{QPointF(fs.x(), ts.y())};
     middles << channel((fs.x() + ts.x()) / 2, fs, ts) << band((fs.y() + ts.y()) / 2, fs, ts);
-    if (tr.left() >= fr.right())
-        middles << channel((fr.right() + tr.left()) / 2, fs, ts);
-    else if (fr.left() >= tr.right())
-        middles << channel((fr.left() + tr.right()) / 2, fs, ts);
-    if (tr.top() >= fr.bottom())
-        middles << band((fr.bottom() + tr.top()) / 2, fs, ts);
-    else if (fr.top() >= tr.bottom())
-        middles << band((fr.top() + tr.bottom()) / 2, fs, ts);
+    for (const bool x : {true, false}) {
+        const QList<double> gaps = gapMiddles(fr, tr, x);
+        if (!gaps.isEmpty())
+            middles << through(gaps.first(), x, fs, ts);
+    }
 
     // U shapes 36 units outside each box.
     for (const QRectF& r : {fr, tr}) {
@@ -418,9 +412,9 @@ QList<QRectF> entityObstacleRects(const QGraphicsScene* scene, const QGraphicsIt
     if (!scene)
         return obstacles;
     // The obstacles' order does not matter to the router, so the stacking-order sort is skipped.
-    const QList<QGraphicsItem*> items = region
-                                            ? scene->items(*region, Qt::IntersectsItemBoundingRect, UnsortedItems)
-                                            : scene->items(UnsortedItems);
+    const QList<QGraphicsItem*> items =
+        region ? scene->items(*region, Qt::IntersectsItemBoundingRect, UnsortedItems)
+               : scene->items(UnsortedItems);
     for (const QGraphicsItem* item : items) {
         if (item->type() == EntityItem::Type && item != fromEnd && item != toEnd)
             obstacles.append(insetRect(item->sceneBoundingRect()));
@@ -428,8 +422,9 @@ QList<QRectF> entityObstacleRects(const QGraphicsScene* scene, const QGraphicsIt
     return obstacles;
 }
 
-QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort, SlotSide fromSide,
-                                   QPointF toPort, SlotSide toSide, const OrthogonalRouteSearch::ObstacleQuery& query)
+QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
+                                   SlotSide fromSide, QPointF toPort, SlotSide toSide,
+                                   const OrthogonalRouteSearch::ObstacleQuery& query)
 {
     // Every candidate stays within 36 + 26 of the two boxes and their ports, and an entity further off
     // than 72 moves no detour channel, so entities beyond a 100-unit margin cannot change the route.
@@ -459,7 +454,8 @@ QList<QPointF> EdgeItem::computeRoute() const
         return {};
     // Inside a layout the obstacles come from its cache, which answers without the scene's index.
     QGraphicsScene* const itemScene = scene();
-    return routeAroundEntities(m_from->sceneBoundingRect(), m_to->sceneBoundingRect(), m_fromSlot->anchorScenePos(),
-                               m_fromSlot->side, m_toSlot->anchorScenePos(), m_toSlot->side,
-                               [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); });
+    return routeAroundEntities(
+        m_from->sceneBoundingRect(), m_to->sceneBoundingRect(), m_fromSlot->anchorScenePos(),
+        m_fromSlot->side, m_toSlot->anchorScenePos(), m_toSlot->side,
+        [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); });
 }

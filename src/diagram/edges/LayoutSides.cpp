@@ -6,12 +6,49 @@
 
 #include <QGraphicsScene>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr double kHitWeight = 1000000.0;
+
+// A box's extent on one axis: x when `x`, else y.
+struct Span {
+    double low;
+    double high;
+};
+
+Span span(const QRectF& r, bool x)
+{
+    return x ? Span{r.left(), r.right()} : Span{r.top(), r.bottom()};
+}
+
+// The sides that face each other on one axis, when the to box lies beyond the from box or before it.
+SidePair facingOnAxis(bool x, bool toBeyond)
+{
+    if (x)
+        return toBeyond ? SidePair{SlotSide::Right, SlotSide::Left}
+                        : SidePair{SlotSide::Left, SlotSide::Right};
+    return toBeyond ? SidePair{SlotSide::Bottom, SlotSide::Top} : SidePair{SlotSide::Top, SlotSide::Bottom};
+}
+
+// Boxes at least 6 apart on one axis that overlap by at least 12 on the other face each other across
+// the gap.
+bool faceAcrossGap(const QRectF& a, const QRectF& b, bool x, SidePair* pair)
+{
+    const Span sa = span(a, x);
+    const Span sb = span(b, x);
+    const bool apart = sa.low >= sb.high + 6 || sb.low >= sa.high + 6;
+    const Span ca = span(a, !x);
+    const Span cb = span(b, !x);
+    const bool overlap = std::min(ca.high, cb.high) - std::max(ca.low, cb.low) >= 12;
+    if (!apart || !overlap)
+        return false;
+    *pair = facingOnAxis(x, sb.low >= sa.high + 6);
+    return true;
+}
 
 } // namespace
 
@@ -63,30 +100,14 @@ const QList<SlotSide>& layoutSideOrder()
 
 SidePair chooseFacingSides(const QRectF& a, const QRectF& b)
 {
-    const bool apartX = a.left() >= b.right() + 6 || b.left() >= a.right() + 6;
-    const bool overlapY = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) >= 12;
-    if (apartX && overlapY) {
-        if (b.left() >= a.right() + 6)
-            return {SlotSide::Right, SlotSide::Left};
-        return {SlotSide::Left, SlotSide::Right};
-    }
-    const bool apartY = a.top() >= b.bottom() + 6 || b.top() >= a.bottom() + 6;
-    const bool overlapX = std::min(a.right(), b.right()) - std::max(a.left(), b.left()) >= 12;
-    if (apartY && overlapX) {
-        if (b.top() >= a.bottom() + 6)
-            return {SlotSide::Bottom, SlotSide::Top};
-        return {SlotSide::Top, SlotSide::Bottom};
-    }
+    SidePair pair;
+    if (faceAcrossGap(a, b, true, &pair) || faceAcrossGap(a, b, false, &pair))
+        return pair;
+    // Otherwise by the centres, along the axis on which they are further apart.
     const double dx = b.center().x() - a.center().x();
     const double dy = b.center().y() - a.center().y();
-    if (std::abs(dx) >= std::abs(dy)) {
-        if (dx >= 0)
-            return {SlotSide::Right, SlotSide::Left};
-        return {SlotSide::Left, SlotSide::Right};
-    }
-    if (dy >= 0)
-        return {SlotSide::Bottom, SlotSide::Top};
-    return {SlotSide::Top, SlotSide::Bottom};
+    const bool x = std::abs(dx) >= std::abs(dy);
+    return facingOnAxis(x, (x ? dx : dy) >= 0);
 }
 
 bool sidesFace(SlotSide fromSide, SlotSide toSide, const QRectF& a, const QRectF& b)

@@ -250,7 +250,8 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
     int hits = 0;
     auto count = [&](const QRectF& rect, int from, int to) {
         // A route with a non-finite point has no meaningful extent: every rectangle takes the full test.
-        if (finite && (right < rect.left() || left > rect.right() || bottom < rect.top() || top > rect.bottom()))
+        if (finite &&
+            (right < rect.left() || left > rect.right() || bottom < rect.top() || top > rect.bottom()))
             return;
         const QRectF r = rect.width() > 3.0 && rect.height() > 3.0 ? rect.adjusted(1, 1, -1, -1) : rect;
         for (int i = from; i <= to; ++i) {
@@ -300,50 +301,57 @@ int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rect
     return countHits(route, 1, int(route.size()) - 3, rects);
 }
 
+bool isHorizontalSide(SlotSide side)
+{
+    return side == SlotSide::Left || side == SlotSide::Right;
+}
+
+double lineOutside(const QRectF& rect, SlotSide side, double distance)
+{
+    switch (side) {
+    case SlotSide::Left:
+        return rect.left() - distance;
+    case SlotSide::Right:
+        return rect.right() + distance;
+    case SlotSide::Top:
+        return rect.top() - distance;
+    default:
+        return rect.bottom() + distance;
+    }
+}
+
 namespace {
 
-// `edge` moved `sign` x 36 away from the box, or halfway into a narrower gap (at least 12) towards an
-// obstacle in the band beside that side; `gapOf` gives an obstacle's distance from the side.
-template <typename InBand, typename GapOf>
-double detourChannel(double edge, double sign, const QList<QRectF>& obstacles, InBand inBand, GapOf gapOf)
+// How far `o` lies beyond `side` of `box`; negative where it reaches back past that side.
+double gapBeyond(const QRectF& box, SlotSide side, const QRectF& o)
 {
-    double offset = 36.0;
-    for (const QRectF& o : obstacles) {
-        const double gap = gapOf(o);
-        if (inBand(o) && gap > 16.0)
-            offset = std::min(offset, channelOffset(gap));
+    switch (side) {
+    case SlotSide::Left:
+        return box.left() - o.right();
+    case SlotSide::Right:
+        return o.left() - box.right();
+    case SlotSide::Top:
+        return box.top() - o.bottom();
+    default:
+        return o.top() - box.bottom();
     }
-    return edge + sign * offset;
 }
 
 } // namespace
 
-double rightDetourX(const QRectF& box, const QList<QRectF>& obstacles)
+// 36 outside the side, or halfway into a narrower gap (at least 12) towards an obstacle in the band
+// beside that side.
+double detourLine(const QRectF& box, SlotSide side, const QList<QRectF>& obstacles)
 {
-    return detourChannel(
-        box.right(), 1.0, obstacles, [&box](const QRectF& o) { return overlapsVerticalBand(box, o); },
-        [&box](const QRectF& o) { return o.left() - box.right(); });
-}
-
-double leftDetourX(const QRectF& box, const QList<QRectF>& obstacles)
-{
-    return detourChannel(
-        box.left(), -1.0, obstacles, [&box](const QRectF& o) { return overlapsVerticalBand(box, o); },
-        [&box](const QRectF& o) { return box.left() - o.right(); });
-}
-
-double bottomDetourY(const QRectF& box, const QList<QRectF>& obstacles)
-{
-    return detourChannel(
-        box.bottom(), 1.0, obstacles, [&box](const QRectF& o) { return overlapsHorizontalBand(box, o); },
-        [&box](const QRectF& o) { return o.top() - box.bottom(); });
-}
-
-double topDetourY(const QRectF& box, const QList<QRectF>& obstacles)
-{
-    return detourChannel(
-        box.top(), -1.0, obstacles, [&box](const QRectF& o) { return overlapsHorizontalBand(box, o); },
-        [&box](const QRectF& o) { return box.top() - o.bottom(); });
+    const bool horizontal = isHorizontalSide(side);
+    double offset = 36.0;
+    for (const QRectF& o : obstacles) {
+        const bool inBand = horizontal ? overlapsVerticalBand(box, o) : overlapsHorizontalBand(box, o);
+        const double gap = gapBeyond(box, side, o);
+        if (inBand && gap > 16.0)
+            offset = std::min(offset, channelOffset(gap));
+    }
+    return lineOutside(box, side, offset);
 }
 
 bool hasProperEnds(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide, QPointF fromStub,
@@ -374,17 +382,24 @@ bool hasProperEnds(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSi
     return true;
 }
 
-bool routeLeavesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
+namespace {
+
+// The index of the first point at the stub, or `fallback` when none is.
+int stubIndex(const QList<QPointF>& route, QPointF stub, int fallback)
 {
-    const int n = int(route.size());
-    int start = 2;
-    for (int i = 0; i < n; ++i) {
-        if (distance(route.at(i), stub) <= kSame) {
-            start = i + 1;
-            break;
-        }
+    for (int i = 0; i < int(route.size()); ++i) {
+        if (distance(route.at(i), stub) <= kSame)
+            return i;
     }
-    for (int i = start; i < n; ++i) {
+    return fallback;
+}
+
+// Walking the route from `first` by `step`: whether it passes beyond the stub before it leaves the band of
+// the entity.
+bool walksBackThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect,
+                            int first, int step)
+{
+    for (int i = first; i >= 0 && i < int(route.size()); i += step) {
         const QPointF p = route.at(i);
         if (!inEntityBand(side, p, rect))
             return false;
@@ -394,26 +409,19 @@ bool routeLeavesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>&
     return false;
 }
 
+} // namespace
+
+bool routeLeavesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
+{
+    return walksBackThroughEntity(side, stub, route, rect, stubIndex(route, stub, 1) + 1, 1);
+}
+
 bool routeArrivesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
 {
-    const int n = int(route.size());
-    int b = n - 2;
-    for (int i = 0; i < n; ++i) {
-        if (distance(route.at(i), stub) <= kSame) {
-            b = i;
-            break;
-        }
-    }
+    const int b = stubIndex(route, stub, int(route.size()) - 2);
     if (b <= 0)
         return false;
-    for (int i = b - 1; i >= 0; --i) {
-        const QPointF p = route.at(i);
-        if (!inEntityBand(side, p, rect))
-            return false;
-        if (beyondStub(side, p, stub))
-            return true;
-    }
-    return false;
+    return walksBackThroughEntity(side, stub, route, rect, b - 1, -1);
 }
 
 double sameSideDetourPenalty(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide,
@@ -435,27 +443,19 @@ double sameSideDetourPenalty(const QList<QPointF>& route, SlotSide fromSide, Slo
         maxY = std::max(maxY, p.y());
     }
 
-    if (fromSide == SlotSide::Top || fromSide == SlotSide::Bottom) {
-        if (horzSeparated && !vertSeparated)
-            return 0.0;
-        const double left = u.left() - minX;
-        const double right = maxX - u.right();
-        const bool portsRight = (fromPort.x() + toPort.x()) / 2.0 >= u.center().x();
-        if (right > left + 2.0)
-            return portsRight ? 0.0 : 1600.0;
-        if (left > right + 2.0)
-            return portsRight ? 1600.0 : 0.0;
+    // Loops between top or bottom ends go around the left or the right of the pair, others above or
+    // below it; boxes apart only that way leave nothing to penalise.
+    const bool aroundX = fromSide == SlotSide::Top || fromSide == SlotSide::Bottom;
+    if (aroundX ? horzSeparated && !vertSeparated : vertSeparated && !horzSeparated)
         return 0.0;
-    }
-    if (vertSeparated && !horzSeparated)
-        return 0.0;
-    const double above = u.top() - minY;
-    const double below = maxY - u.bottom();
-    const bool portsLower = (fromPort.y() + toPort.y()) / 2.0 >= u.center().y();
-    if (below > above + 2.0)
-        return portsLower ? 0.0 : 1600.0;
-    if (above > below + 2.0)
-        return portsLower ? 1600.0 : 0.0;
+    const double beforePair = aroundX ? u.left() - minX : u.top() - minY;
+    const double beyondPair = aroundX ? maxX - u.right() : maxY - u.bottom();
+    const bool portsBeyond = aroundX ? (fromPort.x() + toPort.x()) / 2.0 >= u.center().x()
+                                     : (fromPort.y() + toPort.y()) / 2.0 >= u.center().y();
+    if (beyondPair > beforePair + 2.0)
+        return portsBeyond ? 0.0 : 1600.0;
+    if (beforePair > beyondPair + 2.0)
+        return portsBeyond ? 1600.0 : 0.0;
     return 0.0;
 }
 

@@ -45,11 +45,16 @@ int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects);
 // The same over all segments but the first and the last.
 int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects);
 
-// A channel just outside one side of `box`, clear of the obstacles next to it.
-double rightDetourX(const QRectF& box, const QList<QRectF>& obstacles);
-double leftDetourX(const QRectF& box, const QList<QRectF>& obstacles);
-double bottomDetourY(const QRectF& box, const QList<QRectF>& obstacles);
-double topDetourY(const QRectF& box, const QList<QRectF>& obstacles);
+// Left and Right: the sides whose routes leave along x.
+bool isHorizontalSide(SlotSide side);
+
+// The line `distance` outside a side of rect: an x for Left and Right, a y for Top and Bottom; a value
+// outside the four sides counts as Bottom.
+double lineOutside(const QRectF& rect, SlotSide side, double distance);
+
+// A channel just outside one side of `box`, clear of the obstacles next to it: an x for Left and Right,
+// a y for Top and Bottom.
+double detourLine(const QRectF& box, SlotSide side, const QList<QRectF>& obstacles);
 
 // Whether the route leaves fromSide and enters toSide along their normals without doubling back
 // past a stub end.

@@ -21,6 +21,9 @@ class QTimer;
 // they lie in a diagram by qobject_cast of their scene().
 class ERScene : public QGraphicsScene {
     Q_OBJECT
+    // Signals carry edges: their meta-type must know the class, or QSignalSpy, a QVariant or a queued
+    // connection cannot hold them.
+    Q_MOC_INCLUDE("diagram/edges/EdgeItem.h")
 
 public:
     explicit ERScene(QObject* parent = nullptr);
