@@ -35,18 +35,9 @@ QString constraintKindText(int type)
     }
 }
 
-QString columnNameById(TableItem* table, const QString& id)
-{
-    if (!table)
-        return QString();
-    const ColumnItem* column = table->columnById(id);
-    return column ? column->name() : QString();
-}
-
 QStandardItem* constraintCell(const QString& text, bool editable, const QString& key, int part)
 {
-    QStandardItem* item = editable ? makeEditableItem(text) : makeReadOnlyItem(text);
-    item->setData(key, RowKeyRole);
+    QStandardItem* item = withRowKey(editable ? makeEditableItem(text) : makeReadOnlyItem(text), key);
     item->setData(part, PartRole);
     return item;
 }
@@ -55,18 +46,14 @@ QStandardItem* constraintCell(const QString& text, bool editable, const QString&
 
 void TableDetailsController::populateConstraints()
 {
-    m_constraintsModel->clear();
-    m_constraintsModel->setColumnCount(3);
-    m_constraintsModel->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Check")});
+    resetGrid(m_constraintsModel, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Check")});
     if (!m_table)
         return;
     const QList<ConstraintItem*> constraints = m_table->constraints();
     for (const ConstraintItem* constraint : constraints) {
         if (!constraint)
             continue;
-        QStandardItem* name = makeEditableItem(constraint->name());
-        name->setData(constraint->id(), RowKeyRole);
+        QStandardItem* name = withRowKey(makeEditableItem(constraint->name()), constraint->id());
         const bool check = constraint->type() == ConstraintItem::Check;
         QStandardItem* expression = check ? makeEditableItem(constraint->expression()) : makeReadOnlyItem(QString());
         m_constraintsModel->appendRow({name, makeEditableItem(constraintKindText(constraint->type())), expression});
@@ -75,18 +62,15 @@ void TableDetailsController::populateConstraints()
 
 void TableDetailsController::populateConstraintColumns()
 {
-    m_constraintColumnsModel->clear();
     ConstraintItem* constraint = currentConstraint();
     const bool foreign = constraint && constraint->type() == ConstraintItem::ForeignKey;
     if (foreign) {
-        m_constraintColumnsModel->setColumnCount(6);
-        m_constraintColumnsModel->setHorizontalHeaderLabels(
-            {QStringLiteral("FK Schema"), QStringLiteral("FK Table"), QStringLiteral("FK Column"),
-             QStringLiteral("PK Schema"), QStringLiteral("PK Table"), QStringLiteral("PK Column")});
+        resetGrid(m_constraintColumnsModel,
+                  {QStringLiteral("FK Schema"), QStringLiteral("FK Table"), QStringLiteral("FK Column"),
+                   QStringLiteral("PK Schema"), QStringLiteral("PK Table"), QStringLiteral("PK Column")});
     } else {
-        m_constraintColumnsModel->setColumnCount(3);
-        m_constraintColumnsModel->setHorizontalHeaderLabels(
-            {QStringLiteral("Schema"), QStringLiteral("Table"), QStringLiteral("Column")});
+        resetGrid(m_constraintColumnsModel,
+                  {QStringLiteral("Schema"), QStringLiteral("Table"), QStringLiteral("Column")});
     }
     if (!m_table || !constraint)
         return;
@@ -128,8 +112,7 @@ void TableDetailsController::onConstraintItemChanged(QStandardItem* item)
 {
     if (m_updating || !m_table || !item)
         return;
-    const QStandardItem* first = m_constraintsModel->item(item->row(), 0);
-    ConstraintItem* constraint = first ? m_table->constraintById(first->data(RowKeyRole).toString()) : nullptr;
+    ConstraintItem* constraint = m_table->constraintById(rowKey(m_constraintsModel, item->row()));
     if (!constraint)
         return;
 
@@ -239,29 +222,13 @@ bool TableDetailsController::setConstraintColumnByName(ConstraintItem* constrain
         list.append(QString());
     if (list.at(row) == column->id())
         return true;
-    for (int i = 0; i < list.size(); ++i) {
-        if (i != row && list.at(i) == column->id())
-            return false;
-    }
-    list[row] = column->id();
+    if (!placeColumnId(list, row, column->id()))
+        return false;
     if (referencedSide)
         constraint->setReferencedColumns(list);
     else
         constraint->setColumns(list);
     return true;
-}
-
-void TableDetailsController::onConstraintRowChanged()
-{
-    populateConstraintColumns();
-    if (!m_refreshing)
-        updateButtons();
-}
-
-void TableDetailsController::onConstraintColumnRowChanged()
-{
-    if (!m_refreshing)
-        updateButtons();
 }
 
 void TableDetailsController::onAddConstraintClicked()

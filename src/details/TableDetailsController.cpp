@@ -130,22 +130,24 @@ TableDetailsController::TableDetailsController(Ui::TablePropertiesPanel* ui, QOb
     tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed);
 
-    m_ui->tableViewColumns->setItemDelegateForColumn(
-        1, new TextComboDelegate([this](const QModelIndex& i) { return columnTypeChoices(i); }, true,
-                                 m_ui->tableViewColumns));
-    m_ui->tableViewConstraints->setItemDelegateForColumn(
-        1, new TextComboDelegate([this](const QModelIndex& i) { return constraintTypeChoices(i); }, false,
-                                 m_ui->tableViewConstraints));
-    m_ui->tableViewIndexes->setItemDelegateForColumn(
-        1, new TextComboDelegate([this](const QModelIndex& i) { return indexTypeChoices(i); }, false,
-                                 m_ui->tableViewIndexes));
-    m_ui->tableViewIndColumns->setItemDelegateForColumn(
-        0, new TextComboDelegate([this](const QModelIndex& i) { return indexColumnChoices(i); }, false,
-                                 m_ui->tableViewIndColumns));
-    m_ui->tableViewConsColumns->setItemDelegate(new TextComboDelegate(
-        [this](const QModelIndex& i) { return constraintColumnChoices(i); }, false, m_ui->tableViewConsColumns));
-    m_ui->treeViewMappings->setItemDelegate(new TextComboDelegate(
-        [this](const QModelIndex& i) { return mappingChoices(i); }, true, m_ui->treeViewMappings));
+    // The choice cells: a view and its column (-1: every column), and whether free text is taken too.
+    const struct {
+        QAbstractItemView* view;
+        int column;
+        bool editable;
+    } choiceCells[] = {
+        {m_ui->tableViewColumns, 1, true},       {m_ui->tableViewConstraints, 1, false},
+        {m_ui->tableViewIndexes, 1, false},      {m_ui->tableViewIndColumns, 0, false},
+        {m_ui->tableViewConsColumns, -1, false}, {m_ui->treeViewMappings, -1, true},
+    };
+    const auto choices = [this](const QModelIndex& i) { return cellChoices(i); };
+    for (const auto& cell : choiceCells) {
+        auto* delegate = new TextComboDelegate(choices, cell.editable, cell.view);
+        if (cell.column < 0)
+            cell.view->setItemDelegate(delegate);
+        else
+            cell.view->setItemDelegateForColumn(cell.column, delegate);
+    }
 
     connect(m_ui->lineEditSchema, &QLineEdit::editingFinished, this,
             &TableDetailsController::onSchemaEditingFinished);
@@ -154,49 +156,56 @@ TableDetailsController::TableDetailsController(Ui::TablePropertiesPanel* ui, QOb
             &TableDetailsController::onCommentsChanged);
     connect(m_ui->plainTextEditColumnComment, &QPlainTextEdit::textChanged, this,
             &TableDetailsController::onColumnCommentChanged);
-    connect(m_propertiesModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onPropertyItemChanged);
-    connect(m_columnsModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onColumnItemChanged);
-    connect(m_constraintsModel, &QStandardItemModel::itemChanged, this,
-            &TableDetailsController::onConstraintItemChanged);
-    connect(m_constraintColumnsModel, &QStandardItemModel::itemChanged, this,
-            &TableDetailsController::onConstraintColumnItemChanged);
-    connect(m_indexesModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onIndexItemChanged);
-    connect(m_indexColumnsModel, &QStandardItemModel::itemChanged, this,
-            &TableDetailsController::onIndexColumnItemChanged);
-    connect(m_governanceModel, &QStandardItemModel::itemChanged, this,
-            &TableDetailsController::onGovernanceItemChanged);
-    connect(m_mappingsModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onMappingItemChanged);
-    connect(m_ui->tableViewColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onColumnRowChanged);
-    connect(m_ui->tableViewConstraints->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onConstraintRowChanged);
-    connect(m_ui->tableViewConsColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onConstraintColumnRowChanged);
-    connect(m_ui->tableViewIndexes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onIndexRowChanged);
-    connect(m_ui->tableViewIndColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onIndexColumnRowChanged);
-    connect(m_ui->treeViewMappings->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onMappingRowChanged);
-    connect(m_ui->toolButtonAddConstraint, &QToolButton::clicked, this, &TableDetailsController::onAddConstraintClicked);
-    connect(m_ui->toolButtonRemoveConstraint, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveConstraintClicked);
-    connect(m_ui->toolButtonAddConstraintColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onAddConstraintColumnClicked);
-    connect(m_ui->toolButtonRemoveConstraintColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveConstraintColumnClicked);
-    connect(m_ui->toolButtonAddTableColumn, &QToolButton::clicked, this, &TableDetailsController::onAddColumnClicked);
-    connect(m_ui->toolButtonRemoveTableColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveColumnClicked);
-    connect(m_ui->toolButtonAddIndex, &QToolButton::clicked, this, &TableDetailsController::onAddIndexClicked);
-    connect(m_ui->toolButtonRemoveIndex, &QToolButton::clicked, this, &TableDetailsController::onRemoveIndexClicked);
-    connect(m_ui->toolButtonAddIndexColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onAddIndexColumnClicked);
-    connect(m_ui->toolButtonRemoveIndexColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveIndexColumnClicked);
-    connect(m_ui->toolButtonAddMapping, &QToolButton::clicked, this, &TableDetailsController::onAddMappingClicked);
-    connect(m_ui->toolButtonRemoveMapping, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveMappingClicked);
+    using ItemHandler = void (TableDetailsController::*)(QStandardItem*);
+    const std::pair<QStandardItemModel*, ItemHandler> itemHandlers[] = {
+        {m_propertiesModel, &TableDetailsController::onPropertyItemChanged},
+        {m_columnsModel, &TableDetailsController::onColumnItemChanged},
+        {m_constraintsModel, &TableDetailsController::onConstraintItemChanged},
+        {m_constraintColumnsModel, &TableDetailsController::onConstraintColumnItemChanged},
+        {m_indexesModel, &TableDetailsController::onIndexItemChanged},
+        {m_indexColumnsModel, &TableDetailsController::onIndexColumnItemChanged},
+        {m_governanceModel, &TableDetailsController::onGovernanceItemChanged},
+        {m_mappingsModel, &TableDetailsController::onMappingItemChanged},
+    };
+    for (const auto& [grid, handler] : itemHandlers)
+        connect(grid, &QStandardItemModel::itemChanged, this, handler);
+
+    // A new current row: what follows the row (its comment, its columns), then the buttons.
+    using Step = void (TableDetailsController::*)();
+    const std::pair<QAbstractItemView*, Step> rowFollowers[] = {
+        {m_ui->tableViewColumns, &TableDetailsController::updateColumnCommentEditor},
+        {m_ui->tableViewConstraints, &TableDetailsController::populateConstraintColumns},
+        {m_ui->tableViewConsColumns, nullptr},
+        {m_ui->tableViewIndexes, &TableDetailsController::populateIndexColumns},
+        {m_ui->tableViewIndColumns, nullptr},
+        {m_ui->treeViewMappings, nullptr},
+    };
+    for (const auto& [view, follow] : rowFollowers) {
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, follow = follow] {
+                    if (follow)
+                        (this->*follow)();
+                    if (!m_refreshing)
+                        updateButtons();
+                });
+    }
+
+    const std::pair<QToolButton*, Step> buttons[] = {
+        {m_ui->toolButtonAddConstraint, &TableDetailsController::onAddConstraintClicked},
+        {m_ui->toolButtonRemoveConstraint, &TableDetailsController::onRemoveConstraintClicked},
+        {m_ui->toolButtonAddConstraintColumn, &TableDetailsController::onAddConstraintColumnClicked},
+        {m_ui->toolButtonRemoveConstraintColumn, &TableDetailsController::onRemoveConstraintColumnClicked},
+        {m_ui->toolButtonAddTableColumn, &TableDetailsController::onAddColumnClicked},
+        {m_ui->toolButtonRemoveTableColumn, &TableDetailsController::onRemoveColumnClicked},
+        {m_ui->toolButtonAddIndex, &TableDetailsController::onAddIndexClicked},
+        {m_ui->toolButtonRemoveIndex, &TableDetailsController::onRemoveIndexClicked},
+        {m_ui->toolButtonAddIndexColumn, &TableDetailsController::onAddIndexColumnClicked},
+        {m_ui->toolButtonRemoveIndexColumn, &TableDetailsController::onRemoveIndexColumnClicked},
+        {m_ui->toolButtonAddMapping, &TableDetailsController::onAddMappingClicked},
+        {m_ui->toolButtonRemoveMapping, &TableDetailsController::onRemoveMappingClicked},
+    };
+    for (const auto& [button, clicked] : buttons)
+        connect(button, &QToolButton::clicked, this, clicked);
 
     refresh();
 }
@@ -286,6 +295,28 @@ EntityItem* TableDetailsController::resolveEntity(const QString& tableId) const
     if (m_entityResolver)
         return m_entityResolver(tableId);
     return nullptr;
+}
+
+QStringList TableDetailsController::cellChoices(const QModelIndex& index) const
+{
+    const QAbstractItemModel* grid = index.model();
+    if (!grid)
+        return {};
+    if (grid == m_constraintColumnsModel)
+        return constraintColumnChoices(index);
+    if (grid == m_mappingsModel)
+        return mappingChoices(index);
+    if (grid == m_indexColumnsModel)
+        return index.column() == 0 ? indexColumnChoices(index) : QStringList();
+    if (index.column() != 1)
+        return {};
+    if (grid == m_columnsModel)
+        return columnTypeChoices(index);
+    if (grid == m_constraintsModel)
+        return constraintTypeChoices(index);
+    if (grid == m_indexesModel)
+        return indexTypeChoices(index);
+    return {};
 }
 
 void TableDetailsController::scheduleRefresh()
@@ -548,6 +579,25 @@ QString cellText(QStandardItemModel* model, int row, int column)
     return item ? item->text() : QString();
 }
 
+QString rowKey(QStandardItemModel* model, int row)
+{
+    const QStandardItem* item = model ? model->item(row, 0) : nullptr;
+    return item ? item->data(RowKeyRole).toString() : QString();
+}
+
+QStandardItem* withRowKey(QStandardItem* item, const QString& key)
+{
+    item->setData(key, RowKeyRole);
+    return item;
+}
+
+void resetGrid(QStandardItemModel* grid, const QStringList& headers)
+{
+    grid->clear();
+    grid->setColumnCount(int(headers.size()));
+    grid->setHorizontalHeaderLabels(headers);
+}
+
 TableItem* findTableInProject(ProjectItem* project, const QString& tableId)
 {
     if (!project || tableId.isEmpty())
@@ -597,6 +647,22 @@ QStringList columnNames(TableItem* table)
             names.append(column->name());
     }
     return names;
+}
+
+QString columnNameById(TableItem* table, const QString& columnId)
+{
+    const ColumnItem* column = table ? table->columnById(columnId) : nullptr;
+    return column ? column->name() : QString();
+}
+
+bool placeColumnId(QStringList& ids, int row, const QString& columnId)
+{
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i != row && ids.at(i) == columnId)
+            return false;
+    }
+    ids[row] = columnId;
+    return true;
 }
 
 } // namespace tabledetails

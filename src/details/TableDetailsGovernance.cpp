@@ -11,21 +11,18 @@ using namespace tabledetails;
 
 void TableDetailsController::populateGovernance()
 {
-    m_governanceModel->clear();
-    m_governanceModel->setColumnCount(4);
     // "Sensible" is the header the tab has always shown.
-    m_governanceModel->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("Personal"),
-                                                  QStringLiteral("Sensible"), QStringLiteral("Classification")});
+    resetGrid(m_governanceModel, {QStringLiteral("Column"), QStringLiteral("Personal"),
+                                  QStringLiteral("Sensible"), QStringLiteral("Classification")});
     if (!m_table)
         return;
     const QList<ColumnItem*> columns = m_table->columns();
     for (const ColumnItem* column : columns) {
         if (!column)
             continue;
-        QStandardItem* name = makeReadOnlyItem(column->name());
-        name->setData(column->id(), RowKeyRole);
-        m_governanceModel->appendRow({name, makeCheckItem(column->isPersonal()), makeCheckItem(column->isSensible()),
-                                      makeEditableItem(column->classification())});
+        m_governanceModel->appendRow(
+            {withRowKey(makeReadOnlyItem(column->name()), column->id()), makeCheckItem(column->isPersonal()),
+             makeCheckItem(column->isSensible()), makeEditableItem(column->classification())});
     }
 }
 
@@ -33,8 +30,7 @@ void TableDetailsController::onGovernanceItemChanged(QStandardItem* item)
 {
     if (m_updating || !m_table || !item)
         return;
-    const QStandardItem* first = m_governanceModel->item(item->row(), 0);
-    ColumnItem* column = first ? m_table->columnById(first->data(RowKeyRole).toString()) : nullptr;
+    ColumnItem* column = m_table->columnById(rowKey(m_governanceModel, item->row()));
     if (!column)
         return;
     switch (item->column()) {

@@ -41,6 +41,12 @@ void setPlainTextIfIdle(QPlainTextEdit* edit, const QString& text);
 
 // The text at (row, column); empty without model or item.
 QString cellText(QStandardItemModel* model, int row, int column);
+// The key of the row (column 0's RowKeyRole); empty without model or item.
+QString rowKey(QStandardItemModel* model, int row);
+// `item` with `key` as its RowKeyRole.
+QStandardItem* withRowKey(QStandardItem* item, const QString& key);
+// Empties the grid and gives it these column headers.
+void resetGrid(QStandardItemModel* grid, const QStringList& headers);
 
 // The table with that id in the first model (by name) that holds it; null for none.
 TableItem* findTableInProject(ProjectItem* project, const QString& tableId);
@@ -50,5 +56,9 @@ TableItem* findTableByName(ModelItem* model, const QString& name);
 QString firstUnusedColumnId(TableItem* table, const QStringList& usedIds);
 // The names of the table's columns in table order.
 QStringList columnNames(TableItem* table);
+// The name of the table's column with that id; empty for none.
+QString columnNameById(TableItem* table, const QString& columnId);
+// Puts the column id at `row` (within the list) unless another row holds it already; false when refused.
+bool placeColumnId(QStringList& ids, int row, const QString& columnId);
 
 } // namespace tabledetails

@@ -65,23 +65,13 @@ void setMappingEnds(MappingItem* mapping, const MappingEndpoint& source, const M
     mapping->setTargetColumnId(target.columnId);
 }
 
-QString columnNameIn(TableItem* table, const QString& columnId)
-{
-    if (!table)
-        return QString();
-    const ColumnItem* column = table->columnById(columnId);
-    return column ? column->name() : QString();
-}
-
 } // namespace
 
 void TableDetailsController::populateMappings()
 {
-    m_mappingsModel->clear();
-    m_mappingsModel->setColumnCount(6);
-    m_mappingsModel->setHorizontalHeaderLabels({QStringLiteral("Source Model"), QStringLiteral("Source Table"),
-                                                QStringLiteral("Source Column"), QStringLiteral("Target Model"),
-                                                QStringLiteral("Target Table"), QStringLiteral("Target Column")});
+    resetGrid(m_mappingsModel, {QStringLiteral("Source Model"), QStringLiteral("Source Table"),
+                                QStringLiteral("Source Column"), QStringLiteral("Target Model"),
+                                QStringLiteral("Target Table"), QStringLiteral("Target Column")});
     if (!m_project)
         return;
     const QList<MappingItem*> mappings = m_project->allMappings();
@@ -94,10 +84,10 @@ void TableDetailsController::populateMappings()
         TableItem* targetTable = findTableInProject(m_project, mapping->targetTableId());
         const QString texts[6] = {sourceModel ? sourceModel->name() : QString(),
                                   sourceTable ? sourceTable->name() : QString(),
-                                  columnNameIn(sourceTable, mapping->sourceColumnId()),
+                                  columnNameById(sourceTable, mapping->sourceColumnId()),
                                   targetModel ? targetModel->name() : QString(),
                                   targetTable ? targetTable->name() : QString(),
-                                  columnNameIn(targetTable, mapping->targetColumnId())};
+                                  columnNameById(targetTable, mapping->targetColumnId())};
         if (!texts[1].isEmpty() && !texts[2].isEmpty() && !texts[4].isEmpty() && !texts[5].isEmpty()) {
             const QString name = texts[1] + QStringLiteral(".") + texts[2] + QStringLiteral(" -> ") + texts[4]
                                  + QStringLiteral(".") + texts[5];
@@ -193,12 +183,6 @@ bool TableDetailsController::createMappingFromRow(int row)
         return false;
     setMappingEnds(m_project->addMapping(), source, target);
     return true;
-}
-
-void TableDetailsController::onMappingRowChanged()
-{
-    if (!m_refreshing)
-        updateButtons();
 }
 
 void TableDetailsController::onAddMappingClicked()
