@@ -36,19 +36,18 @@ void TableDetailsController::populateColumns()
                                QStringLiteral("Precision"), QStringLiteral("Scale"),
                                QStringLiteral("Nullable"), QStringLiteral("Default")});
     if (m_table) {
-        const QList<ColumnItem*> columns = m_table->columns();
-        for (ColumnItem* column : columns) {
-            if (!column)
-                continue;
+        appendRows(m_columnsModel, m_table->columns(), [](ColumnItem* column) -> QList<QStandardItem*> {
             // A stored type that still carries its sizes is split once, the first time it is shown.
             if (parseDataType(column->dataType()).hasArgs)
                 column->setDataType(column->dataType());
-            m_columnsModel->appendRow(
-                {withRowKey(makeEditableItem(column->name()), column->id()),
-                 makeEditableItem(column->dataType()), makeEditableItem(sizeText(column->length())),
-                 makeEditableItem(sizeText(column->precision())), makeEditableItem(sizeText(column->scale())),
-                 makeCheckItem(column->isNullable()), makeEditableItem(column->defaultValue())});
-        }
+            return {withRowKey(makeEditableItem(column->name()), column->id()),
+                    makeEditableItem(column->dataType()),
+                    makeEditableItem(sizeText(column->length())),
+                    makeEditableItem(sizeText(column->precision())),
+                    makeEditableItem(sizeText(column->scale())),
+                    makeCheckItem(column->isNullable()),
+                    makeEditableItem(column->defaultValue())};
+        });
     } else if (m_view && m_entity) {
         for (int i = 0; i < m_entity->attributeCount(); ++i) {
             const QString rowName = m_entity->attributeName(i);

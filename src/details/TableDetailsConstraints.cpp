@@ -21,18 +21,40 @@ using namespace tabledetails;
 
 namespace {
 
-QString constraintKindText(int type)
+// The kinds of constraint the panel offers, in the order of its menu and type list: the text it shows,
+// the key a stored file uses (the type cell takes either) and the prefix of a new constraint's name.
+struct ConstraintKind {
+    int type;
+    const char* text;
+    const char* key;
+    const char* namePrefix;
+};
+
+constexpr ConstraintKind kConstraintKinds[] = {
+    {ConstraintItem::PrimaryKey, "Primary Key", "primaryKey", "pk_"},
+    {ConstraintItem::ForeignKey, "Foreign Key", "foreignKey", "fk_"},
+    {ConstraintItem::Unique, "Unique", "unique", "uk_"},
+    {ConstraintItem::Check, "Check", "check", "ck_"},
+};
+
+// The kind of that type; Unique for any other.
+const ConstraintKind& constraintKind(int type)
 {
-    switch (type) {
-    case ConstraintItem::PrimaryKey:
-        return QStringLiteral("Primary Key");
-    case ConstraintItem::ForeignKey:
-        return QStringLiteral("Foreign Key");
-    case ConstraintItem::Check:
-        return QStringLiteral("Check");
-    default:
-        return QStringLiteral("Unique");
+    for (const ConstraintKind& kind : kConstraintKinds) {
+        if (kind.type == type)
+            return kind;
     }
+    return kConstraintKinds[2];
+}
+
+// The type a type cell's text names; Unique for any other text.
+int constraintTypeOfText(const QString& text)
+{
+    for (const ConstraintKind& kind : kConstraintKinds) {
+        if (text == QLatin1String(kind.text) || text == QLatin1String(kind.key))
+            return kind.type;
+    }
+    return ConstraintItem::Unique;
 }
 
 QStandardItem* constraintCell(const QString& text, bool editable, const QString& key, int part)
@@ -49,15 +71,13 @@ void TableDetailsController::populateConstraints()
     resetGrid(m_constraintsModel, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Check")});
     if (!m_table)
         return;
-    const QList<ConstraintItem*> constraints = m_table->constraints();
-    for (const ConstraintItem* constraint : constraints) {
-        if (!constraint)
-            continue;
-        QStandardItem* name = withRowKey(makeEditableItem(constraint->name()), constraint->id());
+    appendRows(m_constraintsModel, m_table->constraints(), [](const ConstraintItem* constraint) {
         const bool check = constraint->type() == ConstraintItem::Check;
-        QStandardItem* expression = check ? makeEditableItem(constraint->expression()) : makeReadOnlyItem(QString());
-        m_constraintsModel->appendRow({name, makeEditableItem(constraintKindText(constraint->type())), expression});
-    }
+        return QList<QStandardItem*>{withRowKey(makeEditableItem(constraint->name()), constraint->id()),
+                                     makeEditableItem(QLatin1String(constraintKind(constraint->type()).text)),
+                                     check ? makeEditableItem(constraint->expression())
+                                           : makeReadOnlyItem(QString())};
+    });
 }
 
 void TableDetailsController::populateConstraintColumns()
@@ -133,14 +153,7 @@ void TableDetailsController::onConstraintItemChanged(QStandardItem* item)
     if (item->column() != 1)
         return;
 
-    const QString text = item->text();
-    int wanted = ConstraintItem::Unique;
-    if (text == QLatin1String("Primary Key") || text == QLatin1String("primaryKey"))
-        wanted = ConstraintItem::PrimaryKey;
-    else if (text == QLatin1String("Foreign Key") || text == QLatin1String("foreignKey"))
-        wanted = ConstraintItem::ForeignKey;
-    else if (text == QLatin1String("Check") || text == QLatin1String("check"))
-        wanted = ConstraintItem::Check;
+    const int wanted = constraintTypeOfText(item->text());
     if (constraint->type() == wanted)
         return;
 
@@ -236,20 +249,11 @@ void TableDetailsController::onAddConstraintClicked()
     if (!m_table || !m_ui)
         return;
     QMenu menu;
-    QAction* primary = menu.addAction(QStringLiteral("Primary Key"));
-    QAction* foreign = menu.addAction(QStringLiteral("Foreign Key"));
-    QAction* unique = menu.addAction(QStringLiteral("Unique"));
-    QAction* check = menu.addAction(QStringLiteral("Check"));
+    for (const ConstraintKind& kind : kConstraintKinds)
+        menu.addAction(QLatin1String(kind.text))->setData(kind.type);
     QToolButton* button = m_ui->toolButtonAddConstraint;
-    QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
-    if (chosen == primary)
-        addConstraint(ConstraintItem::PrimaryKey);
-    else if (chosen == foreign)
-        addConstraint(ConstraintItem::ForeignKey);
-    else if (chosen == unique)
-        addConstraint(ConstraintItem::Unique);
-    else if (chosen == check)
-        addConstraint(ConstraintItem::Check);
+    if (QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height()))))
+        addConstraint(chosen->data().toInt());
 }
 
 void TableDetailsController::addConstraint(int kind)
@@ -266,14 +270,7 @@ void TableDetailsController::addConstraint(int kind)
     }
     ConstraintItem* constraint = m_table->addConstraint();
     constraint->setType(kind);
-    QString prefix = QStringLiteral("uk_");
-    if (kind == ConstraintItem::PrimaryKey)
-        prefix = QStringLiteral("pk_");
-    else if (kind == ConstraintItem::ForeignKey)
-        prefix = QStringLiteral("fk_");
-    else if (kind == ConstraintItem::Check)
-        prefix = QStringLiteral("ck_");
-    constraint->setName(uniqueConstraintName(prefix));
+    constraint->setName(uniqueConstraintName(QLatin1String(constraintKind(kind).namePrefix)));
     if (kind == ConstraintItem::PrimaryKey || kind == ConstraintItem::Unique) {
         const QString firstColumn = firstUnusedColumnId(m_table, QStringList());
         if (!firstColumn.isEmpty())
@@ -305,9 +302,7 @@ QString TableDetailsController::uniqueConstraintName(const QString& prefix) cons
 
 void TableDetailsController::onRemoveConstraintClicked()
 {
-    if (!m_table || m_updating || m_refreshing || !m_ui)
-        return;
-    QPointer<ConstraintItem> constraint = currentConstraint();
+    QPointer<ConstraintItem> constraint = editableConstraint();
     if (!constraint)
         return;
     const QString relationshipId = relationshipIdForConstraint(constraint);
@@ -344,17 +339,9 @@ void TableDetailsController::dropConstraint(ConstraintItem* constraint, const QS
 
 void TableDetailsController::onAddConstraintColumnClicked()
 {
-    if (!m_table || m_updating || m_refreshing)
+    ConstraintItem* constraint = editableConstraint();
+    if (!constraint || !addUnusedColumn(m_table, constraint))
         return;
-    ConstraintItem* constraint = currentConstraint();
-    if (!constraint)
-        return;
-    const QString next = firstUnusedColumnId(m_table, constraint->columns());
-    if (next.isEmpty())
-        return;
-    QStringList columns = constraint->columns();
-    columns.append(next);
-    constraint->setColumns(columns);
     if (constraint->type() == ConstraintItem::ForeignKey) {
         TableItem* referenced = findTableInProject(m_project, constraint->referencedTableId());
         QStringList referencedColumns = constraint->referencedColumns();
@@ -367,9 +354,7 @@ void TableDetailsController::onAddConstraintColumnClicked()
 
 void TableDetailsController::onRemoveConstraintColumnClicked()
 {
-    if (!m_table || m_updating || m_refreshing || !m_ui)
-        return;
-    ConstraintItem* constraint = currentConstraint();
+    ConstraintItem* constraint = editableConstraint();
     if (!constraint)
         return;
     const int row = m_ui->tableViewConsColumns->currentIndex().row();
@@ -397,8 +382,10 @@ void TableDetailsController::onRemoveConstraintColumnClicked()
 QStringList TableDetailsController::constraintTypeChoices(const QModelIndex& index) const
 {
     Q_UNUSED(index);
-    return {QStringLiteral("Primary Key"), QStringLiteral("Foreign Key"), QStringLiteral("Unique"),
-            QStringLiteral("Check")};
+    QStringList texts;
+    for (const ConstraintKind& kind : kConstraintKinds)
+        texts.append(QLatin1String(kind.text));
+    return texts;
 }
 
 QStringList TableDetailsController::constraintColumnChoices(const QModelIndex& index) const
@@ -411,17 +398,8 @@ QStringList TableDetailsController::constraintColumnChoices(const QModelIndex& i
         return column == 2 ? columnNames(m_table) : QStringList();
     if (column == 2)
         return columnNames(m_table);
-    if (column == 4) {
-        QStringList names;
-        if (m_model) {
-            const QList<TableItem*> tables = m_model->tables();
-            for (const TableItem* table : tables) {
-                if (table)
-                    names.append(table->name());
-            }
-        }
-        return names;
-    }
+    if (column == 4)
+        return m_model ? namesOf(m_model->tables()) : QStringList();
     if (column == 5)
         return columnNames(findTableInProject(m_project, constraint->referencedTableId()));
     return {};

@@ -101,14 +101,18 @@ TableDetailsController::TableDetailsController(Ui::TablePropertiesPanel* ui, QOb
     if (!m_ui)
         return;
 
-    m_ui->tableViewPhysical->setModel(m_propertiesModel);
-    m_ui->tableViewColumns->setModel(m_columnsModel);
-    m_ui->tableViewConstraints->setModel(m_constraintsModel);
-    m_ui->tableViewConsColumns->setModel(m_constraintColumnsModel);
-    m_ui->tableViewIndexes->setModel(m_indexesModel);
-    m_ui->tableViewIndColumns->setModel(m_indexColumnsModel);
-    m_ui->tableViewGovernance->setModel(m_governanceModel);
-    m_ui->treeViewMappings->setModel(m_mappingsModel);
+    const std::pair<QAbstractItemView*, QStandardItemModel*> grids[] = {
+        {m_ui->tableViewPhysical, m_propertiesModel},
+        {m_ui->tableViewColumns, m_columnsModel},
+        {m_ui->tableViewConstraints, m_constraintsModel},
+        {m_ui->tableViewConsColumns, m_constraintColumnsModel},
+        {m_ui->tableViewIndexes, m_indexesModel},
+        {m_ui->tableViewIndColumns, m_indexColumnsModel},
+        {m_ui->tableViewGovernance, m_governanceModel},
+        {m_ui->treeViewMappings, m_mappingsModel},
+    };
+    for (const auto& [view, grid] : grids)
+        view->setModel(grid);
 
     QTableView* const tableViews[] = {m_ui->tableViewPhysical,   m_ui->tableViewColumns,
                                       m_ui->tableViewConstraints, m_ui->tableViewConsColumns,
@@ -229,28 +233,25 @@ void TableDetailsController::setEntityResolver(EntityResolver resolver)
 
 void TableDetailsController::setTable(ModelItem* model, TableItem* table, EntityItem* entity)
 {
-    m_model = model;
-    m_table = table;
-    m_view = nullptr;
-    m_entity = entity;
-    refresh();
+    show(model, table, nullptr, entity);
 }
 
 void TableDetailsController::setView(ModelItem* model, ViewItem* view, EntityItem* entity)
 {
-    m_model = model;
-    m_table = nullptr;
-    m_view = view;
-    m_entity = entity;
-    refresh();
+    show(model, nullptr, view, entity);
 }
 
 void TableDetailsController::clear()
 {
-    m_model = nullptr;
-    m_table = nullptr;
-    m_view = nullptr;
-    m_entity = nullptr;
+    show(nullptr, nullptr, nullptr, nullptr);
+}
+
+void TableDetailsController::show(ModelItem* model, TableItem* table, ViewItem* view, EntityItem* entity)
+{
+    m_model = model;
+    m_table = table;
+    m_view = view;
+    m_entity = entity;
     refresh();
 }
 
@@ -390,28 +391,24 @@ ConstraintItem* TableDetailsController::currentConstraint() const
 {
     if (!m_table || !m_ui)
         return nullptr;
-    if (ConstraintItem* c = m_table->constraintById(currentRowKey(m_ui->tableViewConstraints)))
-        return c;
-    const QList<ConstraintItem*> constraints = m_table->constraints();
-    for (ConstraintItem* c : constraints) {
-        if (c)
-            return c;
-    }
-    return nullptr;
+    return withIdOrFirst(m_table->constraints(), currentRowKey(m_ui->tableViewConstraints));
 }
 
 IndexItem* TableDetailsController::currentIndexItem() const
 {
     if (!m_table || !m_ui)
         return nullptr;
-    if (IndexItem* index = m_table->indexById(currentRowKey(m_ui->tableViewIndexes)))
-        return index;
-    const QList<IndexItem*> indexes = m_table->indexes();
-    for (IndexItem* index : indexes) {
-        if (index)
-            return index;
-    }
-    return nullptr;
+    return withIdOrFirst(m_table->indexes(), currentRowKey(m_ui->tableViewIndexes));
+}
+
+ConstraintItem* TableDetailsController::editableConstraint() const
+{
+    return m_updating || m_refreshing ? nullptr : currentConstraint();
+}
+
+IndexItem* TableDetailsController::editableIndex() const
+{
+    return m_updating || m_refreshing ? nullptr : currentIndexItem();
 }
 
 void TableDetailsController::refresh()
@@ -638,15 +635,16 @@ QString firstUnusedColumnId(TableItem* table, const QStringList& usedIds)
 
 QStringList columnNames(TableItem* table)
 {
-    QStringList names;
-    if (!table)
-        return names;
-    const QList<ColumnItem*> columns = table->columns();
-    for (const ColumnItem* column : columns) {
-        if (column)
-            names.append(column->name());
-    }
-    return names;
+    return table ? namesOf(table->columns()) : QStringList();
+}
+
+bool appendUnusedColumnId(TableItem* table, QStringList& ids)
+{
+    const QString next = firstUnusedColumnId(table, ids);
+    if (next.isEmpty())
+        return false;
+    ids.append(next);
+    return true;
 }
 
 QString columnNameById(TableItem* table, const QString& columnId)

@@ -88,6 +88,8 @@ signals:
 
 private:
     // Frame (TableDetailsController.cpp).
+    // Shows the table or the view (at most one of them) and fills the grids.
+    void show(ModelItem* model, TableItem* table, ViewItem* view, EntityItem* entity);
     void scheduleRefresh();
     // scheduleRefresh unless one is queued already: a cell edit that was not applied reverts this way.
     void revert();
@@ -98,6 +100,9 @@ private:
     void setupTableView(QTableView* view);
     ConstraintItem* currentConstraint() const;
     IndexItem* currentIndexItem() const;
+    // The current constraint or index while the panel takes edits (not while it fills its grids).
+    ConstraintItem* editableConstraint() const;
+    IndexItem* editableIndex() const;
     void updateButtons();
 
     // General tab (TableDetailsGeneral.cpp).

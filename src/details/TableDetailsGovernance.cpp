@@ -16,14 +16,11 @@ void TableDetailsController::populateGovernance()
                                   QStringLiteral("Sensible"), QStringLiteral("Classification")});
     if (!m_table)
         return;
-    const QList<ColumnItem*> columns = m_table->columns();
-    for (const ColumnItem* column : columns) {
-        if (!column)
-            continue;
-        m_governanceModel->appendRow(
-            {withRowKey(makeReadOnlyItem(column->name()), column->id()), makeCheckItem(column->isPersonal()),
-             makeCheckItem(column->isSensible()), makeEditableItem(column->classification())});
-    }
+    appendRows(m_governanceModel, m_table->columns(), [](const ColumnItem* column) -> QList<QStandardItem*> {
+        return {withRowKey(makeReadOnlyItem(column->name()), column->id()),
+                makeCheckItem(column->isPersonal()), makeCheckItem(column->isSensible()),
+                makeEditableItem(column->classification())};
+    });
 }
 
 void TableDetailsController::onGovernanceItemChanged(QStandardItem* item)

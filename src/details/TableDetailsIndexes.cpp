@@ -16,14 +16,11 @@ void TableDetailsController::populateIndexes()
     resetGrid(m_indexesModel, {QStringLiteral("Name"), QStringLiteral("Type")});
     if (!m_table)
         return;
-    const QList<IndexItem*> indexes = m_table->indexes();
-    for (const IndexItem* index : indexes) {
-        if (!index)
-            continue;
-        m_indexesModel->appendRow(
-            {withRowKey(makeEditableItem(index->name()), index->id()),
-             makeEditableItem(index->isUnique() ? QStringLiteral("Unique") : QStringLiteral("Non-unique"))});
-    }
+    appendRows(m_indexesModel, m_table->indexes(), [](const IndexItem* index) -> QList<QStandardItem*> {
+        return {
+            withRowKey(makeEditableItem(index->name()), index->id()),
+            makeEditableItem(index->isUnique() ? QStringLiteral("Unique") : QStringLiteral("Non-unique"))};
+    });
 }
 
 void TableDetailsController::populateIndexColumns()
@@ -80,12 +77,7 @@ void TableDetailsController::onAddIndexClicked()
 {
     if (!m_table || m_updating || m_refreshing)
         return;
-    QStringList names;
-    const QList<IndexItem*> indexes = m_table->indexes();
-    for (const IndexItem* index : indexes) {
-        if (index)
-            names.append(index->name());
-    }
+    const QStringList names = namesOf(m_table->indexes());
     IndexItem* index = m_table->addIndex();
     const QString base = QStringLiteral("ix_") + m_table->name();
     QString candidate = base;
@@ -101,9 +93,7 @@ void TableDetailsController::onAddIndexClicked()
 
 void TableDetailsController::onRemoveIndexClicked()
 {
-    if (!m_table || m_updating || m_refreshing)
-        return;
-    IndexItem* index = currentIndexItem();
+    IndexItem* index = editableIndex();
     if (!index)
         return;
     m_table->removeIndex(index->id());
@@ -112,26 +102,16 @@ void TableDetailsController::onRemoveIndexClicked()
 
 void TableDetailsController::onAddIndexColumnClicked()
 {
-    if (!m_table || m_updating || m_refreshing)
+    IndexItem* index = editableIndex();
+    if (!index || !addUnusedColumn(m_table, index))
         return;
-    IndexItem* index = currentIndexItem();
-    if (!index)
-        return;
-    const QString next = firstUnusedColumnId(m_table, index->columns());
-    if (next.isEmpty())
-        return;
-    QStringList ids = index->columns();
-    ids.append(next);
-    index->setColumns(ids);
     m_selectIndexId = index->id();
     refresh();
 }
 
 void TableDetailsController::onRemoveIndexColumnClicked()
 {
-    if (!m_table || m_updating || m_refreshing || !m_ui)
-        return;
-    IndexItem* index = currentIndexItem();
+    IndexItem* index = editableIndex();
     if (!index)
         return;
     const int row = m_ui->tableViewIndColumns->currentIndex().row();

@@ -217,26 +217,13 @@ QStringList TableDetailsController::mappingChoices(const QModelIndex& index) con
     const int column = index.column();
     const int modelColumn = column < 3 ? 0 : 3;
     const QString modelName = index.sibling(index.row(), modelColumn).data(Qt::DisplayRole).toString();
-    QStringList names;
-    if (column == 0 || column == 3) {
-        const QList<ModelItem*> models = m_project->models();
-        for (const ModelItem* model : models) {
-            if (model)
-                names.append(model->name());
-        }
-        return names;
-    }
+    if (column == 0 || column == 3)
+        return namesOf(m_project->models());
     ModelItem* model = m_project->modelByName(modelName);
     if (!model)
         return {};
-    if (column == 1 || column == 4) {
-        const QList<TableItem*> tables = model->tables();
-        for (const TableItem* table : tables) {
-            if (table)
-                names.append(table->name());
-        }
-        return names;
-    }
+    if (column == 1 || column == 4)
+        return namesOf(model->tables());
     const QString tableName = index.sibling(index.row(), modelColumn + 1).data(Qt::DisplayRole).toString();
     return columnNames(findTableByName(model, tableName));
 }
