@@ -118,10 +118,9 @@ MainWindow::MainWindow(QWidget* parent)
     // The busy overlay.
     m_spinner = new BusySpinnerWidget(this);
 
-    // The explorer asks the window to show a diagram, to start a project and to refresh the name editors.
+    // The explorer asks the window to refresh the name editors; its other requests go to the project
+    // commands, below.
     m_explorer = ui->projectExplorer;
-    connect(m_explorer, &ProjectExplorer::diagramLoadRequested, this, &MainWindow::loadDiagramItem);
-    connect(m_explorer, &ProjectExplorer::projectRequested, this, &MainWindow::createEmptyProject);
     connect(m_explorer, &ProjectExplorer::currentNamesChanged, this, &MainWindow::refreshNameEditors);
 
     // The view repaints its whole viewport on every change.
@@ -184,6 +183,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     // The project commands; what they change, the explorer, the panel and the status bar redraw.
     m_files = new ProjectFiles(m_scene, m_sync, ui->view, m_spinner, ui->comboBoxDatabase, this);
+    connect(m_explorer, &ProjectExplorer::diagramLoadRequested, m_files, &ProjectFiles::loadDiagramItem);
+    connect(m_explorer, &ProjectExplorer::projectRequested, m_files, &ProjectFiles::createEmptyProject);
     connect(m_files, &ProjectFiles::sceneSelectionReleaseRequested, m_explorer,
             &ProjectExplorer::releaseSceneSelection);
     connect(m_files, &ProjectFiles::relationshipToolResetRequested, m_tools,
@@ -285,7 +286,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_dialectCombo, &QComboBox::currentTextChanged, this, &MainWindow::onDialectChanged);
     if (m_scene)
         m_scene->setDialect(m_dialectCombo->currentText());
-    createEmptyProject();
+    m_files->createEmptyProject();
     m_explorer->rebuildProjectTree();
 }
 
@@ -334,19 +335,4 @@ void MainWindow::toggleSidebar()
     ui->dockWidgetExplorer->setVisible(show);
     ui->actionShow_Properties->setText(show ? QStringLiteral("Hide Sidebar")
                                             : QStringLiteral("Show Sidebar"));
-}
-
-bool MainWindow::loadDiagramItem(DiagramItem* diagram)
-{
-    return m_files->loadDiagramItem(diagram);
-}
-
-void MainWindow::createEmptyProject()
-{
-    m_files->createEmptyProject();
-}
-
-void MainWindow::showDialectInCombo(const QString& dialect, bool quiet)
-{
-    m_files->showDialectInCombo(dialect, quiet);
 }

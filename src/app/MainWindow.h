@@ -55,6 +55,7 @@ public:
     StyleCommands* styles() const { return m_styles; }
     WindowTheme* theme() const { return m_theme; }
     WindowStatusBar* statusControls() const { return m_statusBar; }
+    TableDetailsController* details() const { return m_details; }
 
     // The information box of the commands that are not there yet.
     void showNotImplemented(const QString& feature);
@@ -68,14 +69,8 @@ private slots:
     void deleteSelection();
 
 private:
-    friend class MainWindowTestAccess;
-
     // Shows or hides the sidebar, with the menu text that says what the next use does.
     void toggleSidebar();
-    // For the explorer: the project commands it starts.
-    bool loadDiagramItem(DiagramItem* diagram);
-    void createEmptyProject();
-    void showDialectInCombo(const QString& dialect, bool quiet);
 
     Ui::MainWindow* ui = nullptr;
     ERScene* m_scene = nullptr;

@@ -12,7 +12,6 @@
 #include "model/ColumnItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
-#include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "sync/ProjectSync.h"
 #include "ui/ModalSeam.h"
@@ -27,6 +26,15 @@ template <typename T> void addOnce(QList<T*>& list, T* item)
 {
     if (item && !list.contains(item))
         list.append(item);
+}
+
+// Asks "Confirm delete" with `question`; true for Yes (No is the default).
+bool confirmDelete(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm delete"), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return runModal(box) == QMessageBox::Yes;
 }
 
 } // namespace
@@ -47,11 +55,7 @@ void MainWindow::deleteSelection()
             if (row < 0)
                 return;
             if (entity->kind() == EntityKind::EntityView) {
-                QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm delete"),
-                                QStringLiteral("Do you really want to delete the selected column?"),
-                                QMessageBox::Yes | QMessageBox::No, this);
-                box.setDefaultButton(QMessageBox::No);
-                if (runModal(box) != QMessageBox::Yes)
+                if (!confirmDelete(this, QStringLiteral("Do you really want to delete the selected column?")))
                     return;
                 if (entity->removeAttributeForCell(cell)) {
                     m_sync->setCurrentEntity(m_sync->selectedEntityItem());
@@ -134,11 +138,7 @@ void MainWindow::deleteSelection()
         else if (box.clickedButton() != diagramButton)
             return;
     } else if (!texts.isEmpty() || !groups.isEmpty()) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm delete"),
-                        QStringLiteral("Do you really want to delete the selected objects?"),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::No);
-        if (runModal(box) != QMessageBox::Yes)
+        if (!confirmDelete(this, QStringLiteral("Do you really want to delete the selected objects?")))
             return;
     } else {
         return;
@@ -159,13 +159,12 @@ void MainWindow::deleteSelection()
         if (!edge->id().isEmpty() && !edgeIds.contains(edge->id()))
             edgeIds.append(edge->id());
     }
-    if (fromModel && currentModel()) {
-        const QList<RelationshipItem*> relationships = currentModel()->relationships();
+    if (fromModel) {
         for (const QString& entityId : std::as_const(entityIds)) {
-            for (const RelationshipItem* rel : relationships) {
-                if ((rel->fromTableId() == entityId || rel->toTableId() == entityId) &&
-                    !edgeIds.contains(rel->id()))
-                    edgeIds.append(rel->id());
+            const QStringList touching = ProjectSync::relationshipIdsAt(currentModel(), entityId);
+            for (const QString& relId : touching) {
+                if (!edgeIds.contains(relId))
+                    edgeIds.append(relId);
             }
         }
     }

@@ -2,6 +2,7 @@
 // show what is current; the names the user types are applied by the explorer, which shows them too.
 #include "app/MainWindow.h"
 
+#include "app/ProjectFiles.h"
 #include "diagram/scene/ERScene.h"
 #include "explorer/ProjectExplorer.h"
 #include "model/DiagramItem.h"
@@ -28,7 +29,7 @@ void MainWindow::refreshNameEditors()
     if (m_dialectCombo) {
         m_dialectCombo->setEnabled(currentModel() != nullptr);
         if (currentModel() && !currentModel()->dialect().isEmpty())
-            showDialectInCombo(currentModel()->dialect(), true);
+            m_files->showDialectInCombo(currentModel()->dialect(), true);
     }
 }
 

@@ -311,19 +311,7 @@ void ProjectFiles::newModel()
     model->setDialect(kConceptual);
     DiagramItem* diagram = model->addDiagram();
     diagram->setName(m_sync->uniqueDiagramName(model));
-    {
-        const ProjectSync::Quiet guard(*m_sync);
-        emit sceneSelectionReleaseRequested();
-        m_scene->clearScene();
-        m_scene->setDialect(kConceptual);
-        diagram->setSceneData(m_scene->toJson());
-        m_sync->setCurrentModel(model);
-        m_sync->setCurrentDiagram(diagram);
-        showDialectInCombo(kConceptual, true);
-        emit projectTreeRebuildRequested();
-    }
-    emit detailsRefreshRequested();
-    m_view->setFocus(Qt::OtherFocusReason);
+    showBlankDiagram(diagram, model);
 }
 
 void ProjectFiles::newDiagram()
@@ -342,12 +330,23 @@ void ProjectFiles::newDiagram()
     const QString name = m_sync->uniqueDiagramName(m_sync->currentModel());
     DiagramItem* diagram = m_sync->currentModel()->addDiagram();
     diagram->setName(name);
+    showBlankDiagram(diagram, nullptr);
+}
+
+void ProjectFiles::showBlankDiagram(DiagramItem* diagram, ModelItem* newModel)
+{
     {
         const ProjectSync::Quiet guard(*m_sync);
         emit sceneSelectionReleaseRequested();
         m_scene->clearScene();
+        if (newModel)
+            m_scene->setDialect(kConceptual);
         diagram->setSceneData(m_scene->toJson());
+        if (newModel)
+            m_sync->setCurrentModel(newModel);
         m_sync->setCurrentDiagram(diagram);
+        if (newModel)
+            showDialectInCombo(kConceptual, true);
         emit projectTreeRebuildRequested();
     }
     emit detailsRefreshRequested();

@@ -8,6 +8,7 @@ class BusySpinnerWidget;
 class DiagramItem;
 class ERScene;
 class ERView;
+class ModelItem;
 class ProjectSync;
 class QComboBox;
 class QJsonObject;
@@ -64,6 +65,9 @@ signals:
 
 private:
     void showFailure(const QString& title, const QString& text);
+    // Shows the new `diagram` on an empty scene as the current diagram; with `newModel` that model becomes
+    // current too, in the conceptual dialect.
+    void showBlankDiagram(DiagramItem* diagram, ModelItem* newModel);
 
     QPointer<ERScene> m_scene;
     ProjectSync* m_sync;

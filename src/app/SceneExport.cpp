@@ -22,6 +22,7 @@
 #include <QSvgGenerator>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -171,9 +172,24 @@ bool writeExport(const QString& path, const QByteArray& bytes, const char* forma
     return false;
 }
 
-} // namespace
+// Renders the scene's `source` into `target` of the device (its viewport when null) with the export's
+// hints; false when nothing could be drawn on the device.
+bool paintScene(QPaintDevice& device, QGraphicsScene* scene, const QRectF& source, const QRectF& target)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    setExportHints(painter);
+    scene->render(&painter, target.isNull() ? QRectF(painter.viewport()) : target, source,
+                  Qt::KeepAspectRatio);
+    painter.end();
+    return true;
+}
 
-bool exportSceneToSvg(QGraphicsScene* scene, const QString& path, QString* error)
+// Draws the scene through `draw` (given the rectangle of its items and the buffer to write to) while the
+// export frame stands, then writes the bytes whole.
+bool exportScene(QGraphicsScene* scene, const QString& path, const char* format, QString* error,
+                 const std::function<bool(const QRectF& itemsRect, QBuffer& buffer)>& draw)
 {
     if (!scene) {
         if (error)
@@ -183,7 +199,23 @@ bool exportSceneToSvg(QGraphicsScene* scene, const QString& path, QString* error
     QByteArray bytes;
     {
         ExportFrame frame(scene);
-        QRectF source = frame.itemsRect();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!draw(frame.itemsRect(), buffer)) {
+            if (error)
+                *error = QStringLiteral("Could not draw the %1 file.").arg(QLatin1String(format));
+            return false;
+        }
+    }
+    return writeExport(path, bytes, format, error);
+}
+
+} // namespace
+
+bool exportSceneToSvg(QGraphicsScene* scene, const QString& path, QString* error)
+{
+    return exportScene(scene, path, "SVG", error, [scene](const QRectF& itemsRect, QBuffer& buffer) {
+        QRectF source = itemsRect;
         if (source.width() <= 0.0 || source.height() <= 0.0)
             source = QRectF(0, 0, 800, 600);
         else
@@ -193,8 +225,6 @@ bool exportSceneToSvg(QGraphicsScene* scene, const QString& path, QString* error
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             dpi = roundAway(screen->logicalDotsPerInch());
 
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
         QSvgGenerator generator;
         generator.setOutputDevice(&buffer);
         generator.setResolution(dpi);
@@ -202,50 +232,20 @@ bool exportSceneToSvg(QGraphicsScene* scene, const QString& path, QString* error
         generator.setViewBox(QRectF(0, 0, source.width(), source.height()));
         generator.setTitle(QStringLiteral("ER Diagram"));
         generator.setDescription(QStringLiteral("Exported ER Diagram"));
-
-        QPainter painter;
-        if (!painter.begin(&generator)) {
-            if (error)
-                *error = QStringLiteral("Could not draw the SVG file.");
-            return false;
-        }
-        setExportHints(painter);
-        scene->render(&painter, QRectF(0, 0, source.width(), source.height()), source, Qt::KeepAspectRatio);
-        painter.end();
-    }
-    return writeExport(path, bytes, "SVG", error);
+        return paintScene(generator, scene, source, QRectF(0, 0, source.width(), source.height()));
+    });
 }
 
 bool exportSceneToPdf(QGraphicsScene* scene, const QString& path, QString* error)
 {
-    if (!scene) {
-        if (error)
-            *error = QStringLiteral("There is no diagram to export.");
-        return false;
-    }
-    QByteArray bytes;
-    {
-        ExportFrame frame(scene);
-        const QRectF source = frame.itemsRect().adjusted(-80, -80, 80, 80);
-
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
+    return exportScene(scene, path, "PDF", error, [scene](const QRectF& itemsRect, QBuffer& buffer) {
+        const QRectF source = itemsRect.adjusted(-80, -80, 80, 80);
         QPdfWriter writer(&buffer);
         writer.setResolution(300);
         const QPageLayout layout(QPageSize(QPageSize::A2),
                                  source.width() > source.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
                                  QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
         writer.setPageLayout(layout);
-
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            if (error)
-                *error = QStringLiteral("Could not draw the PDF file.");
-            return false;
-        }
-        setExportHints(painter);
-        scene->render(&painter, QRectF(painter.viewport()), source, Qt::KeepAspectRatio);
-        painter.end();
-    }
-    return writeExport(path, bytes, "PDF", error);
+        return paintScene(writer, scene, source, QRectF());
+    });
 }

@@ -57,6 +57,61 @@ QList<QGraphicsItem*> applyTargets(const ERScene* scene, ApplyTarget target)
                : scene->items();
 }
 
+// Reaches each item of that type the target takes in (none for DefaultsOnly); true when the defaults of
+// new items take the style too.
+template <typename Item, typename ToItem>
+bool applyToItems(const ERScene* scene, ApplyTarget target, bool useForNew, ToItem toItem)
+{
+    if (target == ApplyTarget::DefaultsOnly)
+        return true;
+    const QList<QGraphicsItem*> items = applyTargets(scene, target);
+    for (QGraphicsItem* item : items) {
+        if (item->type() == Item::Type)
+            toItem(static_cast<Item*>(item));
+    }
+    return useForNew;
+}
+
+TextItemStyle styleOf(const TextItem* text)
+{
+    return TextItemStyle{text->font(), text->colorLight(), text->colorDark()};
+}
+
+GroupItemStyle styleOf(const GroupItem* group)
+{
+    return GroupItemStyle{group->fillLight(), group->borderLight(), group->textColorLight(),
+                          group->fillDark(),  group->borderDark(),  group->textColorDark()};
+}
+
+// The style a dialog starts from: the first selected item's own, else `style`.
+template <typename Item, typename Style> Style startingStyle(const ERScene* scene, const Style& style)
+{
+    if (auto* item = static_cast<Item*>(firstSelectedOfType(scene, Item::Type)))
+        return styleOf(item);
+    return style;
+}
+
+// Runs a style dialog that starts on the target the selection of that item type suggests; what it sends
+// back goes to `apply`.
+template <typename Dialog, typename Apply>
+void runStyleDialog(Dialog& dialog, const ERScene* scene, int itemType, StyleCommands* commands, Apply apply)
+{
+    dialog.setApplyTarget(int(startingTarget(scene, itemType)));
+    QObject::connect(&dialog, &Dialog::applyRequested, commands, apply);
+    runModal(dialog);
+}
+
+// The text or group style dialog: it starts from the selected item's style, else `sceneStyle`, on the
+// target the selection suggests and without "use for new".
+template <typename Item, typename Dialog, typename Style, typename Apply>
+void runItemStyleDialog(Dialog& dialog, const ERScene* scene, const Style& sceneStyle,
+                        StyleCommands* commands, Apply apply)
+{
+    dialog.setStyle(startingStyle<Item>(scene, sceneStyle));
+    dialog.setUseForNew(false);
+    runStyleDialog(dialog, scene, Item::Type, commands, apply);
+}
+
 } // namespace
 
 StyleCommands::StyleCommands(ERScene* scene, QWidget* dialogParent)
@@ -92,100 +147,56 @@ void StyleCommands::showColorsDialog()
             scheme = entity->dualColorScheme();
     }
     dialog.setScheme(scheme);
-    dialog.setApplyTarget(int(startingTarget(m_scene, EntityItem::Type)));
     dialog.setUseForNewEntities(false);
-    connect(&dialog, &ColorsDialog::applyRequested, this, &StyleCommands::applyColors);
-    runModal(dialog);
+    runStyleDialog(dialog, m_scene, EntityItem::Type, this, &StyleCommands::applyColors);
 }
 
 void StyleCommands::showTextStyleDialog()
 {
     TextItemStyleDialog dialog(m_dialogParent);
-    TextItemStyle style = defaultTextItemStyle();
-    if (m_scene) {
-        if (m_scene->hasDefaultTextStyle())
-            style = m_scene->defaultTextStyle();
-        if (auto* text = static_cast<TextItem*>(firstSelectedOfType(m_scene, TextItem::Type)))
-            style = TextItemStyle{text->font(), text->colorLight(), text->colorDark()};
-    }
-    dialog.setStyle(style);
-    dialog.setApplyTarget(int(startingTarget(m_scene, TextItem::Type)));
-    dialog.setUseForNew(false);
-    connect(&dialog, &TextItemStyleDialog::applyRequested, this, &StyleCommands::applyTextStyle);
-    runModal(dialog);
+    const bool sceneDefault = m_scene && m_scene->hasDefaultTextStyle();
+    runItemStyleDialog<TextItem>(dialog, m_scene,
+                                 sceneDefault ? m_scene->defaultTextStyle() : defaultTextItemStyle(), this,
+                                 &StyleCommands::applyTextStyle);
 }
 
 void StyleCommands::showGroupStyleDialog()
 {
     GroupItemStyleDialog dialog(m_dialogParent);
-    GroupItemStyle style = defaultGroupItemStyle();
-    if (m_scene) {
-        if (m_scene->hasDefaultGroupStyle())
-            style = m_scene->defaultGroupStyle();
-        if (auto* group = static_cast<GroupItem*>(firstSelectedOfType(m_scene, GroupItem::Type))) {
-            style = GroupItemStyle{group->fillLight(), group->borderLight(), group->textColorLight(),
-                                   group->fillDark(),  group->borderDark(),  group->textColorDark()};
-        }
-    }
-    dialog.setStyle(style);
-    dialog.setApplyTarget(int(startingTarget(m_scene, GroupItem::Type)));
-    dialog.setUseForNew(false);
-    connect(&dialog, &GroupItemStyleDialog::applyRequested, this, &StyleCommands::applyGroupStyle);
-    runModal(dialog);
+    const bool sceneDefault = m_scene && m_scene->hasDefaultGroupStyle();
+    runItemStyleDialog<GroupItem>(dialog, m_scene,
+                                  sceneDefault ? m_scene->defaultGroupStyle() : defaultGroupItemStyle(), this,
+                                  &StyleCommands::applyGroupStyle);
 }
 
 void StyleCommands::applyColors(DualThemeColorScheme scheme, ApplyTarget target, bool useForNewEntities)
 {
-    if (!m_scene)
+    if (!m_scene || !applyToItems<EntityItem>(m_scene, target, useForNewEntities,
+                                              [&](EntityItem* entity) { entity->setColorScheme(scheme); }))
         return;
-    if (target != ApplyTarget::DefaultsOnly) {
-        const QList<QGraphicsItem*> items = applyTargets(m_scene, target);
-        for (QGraphicsItem* item : items) {
-            if (item->type() == EntityItem::Type)
-                static_cast<EntityItem*>(item)->setColorScheme(scheme);
-        }
-        if (!useForNewEntities)
-            return;
-    }
     m_entityColorScheme = scheme;
     m_scene->setDefaultEntityColors(scheme);
 }
 
 void StyleCommands::applyTextStyle(TextItemStyle style, ApplyTarget target, bool useForNew)
 {
-    if (!m_scene)
+    const auto toText = [&](TextItem* text) {
+        text->setFont(style.font);
+        text->setColors(style.colorLight, style.colorDark);
+    };
+    if (!m_scene || !applyToItems<TextItem>(m_scene, target, useForNew, toText))
         return;
-    if (target != ApplyTarget::DefaultsOnly) {
-        const QList<QGraphicsItem*> items = applyTargets(m_scene, target);
-        for (QGraphicsItem* item : items) {
-            if (item->type() != TextItem::Type)
-                continue;
-            auto* text = static_cast<TextItem*>(item);
-            text->setFont(style.font);
-            text->setColors(style.colorLight, style.colorDark);
-        }
-        if (!useForNew)
-            return;
-    }
     m_scene->setDefaultTextStyle(style.font, style.colorLight, style.colorDark);
 }
 
 void StyleCommands::applyGroupStyle(GroupItemStyle style, ApplyTarget target, bool useForNew)
 {
-    if (!m_scene)
+    const auto toGroup = [&](GroupItem* group) {
+        group->setColors(style.fillLight, style.borderLight, style.textColorLight, style.fillDark,
+                         style.borderDark, style.textColorDark);
+    };
+    if (!m_scene || !applyToItems<GroupItem>(m_scene, target, useForNew, toGroup))
         return;
-    if (target != ApplyTarget::DefaultsOnly) {
-        const QList<QGraphicsItem*> items = applyTargets(m_scene, target);
-        for (QGraphicsItem* item : items) {
-            if (item->type() == GroupItem::Type) {
-                static_cast<GroupItem*>(item)->setColors(style.fillLight, style.borderLight,
-                                                         style.textColorLight, style.fillDark,
-                                                         style.borderDark, style.textColorDark);
-            }
-        }
-        if (!useForNew)
-            return;
-    }
     m_scene->setDefaultGroupStyle(style.fillLight, style.borderLight, style.textColorLight, style.fillDark,
                                   style.borderDark, style.textColorDark);
 }

@@ -4,54 +4,66 @@
 #include <QColor>
 #include <QPixmap>
 
+#include <initializer_list>
+
 namespace {
 
-void setAll(QPalette& palette, QPalette::ColorRole role, const char* color)
+struct RoleColor {
+    QPalette::ColorRole role;
+    const char* color;
+};
+
+// A palette with each role in every colour group.
+QPalette paletteOf(std::initializer_list<RoleColor> colors)
 {
-    palette.setBrush(QPalette::All, role, QBrush(QColor(QString::fromLatin1(color))));
+    QPalette palette;
+    for (const RoleColor& c : colors)
+        palette.setBrush(QPalette::All, c.role, QBrush(QColor(QString::fromLatin1(c.color))));
+    return palette;
 }
 
 } // namespace
 
 QPalette lightPalette()
 {
-    QPalette p;
-    setAll(p, QPalette::Window, "#f3f3f3");
-    setAll(p, QPalette::WindowText, "#1e1e1e");
-    setAll(p, QPalette::Base, "#ffffff");
-    setAll(p, QPalette::AlternateBase, "#f0f0f0");
-    setAll(p, QPalette::Text, "#1e1e1e");
-    setAll(p, QPalette::Button, "#ffffff");
-    setAll(p, QPalette::ButtonText, "#1e1e1e");
-    setAll(p, QPalette::Highlight, "#0078d4");
-    setAll(p, QPalette::HighlightedText, "#ffffff");
-    setAll(p, QPalette::ToolTipBase, "#ffffff");
-    setAll(p, QPalette::ToolTipText, "#1e1e1e");
-    setAll(p, QPalette::Link, "#0078d4");
-    setAll(p, QPalette::PlaceholderText, "#8a8a8a");
-    return p;
+    return paletteOf({
+        {QPalette::Window, "#f3f3f3"},
+        {QPalette::WindowText, "#1e1e1e"},
+        {QPalette::Base, "#ffffff"},
+        {QPalette::AlternateBase, "#f0f0f0"},
+        {QPalette::Text, "#1e1e1e"},
+        {QPalette::Button, "#ffffff"},
+        {QPalette::ButtonText, "#1e1e1e"},
+        {QPalette::Highlight, "#0078d4"},
+        {QPalette::HighlightedText, "#ffffff"},
+        {QPalette::ToolTipBase, "#ffffff"},
+        {QPalette::ToolTipText, "#1e1e1e"},
+        {QPalette::Link, "#0078d4"},
+        {QPalette::PlaceholderText, "#8a8a8a"},
+    });
 }
 
 QPalette darkPalette()
 {
-    QPalette p;
-    setAll(p, QPalette::Window, "#2b2b2b");
-    setAll(p, QPalette::WindowText, "#bbbbbb");
-    setAll(p, QPalette::Base, "#2e3133");
-    setAll(p, QPalette::AlternateBase, "#262829");
-    setAll(p, QPalette::Text, "#e4e6ea");
+    QPalette p = paletteOf({
+        {QPalette::Window, "#2b2b2b"},
+        {QPalette::WindowText, "#bbbbbb"},
+        {QPalette::Base, "#2e3133"},
+        {QPalette::AlternateBase, "#262829"},
+        {QPalette::Text, "#e4e6ea"},
+        {QPalette::Button, "#3c3f41"},
+        {QPalette::ButtonText, "#bbbbbb"},
+        {QPalette::Highlight, "#4b6eaf"},
+        {QPalette::HighlightedText, "#ffffff"},
+        {QPalette::ToolTipBase, "#3c3f41"},
+        {QPalette::ToolTipText, "#dcdcdc"},
+        {QPalette::BrightText, "#ff8080"},
+        {QPalette::Link, "#58a6ff"},
+        {QPalette::LinkVisited, "#8c78c8"},
+        {QPalette::PlaceholderText, "#8c8c8c"},
+    });
     p.setBrush(QPalette::Disabled, QPalette::Base, QBrush(QColor(0x2b, 0x2b, 0x2b)));
     p.setBrush(QPalette::Disabled, QPalette::Text, QBrush(QColor(0x7a, 0x7e, 0x82)));
-    setAll(p, QPalette::Button, "#3c3f41");
-    setAll(p, QPalette::ButtonText, "#bbbbbb");
-    setAll(p, QPalette::Highlight, "#4b6eaf");
-    setAll(p, QPalette::HighlightedText, "#ffffff");
-    setAll(p, QPalette::ToolTipBase, "#3c3f41");
-    setAll(p, QPalette::ToolTipText, "#dcdcdc");
-    setAll(p, QPalette::BrightText, "#ff8080");
-    setAll(p, QPalette::Link, "#58a6ff");
-    setAll(p, QPalette::LinkVisited, "#8c78c8");
-    setAll(p, QPalette::PlaceholderText, "#8c8c8c");
     return p;
 }
 

@@ -32,38 +32,31 @@ QString sizeText(int value)
 
 void TableDetailsController::populateColumns()
 {
-    m_columnsModel->clear();
-    m_columnsModel->setColumnCount(7);
-    m_columnsModel->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"),
-                                               QStringLiteral("Length"), QStringLiteral("Precision"),
-                                               QStringLiteral("Scale"), QStringLiteral("Nullable"),
-                                               QStringLiteral("Default")});
+    resetGrid(m_columnsModel, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Length"),
+                               QStringLiteral("Precision"), QStringLiteral("Scale"),
+                               QStringLiteral("Nullable"), QStringLiteral("Default")});
     if (m_table) {
-        const QList<ColumnItem*> columns = m_table->columns();
-        for (ColumnItem* column : columns) {
-            if (!column)
-                continue;
+        appendRows(m_columnsModel, m_table->columns(), [](ColumnItem* column) -> QList<QStandardItem*> {
             // A stored type that still carries its sizes is split once, the first time it is shown.
             if (parseDataType(column->dataType()).hasArgs)
                 column->setDataType(column->dataType());
-            QStandardItem* name = makeEditableItem(column->name());
-            name->setData(column->id(), RowKeyRole);
-            m_columnsModel->appendRow({name, makeEditableItem(column->dataType()),
-                                       makeEditableItem(sizeText(column->length())),
-                                       makeEditableItem(sizeText(column->precision())),
-                                       makeEditableItem(sizeText(column->scale())), makeCheckItem(column->isNullable()),
-                                       makeEditableItem(column->defaultValue())});
-        }
+            return {withRowKey(makeEditableItem(column->name()), column->id()),
+                    makeEditableItem(column->dataType()),
+                    makeEditableItem(sizeText(column->length())),
+                    makeEditableItem(sizeText(column->precision())),
+                    makeEditableItem(sizeText(column->scale())),
+                    makeCheckItem(column->isNullable()),
+                    makeEditableItem(column->defaultValue())};
+        });
     } else if (m_view && m_entity) {
         for (int i = 0; i < m_entity->attributeCount(); ++i) {
             const QString rowName = m_entity->attributeName(i);
             const ParsedDataType parsed = parseDataType(m_entity->attributeType(i));
-            QStandardItem* name = makeEditableItem(rowName);
-            name->setData(rowName, RowKeyRole);
-            m_columnsModel->appendRow({name, makeEditableItem(parsed.base), makeEditableItem(sizeText(parsed.length)),
-                                       makeEditableItem(sizeText(parsed.precision)),
-                                       makeEditableItem(sizeText(parsed.scale)), makeReadOnlyItem(QString()),
-                                       makeReadOnlyItem(QString())});
+            m_columnsModel->appendRow(
+                {withRowKey(makeEditableItem(rowName), rowName), makeEditableItem(parsed.base),
+                 makeEditableItem(sizeText(parsed.length)), makeEditableItem(sizeText(parsed.precision)),
+                 makeEditableItem(sizeText(parsed.scale)), makeReadOnlyItem(QString()),
+                 makeReadOnlyItem(QString())});
         }
     }
 }
@@ -74,8 +67,7 @@ void TableDetailsController::onColumnItemChanged(QStandardItem* item)
         return;
     const int row = item->row();
     const int column = item->column();
-    const QStandardItem* first = m_columnsModel->item(row, 0);
-    const QString key = first ? first->data(RowKeyRole).toString() : QString();
+    const QString key = rowKey(m_columnsModel, row);
 
     if (m_view) {
         if (!m_entity)
@@ -310,13 +302,6 @@ void TableDetailsController::updateColumnCommentEditor()
     }
     m_ui->plainTextEditColumnComment->setEnabled(found);
     setPlainTextIfIdle(m_ui->plainTextEditColumnComment, comment);
-}
-
-void TableDetailsController::onColumnRowChanged()
-{
-    updateColumnCommentEditor();
-    if (!m_refreshing)
-        updateButtons();
 }
 
 QStringList TableDetailsController::columnTypeChoices(const QModelIndex& index) const

@@ -21,32 +21,45 @@ using namespace tabledetails;
 
 namespace {
 
-QString constraintKindText(int type)
+// The kinds of constraint the panel offers, in the order of its menu and type list: the text it shows,
+// the key a stored file uses (the type cell takes either) and the prefix of a new constraint's name.
+struct ConstraintKind {
+    int type;
+    const char* text;
+    const char* key;
+    const char* namePrefix;
+};
+
+constexpr ConstraintKind kConstraintKinds[] = {
+    {ConstraintItem::PrimaryKey, "Primary Key", "primaryKey", "pk_"},
+    {ConstraintItem::ForeignKey, "Foreign Key", "foreignKey", "fk_"},
+    {ConstraintItem::Unique, "Unique", "unique", "uk_"},
+    {ConstraintItem::Check, "Check", "check", "ck_"},
+};
+
+// The kind of that type; Unique for any other.
+const ConstraintKind& constraintKind(int type)
 {
-    switch (type) {
-    case ConstraintItem::PrimaryKey:
-        return QStringLiteral("Primary Key");
-    case ConstraintItem::ForeignKey:
-        return QStringLiteral("Foreign Key");
-    case ConstraintItem::Check:
-        return QStringLiteral("Check");
-    default:
-        return QStringLiteral("Unique");
+    for (const ConstraintKind& kind : kConstraintKinds) {
+        if (kind.type == type)
+            return kind;
     }
+    return kConstraintKinds[2];
 }
 
-QString columnNameById(TableItem* table, const QString& id)
+// The type a type cell's text names; Unique for any other text.
+int constraintTypeOfText(const QString& text)
 {
-    if (!table)
-        return QString();
-    const ColumnItem* column = table->columnById(id);
-    return column ? column->name() : QString();
+    for (const ConstraintKind& kind : kConstraintKinds) {
+        if (text == QLatin1String(kind.text) || text == QLatin1String(kind.key))
+            return kind.type;
+    }
+    return ConstraintItem::Unique;
 }
 
 QStandardItem* constraintCell(const QString& text, bool editable, const QString& key, int part)
 {
-    QStandardItem* item = editable ? makeEditableItem(text) : makeReadOnlyItem(text);
-    item->setData(key, RowKeyRole);
+    QStandardItem* item = withRowKey(editable ? makeEditableItem(text) : makeReadOnlyItem(text), key);
     item->setData(part, PartRole);
     return item;
 }
@@ -55,38 +68,29 @@ QStandardItem* constraintCell(const QString& text, bool editable, const QString&
 
 void TableDetailsController::populateConstraints()
 {
-    m_constraintsModel->clear();
-    m_constraintsModel->setColumnCount(3);
-    m_constraintsModel->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Check")});
+    resetGrid(m_constraintsModel, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Check")});
     if (!m_table)
         return;
-    const QList<ConstraintItem*> constraints = m_table->constraints();
-    for (const ConstraintItem* constraint : constraints) {
-        if (!constraint)
-            continue;
-        QStandardItem* name = makeEditableItem(constraint->name());
-        name->setData(constraint->id(), RowKeyRole);
+    appendRows(m_constraintsModel, m_table->constraints(), [](const ConstraintItem* constraint) {
         const bool check = constraint->type() == ConstraintItem::Check;
-        QStandardItem* expression = check ? makeEditableItem(constraint->expression()) : makeReadOnlyItem(QString());
-        m_constraintsModel->appendRow({name, makeEditableItem(constraintKindText(constraint->type())), expression});
-    }
+        return QList<QStandardItem*>{withRowKey(makeEditableItem(constraint->name()), constraint->id()),
+                                     makeEditableItem(QLatin1String(constraintKind(constraint->type()).text)),
+                                     check ? makeEditableItem(constraint->expression())
+                                           : makeReadOnlyItem(QString())};
+    });
 }
 
 void TableDetailsController::populateConstraintColumns()
 {
-    m_constraintColumnsModel->clear();
     ConstraintItem* constraint = currentConstraint();
     const bool foreign = constraint && constraint->type() == ConstraintItem::ForeignKey;
     if (foreign) {
-        m_constraintColumnsModel->setColumnCount(6);
-        m_constraintColumnsModel->setHorizontalHeaderLabels(
-            {QStringLiteral("FK Schema"), QStringLiteral("FK Table"), QStringLiteral("FK Column"),
-             QStringLiteral("PK Schema"), QStringLiteral("PK Table"), QStringLiteral("PK Column")});
+        resetGrid(m_constraintColumnsModel,
+                  {QStringLiteral("FK Schema"), QStringLiteral("FK Table"), QStringLiteral("FK Column"),
+                   QStringLiteral("PK Schema"), QStringLiteral("PK Table"), QStringLiteral("PK Column")});
     } else {
-        m_constraintColumnsModel->setColumnCount(3);
-        m_constraintColumnsModel->setHorizontalHeaderLabels(
-            {QStringLiteral("Schema"), QStringLiteral("Table"), QStringLiteral("Column")});
+        resetGrid(m_constraintColumnsModel,
+                  {QStringLiteral("Schema"), QStringLiteral("Table"), QStringLiteral("Column")});
     }
     if (!m_table || !constraint)
         return;
@@ -128,8 +132,7 @@ void TableDetailsController::onConstraintItemChanged(QStandardItem* item)
 {
     if (m_updating || !m_table || !item)
         return;
-    const QStandardItem* first = m_constraintsModel->item(item->row(), 0);
-    ConstraintItem* constraint = first ? m_table->constraintById(first->data(RowKeyRole).toString()) : nullptr;
+    ConstraintItem* constraint = m_table->constraintById(rowKey(m_constraintsModel, item->row()));
     if (!constraint)
         return;
 
@@ -150,14 +153,7 @@ void TableDetailsController::onConstraintItemChanged(QStandardItem* item)
     if (item->column() != 1)
         return;
 
-    const QString text = item->text();
-    int wanted = ConstraintItem::Unique;
-    if (text == QLatin1String("Primary Key") || text == QLatin1String("primaryKey"))
-        wanted = ConstraintItem::PrimaryKey;
-    else if (text == QLatin1String("Foreign Key") || text == QLatin1String("foreignKey"))
-        wanted = ConstraintItem::ForeignKey;
-    else if (text == QLatin1String("Check") || text == QLatin1String("check"))
-        wanted = ConstraintItem::Check;
+    const int wanted = constraintTypeOfText(item->text());
     if (constraint->type() == wanted)
         return;
 
@@ -239,11 +235,8 @@ bool TableDetailsController::setConstraintColumnByName(ConstraintItem* constrain
         list.append(QString());
     if (list.at(row) == column->id())
         return true;
-    for (int i = 0; i < list.size(); ++i) {
-        if (i != row && list.at(i) == column->id())
-            return false;
-    }
-    list[row] = column->id();
+    if (!placeColumnId(list, row, column->id()))
+        return false;
     if (referencedSide)
         constraint->setReferencedColumns(list);
     else
@@ -251,38 +244,16 @@ bool TableDetailsController::setConstraintColumnByName(ConstraintItem* constrain
     return true;
 }
 
-void TableDetailsController::onConstraintRowChanged()
-{
-    populateConstraintColumns();
-    if (!m_refreshing)
-        updateButtons();
-}
-
-void TableDetailsController::onConstraintColumnRowChanged()
-{
-    if (!m_refreshing)
-        updateButtons();
-}
-
 void TableDetailsController::onAddConstraintClicked()
 {
     if (!m_table || !m_ui)
         return;
     QMenu menu;
-    QAction* primary = menu.addAction(QStringLiteral("Primary Key"));
-    QAction* foreign = menu.addAction(QStringLiteral("Foreign Key"));
-    QAction* unique = menu.addAction(QStringLiteral("Unique"));
-    QAction* check = menu.addAction(QStringLiteral("Check"));
+    for (const ConstraintKind& kind : kConstraintKinds)
+        menu.addAction(QLatin1String(kind.text))->setData(kind.type);
     QToolButton* button = m_ui->toolButtonAddConstraint;
-    QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
-    if (chosen == primary)
-        addConstraint(ConstraintItem::PrimaryKey);
-    else if (chosen == foreign)
-        addConstraint(ConstraintItem::ForeignKey);
-    else if (chosen == unique)
-        addConstraint(ConstraintItem::Unique);
-    else if (chosen == check)
-        addConstraint(ConstraintItem::Check);
+    if (QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height()))))
+        addConstraint(chosen->data().toInt());
 }
 
 void TableDetailsController::addConstraint(int kind)
@@ -299,14 +270,7 @@ void TableDetailsController::addConstraint(int kind)
     }
     ConstraintItem* constraint = m_table->addConstraint();
     constraint->setType(kind);
-    QString prefix = QStringLiteral("uk_");
-    if (kind == ConstraintItem::PrimaryKey)
-        prefix = QStringLiteral("pk_");
-    else if (kind == ConstraintItem::ForeignKey)
-        prefix = QStringLiteral("fk_");
-    else if (kind == ConstraintItem::Check)
-        prefix = QStringLiteral("ck_");
-    constraint->setName(uniqueConstraintName(prefix));
+    constraint->setName(uniqueConstraintName(QLatin1String(constraintKind(kind).namePrefix)));
     if (kind == ConstraintItem::PrimaryKey || kind == ConstraintItem::Unique) {
         const QString firstColumn = firstUnusedColumnId(m_table, QStringList());
         if (!firstColumn.isEmpty())
@@ -338,9 +302,7 @@ QString TableDetailsController::uniqueConstraintName(const QString& prefix) cons
 
 void TableDetailsController::onRemoveConstraintClicked()
 {
-    if (!m_table || m_updating || m_refreshing || !m_ui)
-        return;
-    QPointer<ConstraintItem> constraint = currentConstraint();
+    QPointer<ConstraintItem> constraint = editableConstraint();
     if (!constraint)
         return;
     const QString relationshipId = relationshipIdForConstraint(constraint);
@@ -377,17 +339,9 @@ void TableDetailsController::dropConstraint(ConstraintItem* constraint, const QS
 
 void TableDetailsController::onAddConstraintColumnClicked()
 {
-    if (!m_table || m_updating || m_refreshing)
+    ConstraintItem* constraint = editableConstraint();
+    if (!constraint || !addUnusedColumn(m_table, constraint))
         return;
-    ConstraintItem* constraint = currentConstraint();
-    if (!constraint)
-        return;
-    const QString next = firstUnusedColumnId(m_table, constraint->columns());
-    if (next.isEmpty())
-        return;
-    QStringList columns = constraint->columns();
-    columns.append(next);
-    constraint->setColumns(columns);
     if (constraint->type() == ConstraintItem::ForeignKey) {
         TableItem* referenced = findTableInProject(m_project, constraint->referencedTableId());
         QStringList referencedColumns = constraint->referencedColumns();
@@ -400,9 +354,7 @@ void TableDetailsController::onAddConstraintColumnClicked()
 
 void TableDetailsController::onRemoveConstraintColumnClicked()
 {
-    if (!m_table || m_updating || m_refreshing || !m_ui)
-        return;
-    ConstraintItem* constraint = currentConstraint();
+    ConstraintItem* constraint = editableConstraint();
     if (!constraint)
         return;
     const int row = m_ui->tableViewConsColumns->currentIndex().row();
@@ -430,8 +382,10 @@ void TableDetailsController::onRemoveConstraintColumnClicked()
 QStringList TableDetailsController::constraintTypeChoices(const QModelIndex& index) const
 {
     Q_UNUSED(index);
-    return {QStringLiteral("Primary Key"), QStringLiteral("Foreign Key"), QStringLiteral("Unique"),
-            QStringLiteral("Check")};
+    QStringList texts;
+    for (const ConstraintKind& kind : kConstraintKinds)
+        texts.append(QLatin1String(kind.text));
+    return texts;
 }
 
 QStringList TableDetailsController::constraintColumnChoices(const QModelIndex& index) const
@@ -444,17 +398,8 @@ QStringList TableDetailsController::constraintColumnChoices(const QModelIndex& i
         return column == 2 ? columnNames(m_table) : QStringList();
     if (column == 2)
         return columnNames(m_table);
-    if (column == 4) {
-        QStringList names;
-        if (m_model) {
-            const QList<TableItem*> tables = m_model->tables();
-            for (const TableItem* table : tables) {
-                if (table)
-                    names.append(table->name());
-            }
-        }
-        return names;
-    }
+    if (column == 4)
+        return m_model ? namesOf(m_model->tables()) : QStringList();
     if (column == 5)
         return columnNames(findTableInProject(m_project, constraint->referencedTableId()));
     return {};

@@ -101,14 +101,18 @@ TableDetailsController::TableDetailsController(Ui::TablePropertiesPanel* ui, QOb
     if (!m_ui)
         return;
 
-    m_ui->tableViewPhysical->setModel(m_propertiesModel);
-    m_ui->tableViewColumns->setModel(m_columnsModel);
-    m_ui->tableViewConstraints->setModel(m_constraintsModel);
-    m_ui->tableViewConsColumns->setModel(m_constraintColumnsModel);
-    m_ui->tableViewIndexes->setModel(m_indexesModel);
-    m_ui->tableViewIndColumns->setModel(m_indexColumnsModel);
-    m_ui->tableViewGovernance->setModel(m_governanceModel);
-    m_ui->treeViewMappings->setModel(m_mappingsModel);
+    const std::pair<QAbstractItemView*, QStandardItemModel*> grids[] = {
+        {m_ui->tableViewPhysical, m_propertiesModel},
+        {m_ui->tableViewColumns, m_columnsModel},
+        {m_ui->tableViewConstraints, m_constraintsModel},
+        {m_ui->tableViewConsColumns, m_constraintColumnsModel},
+        {m_ui->tableViewIndexes, m_indexesModel},
+        {m_ui->tableViewIndColumns, m_indexColumnsModel},
+        {m_ui->tableViewGovernance, m_governanceModel},
+        {m_ui->treeViewMappings, m_mappingsModel},
+    };
+    for (const auto& [view, grid] : grids)
+        view->setModel(grid);
 
     QTableView* const tableViews[] = {m_ui->tableViewPhysical,   m_ui->tableViewColumns,
                                       m_ui->tableViewConstraints, m_ui->tableViewConsColumns,
@@ -130,22 +134,24 @@ TableDetailsController::TableDetailsController(Ui::TablePropertiesPanel* ui, QOb
     tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed);
 
-    m_ui->tableViewColumns->setItemDelegateForColumn(
-        1, new TextComboDelegate([this](const QModelIndex& i) { return columnTypeChoices(i); }, true,
-                                 m_ui->tableViewColumns));
-    m_ui->tableViewConstraints->setItemDelegateForColumn(
-        1, new TextComboDelegate([this](const QModelIndex& i) { return constraintTypeChoices(i); }, false,
-                                 m_ui->tableViewConstraints));
-    m_ui->tableViewIndexes->setItemDelegateForColumn(
-        1, new TextComboDelegate([this](const QModelIndex& i) { return indexTypeChoices(i); }, false,
-                                 m_ui->tableViewIndexes));
-    m_ui->tableViewIndColumns->setItemDelegateForColumn(
-        0, new TextComboDelegate([this](const QModelIndex& i) { return indexColumnChoices(i); }, false,
-                                 m_ui->tableViewIndColumns));
-    m_ui->tableViewConsColumns->setItemDelegate(new TextComboDelegate(
-        [this](const QModelIndex& i) { return constraintColumnChoices(i); }, false, m_ui->tableViewConsColumns));
-    m_ui->treeViewMappings->setItemDelegate(new TextComboDelegate(
-        [this](const QModelIndex& i) { return mappingChoices(i); }, true, m_ui->treeViewMappings));
+    // The choice cells: a view and its column (-1: every column), and whether free text is taken too.
+    const struct {
+        QAbstractItemView* view;
+        int column;
+        bool editable;
+    } choiceCells[] = {
+        {m_ui->tableViewColumns, 1, true},       {m_ui->tableViewConstraints, 1, false},
+        {m_ui->tableViewIndexes, 1, false},      {m_ui->tableViewIndColumns, 0, false},
+        {m_ui->tableViewConsColumns, -1, false}, {m_ui->treeViewMappings, -1, true},
+    };
+    const auto choices = [this](const QModelIndex& i) { return cellChoices(i); };
+    for (const auto& cell : choiceCells) {
+        auto* delegate = new TextComboDelegate(choices, cell.editable, cell.view);
+        if (cell.column < 0)
+            cell.view->setItemDelegate(delegate);
+        else
+            cell.view->setItemDelegateForColumn(cell.column, delegate);
+    }
 
     connect(m_ui->lineEditSchema, &QLineEdit::editingFinished, this,
             &TableDetailsController::onSchemaEditingFinished);
@@ -154,49 +160,56 @@ TableDetailsController::TableDetailsController(Ui::TablePropertiesPanel* ui, QOb
             &TableDetailsController::onCommentsChanged);
     connect(m_ui->plainTextEditColumnComment, &QPlainTextEdit::textChanged, this,
             &TableDetailsController::onColumnCommentChanged);
-    connect(m_propertiesModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onPropertyItemChanged);
-    connect(m_columnsModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onColumnItemChanged);
-    connect(m_constraintsModel, &QStandardItemModel::itemChanged, this,
-            &TableDetailsController::onConstraintItemChanged);
-    connect(m_constraintColumnsModel, &QStandardItemModel::itemChanged, this,
-            &TableDetailsController::onConstraintColumnItemChanged);
-    connect(m_indexesModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onIndexItemChanged);
-    connect(m_indexColumnsModel, &QStandardItemModel::itemChanged, this,
-            &TableDetailsController::onIndexColumnItemChanged);
-    connect(m_governanceModel, &QStandardItemModel::itemChanged, this,
-            &TableDetailsController::onGovernanceItemChanged);
-    connect(m_mappingsModel, &QStandardItemModel::itemChanged, this, &TableDetailsController::onMappingItemChanged);
-    connect(m_ui->tableViewColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onColumnRowChanged);
-    connect(m_ui->tableViewConstraints->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onConstraintRowChanged);
-    connect(m_ui->tableViewConsColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onConstraintColumnRowChanged);
-    connect(m_ui->tableViewIndexes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onIndexRowChanged);
-    connect(m_ui->tableViewIndColumns->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onIndexColumnRowChanged);
-    connect(m_ui->treeViewMappings->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TableDetailsController::onMappingRowChanged);
-    connect(m_ui->toolButtonAddConstraint, &QToolButton::clicked, this, &TableDetailsController::onAddConstraintClicked);
-    connect(m_ui->toolButtonRemoveConstraint, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveConstraintClicked);
-    connect(m_ui->toolButtonAddConstraintColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onAddConstraintColumnClicked);
-    connect(m_ui->toolButtonRemoveConstraintColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveConstraintColumnClicked);
-    connect(m_ui->toolButtonAddTableColumn, &QToolButton::clicked, this, &TableDetailsController::onAddColumnClicked);
-    connect(m_ui->toolButtonRemoveTableColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveColumnClicked);
-    connect(m_ui->toolButtonAddIndex, &QToolButton::clicked, this, &TableDetailsController::onAddIndexClicked);
-    connect(m_ui->toolButtonRemoveIndex, &QToolButton::clicked, this, &TableDetailsController::onRemoveIndexClicked);
-    connect(m_ui->toolButtonAddIndexColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onAddIndexColumnClicked);
-    connect(m_ui->toolButtonRemoveIndexColumn, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveIndexColumnClicked);
-    connect(m_ui->toolButtonAddMapping, &QToolButton::clicked, this, &TableDetailsController::onAddMappingClicked);
-    connect(m_ui->toolButtonRemoveMapping, &QToolButton::clicked, this,
-            &TableDetailsController::onRemoveMappingClicked);
+    using ItemHandler = void (TableDetailsController::*)(QStandardItem*);
+    const std::pair<QStandardItemModel*, ItemHandler> itemHandlers[] = {
+        {m_propertiesModel, &TableDetailsController::onPropertyItemChanged},
+        {m_columnsModel, &TableDetailsController::onColumnItemChanged},
+        {m_constraintsModel, &TableDetailsController::onConstraintItemChanged},
+        {m_constraintColumnsModel, &TableDetailsController::onConstraintColumnItemChanged},
+        {m_indexesModel, &TableDetailsController::onIndexItemChanged},
+        {m_indexColumnsModel, &TableDetailsController::onIndexColumnItemChanged},
+        {m_governanceModel, &TableDetailsController::onGovernanceItemChanged},
+        {m_mappingsModel, &TableDetailsController::onMappingItemChanged},
+    };
+    for (const auto& [grid, handler] : itemHandlers)
+        connect(grid, &QStandardItemModel::itemChanged, this, handler);
+
+    // A new current row: what follows the row (its comment, its columns), then the buttons.
+    using Step = void (TableDetailsController::*)();
+    const std::pair<QAbstractItemView*, Step> rowFollowers[] = {
+        {m_ui->tableViewColumns, &TableDetailsController::updateColumnCommentEditor},
+        {m_ui->tableViewConstraints, &TableDetailsController::populateConstraintColumns},
+        {m_ui->tableViewConsColumns, nullptr},
+        {m_ui->tableViewIndexes, &TableDetailsController::populateIndexColumns},
+        {m_ui->tableViewIndColumns, nullptr},
+        {m_ui->treeViewMappings, nullptr},
+    };
+    for (const auto& [view, follow] : rowFollowers) {
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, follow = follow] {
+                    if (follow)
+                        (this->*follow)();
+                    if (!m_refreshing)
+                        updateButtons();
+                });
+    }
+
+    const std::pair<QToolButton*, Step> buttons[] = {
+        {m_ui->toolButtonAddConstraint, &TableDetailsController::onAddConstraintClicked},
+        {m_ui->toolButtonRemoveConstraint, &TableDetailsController::onRemoveConstraintClicked},
+        {m_ui->toolButtonAddConstraintColumn, &TableDetailsController::onAddConstraintColumnClicked},
+        {m_ui->toolButtonRemoveConstraintColumn, &TableDetailsController::onRemoveConstraintColumnClicked},
+        {m_ui->toolButtonAddTableColumn, &TableDetailsController::onAddColumnClicked},
+        {m_ui->toolButtonRemoveTableColumn, &TableDetailsController::onRemoveColumnClicked},
+        {m_ui->toolButtonAddIndex, &TableDetailsController::onAddIndexClicked},
+        {m_ui->toolButtonRemoveIndex, &TableDetailsController::onRemoveIndexClicked},
+        {m_ui->toolButtonAddIndexColumn, &TableDetailsController::onAddIndexColumnClicked},
+        {m_ui->toolButtonRemoveIndexColumn, &TableDetailsController::onRemoveIndexColumnClicked},
+        {m_ui->toolButtonAddMapping, &TableDetailsController::onAddMappingClicked},
+        {m_ui->toolButtonRemoveMapping, &TableDetailsController::onRemoveMappingClicked},
+    };
+    for (const auto& [button, clicked] : buttons)
+        connect(button, &QToolButton::clicked, this, clicked);
 
     refresh();
 }
@@ -220,28 +233,25 @@ void TableDetailsController::setEntityResolver(EntityResolver resolver)
 
 void TableDetailsController::setTable(ModelItem* model, TableItem* table, EntityItem* entity)
 {
-    m_model = model;
-    m_table = table;
-    m_view = nullptr;
-    m_entity = entity;
-    refresh();
+    show(model, table, nullptr, entity);
 }
 
 void TableDetailsController::setView(ModelItem* model, ViewItem* view, EntityItem* entity)
 {
-    m_model = model;
-    m_table = nullptr;
-    m_view = view;
-    m_entity = entity;
-    refresh();
+    show(model, nullptr, view, entity);
 }
 
 void TableDetailsController::clear()
 {
-    m_model = nullptr;
-    m_table = nullptr;
-    m_view = nullptr;
-    m_entity = nullptr;
+    show(nullptr, nullptr, nullptr, nullptr);
+}
+
+void TableDetailsController::show(ModelItem* model, TableItem* table, ViewItem* view, EntityItem* entity)
+{
+    m_model = model;
+    m_table = table;
+    m_view = view;
+    m_entity = entity;
     refresh();
 }
 
@@ -286,6 +296,28 @@ EntityItem* TableDetailsController::resolveEntity(const QString& tableId) const
     if (m_entityResolver)
         return m_entityResolver(tableId);
     return nullptr;
+}
+
+QStringList TableDetailsController::cellChoices(const QModelIndex& index) const
+{
+    const QAbstractItemModel* grid = index.model();
+    if (!grid)
+        return {};
+    if (grid == m_constraintColumnsModel)
+        return constraintColumnChoices(index);
+    if (grid == m_mappingsModel)
+        return mappingChoices(index);
+    if (grid == m_indexColumnsModel)
+        return index.column() == 0 ? indexColumnChoices(index) : QStringList();
+    if (index.column() != 1)
+        return {};
+    if (grid == m_columnsModel)
+        return columnTypeChoices(index);
+    if (grid == m_constraintsModel)
+        return constraintTypeChoices(index);
+    if (grid == m_indexesModel)
+        return indexTypeChoices(index);
+    return {};
 }
 
 void TableDetailsController::scheduleRefresh()
@@ -359,28 +391,24 @@ ConstraintItem* TableDetailsController::currentConstraint() const
 {
     if (!m_table || !m_ui)
         return nullptr;
-    if (ConstraintItem* c = m_table->constraintById(currentRowKey(m_ui->tableViewConstraints)))
-        return c;
-    const QList<ConstraintItem*> constraints = m_table->constraints();
-    for (ConstraintItem* c : constraints) {
-        if (c)
-            return c;
-    }
-    return nullptr;
+    return withIdOrFirst(m_table->constraints(), currentRowKey(m_ui->tableViewConstraints));
 }
 
 IndexItem* TableDetailsController::currentIndexItem() const
 {
     if (!m_table || !m_ui)
         return nullptr;
-    if (IndexItem* index = m_table->indexById(currentRowKey(m_ui->tableViewIndexes)))
-        return index;
-    const QList<IndexItem*> indexes = m_table->indexes();
-    for (IndexItem* index : indexes) {
-        if (index)
-            return index;
-    }
-    return nullptr;
+    return withIdOrFirst(m_table->indexes(), currentRowKey(m_ui->tableViewIndexes));
+}
+
+ConstraintItem* TableDetailsController::editableConstraint() const
+{
+    return m_updating || m_refreshing ? nullptr : currentConstraint();
+}
+
+IndexItem* TableDetailsController::editableIndex() const
+{
+    return m_updating || m_refreshing ? nullptr : currentIndexItem();
 }
 
 void TableDetailsController::refresh()
@@ -548,6 +576,25 @@ QString cellText(QStandardItemModel* model, int row, int column)
     return item ? item->text() : QString();
 }
 
+QString rowKey(QStandardItemModel* model, int row)
+{
+    const QStandardItem* item = model ? model->item(row, 0) : nullptr;
+    return item ? item->data(RowKeyRole).toString() : QString();
+}
+
+QStandardItem* withRowKey(QStandardItem* item, const QString& key)
+{
+    item->setData(key, RowKeyRole);
+    return item;
+}
+
+void resetGrid(QStandardItemModel* grid, const QStringList& headers)
+{
+    grid->clear();
+    grid->setColumnCount(int(headers.size()));
+    grid->setHorizontalHeaderLabels(headers);
+}
+
 TableItem* findTableInProject(ProjectItem* project, const QString& tableId)
 {
     if (!project || tableId.isEmpty())
@@ -588,15 +635,32 @@ QString firstUnusedColumnId(TableItem* table, const QStringList& usedIds)
 
 QStringList columnNames(TableItem* table)
 {
-    QStringList names;
-    if (!table)
-        return names;
-    const QList<ColumnItem*> columns = table->columns();
-    for (const ColumnItem* column : columns) {
-        if (column)
-            names.append(column->name());
+    return table ? namesOf(table->columns()) : QStringList();
+}
+
+bool appendUnusedColumnId(TableItem* table, QStringList& ids)
+{
+    const QString next = firstUnusedColumnId(table, ids);
+    if (next.isEmpty())
+        return false;
+    ids.append(next);
+    return true;
+}
+
+QString columnNameById(TableItem* table, const QString& columnId)
+{
+    const ColumnItem* column = table ? table->columnById(columnId) : nullptr;
+    return column ? column->name() : QString();
+}
+
+bool placeColumnId(QStringList& ids, int row, const QString& columnId)
+{
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i != row && ids.at(i) == columnId)
+            return false;
     }
-    return names;
+    ids[row] = columnId;
+    return true;
 }
 
 } // namespace tabledetails

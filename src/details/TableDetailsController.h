@@ -49,6 +49,9 @@ public:
     void setEntityResolver(EntityResolver resolver);
     // True while the panel fills its grids or changes the entity itself.
     bool isUpdating() const { return m_updating; }
+    // True while the grids are filled again, and while a refresh is queued for the next turn.
+    bool isRefreshing() const { return m_refreshing; }
+    bool isRefreshPending() const { return m_refreshPending; }
 
     void setTable(ModelItem* model, TableItem* table, EntityItem* entity);
     void setView(ModelItem* model, ViewItem* view, EntityItem* entity);
@@ -63,6 +66,19 @@ public:
     ViewItem* view() const;
     EntityItem* entity() const;
 
+    // Fills the grids again from the shown object, keeping each grid's current row by its key.
+    void refresh();
+    // Sets the shown entity's key and foreign-key markers from the table's constraints; a change made
+    // outside a refresh is announced by columnPresentationChanged.
+    void syncKeyMarkers();
+    void syncForeignKeyMarkers();
+    // What the editor of a choice cell offers (the cell's own text aside); empty for a free-text cell.
+    QStringList cellChoices(const QModelIndex& index) const;
+    // The mapping a row of the mappings tree shows; null for the blank row and for a mapping gone.
+    MappingItem* mappingAtRow(int row) const;
+    // A length, precision or scale cell: blank or negative is -1 (none); anything else not an int is not ok.
+    static int parseOptionalInt(const QString& text, bool* ok);
+
 signals:
     void objectRenameRequested(const QString& kind, const QString& id, const QString& name);
     void mappingsChanged();
@@ -71,10 +87,9 @@ signals:
     void columnPresentationChanged();
 
 private:
-    friend class TableDetailsControllerTestAccess;
-
     // Frame (TableDetailsController.cpp).
-    void refresh();
+    // Shows the table or the view (at most one of them) and fills the grids.
+    void show(ModelItem* model, TableItem* table, ViewItem* view, EntityItem* entity);
     void scheduleRefresh();
     // scheduleRefresh unless one is queued already: a cell edit that was not applied reverts this way.
     void revert();
@@ -85,7 +100,9 @@ private:
     void setupTableView(QTableView* view);
     ConstraintItem* currentConstraint() const;
     IndexItem* currentIndexItem() const;
-    MappingItem* mappingAtRow(int row) const;
+    // The current constraint or index while the panel takes edits (not while it fills its grids).
+    ConstraintItem* editableConstraint() const;
+    IndexItem* editableIndex() const;
     void updateButtons();
 
     // General tab (TableDetailsGeneral.cpp).
@@ -104,15 +121,11 @@ private:
     void onAddColumnClicked();
     void onRemoveColumnClicked();
     void updateColumnCommentEditor();
-    void onColumnRowChanged();
     QStringList columnTypeChoices(const QModelIndex& index) const;
     void onColumnCommentChanged();
     static int attributeIndexByName(EntityItem* entity, const QString& name);
-    static int parseOptionalInt(const QString& text, bool* ok);
 
     // Key markers (TableDetailsKeys.cpp).
-    void syncKeyMarkers();
-    void syncForeignKeyMarkers();
     QString relationshipIdForConstraint(ConstraintItem* constraint) const;
 
     // Constraints tab (TableDetailsConstraints.cpp).
@@ -120,8 +133,6 @@ private:
     void populateConstraintColumns();
     void onConstraintItemChanged(QStandardItem* item);
     void onConstraintColumnItemChanged(QStandardItem* item);
-    void onConstraintRowChanged();
-    void onConstraintColumnRowChanged();
     void onAddConstraintClicked();
     void addConstraint(int kind);
     void onRemoveConstraintClicked();
@@ -139,8 +150,6 @@ private:
     void populateIndexColumns();
     void onIndexItemChanged(QStandardItem* item);
     void onIndexColumnItemChanged(QStandardItem* item);
-    void onIndexRowChanged();
-    void onIndexColumnRowChanged();
     void onAddIndexClicked();
     void onRemoveIndexClicked();
     void onAddIndexColumnClicked();
@@ -155,7 +164,6 @@ private:
     // Mappings tab (TableDetailsMappings.cpp).
     void populateMappings();
     void onMappingItemChanged(QStandardItem* item);
-    void onMappingRowChanged();
     void onAddMappingClicked();
     void onRemoveMappingClicked();
     bool updateMappingFromRow(MappingItem* mapping, int row);

@@ -34,18 +34,14 @@ void TableDetailsController::populateGeneral()
 
 void TableDetailsController::populateProperties()
 {
-    m_propertiesModel->clear();
-    m_propertiesModel->setColumnCount(2);
-    m_propertiesModel->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    resetGrid(m_propertiesModel, {QStringLiteral("Name"), QStringLiteral("Value")});
     if (!m_table)
         return;
     const QList<TableOptionDescriptor> descriptors = tableOptionDescriptors(effectiveDialect());
     for (const TableOptionDescriptor& descriptor : descriptors) {
-        QStandardItem* label = makeReadOnlyItem(descriptor.label);
-        label->setData(descriptor.key, RowKeyRole);
-        QStandardItem* value = makeEditableItem(m_table->property(descriptor.key));
-        value->setData(descriptor.key, RowKeyRole);
-        m_propertiesModel->appendRow({label, value});
+        m_propertiesModel->appendRow(
+            {withRowKey(makeReadOnlyItem(descriptor.label), descriptor.key),
+             withRowKey(makeEditableItem(m_table->property(descriptor.key)), descriptor.key)});
     }
 }
 

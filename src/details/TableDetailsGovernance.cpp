@@ -11,30 +11,23 @@ using namespace tabledetails;
 
 void TableDetailsController::populateGovernance()
 {
-    m_governanceModel->clear();
-    m_governanceModel->setColumnCount(4);
     // "Sensible" is the header the tab has always shown.
-    m_governanceModel->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("Personal"),
-                                                  QStringLiteral("Sensible"), QStringLiteral("Classification")});
+    resetGrid(m_governanceModel, {QStringLiteral("Column"), QStringLiteral("Personal"),
+                                  QStringLiteral("Sensible"), QStringLiteral("Classification")});
     if (!m_table)
         return;
-    const QList<ColumnItem*> columns = m_table->columns();
-    for (const ColumnItem* column : columns) {
-        if (!column)
-            continue;
-        QStandardItem* name = makeReadOnlyItem(column->name());
-        name->setData(column->id(), RowKeyRole);
-        m_governanceModel->appendRow({name, makeCheckItem(column->isPersonal()), makeCheckItem(column->isSensible()),
-                                      makeEditableItem(column->classification())});
-    }
+    appendRows(m_governanceModel, m_table->columns(), [](const ColumnItem* column) -> QList<QStandardItem*> {
+        return {withRowKey(makeReadOnlyItem(column->name()), column->id()),
+                makeCheckItem(column->isPersonal()), makeCheckItem(column->isSensible()),
+                makeEditableItem(column->classification())};
+    });
 }
 
 void TableDetailsController::onGovernanceItemChanged(QStandardItem* item)
 {
     if (m_updating || !m_table || !item)
         return;
-    const QStandardItem* first = m_governanceModel->item(item->row(), 0);
-    ColumnItem* column = first ? m_table->columnById(first->data(RowKeyRole).toString()) : nullptr;
+    ColumnItem* column = m_table->columnById(rowKey(m_governanceModel, item->row()));
     if (!column)
         return;
     switch (item->column()) {

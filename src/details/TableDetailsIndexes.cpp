@@ -13,35 +13,25 @@ using namespace tabledetails;
 
 void TableDetailsController::populateIndexes()
 {
-    m_indexesModel->clear();
-    m_indexesModel->setColumnCount(2);
-    m_indexesModel->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
+    resetGrid(m_indexesModel, {QStringLiteral("Name"), QStringLiteral("Type")});
     if (!m_table)
         return;
-    const QList<IndexItem*> indexes = m_table->indexes();
-    for (const IndexItem* index : indexes) {
-        if (!index)
-            continue;
-        QStandardItem* name = makeEditableItem(index->name());
-        name->setData(index->id(), RowKeyRole);
-        m_indexesModel->appendRow(
-            {name, makeEditableItem(index->isUnique() ? QStringLiteral("Unique") : QStringLiteral("Non-unique"))});
-    }
+    appendRows(m_indexesModel, m_table->indexes(), [](const IndexItem* index) -> QList<QStandardItem*> {
+        return {
+            withRowKey(makeEditableItem(index->name()), index->id()),
+            makeEditableItem(index->isUnique() ? QStringLiteral("Unique") : QStringLiteral("Non-unique"))};
+    });
 }
 
 void TableDetailsController::populateIndexColumns()
 {
-    m_indexColumnsModel->clear();
-    m_indexColumnsModel->setColumnCount(1);
-    m_indexColumnsModel->setHorizontalHeaderLabels({QStringLiteral("Column")});
+    resetGrid(m_indexColumnsModel, {QStringLiteral("Column")});
     IndexItem* index = currentIndexItem();
     if (!m_table || !index)
         return;
     const QStringList ids = index->columns();
     for (const QString& id : ids) {
-        const ColumnItem* column = m_table->columnById(id);
-        QStandardItem* item = makeEditableItem(column ? column->name() : QString());
-        item->setData(index->id(), RowKeyRole);
+        QStandardItem* item = withRowKey(makeEditableItem(columnNameById(m_table, id)), index->id());
         item->setData(id, ColumnIdRole);
         m_indexColumnsModel->appendRow(item);
     }
@@ -51,8 +41,7 @@ void TableDetailsController::onIndexItemChanged(QStandardItem* item)
 {
     if (m_updating || !m_table || !item)
         return;
-    const QStandardItem* first = m_indexesModel->item(item->row(), 0);
-    IndexItem* index = first ? m_table->indexById(first->data(RowKeyRole).toString()) : nullptr;
+    IndexItem* index = m_table->indexById(rowKey(m_indexesModel, item->row()));
     if (!index)
         return;
     if (item->column() == 0)
@@ -77,39 +66,18 @@ void TableDetailsController::onIndexColumnItemChanged(QStandardItem* item)
         return;
     if (ids.at(row) == column->id())
         return;
-    for (int i = 0; i < ids.size(); ++i) {
-        if (i != row && ids.at(i) == column->id()) {
-            revert();
-            return;
-        }
+    if (!placeColumnId(ids, row, column->id())) {
+        revert();
+        return;
     }
-    ids[row] = column->id();
     index->setColumns(ids);
-}
-
-void TableDetailsController::onIndexRowChanged()
-{
-    populateIndexColumns();
-    if (!m_refreshing)
-        updateButtons();
-}
-
-void TableDetailsController::onIndexColumnRowChanged()
-{
-    if (!m_refreshing)
-        updateButtons();
 }
 
 void TableDetailsController::onAddIndexClicked()
 {
     if (!m_table || m_updating || m_refreshing)
         return;
-    QStringList names;
-    const QList<IndexItem*> indexes = m_table->indexes();
-    for (const IndexItem* index : indexes) {
-        if (index)
-            names.append(index->name());
-    }
+    const QStringList names = namesOf(m_table->indexes());
     IndexItem* index = m_table->addIndex();
     const QString base = QStringLiteral("ix_") + m_table->name();
     QString candidate = base;
@@ -125,9 +93,7 @@ void TableDetailsController::onAddIndexClicked()
 
 void TableDetailsController::onRemoveIndexClicked()
 {
-    if (!m_table || m_updating || m_refreshing)
-        return;
-    IndexItem* index = currentIndexItem();
+    IndexItem* index = editableIndex();
     if (!index)
         return;
     m_table->removeIndex(index->id());
@@ -136,26 +102,16 @@ void TableDetailsController::onRemoveIndexClicked()
 
 void TableDetailsController::onAddIndexColumnClicked()
 {
-    if (!m_table || m_updating || m_refreshing)
+    IndexItem* index = editableIndex();
+    if (!index || !addUnusedColumn(m_table, index))
         return;
-    IndexItem* index = currentIndexItem();
-    if (!index)
-        return;
-    const QString next = firstUnusedColumnId(m_table, index->columns());
-    if (next.isEmpty())
-        return;
-    QStringList ids = index->columns();
-    ids.append(next);
-    index->setColumns(ids);
     m_selectIndexId = index->id();
     refresh();
 }
 
 void TableDetailsController::onRemoveIndexColumnClicked()
 {
-    if (!m_table || m_updating || m_refreshing || !m_ui)
-        return;
-    IndexItem* index = currentIndexItem();
+    IndexItem* index = editableIndex();
     if (!index)
         return;
     const int row = m_ui->tableViewIndColumns->currentIndex().row();

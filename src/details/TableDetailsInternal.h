@@ -3,6 +3,8 @@
 // What the properties panel's sources share: the item roles of its grids, the item factories and the
 // lookups over the project. Private to src/details/.
 
+#include <QList>
+#include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -11,8 +13,6 @@ class ModelItem;
 class ProjectItem;
 class QLineEdit;
 class QPlainTextEdit;
-class QStandardItem;
-class QStandardItemModel;
 class TableItem;
 
 namespace tabledetails {
@@ -41,6 +41,12 @@ void setPlainTextIfIdle(QPlainTextEdit* edit, const QString& text);
 
 // The text at (row, column); empty without model or item.
 QString cellText(QStandardItemModel* model, int row, int column);
+// The key of the row (column 0's RowKeyRole); empty without model or item.
+QString rowKey(QStandardItemModel* model, int row);
+// `item` with `key` as its RowKeyRole.
+QStandardItem* withRowKey(QStandardItem* item, const QString& key);
+// Empties the grid and gives it these column headers.
+void resetGrid(QStandardItemModel* grid, const QStringList& headers);
 
 // The table with that id in the first model (by name) that holds it; null for none.
 TableItem* findTableInProject(ProjectItem* project, const QString& tableId);
@@ -48,7 +54,59 @@ TableItem* findTableInProject(ProjectItem* project, const QString& tableId);
 TableItem* findTableByName(ModelItem* model, const QString& name);
 // The first column id in table order that is not empty and not in usedIds.
 QString firstUnusedColumnId(TableItem* table, const QStringList& usedIds);
+// Appends the table's first column id not in `ids` to them; false when every column is there.
+bool appendUnusedColumnId(TableItem* table, QStringList& ids);
 // The names of the table's columns in table order.
 QStringList columnNames(TableItem* table);
+// The name of the table's column with that id; empty for none.
+QString columnNameById(TableItem* table, const QString& columnId);
+// Puts the column id at `row` (within the list) unless another row holds it already; false when refused.
+bool placeColumnId(QStringList& ids, int row, const QString& columnId);
+
+// Gives `item` (an index or a constraint) the table's first column it lacks; false when it has them all.
+template <typename Item> bool addUnusedColumn(TableItem* table, Item* item)
+{
+    QStringList ids = item->columns();
+    if (!appendUnusedColumnId(table, ids))
+        return false;
+    item->setColumns(ids);
+    return true;
+}
+
+// A row per object of `objects` (nulls skipped), made by `rowOf`.
+template <typename List, typename RowOf>
+void appendRows(QStandardItemModel* grid, const List& objects, RowOf rowOf)
+{
+    for (auto* object : objects) {
+        if (object)
+            grid->appendRow(rowOf(object));
+    }
+}
+
+// The names of `objects` in order (nulls skipped).
+template <typename List> QStringList namesOf(const List& objects)
+{
+    QStringList names;
+    for (const auto* object : objects) {
+        if (object)
+            names.append(object->name());
+    }
+    return names;
+}
+
+// The object whose id is `key`, else the first object; null when there is none.
+template <typename Item> Item* withIdOrFirst(const QList<Item*>& objects, const QString& key)
+{
+    Item* first = nullptr;
+    for (Item* object : objects) {
+        if (!object)
+            continue;
+        if (object->id() == key)
+            return object;
+        if (!first)
+            first = object;
+    }
+    return first;
+}
 
 } // namespace tabledetails

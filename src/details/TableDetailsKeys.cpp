@@ -7,6 +7,7 @@
 #include "model/ModelItem.h"
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
+#include "sync/TableAttributeRows.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,26 +18,17 @@ void TableDetailsController::syncKeyMarkers()
         return;
     QSet<QString> primaryNames;
     QSet<QString> uniqueNames;
-    const QList<ConstraintItem*> constraints = m_table->constraints();
-    for (const ConstraintItem* constraint : constraints) {
-        if (!constraint)
-            continue;
-        const bool primary = constraint->type() == ConstraintItem::PrimaryKey;
-        if (!primary && constraint->type() != ConstraintItem::Unique)
-            continue;
-        const QStringList ids = constraint->columns();
-        for (const QString& id : ids) {
-            ColumnItem* column = m_table->columnById(id);
-            if (!column)
-                continue;
-            if (primary) {
-                primaryNames.insert(column->name());
-                if (column->isNullable())
-                    column->setNullable(false);
-            } else {
-                uniqueNames.insert(column->name());
-            }
+    const QList<AttributeSpec> rows = buildAttributesFromTable(m_table);
+    for (const AttributeSpec& row : rows) {
+        if (row.isPrimaryKey) {
+            primaryNames.insert(row.name);
+            // A key column is never nullable.
+            ColumnItem* column = m_table->columnById(row.columnId);
+            if (column && column->isNullable())
+                column->setNullable(false);
         }
+        if (row.isUniqueKey)
+            uniqueNames.insert(row.name);
     }
 
     bool changed = false;

@@ -65,23 +65,13 @@ void setMappingEnds(MappingItem* mapping, const MappingEndpoint& source, const M
     mapping->setTargetColumnId(target.columnId);
 }
 
-QString columnNameIn(TableItem* table, const QString& columnId)
-{
-    if (!table)
-        return QString();
-    const ColumnItem* column = table->columnById(columnId);
-    return column ? column->name() : QString();
-}
-
 } // namespace
 
 void TableDetailsController::populateMappings()
 {
-    m_mappingsModel->clear();
-    m_mappingsModel->setColumnCount(6);
-    m_mappingsModel->setHorizontalHeaderLabels({QStringLiteral("Source Model"), QStringLiteral("Source Table"),
-                                                QStringLiteral("Source Column"), QStringLiteral("Target Model"),
-                                                QStringLiteral("Target Table"), QStringLiteral("Target Column")});
+    resetGrid(m_mappingsModel, {QStringLiteral("Source Model"), QStringLiteral("Source Table"),
+                                QStringLiteral("Source Column"), QStringLiteral("Target Model"),
+                                QStringLiteral("Target Table"), QStringLiteral("Target Column")});
     if (!m_project)
         return;
     const QList<MappingItem*> mappings = m_project->allMappings();
@@ -94,10 +84,10 @@ void TableDetailsController::populateMappings()
         TableItem* targetTable = findTableInProject(m_project, mapping->targetTableId());
         const QString texts[6] = {sourceModel ? sourceModel->name() : QString(),
                                   sourceTable ? sourceTable->name() : QString(),
-                                  columnNameIn(sourceTable, mapping->sourceColumnId()),
+                                  columnNameById(sourceTable, mapping->sourceColumnId()),
                                   targetModel ? targetModel->name() : QString(),
                                   targetTable ? targetTable->name() : QString(),
-                                  columnNameIn(targetTable, mapping->targetColumnId())};
+                                  columnNameById(targetTable, mapping->targetColumnId())};
         if (!texts[1].isEmpty() && !texts[2].isEmpty() && !texts[4].isEmpty() && !texts[5].isEmpty()) {
             const QString name = texts[1] + QStringLiteral(".") + texts[2] + QStringLiteral(" -> ") + texts[4]
                                  + QStringLiteral(".") + texts[5];
@@ -195,12 +185,6 @@ bool TableDetailsController::createMappingFromRow(int row)
     return true;
 }
 
-void TableDetailsController::onMappingRowChanged()
-{
-    if (!m_refreshing)
-        updateButtons();
-}
-
 void TableDetailsController::onAddMappingClicked()
 {
     if (!m_project || m_updating || m_refreshing)
@@ -233,26 +217,13 @@ QStringList TableDetailsController::mappingChoices(const QModelIndex& index) con
     const int column = index.column();
     const int modelColumn = column < 3 ? 0 : 3;
     const QString modelName = index.sibling(index.row(), modelColumn).data(Qt::DisplayRole).toString();
-    QStringList names;
-    if (column == 0 || column == 3) {
-        const QList<ModelItem*> models = m_project->models();
-        for (const ModelItem* model : models) {
-            if (model)
-                names.append(model->name());
-        }
-        return names;
-    }
+    if (column == 0 || column == 3)
+        return namesOf(m_project->models());
     ModelItem* model = m_project->modelByName(modelName);
     if (!model)
         return {};
-    if (column == 1 || column == 4) {
-        const QList<TableItem*> tables = model->tables();
-        for (const TableItem* table : tables) {
-            if (table)
-                names.append(table->name());
-        }
-        return names;
-    }
+    if (column == 1 || column == 4)
+        return namesOf(model->tables());
     const QString tableName = index.sibling(index.row(), modelColumn + 1).data(Qt::DisplayRole).toString();
     return columnNames(findTableByName(model, tableName));
 }

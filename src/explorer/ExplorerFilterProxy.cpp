@@ -3,6 +3,8 @@
 
 #include "explorer/ProjectTreeModel.h"
 
+#include <utility>
+
 ExplorerFilterProxy::ExplorerFilterProxy(QObject* parent)
     : QSortFilterProxyModel(parent)
 {
@@ -29,20 +31,19 @@ namespace {
 const QString& itemKindOfFolder(const QString& kind)
 {
     static const QString none;
-    if (kind == ExplorerKind::Tables)
-        return ExplorerKind::Table;
-    if (kind == ExplorerKind::Views)
-        return ExplorerKind::View;
-    if (kind == ExplorerKind::Relationships)
-        return ExplorerKind::Relationship;
-    if (kind == ExplorerKind::Diagrams)
-        return ExplorerKind::Diagram;
-    if (kind == ExplorerKind::Sequences)
-        return ExplorerKind::Sequence;
-    if (kind == ExplorerKind::Mappings)
-        return ExplorerKind::Mapping;
-    if (kind == ExplorerKind::Documents)
-        return ExplorerKind::Document;
+    static const std::pair<const QString*, const QString*> folders[] = {
+        {&ExplorerKind::Tables, &ExplorerKind::Table},
+        {&ExplorerKind::Views, &ExplorerKind::View},
+        {&ExplorerKind::Relationships, &ExplorerKind::Relationship},
+        {&ExplorerKind::Diagrams, &ExplorerKind::Diagram},
+        {&ExplorerKind::Sequences, &ExplorerKind::Sequence},
+        {&ExplorerKind::Mappings, &ExplorerKind::Mapping},
+        {&ExplorerKind::Documents, &ExplorerKind::Document},
+    };
+    for (const auto& [folder, item] : folders) {
+        if (kind == *folder)
+            return *item;
+    }
     return none;
 }
 

@@ -129,6 +129,8 @@ signals:
     void currentNamesChanged();
 
 private:
+    // The tree built again with the new item of that kind and id selected.
+    void showAddedItem(const QString& kind, const QString& id);
     ProjectItem* project() const;
     ModelItem* currentModel() const;
     DiagramItem* currentDiagram() const;
@@ -150,11 +152,11 @@ private:
     void onProjectTreeSelectionChanged();
 
     // Naming (ProjectExplorerNaming.cpp).
-    // Names the project, a model or a diagram: a blank name shows `shownName` on its row again and the
-    // same name changes nothing; the window's name editors follow either way.
-    void applyName(const QString& kind, const QString& id, const QString& currentName,
-                   const QString& shownName, const QString& name,
-                   const std::function<void(const QString&)>& rename);
+    // Names the project, a model or a diagram (none: nothing): a blank name shows the item's name again on
+    // its row (`blankShown` when that is empty too) and the same name changes nothing; the window's name
+    // editors follow either way.
+    template <typename Item>
+    void applyName(const QString& kind, Item* item, const QString& blankShown, const QString& name);
     void onProjectTreeItemChanged(QStandardItem* item);
     void applyModelObjectName(const QString& kind, const QString& id, const QString& name,
                               EntityItem* sourceEntity = nullptr);

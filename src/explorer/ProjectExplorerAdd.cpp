@@ -28,6 +28,12 @@
 #include <QToolButton>
 #include <QTreeView>
 
+void ProjectExplorer::showAddedItem(const QString& kind, const QString& id)
+{
+    rebuildProjectTree();
+    selectExplorerItem(kind, id);
+}
+
 void ProjectExplorer::showExplorerAddMenu()
 {
     if (!project())
@@ -82,8 +88,7 @@ void ProjectExplorer::addExplorerModel()
     DiagramItem* diagram = model->addDiagram();
     diagram->setName(QStringLiteral("Diagram 1"));
     emit diagramLoadRequested(diagram);
-    rebuildProjectTree();
-    selectExplorerItem(ExplorerKind::Model, model->id());
+    showAddedItem(ExplorerKind::Model, model->id());
 }
 
 void ProjectExplorer::addExplorerDiagram(ModelItem* model)
@@ -94,8 +99,7 @@ void ProjectExplorer::addExplorerDiagram(ModelItem* model)
     DiagramItem* diagram = model->addDiagram();
     diagram->setName(name);
     emit diagramLoadRequested(diagram);
-    rebuildProjectTree();
-    selectExplorerItem(ExplorerKind::Diagram, diagram->id());
+    showAddedItem(ExplorerKind::Diagram, diagram->id());
 }
 
 void ProjectExplorer::addExplorerTable(ModelItem* model)
@@ -112,8 +116,7 @@ void ProjectExplorer::addExplorerTable(ModelItem* model)
     pk->setType(ConstraintItem::PrimaryKey);
     pk->setName(QStringLiteral("pk_") + table->name());
     pk->setColumns({column->id()});
-    rebuildProjectTree();
-    selectExplorerItem(ExplorerKind::Table, table->id());
+    showAddedItem(ExplorerKind::Table, table->id());
 }
 
 void ProjectExplorer::addExplorerView(ModelItem* model)
@@ -122,8 +125,7 @@ void ProjectExplorer::addExplorerView(ModelItem* model)
         return;
     ViewItem* view = model->addView();
     view->setName(uniqueObjectName(model, QStringLiteral("view_")));
-    rebuildProjectTree();
-    selectExplorerItem(ExplorerKind::View, view->id());
+    showAddedItem(ExplorerKind::View, view->id());
 }
 
 void ProjectExplorer::addExplorerRelationship(ModelItem* model)
@@ -170,8 +172,7 @@ void ProjectExplorer::addExplorerRelationship(ModelItem* model)
         if (parentEntity && childEntity && m_scene) {
             if (EdgeItem* edge = m_scene->createEdge(parentEntity, childEntity, true)) {
                 m_sync->captureCurrentDiagram();
-                rebuildProjectTree();
-                selectExplorerItem(ExplorerKind::Relationship, edge->id());
+                showAddedItem(ExplorerKind::Relationship, edge->id());
             }
             return;
         }
@@ -248,6 +249,5 @@ void ProjectExplorer::addExplorerRelationship(ModelItem* model)
         }
         m_sync->captureCurrentDiagram();
     }
-    rebuildProjectTree();
-    selectExplorerItem(ExplorerKind::Relationship, rel->id());
+    showAddedItem(ExplorerKind::Relationship, rel->id());
 }

@@ -14,61 +14,44 @@
 #include <QScopedValueRollback>
 #include <QStandardItem>
 
-void ProjectExplorer::applyName(const QString& kind, const QString& id, const QString& currentName,
-                                const QString& shownName, const QString& name,
-                                const std::function<void(const QString&)>& rename)
+template <typename Item>
+void ProjectExplorer::applyName(const QString& kind, Item* item, const QString& blankShown,
+                                const QString& name)
 {
+    if (m_updatingTree || !item)
+        return;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) {
         emit currentNamesChanged();
         const QScopedValueRollback<bool> guard(m_updatingTree, true);
-        updateTreeItemText(kind, id, shownName);
+        updateTreeItemText(kind, item->id(), item->name().isEmpty() ? blankShown : item->name());
         return;
     }
-    if (trimmed == currentName) {
+    if (trimmed == item->name()) {
         emit currentNamesChanged();
         return;
     }
     const QScopedValueRollback<bool> guard(m_updatingTree, true);
-    rename(trimmed);
-    updateTreeItemText(kind, id, trimmed);
+    item->setName(trimmed);
+    updateTreeItemText(kind, item->id(), trimmed);
     emit currentNamesChanged();
 }
 
 void ProjectExplorer::applyProjectName(const QString& name)
 {
-    ProjectItem* named = project();
-    if (m_updatingTree || !named)
-        return;
-    applyName(ExplorerKind::Project, named->id(), named->name(), named->name(), name,
-              [named](const QString& text) { named->setName(text); });
+    applyName(ExplorerKind::Project, project(), QString(), name);
 }
 
 void ProjectExplorer::applyModelName(const QString& modelId, const QString& name)
 {
-    if (m_updatingTree)
-        return;
     ModelItem* model = (project() && !modelId.isEmpty()) ? project()->model(modelId) : nullptr;
-    if (!model)
-        model = currentModel();
-    if (!model)
-        return;
-    applyName(ExplorerKind::Model, model->id(), model->name(),
-              model->name().isEmpty() ? QStringLiteral("Model") : model->name(), name,
-              [model](const QString& text) { model->setName(text); });
+    applyName(ExplorerKind::Model, model ? model : currentModel(), QStringLiteral("Model"), name);
 }
 
 void ProjectExplorer::applyDiagramName(const QString& diagramId, const QString& name)
 {
-    if (m_updatingTree)
-        return;
     DiagramItem* diagram = (project() && !diagramId.isEmpty()) ? project()->findDiagram(diagramId) : nullptr;
-    if (!diagram)
-        diagram = currentDiagram();
-    if (!diagram)
-        return;
-    applyName(ExplorerKind::Diagram, diagram->id(), diagram->name(), diagram->name(), name,
-              [diagram](const QString& text) { diagram->setName(text); });
+    applyName(ExplorerKind::Diagram, diagram ? diagram : currentDiagram(), QString(), name);
 }
 
 void ProjectExplorer::onProjectTreeItemChanged(QStandardItem* item)

@@ -8,7 +8,6 @@
 #include "model/DiagramItem.h"
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
-#include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "sync/ProjectSync.h"
 #include "ui/ModalSeam.h"
@@ -126,22 +125,14 @@ void ProjectExplorer::removeExplorerEntity(ModelItem* model, const QString& id)
 {
     if (!model || id.isEmpty())
         return;
-    QStringList relationshipIds;
-    const QList<RelationshipItem*> relationships = model->relationships();
-    for (const RelationshipItem* rel : relationships) {
-        if (rel && (rel->fromTableId() == id || rel->toTableId() == id))
-            relationshipIds.append(rel->id());
-    }
+    const QStringList relationshipIds = ProjectSync::relationshipIdsAt(model, id);
     if (model == currentModel()) {
         m_sync->removeLiveEntity(id);
         m_sync->captureCurrentDiagram();
     }
     m_sync->stripFromModelDiagrams(model, {id},
                                    QSet<QString>(relationshipIds.cbegin(), relationshipIds.cend()));
-    for (const QString& relId : std::as_const(relationshipIds))
-        m_sync->removeRelationshipFrom(model, relId);
-    model->removeTable(id);
-    model->removeView(id);
+    m_sync->removeEntityFrom(model, id);
 }
 
 void ProjectExplorer::removeExplorerRelationship(ModelItem* model, const QString& id)

@@ -32,6 +32,14 @@ QString orFallback(const QString& text, const char* fallback)
     return text.isEmpty() ? QString::fromLatin1(fallback) : text;
 }
 
+// The row of the current model or diagram.
+void setBold(QStandardItem* item)
+{
+    QFont font = item->font();
+    font.setWeight(QFont::Bold);
+    item->setFont(font);
+}
+
 } // namespace
 
 void ProjectExplorer::initializeTreeModel()
@@ -116,73 +124,50 @@ void ProjectExplorer::rebuildProjectTree()
             QStandardItem* modelItem =
                 makeTreeItem(orFallback(model->name(), "Model"), ExplorerKind::Model, model->id(), true);
             modelItem->setData(model->dialect(), DialectRole);
-            if (model == currentModel()) {
-                QFont font = modelItem->font();
-                font.setWeight(QFont::Bold);
-                modelItem->setFont(font);
-            }
+            if (model == currentModel())
+                setBold(modelItem);
             projectItem->appendRow(modelItem);
 
-            const auto appendFolderItem = [&](const QString& text, const QString& kind) {
+            // A folder row under the model with a row per object of `objects`; `rowOf` makes each row.
+            const auto appendFolder = [&](const QString& text, const QString& kind, const auto& objects,
+                                          const auto& rowOf) {
                 QStandardItem* folder = makeTreeItem(text, kind);
                 modelItem->appendRow(folder);
-                return folder;
-            };
-
-            QStandardItem* folder = appendFolderItem(QStringLiteral("Tables"), ExplorerKind::Tables);
-            const QList<TableItem*> tables = model->tables();
-            for (const TableItem* table : tables) {
-                if (table)
-                    folder->appendRow(makeTreeItem(table->name(), ExplorerKind::Table, table->id(), true));
-            }
-            folder = appendFolderItem(QStringLiteral("Views"), ExplorerKind::Views);
-            const QList<ViewItem*> views = model->views();
-            for (const ViewItem* view : views) {
-                if (view)
-                    folder->appendRow(makeTreeItem(view->name(), ExplorerKind::View, view->id(), true));
-            }
-            folder = appendFolderItem(QStringLiteral("Relationships"), ExplorerKind::Relationships);
-            const QList<RelationshipItem*> relationships = model->relationships();
-            for (const RelationshipItem* rel : relationships) {
-                if (rel)
-                    folder->appendRow(
-                        makeTreeItem(rel->displayName(), ExplorerKind::Relationship, rel->id()));
-            }
-            folder = appendFolderItem(QStringLiteral("Sequences"), ExplorerKind::Sequences);
-            const QList<SequenceItem*> sequences = model->sequences();
-            for (const SequenceItem* seq : sequences) {
-                if (seq)
-                    folder->appendRow(
-                        makeTreeItem(orFallback(seq->name(), "Sequence"), ExplorerKind::Sequence, seq->id()));
-            }
-            folder = appendFolderItem(QStringLiteral("Diagrams"), ExplorerKind::Diagrams);
-            const QList<DiagramItem*> diagrams = model->diagrams();
-            for (DiagramItem* diagram : diagrams) {
-                if (!diagram)
-                    continue;
-                QStandardItem* item = makeTreeItem(orFallback(diagram->name(), "Diagram"),
-                                                   ExplorerKind::Diagram, diagram->id(), true);
-                if (diagram == currentDiagram()) {
-                    QFont font = item->font();
-                    font.setWeight(QFont::Bold);
-                    item->setFont(font);
+                for (const auto* object : objects) {
+                    if (object)
+                        folder->appendRow(rowOf(object));
                 }
-                folder->appendRow(item);
-            }
-            folder = appendFolderItem(QStringLiteral("Mappings"), ExplorerKind::Mappings);
-            const QList<MappingItem*> mappings = model->mappings();
-            for (const MappingItem* mapping : mappings) {
-                if (mapping)
-                    folder->appendRow(makeTreeItem(orFallback(mapping->name(), "Mapping"),
-                                                   ExplorerKind::Mapping, mapping->id()));
-            }
-            folder = appendFolderItem(QStringLiteral("Documents"), ExplorerKind::Documents);
-            const QList<DocumentItem*> documents = model->documents();
-            for (const DocumentItem* document : documents) {
-                if (document)
-                    folder->appendRow(makeTreeItem(orFallback(document->fileName(), "Document"),
-                                                   ExplorerKind::Document, document->id()));
-            }
+            };
+            // The row of an object shown by its name (`fallback` when it has none).
+            const auto named = [this](const QString& kind, const char* fallback, bool editable) {
+                return [this, kind, fallback, editable](const auto* object) {
+                    return makeTreeItem(orFallback(object->name(), fallback), kind, object->id(), editable);
+                };
+            };
+            appendFolder(QStringLiteral("Tables"), ExplorerKind::Tables, model->tables(),
+                         named(ExplorerKind::Table, "", true));
+            appendFolder(QStringLiteral("Views"), ExplorerKind::Views, model->views(),
+                         named(ExplorerKind::View, "", true));
+            appendFolder(QStringLiteral("Relationships"), ExplorerKind::Relationships, model->relationships(),
+                         [this](const RelationshipItem* r) {
+                             return makeTreeItem(r->displayName(), ExplorerKind::Relationship, r->id());
+                         });
+            appendFolder(QStringLiteral("Sequences"), ExplorerKind::Sequences, model->sequences(),
+                         named(ExplorerKind::Sequence, "Sequence", false));
+            appendFolder(QStringLiteral("Diagrams"), ExplorerKind::Diagrams, model->diagrams(),
+                         [&](const DiagramItem* d) {
+                             QStandardItem* item = named(ExplorerKind::Diagram, "Diagram", true)(d);
+                             if (d == currentDiagram())
+                                 setBold(item);
+                             return item;
+                         });
+            appendFolder(QStringLiteral("Mappings"), ExplorerKind::Mappings, model->mappings(),
+                         named(ExplorerKind::Mapping, "Mapping", false));
+            appendFolder(QStringLiteral("Documents"), ExplorerKind::Documents, model->documents(),
+                         [this](const DocumentItem* d) {
+                             return makeTreeItem(orFallback(d->fileName(), "Document"),
+                                                 ExplorerKind::Document, d->id());
+                         });
         }
         m_treeModel->appendRow(projectItem);
         tree->expandAll();

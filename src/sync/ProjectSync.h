@@ -91,6 +91,10 @@ public:
     ViewItem* viewForEntity(EntityItem* entity, ModelItem** model);
     // The column of that id in any model of the project.
     ColumnItem* findColumn(const QString& columnId, ModelItem** model, TableItem** table) const;
+    // Calls `visit` with each table of each model of the project, in order, until it returns true; true
+    // when it did.
+    static bool visitTables(const ProjectItem* project,
+                            const std::function<bool(ModelItem*, TableItem*)>& visit);
 
     // Model registration (ProjectSyncRegistration.cpp).
     void registerEntityInModel(EntityItem* entity);
@@ -131,7 +135,11 @@ public:
     // A relationship's foreign key leaves its child table, then the relationship leaves `model`.
     void removeRelationshipFrom(ModelItem* model, const QString& id);
     void removeRelationshipFromModel(const QString& id);
+    // The table or view leaves `model` with the relationships that start or end at it.
+    void removeEntityFrom(ModelItem* model, const QString& id);
     void removeEntityFromModel(const QString& id);
+    // The ids of the model's relationships that start or end at that table or view.
+    static QStringList relationshipIdsAt(const ModelItem* model, const QString& tableId);
     void stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds,
                                 const QSet<QString>& edgeIds);
     void stripItemsFromOtherDiagrams(const QStringList& entityIds, const QStringList& edgeIds);

@@ -30,20 +30,33 @@ void ProjectSync::removeRelationshipFromModel(const QString& id)
     removeRelationshipFrom(m_currentModel, id);
 }
 
+QStringList ProjectSync::relationshipIdsAt(const ModelItem* model, const QString& tableId)
+{
+    QStringList ids;
+    if (!model)
+        return ids;
+    const QList<RelationshipItem*> relationships = model->relationships();
+    for (const RelationshipItem* rel : relationships) {
+        if (rel && (rel->fromTableId() == tableId || rel->toTableId() == tableId))
+            ids.append(rel->id());
+    }
+    return ids;
+}
+
+void ProjectSync::removeEntityFrom(ModelItem* model, const QString& id)
+{
+    if (!model || id.isEmpty())
+        return;
+    const QStringList relationshipIds = relationshipIdsAt(model, id);
+    for (const QString& relId : relationshipIds)
+        removeRelationshipFrom(model, relId);
+    model->removeTable(id);
+    model->removeView(id);
+}
+
 void ProjectSync::removeEntityFromModel(const QString& id)
 {
-    if (!m_currentModel || id.isEmpty())
-        return;
-    QStringList relationshipIds;
-    const QList<RelationshipItem*> relationships = m_currentModel->relationships();
-    for (const RelationshipItem* rel : relationships) {
-        if (rel && (rel->fromTableId() == id || rel->toTableId() == id))
-            relationshipIds.append(rel->id());
-    }
-    for (const QString& relId : std::as_const(relationshipIds))
-        removeRelationshipFromModel(relId);
-    m_currentModel->removeTable(id);
-    m_currentModel->removeView(id);
+    removeEntityFrom(m_currentModel, id);
 }
 
 void ProjectSync::stripFromModelDiagrams(ModelItem* model, const QSet<QString>& entityIds,

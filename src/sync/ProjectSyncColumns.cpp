@@ -308,40 +308,33 @@ void ProjectSync::forgetColumnReferences(const QString& columnId)
         if (mapping->targetColumnId() == columnId)
             mapping->setTargetColumnId(QString());
     }
-    const QList<ModelItem*> models = m_project->models();
-    for (const ModelItem* model : models) {
-        if (!model)
-            continue;
-        const QList<TableItem*> tables = model->tables();
-        for (const TableItem* table : tables) {
-            if (!table)
+    visitTables(m_project, [&columnId](ModelItem*, TableItem* table) {
+        const QList<ConstraintItem*> constraints = table->constraints();
+        for (ConstraintItem* constraint : constraints) {
+            if (!constraint)
                 continue;
-            const QList<ConstraintItem*> constraints = table->constraints();
-            for (ConstraintItem* constraint : constraints) {
-                if (!constraint)
-                    continue;
-                // A foreign key's two lists are paired by position: the pair goes as a whole.
-                if (constraint->type() == ConstraintItem::ForeignKey) {
-                    constraint->removeColumnPairs(columnId);
-                    continue;
-                }
-                QStringList columns = constraint->columns();
-                if (columns.removeAll(columnId) > 0)
-                    constraint->setColumns(columns);
-                QStringList referenced = constraint->referencedColumns();
-                if (referenced.removeAll(columnId) > 0)
-                    constraint->setReferencedColumns(referenced);
+            // A foreign key's two lists are paired by position: the pair goes as a whole.
+            if (constraint->type() == ConstraintItem::ForeignKey) {
+                constraint->removeColumnPairs(columnId);
+                continue;
             }
-            const QList<IndexItem*> indexes = table->indexes();
-            for (IndexItem* index : indexes) {
-                if (!index)
-                    continue;
-                QStringList columns = index->columns();
-                if (columns.removeAll(columnId) > 0)
-                    index->setColumns(columns);
-            }
+            QStringList columns = constraint->columns();
+            if (columns.removeAll(columnId) > 0)
+                constraint->setColumns(columns);
+            QStringList referenced = constraint->referencedColumns();
+            if (referenced.removeAll(columnId) > 0)
+                constraint->setReferencedColumns(referenced);
         }
-    }
+        const QList<IndexItem*> indexes = table->indexes();
+        for (IndexItem* index : indexes) {
+            if (!index)
+                continue;
+            QStringList columns = index->columns();
+            if (columns.removeAll(columnId) > 0)
+                index->setColumns(columns);
+        }
+        return false;
+    });
 }
 
 void ProjectSync::onColumnPresentationChanged()

@@ -165,26 +165,38 @@ ViewItem* ProjectSync::viewForEntity(EntityItem* entity, ModelItem** model)
     return view;
 }
 
-ColumnItem* ProjectSync::findColumn(const QString& columnId, ModelItem** model, TableItem** table) const
+bool ProjectSync::visitTables(const ProjectItem* project,
+                              const std::function<bool(ModelItem*, TableItem*)>& visit)
 {
-    if (!m_project || columnId.isEmpty())
-        return nullptr;
-    const QList<ModelItem*> models = m_project->models();
-    for (ModelItem* candidate : models) {
-        if (!candidate)
+    if (!project)
+        return false;
+    const QList<ModelItem*> models = project->models();
+    for (ModelItem* model : models) {
+        if (!model)
             continue;
-        const QList<TableItem*> tables = candidate->tables();
-        for (TableItem* owner : tables) {
-            if (!owner)
-                continue;
-            if (ColumnItem* column = owner->columnById(columnId)) {
-                *model = candidate;
-                *table = owner;
-                return column;
-            }
+        const QList<TableItem*> tables = model->tables();
+        for (TableItem* table : tables) {
+            if (table && visit(model, table))
+                return true;
         }
     }
-    return nullptr;
+    return false;
+}
+
+ColumnItem* ProjectSync::findColumn(const QString& columnId, ModelItem** model, TableItem** table) const
+{
+    if (columnId.isEmpty())
+        return nullptr;
+    ColumnItem* found = nullptr;
+    visitTables(m_project, [&](ModelItem* candidate, TableItem* owner) {
+        found = owner->columnById(columnId);
+        if (!found)
+            return false;
+        *model = candidate;
+        *table = owner;
+        return true;
+    });
+    return found;
 }
 
 QString ProjectSync::uniqueModelName() const

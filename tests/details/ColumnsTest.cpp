@@ -59,7 +59,7 @@ private slots:
         QFETCH(int, value);
         QFETCH(bool, ok);
         bool parsed = !ok;
-        QCOMPARE(TableDetailsControllerTestAccess::parseOptionalInt(text, &parsed), value);
+        QCOMPARE(TableDetailsController::parseOptionalInt(text, &parsed), value);
         QCOMPARE(parsed, ok);
     }
 
@@ -135,7 +135,7 @@ private slots:
         PanelFixture f;
         f.showTable();
         ColumnItem* c = f.table->columnByName(column);
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         // The stored type's suffix was split when the grid first showed it.
         QCOMPARE(grid->item(rowOfKey(grid, c->id()), 1)->text(), c->dataType());
         QVERIFY(!c->dataType().contains(QLatin1Char('(')));
@@ -168,7 +168,7 @@ private slots:
         entity.setKind(EntityKind::EntityView);
         entity.addAttribute(QStringLiteral("code"), QStringLiteral("VARCHAR(12)"), false, false, false, false);
         f.panel->setView(f.model, view, &entity);
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         QCOMPARE(grid->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("code"));
         QVERIFY(!(grid->item(0, 5)->flags() & Qt::ItemIsEditable));
         QVERIFY(!(grid->item(0, 6)->flags() & Qt::ItemIsEditable));
@@ -186,7 +186,7 @@ private slots:
         f.window.setCurrentWidget(f.ui.tabColumns);
         f.showTable();
         QTableView* view = f.ui.tableViewColumns;
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         const int row = rowOfKey(grid, f.name->id());
         view->setFocus();
         view->setCurrentIndex(grid->index(row, 1));
@@ -215,7 +215,7 @@ private slots:
             updatingDuringEdit = f.panel->isUpdating();
             edited << oldName << name;
         });
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         editCell(grid, rowOfKey(grid, f.name->id()), 0, QStringLiteral("  title "));
         QCOMPARE(edited, (QStringList{"name", "title"}));
         QVERIFY(updatingDuringEdit);
@@ -228,7 +228,7 @@ private slots:
     {
         PanelFixture f;
         f.panel->setTable(f.model, f.table, nullptr);
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         editCell(grid, rowOfKey(grid, f.name->id()), 0, QStringLiteral(" title"));
         QCOMPARE(f.name->name(), QStringLiteral("title"));
         settle();
@@ -245,7 +245,7 @@ private slots:
         PanelFixture f;
         f.entity->addAttribute(QStringLiteral("note"), QStringLiteral("TEXT"), false, false, false, false);
         f.showTable();
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         editCell(grid, rowOfKey(grid, f.name->id()), 0, QStringLiteral("note"));
         QCOMPARE(f.entity->attributeName(1), QStringLiteral("note_2"));
         QCOMPARE(f.entity->attributeName(3), QStringLiteral("note"));
@@ -281,7 +281,7 @@ private slots:
         f.panel->setTable(f.model, f.table, withEntity ? f.entity : nullptr);
         const QStringList columnsBefore = tableNames(f.table);
         const QStringList rowsBefore = entityNames(f.entity);
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         QSignalSpy edits(f.entity, &EntityItem::attributeEdited);
 
         auto seen = std::make_shared<SeenBox>();
@@ -304,7 +304,7 @@ private slots:
     {
         PanelFixture f;
         f.showTable();
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         editCell(grid, rowOfKey(grid, f.name->id()), 0, QStringLiteral("NAME"));
         settle();
         QVERIFY(!QApplication::activeModalWidget());
@@ -312,7 +312,7 @@ private slots:
 
         PanelFixture g;
         g.panel->setTable(g.model, g.table, nullptr);
-        editCell(g.access().columns(), rowOfKey(g.access().columns(), g.name->id()), 0, QStringLiteral("Name"));
+        editCell(g.grids().columns(), rowOfKey(g.grids().columns(), g.name->id()), 0, QStringLiteral("Name"));
         QCOMPARE(g.name->name(), QStringLiteral("Name"));
     }
 
@@ -323,7 +323,7 @@ private slots:
         PanelFixture f;
         f.name->setName(QStringLiteral("Name"));
         f.showTable();
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         QSignalSpy edits(f.entity, &EntityItem::attributeEdited);
         editCell(grid, rowOfKey(grid, f.name->id()), 0, QStringLiteral("name"));
         QCOMPARE(edits.count(), 0);
@@ -338,7 +338,7 @@ private slots:
         PanelFixture f;
         f.showTable();
         QSignalSpy requests(f.panel, &TableDetailsController::columnRemovalRequested);
-        f.ui.tableViewColumns->setCurrentIndex(f.access().columns()->index(1, 0));
+        f.ui.tableViewColumns->setCurrentIndex(f.grids().columns()->index(1, 0));
         f.ui.toolButtonRemoveTableColumn->click();
         QCOMPARE(requests.count(), 1);
         QCOMPARE(requests.at(0).at(0).toString(), f.name->id());
@@ -359,10 +359,10 @@ private slots:
         f.ui.toolButtonAddTableColumn->click();
         QCOMPARE(entityNames(&entity), (QStringList{"a", "b", "column_3"}));
         QCOMPARE(f.ui.tableViewColumns->currentIndex().row(), 2);
-        f.ui.tableViewColumns->setCurrentIndex(f.access().columns()->index(0, 0));
+        f.ui.tableViewColumns->setCurrentIndex(f.grids().columns()->index(0, 0));
         f.ui.toolButtonRemoveTableColumn->click();
         QCOMPARE(entityNames(&entity), (QStringList{"b", "column_3"}));
-        QCOMPARE(f.access().columns()->rowCount(), 2);
+        QCOMPARE(f.grids().columns()->rowCount(), 2);
         QCOMPARE(requests.count(), 0);
         f.panel->clear();
     }
@@ -371,13 +371,13 @@ private slots:
     {
         PanelFixture f;
         f.showTable();
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         const int row = rowOfKey(grid, f.name->id());
         setCheck(grid, row, 5, false);
         QVERIFY(!f.name->isNullable());
         editCell(grid, row, 6, QStringLiteral(" 'x' "));
         QCOMPARE(f.name->defaultValue(), QStringLiteral(" 'x' "));
-        QVERIFY(!f.access().refreshPending());
+        QVERIFY(!f.panel->isRefreshPending());
 
         f.ui.tableViewColumns->setCurrentIndex(grid->index(row, 0));
         QVERIFY(f.ui.plainTextEditColumnComment->isEnabled());
@@ -395,17 +395,17 @@ private slots:
         pk->setType(ConstraintItem::PrimaryKey);
         pk->setColumns({f.id->id()});
         f.showTable();
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         setCheck(grid, rowOfKey(grid, f.id->id()), 5, true);
         QVERIFY(f.id->isNullable());
-        f.access().refresh();
+        f.panel->refresh();
         QVERIFY(!f.id->isNullable());
         QCOMPARE(grid->item(rowOfKey(grid, f.id->id()), 5)->checkState(), Qt::Unchecked);
 
         // Without an entity the key's columns keep their nullability.
         f.panel->setTable(f.model, f.table, nullptr);
         setCheck(grid, rowOfKey(grid, f.id->id()), 5, true);
-        f.access().refresh();
+        f.panel->refresh();
         QVERIFY(f.id->isNullable());
     }
 };

@@ -44,7 +44,7 @@ struct ForeignKeyFixture : PanelFixture {
     QStringList row(int r) const
     {
         QStringList texts;
-        QStandardItemModel* grid = access().constraintColumns();
+        QStandardItemModel* grid = grids().constraintColumns();
         for (int c = 0; c < grid->columnCount(); ++c)
             texts << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
         return texts;
@@ -87,7 +87,7 @@ private slots:
             c->setType(ConstraintItem::Check);
         }
         f.showTable();
-        f.access().addConstraint(kind);
+        f.addConstraint(kind);
         ConstraintItem* added = f.table->constraints().last();
         QCOMPARE(added->name(), expected);
         QCOMPARE(added->type(), kind);
@@ -96,7 +96,7 @@ private slots:
         // The new row is selected and its columns shown.
         QCOMPARE(f.ui.tableViewConstraints->currentIndex().siblingAtColumn(0).data(Qt::UserRole + 1).toString(),
                  added->id());
-        QCOMPARE(f.access().constraintColumns()->rowCount(), takesFirstColumn ? 1 : 0);
+        QCOMPARE(f.grids().constraintColumns()->rowCount(), takesFirstColumn ? 1 : 0);
     }
 
     void addMenuOffersTheFourKinds()
@@ -108,7 +108,7 @@ private slots:
         f.ui.toolButtonAddConstraint->click();
         QCOMPARE(f.table->constraints().size(), 1);
         QCOMPARE(f.table->constraints().at(0)->name(), QStringLiteral("ck_orders"));
-        QCOMPARE(f.access().constraints()->item(0, 1)->text(), QStringLiteral("Check"));
+        QCOMPARE(f.grids().constraints()->item(0, 1)->text(), QStringLiteral("Check"));
         // Dismissing the menu adds nothing.
         answerNextModal([](QWidget* w) { w->close(); });
         f.ui.toolButtonAddConstraint->click();
@@ -119,17 +119,17 @@ private slots:
     {
         PanelFixture f;
         f.showTable();
-        f.access().addConstraint(ConstraintItem::PrimaryKey);
-        f.access().addConstraint(ConstraintItem::Unique);
+        f.addConstraint(ConstraintItem::PrimaryKey);
+        f.addConstraint(ConstraintItem::Unique);
         QCOMPARE(f.ui.tableViewConstraints->currentIndex().row(), 1);
-        f.access().addConstraint(ConstraintItem::PrimaryKey);
+        f.addConstraint(ConstraintItem::PrimaryKey);
         QCOMPARE(f.table->constraints().size(), 2);
         QCOMPARE(f.ui.tableViewConstraints->currentIndex().row(), 0);
 
         // A table without columns gets a primary key without columns.
         TableItem* empty = f.model->addTable();
         f.panel->setTable(f.model, empty, nullptr);
-        f.access().addConstraint(ConstraintItem::PrimaryKey);
+        f.addConstraint(ConstraintItem::PrimaryKey);
         QVERIFY(empty->constraints().at(0)->columns().isEmpty());
         QVERIFY(!f.ui.toolButtonAddConstraintColumn->isEnabled());
     }
@@ -174,7 +174,7 @@ private slots:
             pk->setColumns({f.id->id()});
         }
         f.showTable();
-        QStandardItemModel* grid = f.access().constraints();
+        QStandardItemModel* grid = f.grids().constraints();
         const QString shownBefore = grid->item(rowOfKey(grid, f.fk->id()), 1)->text();
         editCell(grid, rowOfKey(grid, f.fk->id()), 1, typed);
         settle();
@@ -190,10 +190,10 @@ private slots:
         f.fk->setType(ConstraintItem::Unique);
         f.fk->setColumns({f.name->id()});
         f.showTable();
-        editCell(f.access().constraints(), 0, 1, QStringLiteral("Foreign Key"));
+        editCell(f.grids().constraints(), 0, 1, QStringLiteral("Foreign Key"));
         settle();
         QCOMPARE(f.fk->columns(), QStringList{f.name->id()});
-        QCOMPARE(f.access().constraintColumns()->columnCount(), 6);
+        QCOMPARE(f.grids().constraintColumns()->columnCount(), 6);
         QCOMPARE(f.row(0), (QStringList{"public", "orders", "name", "", "", ""}));
     }
 
@@ -204,7 +204,7 @@ private slots:
         f.fk->setReferencedTableId(f.parent->id());
         f.fk->setReferencedColumns({f.x->id()});
         f.showTable();
-        QStandardItemModel* grid = f.access().constraintColumns();
+        QStandardItemModel* grid = f.grids().constraintColumns();
         QCOMPARE(grid->headerData(5, Qt::Horizontal).toString(), QStringLiteral("PK Column"));
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(f.row(0), (QStringList{"public", "orders", "id", "ref", "P", "x"}));
@@ -246,12 +246,12 @@ private slots:
         QCOMPARE(f.fk->referencedTableId(), other->id());
 
         // The choices of the cells.
-        QCOMPARE(f.access().constraintColumnChoices(grid->index(0, 2)), (QStringList{"id", "name", "amount"}));
-        QStringList tables = f.access().constraintColumnChoices(grid->index(0, 4));
+        QCOMPARE(f.panel->cellChoices(grid->index(0, 2)), (QStringList{"id", "name", "amount"}));
+        QStringList tables = f.panel->cellChoices(grid->index(0, 4));
         tables.sort();
         QCOMPARE(tables, (QStringList{"P", "Q", "orders"}));
-        QCOMPARE(f.access().constraintColumnChoices(grid->index(0, 5)), QStringList{"q"});
-        QCOMPARE(f.access().constraintColumnChoices(grid->index(0, 0)), QStringList{});
+        QCOMPARE(f.panel->cellChoices(grid->index(0, 5)), QStringList{"q"});
+        QCOMPARE(f.panel->cellChoices(grid->index(0, 0)), QStringList{});
     }
 
     void addingColumnsToAForeignKeyGrowsBothLists()
@@ -275,11 +275,11 @@ private slots:
     {
         PanelFixture f;
         f.showTable();
-        f.access().addConstraint(ConstraintItem::Check);
-        f.access().addConstraint(ConstraintItem::Unique);
+        f.addConstraint(ConstraintItem::Check);
+        f.addConstraint(ConstraintItem::Unique);
         ConstraintItem* check = f.table->constraints().at(0);
         ConstraintItem* unique = f.table->constraints().at(1);
-        QStandardItemModel* grid = f.access().constraints();
+        QStandardItemModel* grid = f.grids().constraints();
         QVERIFY(grid->item(0, 2)->flags() & Qt::ItemIsEditable);
         QVERIFY(!(grid->item(1, 2)->flags() & Qt::ItemIsEditable));
         editCell(grid, 0, 2, QStringLiteral(" amount > 0 "));
@@ -303,26 +303,26 @@ private slots:
     {
         PanelFixture f;
         f.showTable();
-        f.access().addConstraint(ConstraintItem::Unique);
-        f.access().addConstraint(ConstraintItem::PrimaryKey);
+        f.addConstraint(ConstraintItem::Unique);
+        f.addConstraint(ConstraintItem::PrimaryKey);
         ConstraintItem* unique = f.table->constraints().at(0);
         ConstraintItem* pk = f.table->constraints().at(1);
         QSignalSpy removed(f.panel, &TableDetailsController::relationshipConstraintRemoved);
 
-        f.ui.tableViewConstraints->setCurrentIndex(f.access().constraints()->index(0, 0));
-        f.ui.tableViewConsColumns->setCurrentIndex(f.access().constraintColumns()->index(0, 2));
+        f.ui.tableViewConstraints->setCurrentIndex(f.grids().constraints()->index(0, 0));
+        f.ui.tableViewConsColumns->setCurrentIndex(f.grids().constraintColumns()->index(0, 2));
         f.ui.toolButtonRemoveConstraintColumn->click();
         QVERIFY(unique->columns().isEmpty());
         QVERIFY(f.table->constraintById(unique->id()));
 
-        f.ui.tableViewConstraints->setCurrentIndex(f.access().constraints()->index(1, 0));
+        f.ui.tableViewConstraints->setCurrentIndex(f.grids().constraints()->index(1, 0));
         QVERIFY(f.entity->isAttributePrimaryKey(0));
-        f.ui.tableViewConsColumns->setCurrentIndex(f.access().constraintColumns()->index(0, 2));
+        f.ui.tableViewConsColumns->setCurrentIndex(f.grids().constraintColumns()->index(0, 2));
         f.ui.toolButtonRemoveConstraintColumn->click();
         QVERIFY(!f.table->constraintByType(ConstraintItem::PrimaryKey));
         QVERIFY(!f.entity->isAttributePrimaryKey(0));
         QCOMPARE(removed.count(), 0);
-        QCOMPARE(f.access().constraints()->rowCount(), 1);
+        QCOMPARE(f.grids().constraints()->rowCount(), 1);
         Q_UNUSED(pk);
     }
 
@@ -330,8 +330,8 @@ private slots:
     {
         PanelFixture f;
         f.showTable();
-        f.access().addConstraint(ConstraintItem::Unique);
-        f.access().addConstraint(ConstraintItem::Check);
+        f.addConstraint(ConstraintItem::Unique);
+        f.addConstraint(ConstraintItem::Check);
         const QString first = f.table->constraints().at(0)->id();
         f.ui.tableViewConstraints->selectionModel()->clearCurrentIndex();
         QVERIFY(f.ui.toolButtonRemoveConstraint->isEnabled());
@@ -349,7 +349,7 @@ private slots:
         RelationshipItem* rel = f.bind();
         f.showTable();
         QSignalSpy removed(f.panel, &TableDetailsController::relationshipConstraintRemoved);
-        QSignalSpy resets(f.access().constraints(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(f.grids().constraints(), &QAbstractItemModel::modelReset);
 
         auto seen = std::make_shared<SeenBox>();
         answerNextMessageBox(seen, QStringLiteral("Cancel"));

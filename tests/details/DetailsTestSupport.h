@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -34,43 +35,31 @@
 #include <functional>
 #include <memory>
 
-// Reaches the panel's private members for the tests.
-class TableDetailsControllerTestAccess {
-public:
-    explicit TableDetailsControllerTestAccess(TableDetailsController* panel)
-        : p(panel)
-    {
-    }
-    QStandardItemModel* properties() const { return p->m_propertiesModel; }
-    QStandardItemModel* columns() const { return p->m_columnsModel; }
-    QStandardItemModel* constraints() const { return p->m_constraintsModel; }
-    QStandardItemModel* constraintColumns() const { return p->m_constraintColumnsModel; }
-    QStandardItemModel* indexes() const { return p->m_indexesModel; }
-    QStandardItemModel* indexColumns() const { return p->m_indexColumnsModel; }
-    QStandardItemModel* governance() const { return p->m_governanceModel; }
-    QStandardItemModel* mappings() const { return p->m_mappingsModel; }
-    bool refreshPending() const { return p->m_refreshPending; }
-    bool refreshing() const { return p->m_refreshing; }
-    void refresh() { p->refresh(); }
-    void syncKeyMarkers() { p->syncKeyMarkers(); }
-    void syncForeignKeyMarkers() { p->syncForeignKeyMarkers(); }
-    void addConstraint(int kind) { p->addConstraint(kind); }
-    QString uniqueConstraintName(const QString& prefix) const { return p->uniqueConstraintName(prefix); }
-    QStringList constraintColumnChoices(const QModelIndex& index) const { return p->constraintColumnChoices(index); }
-    QStringList mappingChoices(const QModelIndex& index) const { return p->mappingChoices(index); }
-    MappingItem* mappingAtRow(int row) const { return p->mappingAtRow(row); }
-    static int parseOptionalInt(const QString& text, bool* ok)
-    {
-        return TableDetailsController::parseOptionalInt(text, ok);
-    }
-
-private:
-    TableDetailsController* p;
-};
-
 namespace detailstest {
 
 using tessvar_test::answerNextModal;
+
+// The panel's grids, as the views of its form show them.
+class PanelGrids {
+public:
+    explicit PanelGrids(const Ui::TablePropertiesPanel* form) : ui(form) {}
+    QStandardItemModel* properties() const { return of(ui->tableViewPhysical); }
+    QStandardItemModel* columns() const { return of(ui->tableViewColumns); }
+    QStandardItemModel* constraints() const { return of(ui->tableViewConstraints); }
+    QStandardItemModel* constraintColumns() const { return of(ui->tableViewConsColumns); }
+    QStandardItemModel* indexes() const { return of(ui->tableViewIndexes); }
+    QStandardItemModel* indexColumns() const { return of(ui->tableViewIndColumns); }
+    QStandardItemModel* governance() const { return of(ui->tableViewGovernance); }
+    QStandardItemModel* mappings() const { return of(ui->treeViewMappings); }
+
+private:
+    static QStandardItemModel* of(const QAbstractItemView* view)
+    {
+        return qobject_cast<QStandardItemModel*>(view->model());
+    }
+
+    const Ui::TablePropertiesPanel* ui;
+};
 
 // What a message box showed.
 struct SeenBox {
@@ -223,8 +212,20 @@ struct PanelFixture {
         panel = nullptr;
     }
 
-    TableDetailsControllerTestAccess access() const { return TableDetailsControllerTestAccess(panel); }
+    PanelGrids grids() const { return PanelGrids(&ui); }
     void showTable() { panel->setTable(model, table, entity); }
+
+    // Adds a constraint of that kind as the user does: the Add button, then the kind in its menu.
+    void addConstraint(int kind)
+    {
+        static const QHash<int, QString> menuTexts{
+            {ConstraintItem::PrimaryKey, QStringLiteral("Primary Key")},
+            {ConstraintItem::ForeignKey, QStringLiteral("Foreign Key")},
+            {ConstraintItem::Unique, QStringLiteral("Unique")},
+            {ConstraintItem::Check, QStringLiteral("Check")}};
+        pickNextMenuAction(menuTexts.value(kind));
+        ui.toolButtonAddConstraint->click();
+    }
 };
 
 } // namespace detailstest

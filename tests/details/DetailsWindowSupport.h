@@ -20,17 +20,6 @@
 #include <QJsonObject>
 #include <QTreeView>
 
-// Reaches the window's private members for the tests (MainWindow names it a friend).
-class MainWindowTestAccess {
-public:
-    static TableDetailsController* details(MainWindow& w) { return w.m_details; }
-    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root)
-    {
-        return w.files()->loadProjectOrDiagram(root);
-    }
-    static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
-};
-
 namespace detailstest {
 
 // The properties panel inside the window, and its form.
@@ -137,17 +126,17 @@ inline QStringList entityRows(const EntityItem* entity)
 // Opens the fixture in the window and selects T's entity on diagram A, which binds the panel.
 inline bool openWindowFixture(MainWindow& w)
 {
-    if (!MainWindowTestAccess::loadProjectOrDiagram(w, windowFixtureDocument()))
+    if (!w.files()->loadProjectOrDiagram(windowFixtureDocument()))
         return false;
     DiagramItem* a = w.project()->findDiagram(QStringLiteral("A"));
-    if (!a || !MainWindowTestAccess::loadDiagramItem(w, a))
+    if (!a || !w.files()->loadDiagramItem(a))
         return false;
     EntityItem* t = entityOnScene(w, QStringLiteral("T"));
     if (!t)
         return false;
     w.scene()->clearSelection();
     t->setSelected(true);
-    return MainWindowTestAccess::details(w)->table() != nullptr;
+    return w.details()->table() != nullptr;
 }
 
 // Selects the explorer row of that id (the tree rebuilt first), which binds the panel when no entity is

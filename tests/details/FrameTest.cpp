@@ -17,7 +17,7 @@ private slots:
         TablePropertiesPanel window;
         Ui::TablePropertiesPanel& ui = *window.form();
         auto* panel = new TableDetailsController(&ui, &window);
-        TableDetailsControllerTestAccess access(panel);
+        const PanelGrids access(&ui);
         QCOMPARE(access.columns()->rowCount(), 0);
         QCOMPARE(access.columns()->columnCount(), 7);
         QCOMPARE(access.columns()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Type"));
@@ -71,9 +71,9 @@ private slots:
         QVERIFY(!f.ui.tableViewConstraints->isEnabled());
         QVERIFY(!f.ui.tableViewGovernance->isEnabled());
         QVERIFY(f.ui.toolButtonAddTableColumn->isEnabled());
-        QCOMPARE(f.access().properties()->rowCount(), 0);
-        QCOMPARE(f.access().columns()->rowCount(), 1);
-        QCOMPARE(cellTextOf(f.access().columns(), 0, 2), QStringLiteral("12"));
+        QCOMPARE(f.grids().properties()->rowCount(), 0);
+        QCOMPARE(f.grids().columns()->rowCount(), 1);
+        QCOMPARE(cellTextOf(f.grids().columns(), 0, 2), QStringLiteral("12"));
         f.panel->clear();
     }
 
@@ -81,42 +81,41 @@ private slots:
     {
         PanelFixture f;
         f.showTable();
-        QStandardItemModel* columns = f.access().columns();
+        QStandardItemModel* columns = f.grids().columns();
         QSignalSpy resets(columns, &QAbstractItemModel::modelReset);
         editCell(columns, 0, 1, QStringLiteral("INTEGER"));
         editCell(columns, 1, 2, QStringLiteral("60"));
         editCell(columns, 2, 3, QStringLiteral("12"));
-        QVERIFY(f.access().refreshPending());
+        QVERIFY(f.panel->isRefreshPending());
         QCOMPARE(resets.count(), 0);
         settle();
         QCOMPARE(resets.count(), 1);
         QCOMPARE(f.id->dataType(), QStringLiteral("INTEGER"));
         QCOMPARE(f.name->length(), 60);
         QCOMPARE(f.amount->precision(), 12);
-        QVERIFY(!f.access().refreshPending());
+        QVERIFY(!f.panel->isRefreshPending());
     }
 
     void nestedRefreshReturnsAtOnce()
     {
         PanelFixture f;
-        QStandardItemModel* columns = f.access().columns();
+        QStandardItemModel* columns = f.grids().columns();
         QSignalSpy resets(columns, &QAbstractItemModel::modelReset);
         bool sawRefreshing = false;
         int nested = 0;
         // A notification arriving in the middle of a refresh asks for another one.
-        const QMetaObject::Connection c
-            = connect(columns, &QAbstractItemModel::rowsInserted, this, [&] {
-                  sawRefreshing = f.access().refreshing();
-                  ++nested;
-                  f.panel->setTable(f.model, f.table, f.entity);
-              });
+        const QMetaObject::Connection c = connect(columns, &QAbstractItemModel::rowsInserted, this, [&] {
+            sawRefreshing = f.panel->isRefreshing();
+            ++nested;
+            f.panel->setTable(f.model, f.table, f.entity);
+        });
         f.showTable();
         disconnect(c);
         QVERIFY(nested >= 1);
         QVERIFY(sawRefreshing);
         QCOMPARE(resets.count(), 1);
         QCOMPARE(columns->rowCount(), 3);
-        QVERIFY(!f.access().refreshing());
+        QVERIFY(!f.panel->isRefreshing());
         QVERIFY(!f.panel->isUpdating());
     }
 
@@ -124,25 +123,25 @@ private slots:
     {
         PanelFixture f;
         f.showTable();
-        f.access().addConstraint(ConstraintItem::Unique);
-        f.access().addConstraint(ConstraintItem::Unique);
+        f.addConstraint(ConstraintItem::Unique);
+        f.addConstraint(ConstraintItem::Unique);
         ConstraintItem* second = f.table->constraints().at(1);
         IndexItem* i1 = f.table->addIndex();
         i1->setName(QStringLiteral("ix_a"));
         IndexItem* i2 = f.table->addIndex();
         i2->setName(QStringLiteral("ix_b"));
         f.showTable();
-        f.ui.tableViewColumns->setCurrentIndex(f.access().columns()->index(2, 1));
-        f.ui.tableViewConstraints->setCurrentIndex(f.access().constraints()->index(1, 0));
-        f.ui.tableViewIndexes->setCurrentIndex(f.access().indexes()->index(1, 0));
+        f.ui.tableViewColumns->setCurrentIndex(f.grids().columns()->index(2, 1));
+        f.ui.tableViewConstraints->setCurrentIndex(f.grids().constraints()->index(1, 0));
+        f.ui.tableViewIndexes->setCurrentIndex(f.grids().indexes()->index(1, 0));
 
         // A column inserted before the selected one: the selection follows the key, not the row number.
         f.table->reorderColumns({f.amount->id()});
         f.panel->setTable(f.model, f.table, f.entity);
         QCOMPARE(f.ui.tableViewColumns->currentIndex().row(), 0);
-        QCOMPARE(f.access().columns()->index(0, 0).data().toString(), QStringLiteral("amount"));
+        QCOMPARE(f.grids().columns()->index(0, 0).data().toString(), QStringLiteral("amount"));
         QCOMPARE(f.ui.tableViewConstraints->currentIndex().row(), 1);
-        QCOMPARE(f.access().constraintColumns()->item(0, 0)->data(Qt::UserRole + 1).toString(), second->id());
+        QCOMPARE(f.grids().constraintColumns()->item(0, 0)->data(Qt::UserRole + 1).toString(), second->id());
         QCOMPARE(f.ui.tableViewIndexes->currentIndex().row(), 1);
 
         // Another table selects its first rows.
@@ -152,7 +151,7 @@ private slots:
         addColumn(other, QStringLiteral("y"), QStringLiteral("TEXT"));
         f.panel->setTable(f.model, other, nullptr);
         QCOMPARE(f.ui.tableViewColumns->currentIndex().row(), 0);
-        QCOMPARE(f.access().columns()->index(0, 0).data().toString(), QStringLiteral("x"));
+        QCOMPARE(f.grids().columns()->index(0, 0).data().toString(), QStringLiteral("x"));
     }
 
     void tableDeletedElsewhereDisablesItsWidgets()
@@ -162,14 +161,14 @@ private slots:
         QVERIFY(f.ui.tableViewColumns->isEnabled());
         f.model->removeTable(f.table->id());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        f.access().refresh();
+        f.panel->refresh();
         QVERIFY(!f.ui.tableViewColumns->isEnabled());
         QVERIFY(!f.ui.lineEditTable->isEnabled());
         QVERIFY(!f.ui.tableViewConstraints->isEnabled());
         QVERIFY(!f.ui.toolButtonAddTableColumn->isEnabled());
         QVERIFY(f.ui.lineEditTable->text().isEmpty());
-        QCOMPARE(f.access().columns()->rowCount(), 0);
-        QCOMPARE(f.access().governance()->rowCount(), 0);
+        QCOMPARE(f.grids().columns()->rowCount(), 0);
+        QCOMPARE(f.grids().governance()->rowCount(), 0);
         QVERIFY(f.ui.treeViewMappings->isEnabled());
         QVERIFY(f.ui.toolButtonAddMapping->isEnabled());
         // Clicking the dead table's buttons does nothing.
@@ -182,8 +181,8 @@ private slots:
     {
         PanelFixture f;
         f.showTable();
-        f.access().addConstraint(ConstraintItem::Unique);
-        QStandardItemModel* constraints = f.access().constraints();
+        f.addConstraint(ConstraintItem::Unique);
+        QStandardItemModel* constraints = f.grids().constraints();
         const QModelIndex typeCell = constraints->index(0, 1);
         QAbstractItemDelegate* delegate = f.ui.tableViewConstraints->itemDelegateForIndex(typeCell);
         QVERIFY(delegate);
@@ -210,7 +209,7 @@ private slots:
         PanelFixture f;
         f.id->setDataType(QStringLiteral("MYTYPE"));
         f.showTable();
-        const QModelIndex typeCell = f.access().columns()->index(0, 1);
+        const QModelIndex typeCell = f.grids().columns()->index(0, 1);
         QAbstractItemDelegate* delegate = f.ui.tableViewColumns->itemDelegateForIndex(typeCell);
         QStyleOptionViewItem option;
         std::unique_ptr<QWidget> editor(delegate->createEditor(f.ui.tableViewColumns->viewport(), option, typeCell));
@@ -222,9 +221,9 @@ private slots:
         delegate->setEditorData(combo, typeCell);
         QCOMPARE(combo->currentIndex(), 0);
         // A text found ignoring case becomes the current choice.
-        f.access().columns()->item(1, 1)->setText(QStringLiteral("varchar"));
+        f.grids().columns()->item(1, 1)->setText(QStringLiteral("varchar"));
         settle();
-        const QModelIndex second = f.access().columns()->index(1, 1);
+        const QModelIndex second = f.grids().columns()->index(1, 1);
         std::unique_ptr<QWidget> editor2(delegate->createEditor(f.ui.tableViewColumns->viewport(), option, second));
         auto* combo2 = qobject_cast<QComboBox*>(editor2.get());
         delegate->setEditorData(combo2, second);
@@ -244,7 +243,7 @@ private slots:
         QTest::keyClicks(f.ui.lineEditTable, QStringLiteral("Typing"));
         f.table->setSchema(QStringLiteral("sales"));
         f.table->setName(QStringLiteral("Renamed elsewhere"));
-        f.access().refresh();
+        f.panel->refresh();
         QCOMPARE(f.ui.lineEditTable->text(), QStringLiteral("Typing"));
         // The idle field follows the model.
         QCOMPARE(f.ui.lineEditSchema->text(), QStringLiteral("sales"));

@@ -33,7 +33,7 @@ private slots:
         f.model->setDialect(modelDialect);
         f.panel->setDefaultDialect(defaultDialect);
         f.showTable();
-        QStandardItemModel* options = f.access().properties();
+        QStandardItemModel* options = f.grids().properties();
         QCOMPARE(options->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
         QCOMPARE(options->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
         QStringList shown;
@@ -48,7 +48,7 @@ private slots:
         f.model->setDialect(QStringLiteral("MySQL"));
         f.table->setProperty(QStringLiteral("engine"), QStringLiteral("InnoDB"));
         f.showTable();
-        QStandardItemModel* options = f.access().properties();
+        QStandardItemModel* options = f.grids().properties();
         QCOMPARE(options->item(0, 1)->text(), QStringLiteral("InnoDB"));
         QVERIFY(!(options->item(0, 0)->flags() & Qt::ItemIsEditable));
         editCell(options, 2, 1, QStringLiteral(" utf8mb4_bin "));
@@ -110,8 +110,8 @@ private slots:
         f.ui.plainTextEditTableComments->setPlainText(QStringLiteral("Orders of\ncustomers"));
         QCOMPARE(f.table->comment(), QStringLiteral("Orders of\ncustomers"));
         // The constraint columns grid shows the schema after the refresh.
-        f.access().addConstraint(ConstraintItem::PrimaryKey);
-        QCOMPARE(f.access().constraintColumns()->item(0, 0)->text(), QStringLiteral(" sales "));
+        f.addConstraint(ConstraintItem::PrimaryKey);
+        QCOMPARE(f.grids().constraintColumns()->item(0, 0)->text(), QStringLiteral(" sales "));
 
         ViewItem* view = f.model->addView();
         f.panel->setView(f.model, view, nullptr);

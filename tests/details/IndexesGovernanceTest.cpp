@@ -35,8 +35,8 @@ private slots:
         QCOMPARE(added->columns(), QStringList{f.id->id()});
         QCOMPARE(f.ui.tableViewIndexes->currentIndex().siblingAtColumn(0).data(Qt::UserRole + 1).toString(),
                  added->id());
-        QCOMPARE(f.access().indexColumns()->rowCount(), 1);
-        QCOMPARE(f.access().indexColumns()->item(0, 0)->text(), QStringLiteral("id"));
+        QCOMPARE(f.grids().indexColumns()->rowCount(), 1);
+        QCOMPARE(f.grids().indexColumns()->item(0, 0)->text(), QStringLiteral("id"));
     }
 
     void indexOnATableWithoutColumns()
@@ -55,7 +55,7 @@ private slots:
         f.showTable();
         f.ui.toolButtonAddIndex->click();
         IndexItem* index = f.table->indexes().at(0);
-        QStandardItemModel* grid = f.access().indexes();
+        QStandardItemModel* grid = f.grids().indexes();
         editCell(grid, 0, 1, QStringLiteral("Unique"));
         QVERIFY(index->isUnique());
         editCell(grid, 0, 1, QStringLiteral("unique"));
@@ -63,7 +63,7 @@ private slots:
         editCell(grid, 0, 0, QStringLiteral("   "));
         QCOMPARE(index->name(), QString());
         settle();
-        f.access().refresh();
+        f.panel->refresh();
         QCOMPARE(grid->item(0, 0)->text(), QString());
         QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Non-unique"));
     }
@@ -88,7 +88,7 @@ private slots:
         IndexItem* index = f.table->addIndex();
         index->setColumns({f.id->id(), f.name->id()});
         f.showTable();
-        QStandardItemModel* grid = f.access().indexColumns();
+        QStandardItemModel* grid = f.grids().indexColumns();
         QCOMPARE(grid->item(1, 0)->data(Qt::UserRole + 4).toString(), f.name->id());
         editCell(grid, row, 0, typed);
         settle();
@@ -97,7 +97,7 @@ private slots:
             names << f.table->columnById(id)->name();
         QCOMPARE(names, expected);
         // A stored pick is shown as stored at the next refresh; a refused one has reverted already.
-        f.access().refresh();
+        f.panel->refresh();
         QCOMPARE(grid->item(row, 0)->text(), expected.at(row));
     }
 
@@ -113,11 +113,11 @@ private slots:
         // Every column is in the index: the button does nothing.
         f.ui.toolButtonAddIndexColumn->click();
         QCOMPARE(index->columns().size(), 3);
-        f.ui.tableViewIndColumns->setCurrentIndex(f.access().indexColumns()->index(1, 0));
+        f.ui.tableViewIndColumns->setCurrentIndex(f.grids().indexColumns()->index(1, 0));
         f.ui.toolButtonRemoveIndexColumn->click();
         QCOMPARE(index->columns(), (QStringList{f.id->id(), f.amount->id()}));
         for (int i = 0; i < 2; ++i) {
-            f.ui.tableViewIndColumns->setCurrentIndex(f.access().indexColumns()->index(0, 0));
+            f.ui.tableViewIndColumns->setCurrentIndex(f.grids().indexColumns()->index(0, 0));
             f.ui.toolButtonRemoveIndexColumn->click();
         }
         // An index without columns stays.
@@ -125,14 +125,14 @@ private slots:
         QCOMPARE(f.table->indexes().size(), 1);
         f.ui.toolButtonRemoveIndex->click();
         QVERIFY(f.table->indexes().isEmpty());
-        QCOMPARE(f.access().indexes()->rowCount(), 0);
+        QCOMPARE(f.grids().indexes()->rowCount(), 0);
     }
 
     void governanceMarksAreStoredAtOnce()
     {
         PanelFixture f;
         f.showTable();
-        QStandardItemModel* grid = f.access().governance();
+        QStandardItemModel* grid = f.grids().governance();
         QCOMPARE(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Sensible"));
         QCOMPARE(grid->rowCount(), 3);
         QVERIFY(!(grid->item(0, 0)->flags() & Qt::ItemIsEditable));

@@ -85,11 +85,11 @@ private slots:
 
         // Outside a refresh: one announcement however many rows changed, none when nothing changed.
         markEveryRow(&entity);
-        f.access().syncKeyMarkers();
+        f.panel->syncKeyMarkers();
         QCOMPARE(presentation.count(), 1);
         QCOMPARE(marked(&entity, true), expectedPrimary);
         QCOMPARE(marked(&entity, false), expectedUnique);
-        f.access().syncKeyMarkers();
+        f.panel->syncKeyMarkers();
         QCOMPARE(presentation.count(), 1);
         f.panel->clear();
     }
@@ -100,27 +100,28 @@ private slots:
         f.showTable();
         QVERIFY(f.name->isNullable());
         QSignalSpy presentation(f.panel, &TableDetailsController::columnPresentationChanged);
-        f.access().addConstraint(ConstraintItem::PrimaryKey);
+        f.addConstraint(ConstraintItem::PrimaryKey);
         ConstraintItem* pk = f.table->constraintByType(ConstraintItem::PrimaryKey);
         QCOMPARE(pk->columns(), QStringList{f.id->id()});
         // The refresh after the add set the marker: nothing announced.
         QCOMPARE(presentation.count(), 0);
         // Picking "name" as the key's second column goes through the constraint handlers.
-        f.ui.tableViewConstraints->setCurrentIndex(f.access().constraints()->index(0, 0));
+        f.ui.tableViewConstraints->setCurrentIndex(f.grids().constraints()->index(0, 0));
         f.ui.toolButtonAddConstraintColumn->click();
         QCOMPARE(pk->columns(), (QStringList{f.id->id(), f.name->id()}));
         QVERIFY(!f.name->isNullable());
-        QStandardItemModel* grid = f.access().columns();
+        QStandardItemModel* grid = f.grids().columns();
         QCOMPARE(grid->item(rowOfKey(grid, f.name->id()), 5)->checkState(), Qt::Unchecked);
         QVERIFY(f.entity->isAttributePrimaryKey(entityRow(f.entity, QStringLiteral("name"))));
 
         // A kind change made through the cell announces the new markers once.
         ConstraintItem* uk = f.table->addConstraint();
         uk->setColumns({f.amount->id()});
-        f.access().refresh();
+        f.panel->refresh();
         QVERIFY(f.entity->isAttributeUniqueKey(entityRow(f.entity, QStringLiteral("amount"))));
         presentation.clear();
-        editCell(f.access().constraints(), rowOfKey(f.access().constraints(), uk->id()), 1, QStringLiteral("Check"));
+        editCell(f.grids().constraints(), rowOfKey(f.grids().constraints(), uk->id()), 1,
+                 QStringLiteral("Check"));
         QCOMPARE(presentation.count(), 1);
         QVERIFY(!f.entity->isAttributeUniqueKey(entityRow(f.entity, QStringLiteral("amount"))));
         settle();
@@ -154,8 +155,8 @@ private slots:
         QCOMPARE(f.entity->attributeFkEdgeId(entityRow(f.entity, QStringLiteral("id"))), QString());
 
         // Removing the column from the foreign key clears the row's marker; nothing is announced.
-        f.ui.tableViewConstraints->setCurrentIndex(f.access().constraints()->index(0, 0));
-        f.ui.tableViewConsColumns->setCurrentIndex(f.access().constraintColumns()->index(0, 2));
+        f.ui.tableViewConstraints->setCurrentIndex(f.grids().constraints()->index(0, 0));
+        f.ui.tableViewConsColumns->setCurrentIndex(f.grids().constraintColumns()->index(0, 2));
         f.ui.toolButtonRemoveConstraintColumn->click();
         QVERIFY(fk->columns().isEmpty());
         QCOMPARE(f.entity->attributeFkEdgeId(nameRow), QString());
@@ -165,7 +166,7 @@ private slots:
         fk->setColumns({f.name->id()});
         f.entity->setAttributeFkEdgeId(nameRow, rel->id());
         f.model->removeRelationship(rel->id());
-        f.access().refresh();
+        f.panel->refresh();
         QCOMPARE(f.entity->attributeFkEdgeId(nameRow), rel->id());
     }
 

@@ -40,7 +40,7 @@ struct MappingFixture : PanelFixture {
     QStringList row(int r) const
     {
         QStringList texts;
-        QStandardItemModel* tree = access().mappings();
+        QStandardItemModel* tree = grids().mappings();
         for (int c = 0; c < 6; ++c)
             texts << (tree->item(r, c) ? tree->item(r, c)->text() : QString());
         return texts;
@@ -67,13 +67,13 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(f.row(0), (QStringList{"M", "orders", "id", "N", "items", "order_id"}));
         QCOMPARE(f.row(1), kBlank);
-        QCOMPARE(f.access().mappings()->rowCount(), 2);
-        f.access().refresh();
+        QCOMPARE(f.grids().mappings()->rowCount(), 2);
+        f.panel->refresh();
         f.panel->clear();
         settle();
         QCOMPARE(changed.count(), 1);
         // The tree follows the project also without a table.
-        QCOMPARE(f.access().mappings()->rowCount(), 2);
+        QCOMPARE(f.grids().mappings()->rowCount(), 2);
     }
 
     void mappingWithAMissingEndKeepsItsName()
@@ -95,7 +95,7 @@ private slots:
         MappingFixture f;
         f.showTable(); // a model is current: the new mapping is still a project-level one
         QSignalSpy changed(f.panel, &TableDetailsController::mappingsChanged);
-        QStandardItemModel* tree = f.access().mappings();
+        QStandardItemModel* tree = f.grids().mappings();
         const QStringList typed{" m ", "ORDERS ", "Id", "n", " Items", "ORDER_ID "};
         for (int c = 0; c < 6; ++c) {
             QCOMPARE(f.project->mappings().size(), 0);
@@ -117,7 +117,7 @@ private slots:
     {
         MappingFixture f;
         f.showTable();
-        QStandardItemModel* tree = f.access().mappings();
+        QStandardItemModel* tree = f.grids().mappings();
         const QStringList typed{"M", "missing", "id", "N", "items", "order_id"};
         for (int c = 0; c < 6; ++c)
             editCell(tree, 0, c, typed.at(c));
@@ -135,7 +135,7 @@ private slots:
         ColumnItem* archiveId = addColumn(archive, QStringLiteral("ID"), QStringLiteral("BIGINT"));
         f.showTable();
         settle();
-        QStandardItemModel* tree = f.access().mappings();
+        QStandardItemModel* tree = f.grids().mappings();
         editCell(tree, 0, 1, QStringLiteral(" Orders_Archive "));
         QCOMPARE(mapping->sourceTableId(), archive->id());
         QCOMPARE(mapping->sourceColumnId(), archiveId->id());
@@ -169,7 +169,7 @@ private slots:
         MappingItem* projectMapping = f.project->mappings().at(0);
 
         // Remove on the blank row does nothing.
-        QStandardItemModel* tree = f.access().mappings();
+        QStandardItemModel* tree = f.grids().mappings();
         f.ui.treeViewMappings->setCurrentIndex(tree->index(tree->rowCount() - 1, 0));
         QVERIFY(!f.ui.toolButtonRemoveMapping->isEnabled());
         f.ui.toolButtonRemoveMapping->click();
@@ -193,7 +193,7 @@ private slots:
         const QString oldId = old->id();
         f.showTable();
         settle();
-        QStandardItemModel* tree = f.access().mappings();
+        QStandardItemModel* tree = f.grids().mappings();
         f.ui.treeViewMappings->setCurrentIndex(tree->index(0, 0));
         // Removed elsewhere; a new mapping may take its place in memory.
         f.project->removeMapping(oldId);
@@ -206,7 +206,7 @@ private slots:
             const QSignalBlocker blocker(tree);
             tree->item(0, 0)->setData(QVariant::fromValue(fresh), Qt::UserRole + 5);
         }
-        QVERIFY(!f.access().mappingAtRow(0));
+        QVERIFY(!f.panel->mappingAtRow(0));
 
         editCell(tree, 0, 5, QStringLiteral("id"));
         QCOMPARE(f.project->mappings().size(), 1);
@@ -223,15 +223,15 @@ private slots:
         MappingFixture f;
         f.ordersToItems(f.project->addMapping());
         f.showTable();
-        QStandardItemModel* tree = f.access().mappings();
-        QStringList models = f.access().mappingChoices(tree->index(0, 0));
+        QStandardItemModel* tree = f.grids().mappings();
+        QStringList models = f.panel->cellChoices(tree->index(0, 0));
         models.sort();
         QCOMPARE(models, (QStringList{"M", "N"}));
-        QCOMPARE(f.access().mappingChoices(tree->index(0, 4)), QStringList{"items"});
-        QCOMPARE(f.access().mappingChoices(tree->index(0, 5)), (QStringList{"id", "order_id"}));
-        QCOMPARE(f.access().mappingChoices(tree->index(0, 2)), (QStringList{"id", "name", "amount"}));
+        QCOMPARE(f.panel->cellChoices(tree->index(0, 4)), QStringList{"items"});
+        QCOMPARE(f.panel->cellChoices(tree->index(0, 5)), (QStringList{"id", "order_id"}));
+        QCOMPARE(f.panel->cellChoices(tree->index(0, 2)), (QStringList{"id", "name", "amount"}));
         // The blank row names no model yet.
-        QCOMPARE(f.access().mappingChoices(tree->index(1, 1)), QStringList{});
+        QCOMPARE(f.panel->cellChoices(tree->index(1, 1)), QStringList{});
     }
 };
 

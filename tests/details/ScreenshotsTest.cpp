@@ -100,7 +100,7 @@ private slots:
         mapping->setTargetTableId(customers->id());
         mapping->setTargetColumnId(customerId->id());
 
-        TableDetailsController* panel = MainWindowTestAccess::details(window);
+        TableDetailsController* panel = window.details();
 
         QWidget* const tabs[] = {ui->tabGeneral, ui->tabColumns, ui->tabConstraints,
                                  ui->tabIndexes, ui->tabGovernance, ui->tabMappings};

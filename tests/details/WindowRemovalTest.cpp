@@ -68,11 +68,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(openWindowFixture(w));
         Ui::TablePropertiesPanel* ui = panelForm(w);
-        TableDetailsController* panel = MainWindowTestAccess::details(w);
+        TableDetailsController* panel = w.details();
         TableItem* t = panel->table();
         EntityItem* entity = entityOnScene(w, QStringLiteral("T"));
         DiagramItem* b = w.project()->findDiagram(QStringLiteral("B"));
-        QStandardItemModel* grid = TableDetailsControllerTestAccess(panel).columns();
+        QStandardItemModel* grid = PanelGrids(ui).columns();
         ui->tableViewColumns->setCurrentIndex(grid->index(rowOfKey(grid, QStringLiteral("c_email")), 0));
 
         auto seen = std::make_shared<SeenBox>();
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(openWindowFixture(w));
         Ui::TablePropertiesPanel* ui = panelForm(w);
-        TableDetailsController* panel = MainWindowTestAccess::details(w);
+        TableDetailsController* panel = w.details();
         ModelItem* model = w.currentModel();
         TableItem* t = panel->table();
         EntityItem* o = entityOnScene(w, QStringLiteral("O"));
@@ -139,7 +139,7 @@ private slots:
         w.scene()->clearSelection();
         te->setSelected(true);
         QCOMPARE(panel->table(), t);
-        TableDetailsControllerTestAccess access(panel);
+        const PanelGrids access(ui);
         ui->tableViewConstraints->setCurrentIndex(access.constraints()->index(rowOfKey(access.constraints(), fkId), 0));
         QSignalSpy removed(panel, &TableDetailsController::relationshipConstraintRemoved);
         auto seen = std::make_shared<SeenBox>();

@@ -19,14 +19,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(openWindowFixture(w));
         Ui::TablePropertiesPanel* ui = panelForm(w);
-        TableDetailsController* panel = MainWindowTestAccess::details(w);
+        TableDetailsController* panel = w.details();
         TableItem* t = panel->table();
         QCOMPARE(t->id(), QStringLiteral("T"));
         ColumnItem* name = t->columnById(QStringLiteral("c_name"));
         EntityItem* entity = entityOnScene(w, QStringLiteral("T"));
         DiagramItem* b = w.project()->findDiagram(QStringLiteral("B"));
         propertiesPanel(w)->setCurrentWidget(ui->tabColumns);
-        QStandardItemModel* grid = TableDetailsControllerTestAccess(panel).columns();
+        QStandardItemModel* grid = PanelGrids(ui).columns();
 
         typeIntoCell(ui->tableViewColumns, grid->index(rowOfKey(grid, name->id()), 0), QStringLiteral("title"));
         settle();
@@ -57,13 +57,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(openWindowFixture(w));
         Ui::TablePropertiesPanel* ui = panelForm(w);
-        TableDetailsController* panel = MainWindowTestAccess::details(w);
+        TableDetailsController* panel = w.details();
         TableItem* t = panel->table();
         EntityItem* entity = entityOnScene(w, QStringLiteral("T"));
         DiagramItem* b = w.project()->findDiagram(QStringLiteral("B"));
         const QStringList storedBefore = storedRows(b, QStringLiteral("T"));
         propertiesPanel(w)->setCurrentWidget(ui->tabColumns);
-        QStandardItemModel* grid = TableDetailsControllerTestAccess(panel).columns();
+        QStandardItemModel* grid = PanelGrids(ui).columns();
 
         auto seen = std::make_shared<SeenBox>();
         answerNextMessageBox(seen);
@@ -86,7 +86,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(openWindowFixture(w));
         Ui::TablePropertiesPanel* ui = panelForm(w);
-        TableDetailsController* panel = MainWindowTestAccess::details(w);
+        TableDetailsController* panel = w.details();
         TableItem* t = panel->table();
         EntityItem* entity = entityOnScene(w, QStringLiteral("T"));
         ui->toolButtonAddTableColumn->click();

@@ -100,10 +100,10 @@ inline QJsonObject defaultC()
 inline bool loadSyncFixture(MainWindow& w, const QJsonObject& a = defaultA(), const QJsonObject& b = defaultB(),
                             const QJsonObject& c = defaultC())
 {
-    if (!MainWindowTestAccess::loadProjectOrDiagram(w, syncFixtureDocument(a, b, c)))
+    if (!w.files()->loadProjectOrDiagram(syncFixtureDocument(a, b, c)))
         return false;
     DiagramItem* diagramA = w.project()->findDiagram(QStringLiteral("A"));
-    return diagramA && MainWindowTestAccess::loadDiagramItem(w, diagramA) && w.currentDiagram() == diagramA;
+    return diagramA && w.files()->loadDiagramItem(diagramA) && w.currentDiagram() == diagramA;
 }
 
 // "name|type|columnId|flags" per stored attribute of the first table entity with that id; flags P, U, F.

@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(storedRows(p->findDiagram("C"), "T"), (QStringList{"id|BIGINT|c_id|P", "full_name|TEXT|c_name|"}));
         QCOMPARE(storedEntityObject(p->findDiagram("C"), "T").value("hiddenColumns").toArray(), QJsonArray{"c_email"});
 
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, p->findDiagram("B")));
+        QVERIFY(m_window->files()->loadDiagramItem(p->findDiagram("B")));
         EntityItem* onB = m_window->sync()->findEntityOnScene("T");
         QVERIFY(onB);
         QCOMPARE(onB->attributeName(1), QStringLiteral("full_name"));
@@ -176,7 +176,7 @@ private slots:
         EntityItem* t = m_window->sync()->findEntityOnScene("T");
         t->setSelected(true);
         QCOMPARE(m_window->sync()->currentEntity(), t);
-        QCOMPARE(MainWindowTestAccess::details(*m_window)->table(), table);
+        QCOMPARE(m_window->details()->table(), table);
         QVERIFY(table->columnById(extra->id()));
         // Another edit of the entity does not take it either.
         t->setAttributeType(rowIndex(t, "name"), "VARCHAR(10)");
@@ -202,8 +202,8 @@ private slots:
         models.replace(0, main);
         data.insert("models", models);
         document.insert("data", data);
-        QVERIFY(MainWindowTestAccess::loadProjectOrDiagram(*m_window, document));
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, m_window->project()->findDiagram("A")));
+        QVERIFY(m_window->files()->loadProjectOrDiagram(document));
+        QVERIFY(m_window->files()->loadDiagramItem(m_window->project()->findDiagram("A")));
         TableItem* table = m_window->currentModel()->table("T");
         QVERIFY(table->columnById("c_only"));
         EntityItem* entity = m_window->sync()->findEntityOnScene("T");
@@ -271,7 +271,7 @@ private slots:
     {
         QVERIFY(loadSyncFixture(*m_window));
         ProjectItem* p = m_window->project();
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, p->findDiagram("C")));
+        QVERIFY(m_window->files()->loadDiagramItem(p->findDiagram("C")));
         TableItem* table = m_window->currentModel()->table("T");
         table->addColumn()->setName(QStringLiteral("extra"));
         EntityItem* t = m_window->sync()->findEntityOnScene("T");

@@ -76,7 +76,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             auto seen = std::make_shared<QString>();
             answerBox("Remove from diagram", seen);
-            emit MainWindowTestAccess::details(*m_window)->columnRemovalRequested(QStringLiteral("c_id"));
+            emit m_window->details()->columnRemovalRequested(QStringLiteral("c_id"));
             QCOMPARE(*seen, QStringLiteral("Remove column \"id\"?"));
         }
         EntityItem* entity = m_window->sync()->findEntityOnScene("C");
@@ -86,8 +86,8 @@ private slots:
         QCOMPARE(storedRows(p->findDiagram("B"), "C").size(), 2);
         // Saved and reopened, the column is still hidden on this diagram only.
         const QJsonObject document = p->toDocument();
-        QVERIFY(MainWindowTestAccess::loadProjectOrDiagram(*m_window, document));
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, m_window->project()->findDiagram("A")));
+        QVERIFY(m_window->files()->loadProjectOrDiagram(document));
+        QVERIFY(m_window->files()->loadDiagramItem(m_window->project()->findDiagram("A")));
         entity = m_window->sync()->findEntityOnScene("C");
         QCOMPARE(entity->hiddenColumns(), QStringList{"c_id"});
         QCOMPARE(rowIndex(entity, "id"), -1);
@@ -112,7 +112,7 @@ private slots:
         b->setSceneData(data);
 
         answerBox("Remove from model");
-        emit MainWindowTestAccess::details(*m_window)->columnRemovalRequested(QStringLiteral("c_pid"));
+        emit m_window->details()->columnRemovalRequested(QStringLiteral("c_pid"));
         TableItem* child = p->model("M1")->table("C");
         QVERIFY(!child->columnById("c_pid"));
         const ConstraintItem* fk = child->constraintById("fkC");
@@ -150,7 +150,7 @@ private slots:
     void cancelledColumnRemovalChangesNothing()
     {
         answerBox("Cancel");
-        emit MainWindowTestAccess::details(*m_window)->columnRemovalRequested(QStringLiteral("c_pid"));
+        emit m_window->details()->columnRemovalRequested(QStringLiteral("c_pid"));
         QVERIFY(m_window->currentModel()->table("C")->columnById("c_pid"));
         QVERIFY(rowIndex(m_window->sync()->findEntityOnScene("C"), "parent_id") >= 0);
     }
@@ -490,7 +490,7 @@ private slots:
         // An empty diagram of the model becomes current; both tables are dropped onto it.
         DiagramItem* fresh = p->model("M1")->addDiagram();
         fresh->setName("E");
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, fresh));
+        QVERIFY(m_window->files()->loadDiagramItem(fresh));
         p->findDiagram("A")->setSceneData(QJsonObject());
         m_window->explorer()->onExplorerDropRequested(payload({"table:P", "table:C"}), QPointF(0, 0));
         EntityItem* e = m_window->sync()->findEntityOnScene("P");
@@ -523,7 +523,7 @@ private slots:
         rv->setToTableId(view->id());
         DiagramItem* fresh = model->addDiagram();
         fresh->setName("E");
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, fresh));
+        QVERIFY(m_window->files()->loadDiagramItem(fresh));
         m_window->explorer()->onExplorerDropRequested(payload({"table:C", "table:P", "view:" + view->id()}),
                                                       QPointF(0, 0));
         EntityItem* c = m_window->sync()->findEntityOnScene("C");

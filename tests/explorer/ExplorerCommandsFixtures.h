@@ -120,10 +120,10 @@ inline QJsonObject commandsFixtureDocument()
 
 inline bool loadCommandsFixture(MainWindow& w)
 {
-    if (!MainWindowTestAccess::loadProjectOrDiagram(w, commandsFixtureDocument()))
+    if (!w.files()->loadProjectOrDiagram(commandsFixtureDocument()))
         return false;
     DiagramItem* a = w.project()->findDiagram(QStringLiteral("A"));
-    if (!a || !MainWindowTestAccess::loadDiagramItem(w, a))
+    if (!a || !w.files()->loadDiagramItem(a))
         return false;
     w.explorer()->rebuildProjectTree();
     return w.currentDiagram() == a;

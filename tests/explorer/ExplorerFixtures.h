@@ -38,10 +38,10 @@ inline QJsonObject fixtureProject(const QString& projectName = QStringLiteral("F
 // Loads the fixture into the window and makes "Main" (D1) of "Sales" current.
 inline bool loadFixture(MainWindow& w, const QString& projectName = QStringLiteral("Fixture"))
 {
-    if (!MainWindowTestAccess::loadProjectOrDiagram(w, fixtureProject(projectName)))
+    if (!w.files()->loadProjectOrDiagram(fixtureProject(projectName)))
         return false;
     DiagramItem* main = w.project()->findDiagram(QStringLiteral("D1"));
-    if (!main || !MainWindowTestAccess::loadDiagramItem(w, main))
+    if (!main || !w.files()->loadDiagramItem(main))
         return false;
     w.explorer()->rebuildProjectTree();
     return true;

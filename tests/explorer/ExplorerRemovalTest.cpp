@@ -111,7 +111,7 @@ private slots:
         QVERIFY(child->columnById("c_pid"));
         QVERIFY(!findItem(m_window->explorer()->treeModel()->invisibleRootItem(), "table", "P"));
         // B shows what was stored.
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, p->findDiagram("B")));
+        QVERIFY(m_window->files()->loadDiagramItem(p->findDiagram("B")));
         QCOMPARE(m_window->sync()->findEntityOnScene("C")->attributeCount(), 1);
         QVERIFY(!m_window->sync()->findEntityOnScene("P"));
     }
@@ -168,7 +168,7 @@ private slots:
         // The shown diagram's model is removed while another model is current (the tree may make that
         // happen): the current diagram must not point into the destroyed model.
         ProjectItem* p = m_window->project();
-        MainWindowTestAccess::setCurrent(*m_window, p->model("M2"), p->findDiagram("A"));
+        explorer_test::setCurrent(*m_window, p->model("M2"), p->findDiagram("A"));
         m_window->explorer()->rebuildProjectTree();
         selectTreeRows(*m_window, {"model:M1"});
         answerBox("Yes");
@@ -238,7 +238,7 @@ private slots:
         }
         auto seen = std::make_shared<QString>();
         answerBox(answer, seen);
-        MainWindowTestAccess::deleteSelection(*m_window);
+        explorer_test::pressDelete(*m_window);
         QCOMPARE(*seen, question);
         ProjectItem* p = m_window->project();
         QCOMPARE(p->model("M1")->relationship("R") != nullptr, edgeInModel);
@@ -296,12 +296,12 @@ private slots:
         QCOMPARE(scene->focusItem(), static_cast<QGraphicsItem*>(editor));
         auto seen = std::make_shared<QString>();
         answerBox("No", seen);
-        MainWindowTestAccess::deleteSelection(*m_window);
+        explorer_test::pressDelete(*m_window);
         QCOMPARE(*seen, QStringLiteral("Do you really want to delete the selected column?"));
         QCOMPARE(view->attributeCount(), 2);
         view->focusCell(CellRef::name(1));
         answerBox("Yes");
-        MainWindowTestAccess::deleteSelection(*m_window);
+        explorer_test::pressDelete(*m_window);
         QCOMPARE(view->attributeCount(), 1);
         const QJsonArray stored = m_window->project()->findDiagram("A")->sceneData().value("entities").toArray();
         int rows = -1;
@@ -319,17 +319,17 @@ private slots:
         child->focusCell(CellRef::type(rowIndex(child, "id")));
         auto seen = std::make_shared<QString>();
         answerBox("Remove from diagram", seen);
-        MainWindowTestAccess::deleteSelection(*m_window);
+        explorer_test::pressDelete(*m_window);
         QCOMPARE(*seen, QStringLiteral("Remove column \"id\"?"));
         QCOMPARE(child->hiddenColumns(), QStringList{"c_id"});
         QVERIFY(m_window->currentModel()->table("C")->columnById("c_id"));
         // The title cell deletes nothing.
         child->focusCell(CellRef::title());
-        QVERIFY(!opensModal([this] { MainWindowTestAccess::deleteSelection(*m_window); }));
+        QVERIFY(!opensModal([this] { explorer_test::pressDelete(*m_window); }));
         // Nothing selected and no cell focused: nothing is asked either.
         scene->clearFocus();
         scene->clearSelection();
-        QVERIFY(!opensModal([this] { MainWindowTestAccess::deleteSelection(*m_window); }));
+        QVERIFY(!opensModal([this] { explorer_test::pressDelete(*m_window); }));
     }
 
     void severalEntitiesWhileThePanelShowsOne()
@@ -337,15 +337,15 @@ private slots:
         EntityItem* parent = m_window->sync()->findEntityOnScene("P");
         EntityItem* child = m_window->sync()->findEntityOnScene("C");
         child->setSelected(true);
-        QCOMPARE(MainWindowTestAccess::details(*m_window)->entity(), child);
+        QCOMPARE(m_window->details()->entity(), child);
         parent->setSelected(true);
         answerBox("Delete from model");
-        MainWindowTestAccess::deleteSelection(*m_window);
+        explorer_test::pressDelete(*m_window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(m_window->scene()->items().isEmpty());
         QVERIFY(m_window->currentModel()->tables().isEmpty());
         QVERIFY(!m_window->sync()->currentEntity());
-        QVERIFY(!MainWindowTestAccess::details(*m_window)->entity());
+        QVERIFY(!m_window->details()->entity());
         QVERIFY(storedEntityIds(m_window->project()->findDiagram("B")).isEmpty());
         QVERIFY(storedEntityIds(m_window->project()->findDiagram("D")).isEmpty());
     }
@@ -353,7 +353,7 @@ private slots:
     void panelRemovesRelationshipOfAnotherModel()
     {
         ProjectItem* p = m_window->project();
-        emit MainWindowTestAccess::details(*m_window)->relationshipConstraintRemoved(QStringLiteral("RU"));
+        emit m_window->details()->relationshipConstraintRemoved(QStringLiteral("RU"));
         QVERIFY(!p->model("M2")->relationship("RU"));
         QVERIFY(!p->model("M2")->table("W")->constraintById("fkW"));
         QVERIFY(storedEdgeIds(p->findDiagram("X")).isEmpty());
@@ -366,7 +366,7 @@ private slots:
     void panelRemovesRelationshipOfTheCurrentModel()
     {
         ProjectItem* p = m_window->project();
-        emit MainWindowTestAccess::details(*m_window)->relationshipConstraintRemoved(QStringLiteral("R"));
+        emit m_window->details()->relationshipConstraintRemoved(QStringLiteral("R"));
         QVERIFY(!m_window->sync()->findEdgeOnScene("R"));
         // The child on the canvas keeps its rows; the other diagrams lose them with the line.
         QVERIFY(rowIndex(m_window->sync()->findEntityOnScene("C"), "parent_id") >= 0);

@@ -19,8 +19,11 @@
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "sync/ProjectSync.h"
+#include "ui_MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -31,28 +34,6 @@
 
 #include <functional>
 #include <memory>
-
-// Reaches the window's private members for the tests (MainWindow names it a friend); the explorer's own
-// members are reached through MainWindow::explorer().
-class MainWindowTestAccess {
-public:
-    static bool loadProjectOrDiagram(MainWindow& w, const QJsonObject& root)
-    {
-        return w.files()->loadProjectOrDiagram(root);
-    }
-    static bool loadDiagramItem(MainWindow& w, DiagramItem* d) { return w.loadDiagramItem(d); }
-    static void setCurrent(MainWindow& w, ModelItem* m, DiagramItem* d)
-    {
-        w.sync()->setCurrentModel(m);
-        w.sync()->setCurrentDiagram(d);
-    }
-    static void onDialectChanged(MainWindow& w, const QString& text) { w.onDialectChanged(text); }
-    static TableDetailsController* details(MainWindow& w) { return w.m_details; }
-    static QLineEdit* modelNameEdit(MainWindow& w) { return w.m_modelNameEdit; }
-    static QLineEdit* diagramNameEdit(MainWindow& w) { return w.m_diagramNameEdit; }
-    static QLineEdit* projectNameEdit(MainWindow& w) { return w.m_projectNameEdit; }
-    static void deleteSelection(MainWindow& w) { w.deleteSelection(); }
-};
 
 namespace explorer_test {
 
@@ -90,6 +71,26 @@ inline QStandardItem* findItem(QStandardItem* parent, const QString& kind, const
 }
 
 using tessvar_test::answerNextModal;
+
+// Deletes the diagram selection as the Delete key does: through the window's shortcut action.
+inline void pressDelete(MainWindow& w)
+{
+    const QList<QAction*> actions = w.actions();
+    for (QAction* action : actions) {
+        if (action->shortcut() == QKeySequence(QKeySequence::Delete)) {
+            action->trigger();
+            return;
+        }
+    }
+    QFAIL("the window has no Delete action");
+}
+
+// Shows the model and diagram as current, as opening them does.
+inline void setCurrent(MainWindow& w, ModelItem* model, DiagramItem* diagram)
+{
+    w.sync()->setCurrentModel(model);
+    w.sync()->setCurrentDiagram(diagram);
+}
 
 // Every test ends with no window left open (a leftover would hide a modal nobody answered).
 inline bool noTopLevelWindowsLeft()

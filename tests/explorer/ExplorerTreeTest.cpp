@@ -148,7 +148,7 @@ private slots:
         ProjectTreeModel* model = m_window->explorer()->treeModel();
         ProjectItem* project = m_window->project();
         QSignalSpy changed(model, &QStandardItemModel::itemChanged);
-        MainWindowTestAccess::setCurrent(*m_window, project->model("M3"), project->findDiagram("D2"));
+        explorer_test::setCurrent(*m_window, project->model("M3"), project->findDiagram("D2"));
         m_window->explorer()->updateTreeCurrentMarkers();
         // Only the four items whose state changed are touched.
         QCOMPARE(changed.count(), 4);
@@ -243,7 +243,7 @@ private slots:
 
     void withoutProjectTheTreeIsEmpty()
     {
-        MainWindowTestAccess::setCurrent(*m_window, nullptr, nullptr);
+        explorer_test::setCurrent(*m_window, nullptr, nullptr);
         // A rebuild without models still shows the project alone.
         const QList<ModelItem*> models = m_window->project()->models();
         for (ModelItem* model : models)

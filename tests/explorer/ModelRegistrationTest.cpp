@@ -256,7 +256,7 @@ private slots:
     void syncWithoutCurrentModelDoesNothing()
     {
         addEntity(*m_window, "P", "parent", {"id+pk"});
-        MainWindowTestAccess::setCurrent(*m_window, nullptr, m_window->currentDiagram());
+        explorer_test::setCurrent(*m_window, nullptr, m_window->currentDiagram());
         m_window->sync()->syncModelFromScene();
         QVERIFY(!m_model->table("P"));
     }
@@ -287,7 +287,7 @@ private slots:
         QFETCH(bool, suppressed);
         m_model->setDialect(QStringLiteral("PostgreSQL"));
         m_window->sync()->setSuppressed(suppressed);
-        MainWindowTestAccess::onDialectChanged(*m_window, QStringLiteral("SQLite"));
+        emit m_window->form()->comboBoxDatabase->currentTextChanged(QStringLiteral("SQLite"));
         m_window->sync()->setSuppressed(false);
         QCOMPARE(m_window->scene()->dialect(), QStringLiteral("SQLite"));
         QCOMPARE(m_model->dialect(), suppressed ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));

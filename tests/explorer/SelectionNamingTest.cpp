@@ -69,8 +69,8 @@ private slots:
         QCOMPARE(sceneSelection.count(), 0);
         QCOMPARE(selectedTreeIds(*m_window), QStringList{"table:T"});
         QCOMPARE(m_window->sync()->currentEntity(), t);
-        QCOMPARE(MainWindowTestAccess::details(*m_window)->table(), m_window->currentModel()->table("T"));
-        QCOMPARE(MainWindowTestAccess::details(*m_window)->entity(), t);
+        QCOMPARE(m_window->details()->table(), m_window->currentModel()->table("T"));
+        QCOMPARE(m_window->details()->entity(), t);
     }
 
     void sceneSelectsTreeRowsOnce()
@@ -202,7 +202,7 @@ private slots:
         if (source == "tree")
             m_window->explorer()->findTreeItem("table", "T")->setText(name);
         else if (source == "panel")
-            emit MainWindowTestAccess::details(*m_window)->objectRenameRequested("table", "T", name);
+            emit m_window->details()->objectRenameRequested("table", "T", name);
         else
             t->setTitle(name);
         ProjectItem* p = m_window->project();
@@ -216,13 +216,13 @@ private slots:
 
     void secondModelTableIsRenamedInItsOwnDiagrams()
     {
-        emit MainWindowTestAccess::details(*m_window)->objectRenameRequested("table", "U", " Users ");
+        emit m_window->details()->objectRenameRequested("table", "U", " Users ");
         ProjectItem* p = m_window->project();
         QCOMPARE(p->model("M2")->table("U")->name(), QStringLiteral("Users"));
         QCOMPARE(storedEntityObject(p->findDiagram("X"), "U").value("title").toString(), QStringLiteral("Users"));
         QCOMPARE(m_window->currentModel()->id(), QStringLiteral("M1"));
         // Shown and saved later, the diagram keeps the new name.
-        QVERIFY(MainWindowTestAccess::loadDiagramItem(*m_window, p->findDiagram("X")));
+        QVERIFY(m_window->files()->loadDiagramItem(p->findDiagram("X")));
         m_window->sync()->syncModelFromScene();
         QCOMPARE(p->model("M2")->table("U")->name(), QStringLiteral("Users"));
     }
@@ -247,9 +247,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, stored);
         QFETCH(QString, treeText);
-        QLineEdit* editor = target == "model"     ? MainWindowTestAccess::modelNameEdit(*m_window)
-                            : target == "diagram" ? MainWindowTestAccess::diagramNameEdit(*m_window)
-                                                  : MainWindowTestAccess::projectNameEdit(*m_window);
+        QLineEdit* editor = target == "model"     ? m_window->form()->editModelName
+                            : target == "diagram" ? m_window->form()->editDiagramName
+                                                  : m_window->form()->editProjectName;
         editor->setText(name);
         emit editor->editingFinished();
         const QString id = target == "model" ? "M1" : target == "diagram" ? "A" : "P";
