@@ -1,6 +1,7 @@
 // The draw.io cells of one page into diagram JSON: finding the tables, their rows, and the connectors.
 #include "exchange/DrawioImport.h"
 
+#include "diagram/items/EntityAttribute.h"
 #include "exchange/DrawioChildIndex.h"
 #include "exchange/DrawioClassify.h"
 #include "exchange/DrawioEntity.h"
@@ -127,13 +128,8 @@ QJsonObject entityObject(const DrawioEntity& entity, const QString& id)
         object.insert(QStringLiteral("kind"), QStringLiteral("entity-view"));
     QJsonArray rows;
     for (const DrawioAttribute& attribute : entity.attributes) {
-        QJsonObject row;
-        row.insert(QStringLiteral("name"), attribute.name);
-        row.insert(QStringLiteral("type"), attribute.type);
-        row.insert(QStringLiteral("isPrimaryKey"), attribute.isPrimaryKey);
-        row.insert(QStringLiteral("isUniqueKey"), attribute.isUniqueKey);
-        row.insert(QStringLiteral("isForeignKey"), attribute.isForeignKey);
-        rows.append(row);
+        rows.append(attributeRowJson(attribute.name, attribute.type, attribute.isPrimaryKey,
+                                     attribute.isUniqueKey, attribute.isForeignKey));
     }
     object.insert(QStringLiteral("attributes"), rows);
     return object;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QJsonObject;
+
 // Whether an entity box shows a table or an entity view.
 enum class EntityKind : int { Table = 0, EntityView = 1 };
 
@@ -19,3 +21,7 @@ struct EntityAttribute {
     bool inherited = false; // taken by a view from its source entity
     QString columnId;       // model column the row shows; empty when not linked
 };
+
+// The fields every stored row has: "name", "type", "isPrimaryKey", "isUniqueKey" and "isForeignKey".
+QJsonObject attributeRowJson(const QString& name, const QString& type, bool primaryKey, bool uniqueKey,
+                             bool foreignKey);
