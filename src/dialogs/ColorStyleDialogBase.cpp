@@ -3,12 +3,16 @@
 #include "diagram/style/ThemeManager.h"
 #include "dialogs/PreviewScene.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,9 +27,127 @@ const char* const kSwatchStyle =
     "QFrame { background-color: rgba(%1, %2, %3, %4); border: 1px solid #9AA0A6; border-radius: 4px;}";
 const char* const kLightViewStyle = "QGraphicsView { background: #FFFFFF; border: 1px solid #D4D4D4; }";
 const char* const kDarkViewStyle = "QGraphicsView { background: #1A1A1A; border: 1px solid #3C3F41; }";
+
+// The apply-to combo index as a target: 0..3 as is, anything else (no current item) AllInDiagram.
+ApplyTarget applyTargetFromIndex(int index)
+{
+    return index >= 0 && index <= 3 ? ApplyTarget(index) : ApplyTarget::AllInDiagram;
+}
+
 } // namespace
 
 ColorStyleDialogBase::ColorStyleDialogBase(QWidget* parent) : QDialog(parent) {}
+
+void ColorStyleDialogBase::setApplyTarget(int target)
+{
+    if (m_form.applyTo)
+        m_form.applyTo->setCurrentIndex(target);
+}
+
+void ColorStyleDialogBase::setUseForNew(bool on)
+{
+    if (m_form.useForNew)
+        m_form.useForNew->setChecked(on);
+}
+
+void ColorStyleDialogBase::setUpForm(const StyleDialogForm& form, std::initializer_list<QLabel*> headings)
+{
+    m_form = form;
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    for (QLabel* label : headings) {
+        QFont font = label->font();
+        font.setWeight(QFont::Bold);
+        label->setFont(font);
+    }
+
+    form.mainColumns->setStretch(0, 0);
+    form.mainColumns->setStretch(1, 1);
+    form.previewColumns->setStretch(0, 1);
+    form.previewColumns->setStretch(1, 1);
+    form.lightPreview->setStretch(1, 1);
+    form.darkPreview->setStretch(1, 1);
+
+    connect(form.ok, &QPushButton::clicked, this, [this] {
+        if (applyIfValid())
+            accept();
+    });
+    connect(form.apply, &QPushButton::clicked, this, &ColorStyleDialogBase::applyIfValid);
+    connect(form.cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool ColorStyleDialogBase::applyIfValid()
+{
+    if (!rowsValidOrWarn())
+        return false;
+    emitApply(applyTargetFromIndex(m_form.applyTo->currentIndex()), m_form.useForNew->isChecked());
+    return true;
+}
+
+void ColorStyleDialogBase::addColorRow(const ColorFieldRow& row, const QString& pickTitle)
+{
+    m_rows.push_back(row);
+    ColorFieldRow& added = m_rows.back();
+    if (added.pickButton) {
+        stylePickButton(added.pickButton);
+        connect(added.pickButton, &QPushButton::clicked, this, [this, &added, pickTitle]() {
+            if (pickRowColor(added, pickTitle))
+                afterRowChange();
+        });
+    }
+    if (!added.hexEdit)
+        return;
+    added.hexEdit->setValidator(hexValidator(added.format));
+    added.hexEdit->setPlaceholderText(added.format == QColor::HexArgb ? QStringLiteral("#AARRGGBB")
+                                                                      : QStringLiteral("#RRGGBB"));
+    connect(added.hexEdit, &QLineEdit::editingFinished, this, [this, &added]() {
+        const QColor color = parseHexColor(added);
+        if (!color.isValid())
+            return;
+        setRowColor(added, color);
+        afterRowChange();
+        refreshAfterRowChange();
+    });
+    connect(added.hexEdit, &QLineEdit::textChanged, this, [this, &added]() {
+        if (m_updatingFields)
+            return;
+        const QColor color = parseHexColor(added);
+        if (!color.isValid())
+            return;
+        updateSwatch(added.swatch, color);
+        afterRowChange();
+        refreshAfterRowChange();
+    });
+}
+
+QList<QColor> ColorStyleDialogBase::rowColors() const
+{
+    QList<QColor> colors;
+    for (const ColorFieldRow& row : m_rows)
+        colors.append(parseHexColor(row));
+    return colors;
+}
+
+void ColorStyleDialogBase::showRowColors(const QList<QColor>& colors)
+{
+    m_updatingFields = true;
+    for (size_t i = 0; i < m_rows.size() && i < size_t(colors.size()); ++i)
+        setRowColor(m_rows[i], colors.at(qsizetype(i)));
+    m_updatingFields = false;
+    refreshAfterRowChange();
+}
+
+QRegularExpressionValidator* ColorStyleDialogBase::hexValidator(QColor::NameFormat format)
+{
+    const bool withAlpha = format == QColor::HexArgb;
+    QRegularExpressionValidator*& validator = withAlpha ? m_argbValidator : m_rgbValidator;
+    if (!validator) {
+        const QRegularExpression pattern(QStringLiteral("^#?[0-9A-Fa-f]{0,%1}$").arg(withAlpha ? 8 : 6));
+        validator = new QRegularExpressionValidator(pattern, this);
+    }
+    return validator;
+}
 
 QString ColorStyleDialogBase::trDialog(const char* text) const
 {
@@ -34,8 +156,6 @@ QString ColorStyleDialogBase::trDialog(const char* text) const
 
 void ColorStyleDialogBase::stylePickButton(QPushButton* button)
 {
-    if (!button)
-        return;
     button->setText(QString());
     button->setIcon(QIcon(QString::fromLatin1(kPickIcon)));
     button->setIconSize(QSize(16, 16));
@@ -43,21 +163,6 @@ void ColorStyleDialogBase::stylePickButton(QPushButton* button)
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QString::fromLatin1(kPickButtonStyle));
     button->setToolTip(trDialog("Pick color"));
-}
-
-QRegularExpressionValidator* ColorStyleDialogBase::makeHexValidator(int digits)
-{
-    const QRegularExpression pattern(QStringLiteral("^#?[0-9A-Fa-f]{0,%1}$").arg(digits));
-    return new QRegularExpressionValidator(pattern, this);
-}
-
-void ColorStyleDialogBase::setHexInput(QLineEdit* edit, QRegularExpressionValidator* validator,
-                                       const QString& placeholder)
-{
-    if (!edit)
-        return;
-    edit->setValidator(validator);
-    edit->setPlaceholderText(placeholder);
 }
 
 QColor ColorStyleDialogBase::parseHexColor(const ColorFieldRow& row) const
@@ -107,36 +212,6 @@ bool ColorStyleDialogBase::pickRowColor(ColorFieldRow& row, const QString& title
     setRowColor(row, chosen);
     refreshAfterRowChange();
     return true;
-}
-
-void ColorStyleDialogBase::connectColorRow(ColorFieldRow& row, const QString& title)
-{
-    if (row.pickButton) {
-        connect(row.pickButton, &QPushButton::clicked, this, [this, &row, title]() {
-            if (pickRowColor(row, title))
-                afterRowChange();
-        });
-    }
-    if (!row.hexEdit)
-        return;
-    connect(row.hexEdit, &QLineEdit::editingFinished, this, [this, &row]() {
-        const QColor color = parseHexColor(row);
-        if (!color.isValid())
-            return;
-        setRowColor(row, color);
-        afterRowChange();
-        refreshAfterRowChange();
-    });
-    connect(row.hexEdit, &QLineEdit::textChanged, this, [this, &row]() {
-        if (m_updatingFields)
-            return;
-        const QColor color = parseHexColor(row);
-        if (!color.isValid())
-            return;
-        updateSwatch(row.swatch, color);
-        afterRowChange();
-        refreshAfterRowChange();
-    });
 }
 
 void ColorStyleDialogBase::setUpPreviews(QGraphicsView* lightView, QGraphicsView* darkView,
@@ -191,21 +266,16 @@ void ColorStyleDialogBase::fitPreviews()
         m_darkView->fitInView(m_darkScene->sceneRect(), Qt::KeepAspectRatio);
 }
 
-bool ColorStyleDialogBase::colorsValidOrWarn(std::initializer_list<QColor> colors)
+bool ColorStyleDialogBase::rowsValidOrWarn()
 {
-    for (const QColor& color : colors) {
-        if (!color.isValid()) {
+    for (const ColorFieldRow& row : m_rows) {
+        if (!parseHexColor(row).isValid()) {
             QMessageBox::warning(this, trDialog("Invalid colors"),
                                  trDialog("Please enter valid hex colors for all fields."), QMessageBox::Ok);
             return false;
         }
     }
     return true;
-}
-
-ApplyTarget ColorStyleDialogBase::applyTargetFromIndex(int index)
-{
-    return index >= 0 && index <= 3 ? ApplyTarget(index) : ApplyTarget::AllInDiagram;
 }
 
 void ColorStyleDialogBase::showEvent(QShowEvent* event)

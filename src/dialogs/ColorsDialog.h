@@ -26,8 +26,7 @@ public:
 
     // Shows the scheme when all eight colours are valid, else the Default scheme; the preset entry stays.
     void setScheme(const DualThemeColorScheme& scheme);
-    void setApplyTarget(int target);
-    void setUseForNewEntities(bool on);
+    void setUseForNewEntities(bool on) { setUseForNew(on); }
 
     // The built-in preset of that number, 1 ("Default") to 6 ("Dark"); any other number gives "Default".
     static DualThemeColorScheme builtinPreset(int number);
@@ -38,9 +37,6 @@ signals:
     void applyRequested(DualThemeColorScheme scheme, ApplyTarget target, bool useForNewEntities);
 
 private slots:
-    void on_pushButtonOK_clicked();
-    void on_pushButtonApply_clicked();
-    void on_pushButtonCancel_clicked();
     void on_pushButtonResetPreset_clicked();
     void on_pushButtonSavePreset_clicked();
     void on_comboBoxPreset_currentIndexChanged(int index);
@@ -48,13 +44,11 @@ private slots:
 private:
     void refreshAfterRowChange() override;
     void afterRowChange() override;
+    void emitApply(ApplyTarget target, bool useForNew) override;
 
     DualThemeColorScheme schemeFromFields() const;
     void refreshFields();
-    void updatePreviews();
     void markCustomPreset();
-    // Emits the fields' scheme when every field parses; false (after the warning) otherwise.
-    bool applyScheme();
     void buildPreviews();
 
     void loadPresets();
@@ -68,11 +62,5 @@ private:
     DualThemeColorScheme m_scheme;
     EntityPreviewItem* m_lightPreview = nullptr;
     EntityPreviewItem* m_darkPreview = nullptr;
-    ColorFieldRow m_fillLightRow;
-    ColorFieldRow m_borderLightRow;
-    ColorFieldRow m_textLightRow;
-    ColorFieldRow m_fillDarkRow;
-    ColorFieldRow m_borderDarkRow;
-    ColorFieldRow m_textDarkRow;
     QList<ColorPreset> m_presets;
 };

@@ -165,10 +165,9 @@ void ColorsDialog::on_pushButtonSavePreset_clicked()
         }
     }
     // A field that does not parse would be stored as black; refuse the save as OK and Apply do.
-    const DualThemeColorScheme scheme = schemeFromFields();
-    if (!colorsValidOrWarn({scheme.light.background, scheme.light.border, scheme.light.text,
-                            scheme.dark.background, scheme.dark.border, scheme.dark.text}))
+    if (!rowsValidOrWarn())
         return;
+    const DualThemeColorScheme scheme = schemeFromFields();
 
     QString storedName = name;
     bool found = false;

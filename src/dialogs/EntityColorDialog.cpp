@@ -47,10 +47,6 @@ EntityColorDialog::EntityColorDialog(QWidget* parent) : QDialog(parent)
     resize(860, 560);
     buildWidgets();
 
-    connect(m_backgroundRow.pickButton, &QPushButton::clicked, this, &EntityColorDialog::chooseBackgroundColor);
-    connect(m_headerRow.pickButton, &QPushButton::clicked, this, &EntityColorDialog::chooseHeaderColor);
-    connect(m_borderRow.pickButton, &QPushButton::clicked, this, &EntityColorDialog::chooseBorderColor);
-    connect(m_textRow.pickButton, &QPushButton::clicked, this, &EntityColorDialog::chooseTextColor);
     connect(m_resetButton, &QPushButton::clicked, this, &EntityColorDialog::resetToDefaults);
     connect(m_presetCombo, &QComboBox::currentIndexChanged, this, &EntityColorDialog::presetChanged);
     connect(m_applyButton, &QPushButton::clicked, this, &EntityColorDialog::onApplyClicked);
@@ -115,10 +111,11 @@ void EntityColorDialog::buildWidgets()
     const struct {
         QString label;
         ColorRow* row;
-    } rows[] = {{tr("Background"), &m_backgroundRow},
-                {tr("Header"), &m_headerRow},
-                {tr("Border"), &m_borderRow},
-                {tr("Text"), &m_textRow}};
+        QString pickTitle;
+    } rows[] = {{tr("Background"), &m_backgroundRow, tr("Choose background color")},
+                {tr("Header"), &m_headerRow, tr("Choose header color")},
+                {tr("Border"), &m_borderRow, tr("Choose border color")},
+                {tr("Text"), &m_textRow, tr("Choose text color")}};
     int r = 0;
     for (const auto& entry : rows) {
         grid->addWidget(new QLabel(entry.label, colors), r, 0);
@@ -136,36 +133,39 @@ void EntityColorDialog::buildWidgets()
         grid->addWidget(edit, r, 2);
         grid->addWidget(pick, r, 3);
         *entry.row = {swatch, edit, pick};
+        connect(pick, &QPushButton::clicked, this,
+                [this, row = entry.row, title = entry.pickTitle] { chooseRowColor(*row, title); });
         ++r;
     }
     leftLayout->addWidget(colors);
 
     auto* applyTo = new QGroupBox(tr("Apply to"), left);
     auto* applyLayout = new QVBoxLayout(applyTo);
-    m_selectedEntityRadio = new QRadioButton(tr("Selected entity"), applyTo);
-    m_selectedEntitiesRadio = new QRadioButton(tr("Selected entities"), applyTo);
-    m_allEntitiesRadio = new QRadioButton(tr("All entities in current diagram"), applyTo);
-    m_defaultsOnlyRadio = new QRadioButton(tr("Current defaults only"), applyTo);
-    m_selectedEntityRadio->setChecked(true);
+    for (const QString& text : {tr("Selected entity"), tr("Selected entities"),
+                                tr("All entities in current diagram"), tr("Current defaults only")}) {
+        m_targetRadios.append(new QRadioButton(text, applyTo));
+        applyLayout->addWidget(m_targetRadios.last());
+    }
+    m_targetRadios.first()->setChecked(true);
     m_useForNewCheck = new QCheckBox(tr("Use for new entities by default"), applyTo);
-    applyLayout->addWidget(m_selectedEntityRadio);
-    applyLayout->addWidget(m_selectedEntitiesRadio);
-    applyLayout->addWidget(m_allEntitiesRadio);
-    applyLayout->addWidget(m_defaultsOnlyRadio);
     applyLayout->addSpacing(6);
     applyLayout->addWidget(m_useForNewCheck);
     leftLayout->addWidget(applyTo);
 
     auto* behaviour = new QGroupBox(tr("Accessibility / behavior"), left);
     auto* behaviourLayout = new QVBoxLayout(behaviour);
-    m_autoContrastCheck = new QCheckBox(tr("Auto-adjust text color for contrast"), behaviour);
-    m_lowContrastWarningCheck = new QCheckBox(tr("Show warning for low contrast"), behaviour);
-    m_preserveDarkCheck = new QCheckBox(tr("Preserve dark-mode variant"), behaviour);
-    m_linkBorderCheck = new QCheckBox(tr("Link border tone to header tone"), behaviour);
-    m_autoContrastCheck->setChecked(true);
-    m_lowContrastWarningCheck->setChecked(true);
-    for (QCheckBox* box : {m_autoContrastCheck, m_lowContrastWarningCheck, m_preserveDarkCheck, m_linkBorderCheck})
+    const struct {
+        QString text;
+        bool checked;
+    } options[] = {{tr("Auto-adjust text color for contrast"), true},
+                   {tr("Show warning for low contrast"), true},
+                   {tr("Preserve dark-mode variant"), false},
+                   {tr("Link border tone to header tone"), false}};
+    for (const auto& option : options) {
+        auto* box = new QCheckBox(option.text, behaviour);
+        box->setChecked(option.checked);
         behaviourLayout->addWidget(box);
+    }
     leftLayout->addWidget(behaviour);
     leftLayout->addStretch();
 
@@ -233,26 +233,6 @@ void EntityColorDialog::chooseRowColor(ColorRow& row, const QString& title)
     updatePreview();
 }
 
-void EntityColorDialog::chooseBackgroundColor()
-{
-    chooseRowColor(m_backgroundRow, tr("Choose background color"));
-}
-
-void EntityColorDialog::chooseHeaderColor()
-{
-    chooseRowColor(m_headerRow, tr("Choose header color"));
-}
-
-void EntityColorDialog::chooseBorderColor()
-{
-    chooseRowColor(m_borderRow, tr("Choose border color"));
-}
-
-void EntityColorDialog::chooseTextColor()
-{
-    chooseRowColor(m_textRow, tr("Choose text color"));
-}
-
 void EntityColorDialog::presetChanged(int index)
 {
     if (index == 0)
@@ -273,13 +253,12 @@ void EntityColorDialog::resetToDefaults()
 
 void EntityColorDialog::emitApply()
 {
+    // The radios stand in ApplyTarget order; with none checked only the defaults change.
     ApplyTarget target = ApplyTarget::DefaultsOnly;
-    if (m_selectedEntityRadio->isChecked())
-        target = ApplyTarget::SelectedItem;
-    else if (m_selectedEntitiesRadio->isChecked())
-        target = ApplyTarget::SelectedItems;
-    else if (m_allEntitiesRadio->isChecked())
-        target = ApplyTarget::AllInDiagram;
+    for (int i = 0; i < m_targetRadios.size(); ++i) {
+        if (m_targetRadios.at(i)->isChecked())
+            target = ApplyTarget(i);
+    }
     emit applyRequested(schemeFromFields(), target, m_useForNewCheck->isChecked());
 }
 

@@ -4,6 +4,7 @@
 #include "diagram/style/EntityColorScheme.h"
 
 #include <QDialog>
+#include <QList>
 
 class EntityColorPreviewWidget;
 class QCheckBox;
@@ -26,10 +27,6 @@ signals:
     void applyRequested(EntityColorScheme scheme, ApplyTarget target, bool useForNewEntities);
 
 private slots:
-    void chooseBackgroundColor();
-    void chooseHeaderColor();
-    void chooseBorderColor();
-    void chooseTextColor();
     void resetToDefaults();
     void presetChanged(int index);
     void onApplyClicked();
@@ -59,15 +56,9 @@ private:
     ColorRow m_headerRow;
     ColorRow m_borderRow;
     ColorRow m_textRow;
-    QRadioButton* m_selectedEntityRadio = nullptr;
-    QRadioButton* m_selectedEntitiesRadio = nullptr;
-    QRadioButton* m_allEntitiesRadio = nullptr;
-    QRadioButton* m_defaultsOnlyRadio = nullptr;
+    // In ApplyTarget order.
+    QList<QRadioButton*> m_targetRadios;
     QCheckBox* m_useForNewCheck = nullptr;
-    QCheckBox* m_autoContrastCheck = nullptr;
-    QCheckBox* m_lowContrastWarningCheck = nullptr;
-    QCheckBox* m_preserveDarkCheck = nullptr;
-    QCheckBox* m_linkBorderCheck = nullptr;
     EntityColorPreviewWidget* m_preview = nullptr;
     QPushButton* m_applyButton = nullptr;
     QPushButton* m_okButton = nullptr;

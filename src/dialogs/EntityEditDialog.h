@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/ItemEditDialog.h"
 
 namespace Ui {
 class EntityEditDialog;
@@ -9,7 +9,7 @@ class EntityEditDialog;
 class EntityItem;
 
 // Names the entity being edited and offers OK and Cancel; it changes nothing in the entity or the model.
-class EntityEditDialog : public QDialog {
+class EntityEditDialog : public ItemEditDialog {
     Q_OBJECT
 
 public:
@@ -19,10 +19,6 @@ public:
     // Runs the dialog for the entity, parented to the first view of its scene (none without one); the result
     // is not used. Connected to the scene's request of the Edit command.
     static void runFor(EntityItem* entity);
-
-private slots:
-    void on_pushButtonOK_clicked();
-    void on_pushButtonCancel_clicked();
 
 private:
     Ui::EntityEditDialog* ui;

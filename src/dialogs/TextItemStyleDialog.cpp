@@ -6,8 +6,6 @@
 
 #include "ui_TextItemStyleDialog.h"
 
-#include <QBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -21,11 +19,10 @@ TextItemStyleDialog::TextItemStyleDialog(QWidget* parent)
     : ColorStyleDialogBase(parent), ui(new Ui::TextItemStyleDialog), m_style(defaultTextItemStyle())
 {
     ui->setupUi(this);
-    setModal(true);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-
-    stylePickButton(ui->pushButtonPickTextColorLight);
-    stylePickButton(ui->pushButtonPickTextColorDark);
+    setUpForm({ui->mainColumnsLayout, ui->previewColumnsLayout, ui->lightPreviewLayout, ui->darkPreviewLayout,
+               ui->comboBoxApplyTo, ui->checkBoxUseNew, ui->pushButtonOK, ui->pushButtonApply,
+               ui->pushButtonCancel},
+              {ui->labelTextLightColors, ui->labelTextDarkColors, ui->labelLightTheme, ui->labelDarkTheme});
 
     // Each style button shows its own effect.
     QFont boldFont = ui->btnTextBold->font();
@@ -38,30 +35,12 @@ TextItemStyleDialog::TextItemStyleDialog(QWidget* parent)
     underlineFont.setUnderline(true);
     ui->btnTextUnderline->setFont(underlineFont);
 
-    QFont headingFont = ui->labelTextLightColors->font();
-    headingFont.setWeight(QFont::Weight(kBoldWeight));
-    for (QLabel* label : {ui->labelTextLightColors, ui->labelTextDarkColors, ui->labelLightTheme, ui->labelDarkTheme})
-        label->setFont(headingFont);
-
-    ui->previewColumnsLayout->setStretch(0, 1);
-    ui->previewColumnsLayout->setStretch(1, 1);
-    ui->lightPreviewLayout->setStretch(1, 1);
-    ui->darkPreviewLayout->setStretch(1, 1);
-    ui->mainColumnsLayout->setStretch(0, 0);
-    ui->mainColumnsLayout->setStretch(1, 1);
-
-    m_lightTextRow = {ui->frameTextColorLight, ui->lineEditTextHexLight, ui->pushButtonPickTextColorLight,
-                      QColor::HexRgb, nullptr};
-    m_darkTextRow = {ui->frameTextColorDark, ui->lineEditTextHexDark, ui->pushButtonPickTextColorDark,
-                     QColor::HexRgb, nullptr};
-
-    auto* validator = makeHexValidator(6);
-    const QString placeholder = QStringLiteral("#RRGGBB");
-    setHexInput(ui->lineEditTextHexLight, validator, placeholder);
-    setHexInput(ui->lineEditTextHexDark, validator, placeholder);
-
     buildPreviews();
-    connectSignals();
+    addColorRow({ui->frameTextColorLight, ui->lineEditTextHexLight, ui->pushButtonPickTextColorLight},
+                tr("Choose text-item color (light theme)"));
+    addColorRow({ui->frameTextColorDark, ui->lineEditTextHexDark, ui->pushButtonPickTextColorDark},
+                tr("Choose text-item color (dark theme)"));
+    connectFontFields();
     refreshFields();
 }
 
@@ -84,20 +63,15 @@ void TextItemStyleDialog::setStyle(const TextItemStyle& style)
     refreshFields();
 }
 
-void TextItemStyleDialog::setApplyTarget(int target)
-{
-    ui->comboBoxApplyTo->setCurrentIndex(target);
-}
-
-void TextItemStyleDialog::setUseForNew(bool on)
-{
-    ui->checkBoxUseNew->setChecked(on);
-}
-
 void TextItemStyleDialog::refreshAfterRowChange()
 {
     updateFontPreview();
     updatePreviews();
+}
+
+void TextItemStyleDialog::emitApply(ApplyTarget target, bool useForNew)
+{
+    emit applyRequested(styleFromFields(), target, useForNew);
 }
 
 TextItemStyle TextItemStyleDialog::styleFromFields() const
@@ -108,8 +82,9 @@ TextItemStyle TextItemStyleDialog::styleFromFields() const
     style.font.setWeight(QFont::Weight(ui->btnTextBold->isChecked() ? kBoldWeight : kNormalWeight));
     style.font.setStyle(ui->btnTextItalic->isChecked() ? QFont::StyleItalic : QFont::StyleNormal);
     style.font.setUnderline(ui->btnTextUnderline->isChecked());
-    style.colorLight = parseHexColor(m_lightTextRow);
-    style.colorDark = parseHexColor(m_darkTextRow);
+    const QList<QColor> colors = rowColors();
+    style.colorLight = colors.value(0);
+    style.colorDark = colors.value(1);
     return style;
 }
 
@@ -121,11 +96,8 @@ void TextItemStyleDialog::refreshFields()
     ui->btnTextBold->setChecked(m_style.font.weight() > QFont::Medium);
     ui->btnTextItalic->setChecked(m_style.font.style() != QFont::StyleNormal);
     ui->btnTextUnderline->setChecked(m_style.font.underline());
-    setRowColor(m_lightTextRow, m_style.colorLight);
-    setRowColor(m_darkTextRow, m_style.colorDark);
     m_updatingFields = false;
-    updateFontPreview();
-    updatePreviews();
+    showRowColors({m_style.colorLight, m_style.colorDark});
 }
 
 void TextItemStyleDialog::updateFontPreview()
@@ -145,16 +117,6 @@ void TextItemStyleDialog::updatePreviews()
         m_darkPreview->setStyle(style.font, style.colorDark);
 }
 
-bool TextItemStyleDialog::applyStyle()
-{
-    const TextItemStyle style = styleFromFields();
-    if (!colorsValidOrWarn({style.colorLight, style.colorDark}))
-        return false;
-    const ApplyTarget target = applyTargetFromIndex(ui->comboBoxApplyTo->currentIndex());
-    emit applyRequested(style, target, ui->checkBoxUseNew->isChecked());
-    return true;
-}
-
 void TextItemStyleDialog::buildPreviews()
 {
     m_lightPreview = new TextPreviewItem;
@@ -163,10 +125,8 @@ void TextItemStyleDialog::buildPreviews()
                   m_darkPreview, QPointF(24, 56));
 }
 
-void TextItemStyleDialog::connectSignals()
+void TextItemStyleDialog::connectFontFields()
 {
-    connectColorRow(m_lightTextRow, tr("Choose text-item color (light theme)"));
-    connectColorRow(m_darkTextRow, tr("Choose text-item color (dark theme)"));
     connect(ui->fontComboText, &QFontComboBox::currentFontChanged, this, &TextItemStyleDialog::onFontFieldChanged);
     connect(ui->spinTextSize, &QSpinBox::valueChanged, this, &TextItemStyleDialog::onFontFieldChanged);
     connect(ui->btnTextBold, &QToolButton::toggled, this, &TextItemStyleDialog::onFontFieldChanged);
@@ -176,24 +136,6 @@ void TextItemStyleDialog::connectSignals()
 
 void TextItemStyleDialog::onFontFieldChanged()
 {
-    if (m_updatingFields)
-        return;
-    updateFontPreview();
-    updatePreviews();
-}
-
-void TextItemStyleDialog::on_pushButtonOK_clicked()
-{
-    if (applyStyle())
-        accept();
-}
-
-void TextItemStyleDialog::on_pushButtonApply_clicked()
-{
-    applyStyle();
-}
-
-void TextItemStyleDialog::on_pushButtonCancel_clicked()
-{
-    reject();
+    if (!m_updatingFields)
+        refreshAfterRowChange();
 }

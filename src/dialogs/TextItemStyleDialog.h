@@ -21,34 +21,24 @@ public:
 
     // Loads a style, repairing an empty family, a size below one point and invalid colours.
     void setStyle(const TextItemStyle& style);
-    void setApplyTarget(int target);
-    void setUseForNew(bool on);
 
 signals:
     void applyRequested(TextItemStyle style, ApplyTarget target, bool useForNew);
 
-private slots:
-    void on_pushButtonOK_clicked();
-    void on_pushButtonApply_clicked();
-    void on_pushButtonCancel_clicked();
-
 private:
     void refreshAfterRowChange() override;
+    void emitApply(ApplyTarget target, bool useForNew) override;
 
     TextItemStyle styleFromFields() const;
     void refreshFields();
     void updateFontPreview();
     void updatePreviews();
-    // Emits the fields' style when both colours are valid; false (after the warning) otherwise.
-    bool applyStyle();
     void buildPreviews();
-    void connectSignals();
+    void connectFontFields();
     void onFontFieldChanged();
 
     Ui::TextItemStyleDialog* ui;
     TextItemStyle m_style;
     TextPreviewItem* m_lightPreview = nullptr;
     TextPreviewItem* m_darkPreview = nullptr;
-    ColorFieldRow m_lightTextRow;
-    ColorFieldRow m_darkTextRow;
 };

@@ -575,15 +575,27 @@ void EntityItem::setKind(EntityKind kind)
 
 void EntityItem::setAttributeKeyFlags(int index, bool primaryKey, bool uniqueKey)
 {
+    EntityAttribute keys = m_attributes.value(index);
+    keys.isPrimaryKey = primaryKey;
+    keys.isUniqueKey = uniqueKey;
+    if (takeRowKeys(index, keys))
+        update();
+}
+
+bool EntityItem::takeRowKeys(int index, const EntityAttribute& keys)
+{
     if (m_kind == EntityKind::EntityView || index < 0 || index >= m_attributes.size())
-        return;
+        return false;
     EntityAttribute& row = m_attributes[index];
-    if (row.isPrimaryKey == primaryKey && row.isUniqueKey == uniqueKey)
-        return;
-    row.isPrimaryKey = primaryKey;
-    row.isUniqueKey = uniqueKey;
+    if (row.isPrimaryKey == keys.isPrimaryKey && row.isUniqueKey == keys.isUniqueKey &&
+        row.isForeignKey == keys.isForeignKey && row.fkEdgeId == keys.fkEdgeId)
+        return false;
+    row.isPrimaryKey = keys.isPrimaryKey;
+    row.isUniqueKey = keys.isUniqueKey;
+    row.isForeignKey = keys.isForeignKey;
+    row.fkEdgeId = keys.fkEdgeId;
     styleAttributeRow(index);
-    update();
+    return true;
 }
 
 void EntityItem::styleAttributeRow(int index)

@@ -212,6 +212,9 @@ private:
                   bool inherited);
     // Takes row `index` and its two cells out, moving the edited-row frame with the rows below it.
     void takeRowAt(int index);
+    // Gives a table's row the key flags and edge id of `keys`, restyled; false, touching nothing, for a
+    // view, an index out of range or keys the row already has.
+    bool takeRowKeys(int index, const EntityAttribute& keys);
     // The shared body of removeAttribute and the JSON reader's clearing.
     void removeAttributeNamed(const QString& name, bool refillEmptyTable);
     void addDefaultKeyRowIfEmpty();

@@ -51,15 +51,11 @@ void EntityItem::inheritAttributesFrom(EntityItem* source, const QString& edgeId
 
 void EntityItem::setAttributeFkEdgeId(int index, const QString& fkEdgeId)
 {
-    if (m_kind == EntityKind::EntityView || index < 0 || index >= m_attributes.size())
+    EntityAttribute keys = m_attributes.value(index);
+    keys.isForeignKey = !fkEdgeId.isEmpty();
+    keys.fkEdgeId = fkEdgeId;
+    if (!takeRowKeys(index, keys))
         return;
-    const bool foreign = !fkEdgeId.isEmpty();
-    EntityAttribute& row = m_attributes[index];
-    if (row.isForeignKey == foreign && row.fkEdgeId == fkEdgeId)
-        return;
-    row.isForeignKey = foreign;
-    row.fkEdgeId = fkEdgeId;
-    styleAttributeRow(index);
     refreshTextColors();
     updateSize();
     update();

@@ -3,6 +3,7 @@
 
 #include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/SingleLineTextItem.h"
+#include "model/DiagramDocument.h"
 #include "model/Log.h"
 
 #include <QDebug>
@@ -88,12 +89,8 @@ QJsonObject EntityItem::toJson() const
 
     QJsonArray rows;
     for (const EntityAttribute& row : m_attributes) {
-        QJsonObject object;
-        object.insert(QStringLiteral("name"), row.name);
-        object.insert(QStringLiteral("type"), row.type);
-        object.insert(QStringLiteral("isPrimaryKey"), row.isPrimaryKey);
-        object.insert(QStringLiteral("isUniqueKey"), row.isUniqueKey);
-        object.insert(QStringLiteral("isForeignKey"), row.isForeignKey);
+        QJsonObject object =
+            diagramAttributeRow(row.name, row.type, row.isPrimaryKey, row.isUniqueKey, row.isForeignKey);
         if (!row.fkEdgeId.isEmpty())
             object.insert(QStringLiteral("fkEdgeId"), row.fkEdgeId);
         if (row.inherited)

@@ -2,14 +2,10 @@
 
 #include "diagram/items/TextItem.h"
 #include "diagram/scene/ERScene.h"
-#include "diagram/style/GroupItemStyle.h"
 #include "diagram/style/ThemeManager.h"
-#include "model/ModelJson.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
-#include <QGraphicsSceneContextMenuEvent>
-#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,19 +27,10 @@ const QColor& themeColor(const QColor& light, const QColor& dark)
 } // namespace
 
 GroupItem::GroupItem(const QString& title, const QSizeF& size, QGraphicsItem* parent)
-    : QGraphicsObject(parent), m_id(newObjectId()), m_title(title),
-      m_font(QStringLiteral("JetBrains Mono"), 10, QFont::Bold), m_size(size)
+    : ResizableBoxItem(-1000, parent), m_title(title),
+      m_font(QStringLiteral("JetBrains Mono"), 10, QFont::Bold), m_colors(defaultGroupItemStyle())
 {
-    const GroupItemStyle style = defaultGroupItemStyle();
-    m_fillLight = style.fillLight;
-    m_fillDark = style.fillDark;
-    m_borderLight = style.borderLight;
-    m_borderDark = style.borderDark;
-    m_textColorLight = style.textColorLight;
-    m_textColorDark = style.textColorDark;
-    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
-    setAcceptHoverEvents(true);
-    setZValue(-1000);
+    m_size = size;
     QObject::connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
         if (m_titleEditor)
             m_titleEditor->setDefaultTextColor(effectiveTextColor());
@@ -58,7 +45,7 @@ GroupItem::~GroupItem()
 
 QColor GroupItem::effectiveFillColor() const
 {
-    const QColor& stored = themeColor(m_fillLight, m_fillDark);
+    const QColor& stored = themeColor(m_colors.fillLight, m_colors.fillDark);
     if (stored.isValid())
         return stored;
     QColor fill = ThemeManager::instance().colors().itemFill;
@@ -68,29 +55,24 @@ QColor GroupItem::effectiveFillColor() const
 
 QColor GroupItem::effectiveBorderColor() const
 {
-    const QColor& stored = themeColor(m_borderLight, m_borderDark);
+    const QColor& stored = themeColor(m_colors.borderLight, m_colors.borderDark);
     return stored.isValid() ? stored : ThemeManager::instance().colors().itemBorder;
 }
 
 QColor GroupItem::effectiveTextColor() const
 {
-    const QColor& stored = themeColor(m_textColorLight, m_textColorDark);
+    const QColor& stored = themeColor(m_colors.textColorLight, m_colors.textColorDark);
     return stored.isValid() ? stored : ThemeManager::instance().colors().text;
 }
 
 void GroupItem::setColors(const QColor& fillLight, const QColor& borderLight, const QColor& textColorLight,
                           const QColor& fillDark, const QColor& borderDark, const QColor& textColorDark)
 {
-    const auto store = [](QColor& member, const QColor& value) {
-        if (value.isValid())
-            member = value;
-    };
-    store(m_fillLight, fillLight);
-    store(m_borderLight, borderLight);
-    store(m_textColorLight, textColorLight);
-    store(m_fillDark, fillDark);
-    store(m_borderDark, borderDark);
-    store(m_textColorDark, textColorDark);
+    const GroupItemStyle given{fillLight, borderLight, textColorLight, fillDark, borderDark, textColorDark};
+    for (const GroupItemStyleColor& entry : groupItemStyleColors()) {
+        if ((given.*entry.member).isValid())
+            m_colors.*entry.member = given.*entry.member;
+    }
     if (m_titleEditor)
         m_titleEditor->setDefaultTextColor(effectiveTextColor());
     update();
@@ -154,15 +136,10 @@ void GroupItem::closeTitleEditor()
     editor->deleteLater();
 }
 
-QRectF GroupItem::boundingRect() const
-{
-    return QRectF(-6, -6, m_size.width() + 12, m_size.height() + 12);
-}
-
 QPainterPath GroupItem::shape() const
 {
     QPainterPath path;
-    path.addRoundedRect(isSelected() ? boundingRect() : frame(), CornerRadius, CornerRadius);
+    path.addRoundedRect(isSelected() ? boundingRect() : box(), CornerRadius, CornerRadius);
     return path;
 }
 
@@ -181,7 +158,7 @@ void GroupItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     else
         painter->setPen(QPen(effectiveBorderColor(), 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(effectiveFillColor());
-    painter->drawRoundedRect(frame(), CornerRadius, CornerRadius);
+    painter->drawRoundedRect(box(), CornerRadius, CornerRadius);
     painter->restore();
 
     if (!m_titleEditor && !m_title.isEmpty()) {
@@ -197,16 +174,7 @@ void GroupItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     }
 
     if (selected)
-        drawResizeHandles(painter, frame(), selection);
-}
-
-QVariant GroupItem::itemChange(GraphicsItemChange change, const QVariant& value)
-{
-    if (change == ItemSelectedChange)
-        prepareGeometryChange();
-    else if (change == ItemSceneHasChanged)
-        setZValue(-1000);
-    return QGraphicsObject::itemChange(change, value);
+        drawResizeHandles(painter, box(), selection);
 }
 
 void GroupItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
@@ -218,50 +186,7 @@ void GroupItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
     event->accept();
 }
 
-void GroupItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+void GroupItem::requestStyleDialog(ERScene* scene)
 {
-    if (beginResizeDrag(this, frame(), event, &m_resize))
-        return;
-    QGraphicsObject::mousePressEvent(event);
-}
-
-void GroupItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (m_resize.isActive()) {
-        applyResize(event);
-        return;
-    }
-    QGraphicsObject::mouseMoveEvent(event);
-}
-
-void GroupItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (endResizeDrag(this, event, &m_resize))
-        return;
-    QGraphicsObject::mouseReleaseEvent(event);
-}
-
-void GroupItem::applyResize(QGraphicsSceneMouseEvent* event)
-{
-    setGeometry(resizeDragRect(m_resize, event, QSizeF(MinimumWidth, MinimumHeight)));
-    event->accept();
-}
-
-void GroupItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
-{
-    updateResizeCursor(this, frame(), event->pos());
-    QGraphicsObject::hoverMoveEvent(event);
-}
-
-void GroupItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
-{
-    unsetCursor();
-    QGraphicsObject::hoverLeaveEvent(event);
-}
-
-void GroupItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
-{
-    if (ERScene* diagram = execColorsAndFontsMenu(this, event->screenPos()))
-        emit diagram->groupStyleDialogRequested();
-    event->accept();
+    emit scene->groupStyleDialogRequested();
 }

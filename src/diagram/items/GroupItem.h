@@ -1,11 +1,11 @@
 #pragma once
 
-#include "diagram/items/ResizeHandles.h"
+#include "diagram/items/ResizableBoxItem.h"
 #include "diagram/items/SingleLineTextItem.h"
+#include "diagram/style/GroupItemStyle.h"
 
 #include <QColor>
 #include <QFont>
-#include <QGraphicsObject>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSizeF>
@@ -14,7 +14,7 @@
 // A titled frame drawn behind the entities to group them visually; it holds no reference to what it
 // surrounds. Resizable by eight handles, title edited in place. No meta-object of its own: its reactions
 // are connected as functors.
-class GroupItem : public QGraphicsObject {
+class GroupItem : public ResizableBoxItem {
 public:
     enum { Type = QGraphicsItem::UserType + 105 };
 
@@ -24,18 +24,16 @@ public:
     GroupItem(const QString& title, const QSizeF& size, QGraphicsItem* parent = nullptr);
     ~GroupItem() override;
 
-    const QString& id() const { return m_id; }
     const QString& title() const { return m_title; }
     QFont font() const { return m_font; }
-    QSizeF size() const { return m_size; }
 
     // Stored colours in the order of GroupItemStyle; invalid means unset.
-    QColor fillLight() const { return m_fillLight; }
-    QColor borderLight() const { return m_borderLight; }
-    QColor textColorLight() const { return m_textColorLight; }
-    QColor fillDark() const { return m_fillDark; }
-    QColor borderDark() const { return m_borderDark; }
-    QColor textColorDark() const { return m_textColorDark; }
+    QColor fillLight() const { return m_colors.fillLight; }
+    QColor borderLight() const { return m_colors.borderLight; }
+    QColor textColorLight() const { return m_colors.textColorLight; }
+    QColor fillDark() const { return m_colors.fillDark; }
+    QColor borderDark() const { return m_colors.borderDark; }
+    QColor textColorDark() const { return m_colors.textColorDark; }
 
     // Colours of the current theme, falling back to the theme's own when unset.
     QColor effectiveFillColor() const;
@@ -61,36 +59,19 @@ public:
     void fromJson(const QJsonObject& json);
 
     int type() const override { return Type; }
-    QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
-    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    QSizeF minimumBoxSize() const override { return QSizeF(MinimumWidth, MinimumHeight); }
+    void requestStyleDialog(ERScene* scene) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
-    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
-
-    void applyResize(QGraphicsSceneMouseEvent* event);
 
 private:
-    QRectF frame() const { return QRectF(QPointF(0, 0), m_size); }
     void closeTitleEditor();
 
-    QString m_id;
     QString m_title;
     QFont m_font;
-    QColor m_fillLight;
-    QColor m_fillDark;
-    QColor m_borderLight;
-    QColor m_borderDark;
-    QColor m_textColorLight;
-    QColor m_textColorDark;
-    QSizeF m_size;
-    ResizeDrag m_resize;
+    GroupItemStyle m_colors;
     QPointer<SingleLineTextItem> m_titleEditor;
 };

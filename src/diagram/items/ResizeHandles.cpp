@@ -8,8 +8,6 @@
 #include <QPainter>
 #include <QPen>
 
-#include <algorithm>
-
 namespace {
 
 constexpr qreal DrawnHalf = 4;
@@ -38,6 +36,28 @@ bool movesBottomEdge(ResizeHandle h)
 QRectF squareAround(const QPointF& centre, qreal half)
 {
     return QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
+}
+
+struct Span {
+    qreal start;
+    qreal length;
+};
+
+// One axis of a dragged box, from `start` to `end`, with the moved edges shifted by `delta` and the length
+// held at `minimum`: a moved start edge gives way then, otherwise the end edge does.
+Span resizedSpan(qreal start, qreal end, bool movesStart, bool movesEnd, qreal delta, qreal minimum)
+{
+    if (movesStart)
+        start += delta;
+    if (movesEnd)
+        end += delta;
+    qreal length = end - start;
+    if (length < minimum) {
+        if (movesStart)
+            start = end - minimum;
+        length = minimum;
+    }
+    return {start, length};
 }
 
 } // namespace
@@ -117,39 +137,10 @@ ResizeHandle resizeHandleAt(const QRectF& rect, const QPointF& pos)
 
 QRectF resizedRect(const QRectF& pressRect, ResizeHandle handle, const QPointF& delta, const QSizeF& minimum)
 {
-    qreal left = pressRect.left();
-    qreal top = pressRect.top();
-    qreal right = pressRect.right();
-    qreal bottom = pressRect.bottom();
-
-    if (movesLeftEdge(handle))
-        left += delta.x();
-    if (movesRightEdge(handle))
-        right += delta.x();
-    if (movesTopEdge(handle))
-        top += delta.y();
-    if (movesBottomEdge(handle))
-        bottom += delta.y();
-
-    qreal width = right - left;
-    if (movesLeftEdge(handle)) {
-        if (width < minimum.width()) {
-            left = right - minimum.width();
-            width = minimum.width();
-        }
-    } else {
-        width = std::max(width, minimum.width());
-    }
-
-    qreal height = bottom - top;
-    if (movesTopEdge(handle)) {
-        if (height < minimum.height()) {
-            top = bottom - minimum.height();
-            height = minimum.height();
-        }
-    } else {
-        height = std::max(height, minimum.height());
-    }
+    const auto [left, width] = resizedSpan(pressRect.left(), pressRect.right(), movesLeftEdge(handle),
+                                           movesRightEdge(handle), delta.x(), minimum.width());
+    const auto [top, height] = resizedSpan(pressRect.top(), pressRect.bottom(), movesTopEdge(handle),
+                                           movesBottomEdge(handle), delta.y(), minimum.height());
     return QRectF(left, top, width, height);
 }
 

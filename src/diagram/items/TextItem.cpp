@@ -3,44 +3,19 @@
 #include "diagram/scene/ERScene.h"
 #include "diagram/style/TextItemStyle.h"
 #include "diagram/style/ThemeManager.h"
-#include "model/ModelJson.h"
 
-#include <QAction>
 #include <QFontMetricsF>
-#include <QGraphicsScene>
-#include <QGraphicsSceneContextMenuEvent>
-#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
-#include <QMenu>
 #include <QPainterPath>
 
 #include <algorithm>
 
-ERScene* execColorsAndFontsMenu(QGraphicsObject* item, const QPoint& screenPos)
-{
-    if (!item)
-        return nullptr;
-    item->setSelected(true);
-    // The menu runs its own event loop: the item may be deleted before it returns.
-    QPointer<QGraphicsObject> guard(item);
-    QMenu menu;
-    QAction* action = menu.addAction(QStringLiteral("Colors and fonts\u2026"));
-    QAction* chosen = menu.exec(screenPos);
-    if (!guard || !chosen || chosen != action)
-        return nullptr;
-    return qobject_cast<ERScene*>(guard->scene());
-}
-
-TextItem::TextItem(const QString& text, QGraphicsItem* parent)
-    : QGraphicsObject(parent), m_id(newObjectId()), m_text(text)
+TextItem::TextItem(const QString& text, QGraphicsItem* parent) : ResizableBoxItem(1000, parent), m_text(text)
 {
     const TextItemStyle style = defaultTextItemStyle();
     m_font = style.font;
     m_colorLight = style.colorLight;
     m_colorDark = style.colorDark;
-    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
-    setAcceptHoverEvents(true);
-    setZValue(1000);
     m_size = naturalSize();
     QObject::connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
         if (m_editor)
@@ -148,25 +123,11 @@ void TextItem::finishEditing()
     setText(newText);
 }
 
-QRectF TextItem::boundingRect() const
-{
-    return QRectF(-6, -6, m_size.width() + 12, m_size.height() + 12);
-}
-
 QPainterPath TextItem::shape() const
 {
     QPainterPath path;
     path.addRect(isSelected() ? boundingRect() : box());
     return path;
-}
-
-QVariant TextItem::itemChange(GraphicsItemChange change, const QVariant& value)
-{
-    if (change == ItemSelectedChange)
-        prepareGeometryChange();
-    else if (change == ItemSceneHasChanged)
-        setZValue(1000);
-    return QGraphicsObject::itemChange(change, value);
 }
 
 void TextItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
@@ -175,56 +136,13 @@ void TextItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
     event->accept();
 }
 
-void TextItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (beginResizeDrag(this, box(), event, &m_resize))
-        return;
-    QGraphicsObject::mousePressEvent(event);
-}
-
-void TextItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (m_resize.isActive()) {
-        applyResize(event);
-        return;
-    }
-    QGraphicsObject::mouseMoveEvent(event);
-}
-
-void TextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (endResizeDrag(this, event, &m_resize))
-        return;
-    QGraphicsObject::mouseReleaseEvent(event);
-}
-
-void TextItem::applyResize(QGraphicsSceneMouseEvent* event)
+QSizeF TextItem::minimumBoxSize() const
 {
     const QSizeF natural = naturalSize();
-    const QSizeF minimum(std::max(natural.width(), 16.0), std::max(natural.height(), 12.0));
-    const QRectF rect = resizeDragRect(m_resize, event, minimum);
-    prepareGeometryChange();
-    setPos(rect.topLeft());
-    m_size = rect.size();
-    update();
-    event->accept();
+    return QSizeF(std::max(natural.width(), 16.0), std::max(natural.height(), 12.0));
 }
 
-void TextItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+void TextItem::requestStyleDialog(ERScene* scene)
 {
-    updateResizeCursor(this, box(), event->pos());
-    QGraphicsObject::hoverMoveEvent(event);
-}
-
-void TextItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
-{
-    unsetCursor();
-    QGraphicsObject::hoverLeaveEvent(event);
-}
-
-void TextItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
-{
-    if (ERScene* diagram = execColorsAndFontsMenu(this, event->screenPos()))
-        emit diagram->textStyleDialogRequested();
-    event->accept();
+    emit scene->textStyleDialogRequested();
 }

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "diagram/items/ResizeHandles.h"
+#include "diagram/items/ResizableBoxItem.h"
 #include "diagram/items/SingleLineTextItem.h"
 
 #include <QColor>
 #include <QFont>
-#include <QGraphicsObject>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
 
-class ERScene;
 class QJsonValue;
 
 // A colour stored in a diagram object: a string that QColor parses, else `fallback`.
@@ -25,26 +23,19 @@ QString colorToJson(const QColor& color, const QColor& fallback);
 void paintTextAsPath(QPainter* painter, const QString& text, const QFont& font, const QRectF& rect,
                      const QColor& color);
 
-// The one-action context menu of text items and groups, shown at `screenPos` after `item` has selected
-// itself. Returns the item's diagram scene when "Colors and fonts…" was chosen and the item still exists;
-// null otherwise (also for an item outside a diagram scene).
-ERScene* execColorsAndFontsMenu(QGraphicsObject* item, const QPoint& screenPos);
-
 // A free one-line text annotation, drawn above everything else, resizable by eight handles and edited in
 // place. It has no meta-object of its own: its reactions are connected as functors.
-class TextItem : public QGraphicsObject {
+class TextItem : public ResizableBoxItem {
 public:
     enum { Type = QGraphicsItem::UserType + 104 };
 
     explicit TextItem(const QString& text, QGraphicsItem* parent = nullptr);
     ~TextItem() override;
 
-    const QString& id() const { return m_id; }
     const QString& text() const { return m_text; }
     QFont font() const { return m_font; }
     QColor colorLight() const { return m_colorLight; }
     QColor colorDark() const { return m_colorDark; }
-    QSizeF size() const { return m_size; }
     // The in-place editor while editing, null otherwise.
     SingleLineTextItem* editor() const { return m_editor.data(); }
     bool isEditing() const { return !m_editor.isNull(); }
@@ -67,33 +58,21 @@ public:
     void fromJson(const QJsonObject& json);
 
     int type() const override { return Type; }
-    QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
-    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    // The natural size, but never below 16 x 12.
+    QSizeF minimumBoxSize() const override;
+    void requestStyleDialog(ERScene* scene) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
-    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
-
-    void applyResize(QGraphicsSceneMouseEvent* event);
 
 private:
-    QRectF box() const { return QRectF(QPointF(0, 0), m_size); }
     void growToNaturalSize();
-    void closeEditor();
 
-    QString m_id;
     QString m_text;
     QFont m_font;
     QColor m_colorLight;
     QColor m_colorDark;
-    QSizeF m_size;
-    ResizeDrag m_resize;
     QPointer<SingleLineTextItem> m_editor;
 };

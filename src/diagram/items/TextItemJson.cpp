@@ -32,12 +32,7 @@ QColor colorFromJson(const QJsonValue& value, const QColor& fallback)
 QJsonObject TextItem::toJson() const
 {
     QJsonObject json;
-    json.insert(QStringLiteral("kind"), QStringLiteral("text-item"));
-    json.insert(QStringLiteral("id"), m_id);
-    json.insert(QStringLiteral("x"), pos().x());
-    json.insert(QStringLiteral("y"), pos().y());
-    json.insert(QStringLiteral("width"), m_size.width());
-    json.insert(QStringLiteral("height"), m_size.height());
+    writeBoxJson(json, QStringLiteral("text-item"));
     json.insert(QStringLiteral("text"), m_text);
     json.insert(QStringLiteral("fontFamily"), m_font.family());
     json.insert(QStringLiteral("fontSize"), m_font.pointSizeF());
@@ -51,12 +46,7 @@ QJsonObject TextItem::toJson() const
 
 void TextItem::fromJson(const QJsonObject& json)
 {
-    const QJsonValue id = json.value(QStringLiteral("id"));
-    if (id.isString())
-        m_id = id.toString();
-
-    setPos(sceneCoordinateFromJson(json.value(QStringLiteral("x")), pos().x()),
-           sceneCoordinateFromJson(json.value(QStringLiteral("y")), pos().y()));
+    readIdAndPosition(json);
     m_text = json.value(QStringLiteral("text")).toString(m_text);
 
     const QString family = json.value(QStringLiteral("fontFamily")).toString(m_font.family());
@@ -90,9 +80,5 @@ void TextItem::fromJson(const QJsonObject& json)
 
     const double width = sceneCoordinateFromJson(json.value(QStringLiteral("width")), 0);
     const double height = sceneCoordinateFromJson(json.value(QStringLiteral("height")), 0);
-    prepareGeometryChange();
-    m_size = (width > 0 && height > 0) ? QSizeF(width, height) : naturalSize();
-
-    setZValue(1000);
-    update();
+    finishReading((width > 0 && height > 0) ? QSizeF(width, height) : naturalSize());
 }

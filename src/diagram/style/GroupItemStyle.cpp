@@ -6,6 +6,18 @@ namespace {
 const int kDefaultFillAlpha = 90;
 } // namespace
 
+const std::array<GroupItemStyleColor, 6>& groupItemStyleColors()
+{
+    static const std::array<GroupItemStyleColor, 6> colors = {
+        {{"fillLight", &GroupItemStyle::fillLight},
+         {"borderLight", &GroupItemStyle::borderLight},
+         {"textColorLight", &GroupItemStyle::textColorLight},
+         {"fillDark", &GroupItemStyle::fillDark},
+         {"borderDark", &GroupItemStyle::borderDark},
+         {"textColorDark", &GroupItemStyle::textColorDark}}};
+    return colors;
+}
+
 GroupItemStyle defaultGroupItemStyle()
 {
     const ThemeColors light = ThemeManager::lightColors();
