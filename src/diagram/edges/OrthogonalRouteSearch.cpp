@@ -167,13 +167,22 @@ public:
         m_f.clear();
         m_rest.clear();
         m_held = false;
+        m_far.clear();
+        m_bound = -1.0;
     }
 
-    bool empty() const { return !m_held && m_f.empty(); }
+    bool empty() const { return !m_held && m_f.empty() && m_far.empty(); }
 
     void push(const Entry& e)
     {
-        if (!m_held) {
+        if (m_bound < 0.0) {
+            // The first entry sets the band of estimates kept in order.
+            m_span = kFirstSpan;
+            m_bound = e.f + m_span;
+        }
+        if (!(e.f < m_bound)) {
+            m_far.push_back(e);
+        } else if (!m_held) {
             m_slot = e;
             m_held = true;
         } else if (before(e.f, e.g, e.state, m_slot.f, {m_slot.g, m_slot.state})) {
@@ -186,6 +195,8 @@ public:
 
     Entry pop()
     {
+        if (!m_held && m_f.empty())
+            refill();
         if (m_held &&
             (m_f.empty() || before(m_slot.f, m_slot.g, m_slot.state, m_f.front(), m_rest.front()))) {
             m_held = false;
@@ -199,6 +210,30 @@ private:
         double g;
         std::uint64_t state;
     };
+
+    // The ordered part holds the entries whose estimate lies below a bound, the rest wait unordered:
+    // most entries of a search are never taken, and those then cost no heap work. When the ordered part
+    // runs out, the bound moves past the lowest waiting entry, by a band twice as wide as the last.
+    static constexpr double kFirstSpan = 256.0;
+
+    void refill()
+    {
+        double lowest = std::numeric_limits<double>::infinity();
+        for (const Entry& e : m_far)
+            lowest = std::min(lowest, e.f);
+        m_span *= 2;
+        m_bound = lowest + m_span;
+        if (!(m_bound > lowest))
+            m_bound = std::numeric_limits<double>::infinity();
+        std::size_t kept = 0;
+        for (const Entry& e : m_far) {
+            if (e.f < m_bound)
+                push(e);
+            else
+                m_far[kept++] = e;
+        }
+        m_far.resize(kept);
+    }
 
     static bool tieBefore(double ag, std::uint64_t as, const Rest& b)
     {
@@ -281,6 +316,9 @@ private:
     std::vector<Rest> m_rest;
     Entry m_slot{0.0, 0.0, 0};
     bool m_held = false;
+    std::vector<Entry> m_far;
+    double m_bound = -1.0;
+    double m_span = kFirstSpan;
 };
 
 // Per node, the directions (bit 1 << d) in which no grid edge leads on: blocked, or off the grid.
@@ -534,8 +572,11 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
             if (k.stamp == generation && k.cost <= g)
                 return;
             k = {g, int(state), generation};
-            queue.push(
-                {g + kGreed * estimate(ni, nj, nextAxis), g, OpenQueue::Entry::pack(ni, nj, nextAxis)});
+            // An entry at or above the best total found would only end the search when taken, after
+            // every one below it: it need not be queued.
+            const double f = g + kGreed * estimate(ni, nj, nextAxis);
+            if (f < bestTotal)
+                queue.push({f, g, OpenQueue::Entry::pack(ni, nj, nextAxis)});
         };
         const BlockedSteps closed = blocked[state / 2];
         if (!(closed & (1u << PlusX)))
