@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/RectGrid.h"
 #include "diagram/edges/RouteGeometry.h"
 
@@ -212,6 +213,9 @@ private slots:
     // A grid over the obstacle list changes no count: boxes the route only touches at an edge or a
     // corner, boxes of no size, boxes spanning the whole area, non-finite boxes and routes, and many
     // random ones; a list equal in content but not the very list the grid was built over gets no grid.
+    // A count told to stop past a limit gives the full count up to it and limit + 1 beyond, with the
+    // grid and without (the router then takes a route as clean, or as beaten, exactly when the full
+    // count would say so).
     void hitCountsWithGrid_data()
     {
         QTest::addColumn<quint32>("seed");
@@ -251,12 +255,30 @@ private slots:
             routes.append(route);
         }
 
+        const QList<QRectF> ends{rects[4], rects[5]};
         QList<int> plain;
         QList<int> plainInterior;
         for (const Route& route : std::as_const(routes)) {
             plain.append(::countRectHits(route, rects));
             plainInterior.append(::countInteriorRectHits(route, rects));
         }
+        int beyondALimit = 0;
+        auto compareLimited = [&](int i) {
+            const Route& route = routes[i];
+            const int whole = plain[i] + (route.size() >= 4 ? ::countInteriorRectHits(route, ends) : 0);
+            QCOMPARE(routeHitCount(route, rects, ends), whole);
+            for (int limit : {0, 1, 3}) {
+                QCOMPARE(::countRectHits(route, rects, limit), std::min(plain[i], limit + 1));
+                QCOMPARE(::countInteriorRectHits(route, rects, limit), std::min(plainInterior[i], limit + 1));
+                const int limited = routeHitCount(route, rects, ends, limit);
+                QCOMPARE(limited > limit, whole > limit);
+                if (whole <= limit)
+                    QCOMPARE(limited, whole);
+                beyondALimit += whole > limit ? 1 : 0;
+            }
+        };
+        for (int i = 0; i < routes.size(); ++i)
+            compareLimited(i);
         const RectGrid grid(rects, true);
         QVERIFY(RectGrid::publishedFor(rects) == &grid);
         QList<QRectF> copy = rects;
@@ -265,8 +287,11 @@ private slots:
         for (int i = 0; i < routes.size(); ++i) {
             QCOMPARE(::countRectHits(routes[i], rects), plain[i]);
             QCOMPARE(::countInteriorRectHits(routes[i], rects), plainInterior[i]);
+            compareLimited(i);
         }
         QVERIFY(plain[2] > 0);
+        // Routes crossing several boxes, so that the limits were passed.
+        QVERIFY(beyondALimit > routes.size());
     }
 
     // The grid's answer in any order names the same rectangles as the ascending one, each once: a box

@@ -265,6 +265,8 @@ private slots:
         QTest::newRow("wide field") << 14 << 200 << 3500.0 << 8 << QByteArray("d48f8de1d79d6d1f");
         QTest::newRow("dense field, other seed")
             << 15 << 160 << 2000.0 << 16 << QByteArray("b6d985082177e3e0");
+        // Far ends, so that the search goes through many states it never takes.
+        QTest::newRow("long field") << 16 << 90 << 5000.0 << 16 << QByteArray("66e1418c51c0ea49");
     }
 
     void routesThroughRandomFieldsStayAsRecorded()

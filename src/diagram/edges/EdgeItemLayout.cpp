@@ -72,7 +72,9 @@ bool EdgeItem::rerouteAvoidingEntities()
     auto score = [&](const Route& r, SidePair pair) {
         return scoreRouteForSides(r, pair.from, pair.to, a, b, obstacles, endRects);
     };
-    auto clean = [&](const Route& r) { return r.size() >= 2 && routeHitCount(r, obstacles, endRects) == 0; };
+    auto clean = [&](const Route& r) {
+        return r.size() >= 2 && routeHitCount(r, obstacles, endRects, 0) == 0;
+    };
 
     const SidePair current{m_fromSlot->side, m_toSlot->side};
     const double h = m_route.size() < 2 ? 1e15 : score(m_route, current);
@@ -152,7 +154,7 @@ bool EdgeItem::crossesOtherEntities() const
     if (!scene() || m_route.size() < 2)
         return false;
     const QRectF area = routeBounds(m_route, 2.0);
-    return countRectHits(m_route, entityObstacles(scene(), m_from, m_to, &area)) > 0;
+    return countRectHits(m_route, entityObstacles(scene(), m_from, m_to, &area), 0) > 0;
 }
 
 bool EdgeItem::moveToSidesWithCleanRoute()
@@ -165,7 +167,7 @@ bool EdgeItem::moveToSidesWithCleanRoute()
     auto query = [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); };
     auto clean = [&](const Route& r) {
         const QRectF area = routeBounds(r, 2.0);
-        return r.size() >= 2 && routeHitCount(r, query(area), {insetRect(a), insetRect(b)}) == 0;
+        return r.size() >= 2 && routeHitCount(r, query(area), {insetRect(a), insetRect(b)}, 0) == 0;
     };
     const SidePair current{m_fromSlot->side, m_toSlot->side};
     const QPointF fromAt = m_fromSlot->pos();

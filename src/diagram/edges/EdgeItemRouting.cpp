@@ -12,6 +12,7 @@
 #include <QGraphicsScene>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -55,13 +56,14 @@ struct RouteContext {
                !routeArrivesThroughEntity(toSide, toStub, r, toRect);
     }
 
-    int hitsOf(const Route& r) const
+    // Above `limit` the count stops: it is then merely above it.
+    int hitsOf(const Route& r, int limit = INT_MAX) const
     {
-        return countRectHits(r, obstacles) + (r.size() >= 4 ? countInteriorRectHits(r, endRects) : 0);
+        return routeHitCount(r, obstacles, endRects, limit);
     }
 
     // The connector test: sound ends and no entity touched at all.
-    bool connects(const Route& r) const { return endsAreSound(r) && hitsOf(r) == 0; }
+    bool connects(const Route& r) const { return endsAreSound(r) && hitsOf(r, 0) == 0; }
 };
 
 // A candidate that passed the shape test. Its hits are counted afterwards, and only while the
@@ -107,6 +109,22 @@ struct BestRoute {
 
     // Whether a candidate scoring at least `floor` could still replace the kept route.
     bool mayTake(double floor) const { return score - floor > 0.01; }
+
+    // The most hits with which a candidate whose score grows with its hits as `scoreWith` gives could
+    // still replace the kept route: 0 and up, the caller having checked 0.
+    template <typename ScoreWith> int mostHitsToWin(ScoreWith scoreWith) const
+    {
+        if (!std::isfinite(score))
+            return INT_MAX;
+        // A guess from the score per hit, then the exact test on either side of it.
+        const double guess = std::floor((score - scoreWith(0)) / (scoreWith(1) - scoreWith(0)));
+        int hits = guess > 0 ? int(std::min(guess, 1.0e9)) : 0;
+        while (hits > 0 && !mayTake(scoreWith(hits)))
+            --hits;
+        while (hits < INT_MAX - 1 && mayTake(scoreWith(hits + 1)))
+            ++hits;
+        return hits;
+    }
 };
 
 Route channel(double x, QPointF a, QPointF b)
@@ -285,7 +303,12 @@ Route bestForSides(const RouteContext& ctx)
         // Hits and the detour penalty only add to this part of the score.
         if (!best.mayTake(m.bends * 8000.0 + m.length))
             continue;
-        m.hits = ctx.hitsOf(m.route);
+        // Beyond the hits with which it could still win, the count need not go on.
+        const int mostHits =
+            best.mostHitsToWin([&](int hits) { return hits * 1000000.0 + m.bends * 8000.0 + m.length; });
+        m.hits = ctx.hitsOf(m.route, mostHits);
+        if (m.hits > mostHits)
+            continue;
         double score = m.hits * 1000000.0 + m.bends * 8000.0 + m.length;
         if (m.hits == 0)
             score += detourPenalty(ctx, m.route);
@@ -441,7 +464,7 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     // Every candidate crosses an entity: a line under a box reads as a link to it, so search the whole
     // neighbourhood for one that crosses none, and keep the candidate only when there is none.
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
-    if (routeHitCount(route, obstacles, endRects) == 0)
+    if (routeHitCount(route, obstacles, endRects, 0) == 0)
         return route;
     const QList<QPointF> clean =
         OrthogonalRouteSearch::find({fromRect, toRect, fromPort, toPort, fromSide, toSide}, query);

@@ -87,9 +87,13 @@ QRectF routeBounds(const QList<QPointF>& route, double margin)
     return QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin));
 }
 
-int routeHitCount(const QList<QPointF>& route, const QList<QRectF>& obstacles, const QList<QRectF>& endRects)
+int routeHitCount(const QList<QPointF>& route, const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
+                  int limit)
 {
-    return countRectHits(route, obstacles) + (route.size() >= 4 ? countInteriorRectHits(route, endRects) : 0);
+    const int outside = countRectHits(route, obstacles, limit);
+    if (outside > limit || route.size() < 4)
+        return outside;
+    return outside + countInteriorRectHits(route, endRects, limit - outside);
 }
 
 const QList<SlotSide>& layoutSideOrder()

@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <climits>
+
 class QGraphicsItem;
 class QGraphicsScene;
 
@@ -45,8 +47,9 @@ QRectF routeSearchArea(const QRectF& fromRect, const QRectF& toRect);
 QRectF routeBounds(const QList<QPointF>& route, double margin);
 
 // Entities a route touches: other boxes along its whole length, its own two boxes (endRects) only
-// between its first and last segment.
-int routeHitCount(const QList<QPointF>& route, const QList<QRectF>& obstacles, const QList<QRectF>& endRects);
+// between its first and last segment. Above `limit` the count stops: it is then merely above it.
+int routeHitCount(const QList<QPointF>& route, const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
+                  int limit = INT_MAX);
 
 // The four sides in the order every side search tries them.
 const QList<SlotSide>& layoutSideOrder();

@@ -137,8 +137,13 @@ void addLanes(std::vector<double>& values, const std::vector<double>& faces)
 }
 
 // The open states of the search, lowest estimate first; among equal ones the deeper, then the lower
-// state, so the order is total and any queue pops the same sequence. Four children per node: half the
-// levels of a binary heap, and the children of one node share a cache line or two.
+// state, so the order is total and any queue pops the same sequence (no two entries are equal: a state
+// is pushed again only with a lower cost). Four children per node: half the levels of a binary heap. The
+// estimates lie in an array of their own, so that the four children of a node are compared from one or
+// two cache lines, mostly without a branch: equal estimates are rare. One entry is held outside the heap:
+// a step straight towards the goal lowers the estimate, so the best child of the state just taken is
+// usually the next one out, and it then passes no heap at all. The buffers serve search after search
+// (GUI thread only).
 class OpenQueue {
 public:
     struct Entry {
@@ -157,30 +162,137 @@ public:
         int axis() const { return int(state & 1u); }
     };
 
-    OpenQueue() { m_heap.reserve(1024); }
+    void clear()
+    {
+        m_f.clear();
+        m_rest.clear();
+        m_held = false;
+        m_far.clear();
+        m_bound = -1.0;
+    }
 
-    bool empty() const { return m_heap.empty(); }
+    bool empty() const { return !m_held && m_f.empty() && m_far.empty(); }
 
     void push(const Entry& e)
     {
-        std::size_t hole = m_heap.size();
-        m_heap.push_back(e);
-        while (hole > 0) {
-            const std::size_t up = (hole - 1) / 4;
-            if (!before(e, m_heap[up]))
-                break;
-            m_heap[hole] = m_heap[up];
-            hole = up;
+        if (m_bound < 0.0) {
+            // The first entry sets the band of estimates kept in order.
+            m_span = kFirstSpan;
+            m_bound = e.f + m_span;
         }
-        m_heap[hole] = e;
+        if (!(e.f < m_bound)) {
+            m_far.push_back(e);
+        } else if (!m_held) {
+            m_slot = e;
+            m_held = true;
+        } else if (before(e.f, e.g, e.state, m_slot.f, {m_slot.g, m_slot.state})) {
+            heapPush(m_slot);
+            m_slot = e;
+        } else {
+            heapPush(e);
+        }
     }
 
     Entry pop()
     {
-        const Entry top = m_heap.front();
-        const Entry last = m_heap.back();
-        m_heap.pop_back();
-        const std::size_t n = m_heap.size();
+        if (!m_held && m_f.empty())
+            refill();
+        if (m_held &&
+            (m_f.empty() || before(m_slot.f, m_slot.g, m_slot.state, m_f.front(), m_rest.front()))) {
+            m_held = false;
+            return m_slot;
+        }
+        return heapPop();
+    }
+
+private:
+    struct Rest {
+        double g;
+        std::uint64_t state;
+    };
+
+    // The ordered part holds the entries whose estimate lies below a bound, the rest wait unordered:
+    // most entries of a search are never taken, and those then cost no heap work. When the ordered part
+    // runs out, the bound moves past the lowest waiting entry, by a band twice as wide as the last.
+    static constexpr double kFirstSpan = 256.0;
+
+    void refill()
+    {
+        double lowest = std::numeric_limits<double>::infinity();
+        for (const Entry& e : m_far)
+            lowest = std::min(lowest, e.f);
+        m_span *= 2;
+        m_bound = lowest + m_span;
+        if (!(m_bound > lowest))
+            m_bound = std::numeric_limits<double>::infinity();
+        std::size_t kept = 0;
+        for (const Entry& e : m_far) {
+            if (e.f < m_bound)
+                push(e);
+            else
+                m_far[kept++] = e;
+        }
+        m_far.resize(kept);
+    }
+
+    static bool tieBefore(double ag, std::uint64_t as, const Rest& b)
+    {
+        if (ag != b.g)
+            return ag > b.g;
+        return as < b.state;
+    }
+    static bool before(double af, double ag, std::uint64_t as, double bf, const Rest& b)
+    {
+        if (af != bf)
+            return af < bf;
+        return tieBefore(ag, as, b);
+    }
+
+    void heapPush(const Entry& e)
+    {
+        std::size_t hole = m_f.size();
+        m_f.push_back(e.f);
+        m_rest.push_back({e.g, e.state});
+        while (hole > 0) {
+            const std::size_t up = (hole - 1) / 4;
+            if (!before(e.f, e.g, e.state, m_f[up], m_rest[up]))
+                break;
+            m_f[hole] = m_f[up];
+            m_rest[hole] = m_rest[up];
+            hole = up;
+        }
+        m_f[hole] = e.f;
+        m_rest[hole] = {e.g, e.state};
+    }
+
+    // The index of the first among children [first, end) by the queue's order.
+    std::size_t bestChild(std::size_t first, std::size_t end) const
+    {
+        std::size_t best = first;
+        double bestF = m_f[first];
+        for (std::size_t c = first + 1; c < end; ++c) {
+            const double f = m_f[c];
+            if (f == bestF) {
+                if (tieBefore(m_rest[c].g, m_rest[c].state, m_rest[best]))
+                    best = c;
+                continue;
+            }
+            // A select rather than a branch: which child is lower is a coin toss.
+            const bool lower = f < bestF;
+            best = lower ? c : best;
+            bestF = lower ? f : bestF;
+        }
+        return best;
+    }
+
+    Entry heapPop()
+    {
+        const Entry top{m_f.front(), m_rest.front().g, m_rest.front().state};
+        const double lastF = m_f.back();
+        const Rest last = m_rest.back();
+        m_f.pop_back();
+        m_rest.pop_back();
+        const std::size_t n = m_f.size();
         if (n == 0)
             return top;
         std::size_t hole = 0;
@@ -188,42 +300,52 @@ public:
             const std::size_t first = 4 * hole + 1;
             if (first >= n)
                 break;
-            std::size_t best = first;
-            const std::size_t end = std::min(first + 4, n);
-            for (std::size_t c = first + 1; c < end; ++c) {
-                if (before(m_heap[c], m_heap[best]))
-                    best = c;
-            }
-            if (!before(m_heap[best], last))
+            const std::size_t best = bestChild(first, std::min(first + 4, n));
+            if (!before(m_f[best], m_rest[best].g, m_rest[best].state, lastF, last))
                 break;
-            m_heap[hole] = m_heap[best];
+            m_f[hole] = m_f[best];
+            m_rest[hole] = m_rest[best];
             hole = best;
         }
-        m_heap[hole] = last;
+        m_f[hole] = lastF;
+        m_rest[hole] = last;
         return top;
     }
 
-private:
-    static bool before(const Entry& a, const Entry& b)
-    {
-        if (a.f != b.f)
-            return a.f < b.f;
-        if (a.g != b.g)
-            return a.g > b.g;
-        return a.state < b.state;
-    }
-
-    std::vector<Entry> m_heap;
+    std::vector<double> m_f;
+    std::vector<Rest> m_rest;
+    Entry m_slot{0.0, 0.0, 0};
+    bool m_held = false;
+    std::vector<Entry> m_far;
+    double m_bound = -1.0;
+    double m_span = kFirstSpan;
 };
 
-// The visibility grid of one region: lines, blocked grid edges and the A* search over them.
+// Per node, the directions (bit 1 << d) in which no grid edge leads on: blocked, or off the grid.
+using BlockedSteps = std::uint8_t;
+
+// The visibility grid of one region: lines, blocked grid edges and the A* search over them. The blocked
+// steps live in a buffer that serves grid after grid (GUI thread only): one grid at a time.
 class Grid {
 public:
     Grid(std::vector<double> xs, std::vector<double> ys)
         : m_xs(std::move(xs)), m_ys(std::move(ys)), m_nx(int(m_xs.size())), m_ny(int(m_ys.size())),
-          m_hBlocked(std::size_t(m_nx) * std::size_t(m_ny), 0), m_vBlocked(std::size_t(m_nx) * std::size_t(m_ny), 0)
+          m_blocked(scratch())
     {
+        const std::size_t nx = std::size_t(m_nx);
+        const std::size_t ny = std::size_t(m_ny);
+        m_blocked.assign(nx * ny, 0);
+        for (std::size_t i = 0; i < nx; ++i) {
+            m_blocked[i] |= 1u << MinusY;
+            m_blocked[(ny - 1) * nx + i] |= 1u << PlusY;
+        }
+        for (std::size_t j = 0; j < ny; ++j) {
+            m_blocked[j * nx] |= 1u << MinusX;
+            m_blocked[j * nx + nx - 1] |= 1u << PlusX;
+        }
     }
+    Grid(const Grid&) = delete;
+    Grid& operator=(const Grid&) = delete;
 
     int columns() const { return m_nx; }
     int rows() const { return m_ny; }
@@ -240,19 +362,26 @@ public:
         const auto highX = std::upper_bound(m_xs.begin(), m_xs.end(), r.right()) - m_xs.begin();
         const auto lowY = std::lower_bound(m_ys.begin(), m_ys.end(), r.top()) - m_ys.begin();
         const auto highY = std::upper_bound(m_ys.begin(), m_ys.end(), r.bottom()) - m_ys.begin();
+        const std::size_t nx = std::size_t(m_nx);
         // Horizontal edges on the rows inside the rectangle's height that reach into its width.
         const int i0 = std::max(0, int(lowX) - 1);
         const int i1 = std::min(m_nx - 2, int(highX) - 1);
         for (int j = int(lowY); j < int(highY); ++j) {
-            for (int i = i0; i <= i1; ++i)
-                m_hBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i)] = 1;
+            BlockedSteps* row = m_blocked.data() + std::size_t(j) * nx;
+            for (int i = i0; i <= i1; ++i) {
+                row[i] |= 1u << PlusX;
+                row[i + 1] |= 1u << MinusX;
+            }
         }
         // Vertical edges on the columns inside its width that reach into its height.
         const int j0 = std::max(0, int(lowY) - 1);
         const int j1 = std::min(m_ny - 2, int(highY) - 1);
-        for (int i = int(lowX); i < int(highX); ++i) {
-            for (int j = j0; j <= j1; ++j)
-                m_vBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i)] = 1;
+        for (int j = j0; j <= j1; ++j) {
+            BlockedSteps* row = m_blocked.data() + std::size_t(j) * nx;
+            for (int i = int(lowX); i < int(highX); ++i) {
+                row[i] |= 1u << PlusY;
+                row[i + nx] |= 1u << MinusY;
+            }
         }
     }
 
@@ -270,7 +399,7 @@ public:
             if (ci == 0 || cj == 0 || ci == m_nx - 1 || cj == m_ny - 1)
                 return true;
             for (int dir = 0; dir < 4; ++dir) {
-                if (!open(ci, cj, dir))
+                if (m_blocked[std::size_t(node)] & (1u << dir))
                     continue;
                 const int next = node + (dir == PlusX ? 1 : dir == MinusX ? -1 : dir == PlusY ? m_nx : -m_nx);
                 if (!seen[std::size_t(next)]) {
@@ -292,6 +421,16 @@ public:
     Result search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const;
 
 private:
+    static std::vector<BlockedSteps>& scratch()
+    {
+        static std::vector<BlockedSteps> buffer = [] {
+            std::vector<BlockedSteps> b;
+            b.reserve(kMaxGridNodes);
+            return b;
+        }();
+        return buffer;
+    }
+
     static int index(const std::vector<double>& lines, double v)
     {
         const auto it = std::lower_bound(lines.begin(), lines.end(), v);
@@ -300,26 +439,29 @@ private:
         return int(it - lines.begin());
     }
 
-    bool open(int i, int j, int dir) const
-    {
-        switch (dir) {
-        case PlusX:
-            return i + 1 < m_nx && !m_hBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i)];
-        case MinusX:
-            return i > 0 && !m_hBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i - 1)];
-        case PlusY:
-            return j + 1 < m_ny && !m_vBlocked[std::size_t(j) * std::size_t(m_nx) + std::size_t(i)];
-        default:
-            return j > 0 && !m_vBlocked[std::size_t(j - 1) * std::size_t(m_nx) + std::size_t(i)];
-        }
-    }
-
     std::vector<double> m_xs;
     std::vector<double> m_ys;
     int m_nx;
     int m_ny;
-    std::vector<std::uint8_t> m_hBlocked; // edge (i, j) - (i + 1, j) at j * nx + i
-    std::vector<std::uint8_t> m_vBlocked; // edge (i, j) - (i, j + 1) at j * nx + i
+    std::vector<BlockedSteps>& m_blocked; // node j * nx + i
+};
+
+// The estimate's parts along one axis, per grid line: the distance to the goal's line and its class:
+// 0 on the goal's line, 1 off it, 2 off it behind the direction of arrival (on the arrival's axis only).
+struct EstimateLines {
+    std::vector<double> distance;
+    std::vector<std::uint8_t> kind;
+
+    void fill(const std::vector<double>& lines, double goal, bool arrivalAxis, double arriveSign)
+    {
+        distance.resize(lines.size());
+        kind.resize(lines.size());
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const double d = goal - lines[k];
+            distance[k] = std::abs(d);
+            kind[k] = d == 0 ? 0 : (arrivalAxis && d * arriveSign < 0) ? 2 : 1;
+        }
+    }
 };
 
 Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const
@@ -337,8 +479,12 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     };
     static std::vector<Known> known;
     static std::uint32_t generation = 0;
+    static OpenQueue queue;
+    static EstimateLines alongX;
+    static EstimateLines alongY;
     if (known.size() < states) {
-        known.assign(states, Known{0.0, -1, 0});
+        // Sized once for the largest grid searched: growing step by step refills it again and again.
+        known.assign(std::max(states, kMaxGridNodes * 2), Known{0.0, -1, 0});
         generation = 0;
     }
     if (++generation == 0) {
@@ -346,33 +492,50 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
             k.stamp = 0;
         generation = 1;
     }
-    const double gx = x(gi);
-    const double gy = y(gj);
     const int arriveAxis = arriveDir / 2;
     const double arriveSign = (arriveDir == PlusX || arriveDir == PlusY) ? 1.0 : -1.0;
+    alongX.fill(m_xs, x(gi), arriveAxis == 0, arriveSign);
+    alongY.fill(m_ys, y(gj), arriveAxis == 1, arriveSign);
     // Length to the goal plus the bends it takes at least: one to change axis, two to leave a line and
-    // come back to it, and two when the goal lies behind the direction of arrival.
+    // come back to it, and two when the goal lies behind the direction of arrival. Indexed by the axis
+    // travelled and the kinds of the column and the row.
+    double bendCosts[2][3][3];
+    for (int axis = 0; axis < 2; ++axis) {
+        for (int kx = 0; kx < 3; ++kx) {
+            for (int ky = 0; ky < 3; ++ky) {
+                const bool offX = kx != 0;
+                const bool offY = ky != 0;
+                int bends = 0;
+                if (offX && offY)
+                    bends = axis == arriveAxis ? 2 : 1;
+                else if (!offX && !offY)
+                    bends = axis == arriveAxis ? 0 : 1;
+                else if ((offX ? 0 : 1) == arriveAxis)
+                    bends = axis == arriveAxis ? 0 : 1;
+                else
+                    bends = 2;
+                if (kx == 2 || ky == 2)
+                    bends = std::max(bends, 2);
+                bendCosts[axis][kx][ky] = bends * OrthogonalRouteSearch::kBendCost;
+            }
+        }
+    }
+    const double* const distanceX = alongX.distance.data();
+    const double* const distanceY = alongY.distance.data();
+    const std::uint8_t* const kindX = alongX.kind.data();
+    const std::uint8_t* const kindY = alongY.kind.data();
     auto estimate = [&](int i, int j, int axis) {
-        const double dx = gx - x(i);
-        const double dy = gy - y(j);
-        int bends = 0;
-        if (dx != 0 && dy != 0)
-            bends = axis == arriveAxis ? 2 : 1;
-        else if (dx == 0 && dy == 0)
-            bends = axis == arriveAxis ? 0 : 1;
-        else if ((dx != 0 ? 0 : 1) == arriveAxis)
-            bends = axis == arriveAxis ? 0 : 1;
-        else
-            bends = 2;
-        if ((arriveAxis == 0 ? dx : dy) * arriveSign < 0)
-            bends = std::max(bends, 2);
-        return std::abs(dx) + std::abs(dy) + bends * OrthogonalRouteSearch::kBendCost;
+        return distanceX[i] + distanceY[j] + bendCosts[axis][kindX[i]][kindY[j]];
     };
+    const std::size_t nx = std::size_t(m_nx);
     auto stateOf = [&](int i, int j, int axis) {
-        return (std::size_t(j) * std::size_t(m_nx) + std::size_t(i)) * 2 + std::size_t(axis);
+        return (std::size_t(j) * nx + std::size_t(i)) * 2 + std::size_t(axis);
     };
+    const double* const xs = m_xs.data();
+    const double* const ys = m_ys.data();
+    const BlockedSteps* const blocked = m_blocked.data();
 
-    OpenQueue queue;
+    queue.clear();
     const int startAxis = startDir / 2;
     const std::size_t start = stateOf(si, sj, startAxis);
     known[start] = {0.0, -1, generation};
@@ -401,22 +564,29 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
                 found = true;
             }
         }
-        for (int next = 0; next < 4; ++next) {
-            if (!open(i, j, next))
-                continue;
-            const int nextAxis = next / 2;
-            const int ni = i + (next == PlusX ? 1 : next == MinusX ? -1 : 0);
-            const int nj = j + (next == PlusY ? 1 : next == MinusY ? -1 : 0);
-            const double step = std::abs(x(ni) - x(i)) + std::abs(y(nj) - y(j));
+        // A step's length is the gap between two neighbouring lines, as |x(ni) - x(i)| + 0 gives it.
+        auto relax = [&](int ni, int nj, int nextAxis, double step) {
             const double g = top.g + step + (nextAxis == axis ? 0.0 : OrthogonalRouteSearch::kBendCost);
             const std::size_t s = stateOf(ni, nj, nextAxis);
             Known& k = known[s];
             if (k.stamp == generation && k.cost <= g)
-                continue;
+                return;
             k = {g, int(state), generation};
-            queue.push(
-                {g + kGreed * estimate(ni, nj, nextAxis), g, OpenQueue::Entry::pack(ni, nj, nextAxis)});
-        }
+            // An entry at or above the best total found would only end the search when taken, after
+            // every one below it: it need not be queued.
+            const double f = g + kGreed * estimate(ni, nj, nextAxis);
+            if (f < bestTotal)
+                queue.push({f, g, OpenQueue::Entry::pack(ni, nj, nextAxis)});
+        };
+        const BlockedSteps closed = blocked[state / 2];
+        if (!(closed & (1u << PlusX)))
+            relax(i + 1, j, 0, xs[i + 1] - xs[i]);
+        if (!(closed & (1u << MinusX)))
+            relax(i - 1, j, 0, xs[i] - xs[i - 1]);
+        if (!(closed & (1u << PlusY)))
+            relax(i, j + 1, 1, ys[j + 1] - ys[j]);
+        if (!(closed & (1u << MinusY)))
+            relax(i, j - 1, 1, ys[j] - ys[j - 1]);
     }
     if (!found)
         return result;
@@ -606,8 +776,8 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};
-    if (!isAxisParallelRoute(route) || countRectHits(route, obstacles) > 0 ||
-        (route.size() >= 4 && countInteriorRectHits(route, endRects) > 0))
+    if (!isAxisParallelRoute(route) || countRectHits(route, obstacles, 0) > 0 ||
+        (route.size() >= 4 && countInteriorRectHits(route, endRects, 0) > 0))
         return {};
     return route;
 }

@@ -1,5 +1,7 @@
 #include "diagram/edges/RectGrid.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,6 +176,31 @@ bool RectGrid::candidates(const QRectF& region, QList<int>& out, bool ascending)
     }
     out.append(m_everywhere);
     if (ascending)
-        std::sort(out.begin(), out.end());
+        sortAscending(out);
     return true;
+}
+
+void RectGrid::sortAscending(QList<int>& indices) const
+{
+    // A long answer is put in order through one bit per rectangle: a pass over the words between the
+    // lowest and the highest index costs less than sorting once there are many.
+    constexpr qsizetype kSortBelow = 48;
+    if (indices.size() < kSortBelow) {
+        std::sort(indices.begin(), indices.end());
+        return;
+    }
+    m_bits.resize((std::size_t(m_rects.size()) + 63) / 64, 0);
+    int low = indices.first();
+    int high = low;
+    for (int i : std::as_const(indices)) {
+        m_bits[std::size_t(i) / 64] |= quint64(1) << (i % 64);
+        low = std::min(low, i);
+        high = std::max(high, i);
+    }
+    indices.clear();
+    for (std::size_t w = std::size_t(low) / 64; w <= std::size_t(high) / 64; ++w) {
+        for (quint64 word = m_bits[w]; word != 0; word &= word - 1)
+            indices.append(int(w * 64) + qCountTrailingZeroBits(word));
+        m_bits[w] = 0;
+    }
 }

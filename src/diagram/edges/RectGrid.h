@@ -35,6 +35,8 @@ private:
     // The cells that a box covers; false when it is not finite or too far out to file.
     bool cellRange(const QRectF& box, int& x0, int& y0, int& x1, int& y1) const;
     static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint64(quint32(y)); }
+    // Indices of distinct rectangles, put in ascending order.
+    void sortAscending(QList<int>& indices) const;
 
     QList<QRectF> m_rects;
     QHash<quint64, QList<int>> m_cells; // where the cells are not flat
@@ -50,6 +52,7 @@ private:
     QList<int> m_everywhere; // too large or not finite to file: candidates of every query
     double m_cellSize = 256.0;
     mutable QList<int> m_stamp; // per rectangle: the last query that took it, so each is taken once
+    mutable std::vector<quint64> m_bits; // one bit per rectangle, all clear between queries
     mutable int m_query = 0;
     bool m_published = false;
     const RectGrid* m_outer = nullptr;

@@ -228,7 +228,8 @@ bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r)
 
 namespace {
 
-int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, const QList<QRectF>& rects)
+int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, const QList<QRectF>& rects,
+              int limit)
 {
     if (firstSegment > lastSegment)
         return 0;
@@ -261,8 +262,8 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
             if (std::max(p.x(), q.x()) < r.left() || std::min(p.x(), q.x()) > r.right() ||
                 std::max(p.y(), q.y()) < r.top() || std::min(p.y(), q.y()) > r.bottom())
                 continue;
-            if (segmentTouchesRect(p, q, r))
-                ++hits;
+            if (segmentTouchesRect(p, q, r) && ++hits > limit)
+                return;
         }
     };
     // With a grid over the list, each segment meets only the rectangles filed in the cells it runs
@@ -273,32 +274,41 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
         static QList<int> nearby;
         for (int i = firstSegment; i <= lastSegment; ++i) {
             if (grid->candidates(QRectF(route.at(i), route.at(i + 1)).normalized(), nearby, false)) {
-                for (int k : std::as_const(nearby))
+                for (int k : std::as_const(nearby)) {
                     count(rects.at(k), i, i);
+                    if (hits > limit)
+                        return hits;
+                }
             } else {
-                for (const QRectF& rect : rects)
+                for (const QRectF& rect : rects) {
                     count(rect, i, i);
+                    if (hits > limit)
+                        return hits;
+                }
             }
         }
         return hits;
     }
-    for (const QRectF& rect : rects)
+    for (const QRectF& rect : rects) {
         count(rect, firstSegment, lastSegment);
+        if (hits > limit)
+            break;
+    }
     return hits;
 }
 
 } // namespace
 
-int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects)
+int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit)
 {
-    return countHits(route, 0, int(route.size()) - 2, rects);
+    return countHits(route, 0, int(route.size()) - 2, rects, limit);
 }
 
-int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects)
+int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit)
 {
     if (route.size() < 4)
         return 0;
-    return countHits(route, 1, int(route.size()) - 3, rects);
+    return countHits(route, 1, int(route.size()) - 3, rects, limit);
 }
 
 bool isHorizontalSide(SlotSide side)

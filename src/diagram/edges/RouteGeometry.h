@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <climits>
+
 // Building blocks of right-angled routes. A route is a list of corner points in scene coordinates,
 // from the from end to the to end; segment i joins points i and i + 1. All functions are pure.
 
@@ -40,10 +42,11 @@ QPointF portPoint(const QRectF& rect, SlotSide side, QPointF toward);
 
 bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r);
 
-// Number of (segment, rectangle) pairs that touch; rectangles larger than 3 are shrunk by 1 first.
-int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects);
+// Number of (segment, rectangle) pairs that touch; rectangles larger than 3 are shrunk by 1 first. The
+// count stops at limit + 1: enough to tell a clean route, or one that has lost to another already.
+int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit = INT_MAX);
 // The same over all segments but the first and the last.
-int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects);
+int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit = INT_MAX);
 
 // Left and Right: the sides whose routes leave along x.
 bool isHorizontalSide(SlotSide side);

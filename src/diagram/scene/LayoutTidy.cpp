@@ -377,7 +377,7 @@ bool routeTouchesEntities(const EdgeItem* edge)
     const QList<QRectF> obstacles = entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
     const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
                                  insetRect(edge->toEntity()->sceneBoundingRect())};
-    return routeHitCount(route, obstacles, endRects) > 0;
+    return routeHitCount(route, obstacles, endRects, 0) > 0;
 }
 
 // Judges the nudged versions of one edge's route: they must leave and enter the slots as the route did
@@ -404,7 +404,7 @@ public:
             m_area = routeBounds(nudged, 48.0);
             m_obstacles = entityObstacles(m_edge->scene(), m_edge->fromEntity(), m_edge->toEntity(), &m_area);
         }
-        return routeHitCount(nudged, m_obstacles, m_endRects) == 0;
+        return routeHitCount(nudged, m_obstacles, m_endRects, 0) == 0;
     }
 
 private:
