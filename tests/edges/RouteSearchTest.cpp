@@ -179,6 +179,11 @@ private slots:
                                                << QRectF(0, 0, 100, 60) << QPointF(0, 30) << S::Left << walls;
         QTest::newRow("source fully enclosed") << QRectF(0, 0, 100, 60) << QPointF(100, 30) << S::Right
                                                << QRectF(300, 300, 100, 60) << QPointF(300, 330) << S::Left << walls;
+        // A long bar beside the source stretches the region far out: the search goes through every
+        // state, with estimates far beyond the start's.
+        QTest::newRow("target fully enclosed, long bar beside the source")
+            << QRectF(-300, 200, 100, 60) << QPointF(-200, 230) << S::Right << QRectF(0, 0, 100, 60)
+            << QPointF(0, 30) << S::Left << walls + QList<QRectF>{QRectF(-200000, 300, 199650, 10)};
         // A box lies right on the from slot.
         QTest::newRow("slot covered by another box")
             << QRectF(0, 0, 100, 60) << QPointF(100, 30) << S::Right << QRectF(400, 0, 100, 60) << QPointF(400, 30)
@@ -267,6 +272,9 @@ private slots:
             << 15 << 160 << 2000.0 << 16 << QByteArray("b6d985082177e3e0");
         // Far ends, so that the search goes through many states it never takes.
         QTest::newRow("long field") << 16 << 90 << 5000.0 << 16 << QByteArray("66e1418c51c0ea49");
+        // Ends far beyond the boxes' sizes: the states' estimates spread far wider than the band the
+        // queue first keeps in order.
+        QTest::newRow("far field") << 17 << 60 << 2.0e6 << 16 << QByteArray("c0ee05ac23830143");
     }
 
     void routesThroughRandomFieldsStayAsRecorded()

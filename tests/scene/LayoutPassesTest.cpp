@@ -133,7 +133,8 @@ private slots:
     }
 
     // Crowded random boxes, enough for the pass to file them in cells: the result must be the pass over
-    // every pair, to the last bit, as the layout's fingerprints depend on it.
+    // every pair, to the last bit, as the layout's fingerprints depend on it. With `remaining`, the
+    // passes of removeRemainingOverlaps against the same passes while boxes still share area.
     void removeOverlapsMatchesEveryPair_data()
     {
         QTest::addColumn<int>("seed");
@@ -141,12 +142,19 @@ private slots:
         QTest::addColumn<int>("spread"); // side of the square the centres fall in
         QTest::addColumn<double>("gap");
         QTest::addColumn<int>("passes");
-        QTest::newRow("dense pile, many passes") << 1 << 120 << 300 << 40.0 << 12;
-        QTest::newRow("sparse, one pass") << 2 << 300 << 6000 << 78.0 << 1;
-        QTest::newRow("mixed sizes, layout gaps") << 3 << 200 << 2500 << 78.0 << 8;
-        QTest::newRow("boxes on the same centres") << 4 << 90 << 3 << 20.0 << 30;
-        QTest::newRow("negative gap") << 5 << 150 << 1500 << -30.0 << 6;
-        QTest::newRow("far from the origin") << 6 << 100 << 800 << 60.0 << 6;
+        QTest::addColumn<bool>("remaining");
+        QTest::newRow("dense pile, many passes") << 1 << 120 << 300 << 40.0 << 12 << false;
+        QTest::newRow("sparse, one pass") << 2 << 300 << 6000 << 78.0 << 1 << false;
+        QTest::newRow("mixed sizes, layout gaps") << 3 << 200 << 2500 << 78.0 << 8 << false;
+        QTest::newRow("boxes on the same centres") << 4 << 90 << 3 << 20.0 << 30 << false;
+        QTest::newRow("negative gap") << 5 << 150 << 1500 << -30.0 << 6 << false;
+        QTest::newRow("far from the origin") << 6 << 100 << 800 << 60.0 << 6 << false;
+        // Most boxes settle after a pass or two while a few crowds keep moving: the later passes skip
+        // the settled ones, which must not change a bit.
+        QTest::newRow("crowds in a sparse field") << 7 << 400 << 9000 << 78.0 << 40 << false;
+        QTest::newRow("remaining overlaps, pile") << 8 << 150 << 400 << 78.0 << 0 << true;
+        QTest::newRow("remaining overlaps, crowds") << 9 << 400 << 7000 << 78.0 << 0 << true;
+        QTest::newRow("remaining overlaps, same centres") << 10 << 80 << 2 << 20.0 << 0 << true;
     }
 
     void removeOverlapsMatchesEveryPair()
@@ -156,6 +164,7 @@ private slots:
         QFETCH(int, spread);
         QFETCH(double, gap);
         QFETCH(int, passes);
+        QFETCH(bool, remaining);
         layouttest::Lcg rng{std::uint32_t(seed)};
         const QPointF offset =
             QTest::currentDataTag() == QByteArray("far from the origin") ? QPointF(-3.0e7, 5.0e6) : QPointF();
@@ -166,15 +175,24 @@ private slots:
             nodes.last().degree = rng.below(4);
         }
         QList<LayoutNode> expected = nodes;
-        bool moved = true;
-        for (int pass = 0; moved && pass < passes; ++pass) {
-            moved = false;
+        auto passOverEveryPair = [&] {
+            bool moved = false;
             for (int i = 0; i < expected.size(); ++i) {
                 for (int j = i + 1; j < expected.size(); ++j)
                     moved = pushApart(expected[i], expected[j], gap, gap * 0.8) || moved;
             }
+            return moved;
+        };
+        if (remaining) {
+            for (int pass = 0; pass < 1000 && boxesOverlap(expected); ++pass)
+                passOverEveryPair();
+            removeRemainingOverlaps(nodes, gap, gap * 0.8);
+        } else {
+            bool moved = true;
+            for (int pass = 0; moved && pass < passes; ++pass)
+                moved = passOverEveryPair();
+            ::removeOverlaps(nodes, gap, gap * 0.8, passes);
         }
-        ::removeOverlaps(nodes, gap, gap * 0.8, passes);
         for (int i = 0; i < nodes.size(); ++i) {
             // Bitwise: not even a rounding difference is allowed.
             QVERIFY2(std::memcmp(&nodes[i].centre, &expected[i].centre, sizeof(QPointF)) == 0,

@@ -143,6 +143,7 @@ public:
         for (std::vector<int>& cell : m_cells)
             cell.clear();
         m_cells.resize(std::size_t(m_columns) * std::size_t(m_rows));
+        m_changed.assign(m_cells.size(), 0);
         m_cellOf.resize(std::size_t(nodes.size()));
         for (int k = 0; k < nodes.size(); ++k) {
             const int cell = cellOf(nodes[k].centre);
@@ -169,16 +170,34 @@ public:
         std::sort(out.begin(), out.end());
     }
 
-    void refile(int k, QPointF centre)
+    // Node k has moved to `centre` at `step`: the cells it left and entered have changed since.
+    void moved(int k, QPointF centre, quint64 step)
     {
         const int now = cellOf(centre);
         int& was = m_cellOf[std::size_t(k)];
+        m_changed[std::size_t(was)] = step;
+        m_changed[std::size_t(now)] = step;
         if (now == was)
             return;
         std::vector<int>& old = m_cells[std::size_t(was)];
         old.erase(std::find(old.begin(), old.end(), k));
         m_cells[std::size_t(now)].push_back(k);
         was = now;
+    }
+
+    // Whether no node has moved within, into or out of the cells around `centre` after `step`: the
+    // nodes that candidates() gives there are then the same, at the same places.
+    bool unchangedSince(QPointF centre, quint64 step) const
+    {
+        const int column = columnOf(centre.x());
+        const int row = rowOf(centre.y());
+        for (int y = std::max(0, row - 1); y <= std::min(m_rows - 1, row + 1); ++y) {
+            for (int x = std::max(0, column - 1); x <= std::min(m_columns - 1, column + 1); ++x) {
+                if (m_changed[std::size_t(y) * std::size_t(m_columns) + std::size_t(x)] > step)
+                    return false;
+            }
+        }
+        return true;
     }
 
 private:
@@ -203,50 +222,89 @@ private:
     int m_rows = 1;
     std::vector<std::vector<int>> m_cells;
     std::vector<int> m_cellOf;
+    std::vector<quint64> m_changed; // per cell: the step of the last move within, into or out of it
+};
+
+// Passes of removeOverlaps over one list. The cells are filed once and follow the moves; a node whose
+// last turn pushed nothing, and around which nothing has moved since, would push nothing again, so its
+// turn is skipped: late passes, where few boxes still move, then cost little.
+class OverlapPasses {
+public:
+    OverlapPasses(QList<LayoutNode>& nodes, double gapX, double gapY)
+        : m_nodes(nodes), m_gapX(gapX), m_gapY(gapY), m_quietSince(std::size_t(nodes.size()), 0)
+    {
+    }
+
+    // One pass over every pair in index order; true when some box moved.
+    bool pass()
+    {
+        const int n = int(m_nodes.size());
+        bool moved = false;
+        LayoutNode* data = m_nodes.data();
+        if (!m_filed)
+            m_filed = n >= kCellPassFrom && m_cells.build(m_nodes, m_gapX, m_gapY);
+        if (!m_filed) {
+            for (int i = 0; i < n; ++i) {
+                for (int j = i + 1; j < n; ++j)
+                    moved = pushApart(data[i], data[j], m_gapX, m_gapY) || moved;
+            }
+            return moved;
+        }
+        // The pairs in the order of the pass over every pair: the others cannot push each other. Only the
+        // node i and nodes below the last one taken move, so after a push the candidates above it are
+        // looked up again around i's new place.
+        for (int i = 0; i < n; ++i) {
+            const quint64 quiet = m_quietSince[std::size_t(i)];
+            if (quiet != 0 && m_cells.unchangedSince(data[i].centre, quiet))
+                continue;
+            int after = i;
+            bool pushed = false;
+            bool again = true;
+            while (again) {
+                again = false;
+                m_cells.candidates(data[i].centre, after, m_nearby);
+                for (int j : m_nearby) {
+                    after = j;
+                    if (pushApart(data[i], data[j], m_gapX, m_gapY)) {
+                        ++m_step;
+                        m_cells.moved(i, data[i].centre, m_step);
+                        m_cells.moved(j, data[j].centre, m_step);
+                        moved = true;
+                        pushed = true;
+                        again = true;
+                        break;
+                    }
+                }
+            }
+            // Only a turn that pushed nothing has tried every node above i at i's place.
+            m_quietSince[std::size_t(i)] = pushed ? 0 : m_step;
+        }
+        return moved;
+    }
+
+private:
+    QList<LayoutNode>& m_nodes;
+    double m_gapX;
+    double m_gapY;
+    OverlapCells m_cells;
+    bool m_filed = false;
+    std::vector<int> m_nearby;
+    // Per node: the step at which its turn last pushed nothing, 0 when it has none to rely on. Steps
+    // count the pushes from 1.
+    std::vector<quint64> m_quietSince;
+    quint64 m_step = 1;
 };
 
 } // namespace
 
 void removeOverlaps(QList<LayoutNode>& nodes, double gapX, double gapY, int maxPasses)
 {
-    const int n = int(nodes.size());
-    if (n < 2)
+    if (nodes.size() < 2)
         return;
-    OverlapCells cells;
-    std::vector<int> nearby;
+    OverlapPasses passes(nodes, gapX, gapY);
     bool moved = true;
-    for (int pass = 0; moved && pass < maxPasses; ++pass) {
-        moved = false;
-        LayoutNode* data = nodes.data();
-        if (n < kCellPassFrom || !cells.build(nodes, gapX, gapY)) {
-            for (int i = 0; i < n; ++i) {
-                for (int j = i + 1; j < n; ++j)
-                    moved = pushApart(data[i], data[j], gapX, gapY) || moved;
-            }
-            continue;
-        }
-        // The pairs in the order of the pass over every pair: the others cannot push each other. Only the
-        // node i and nodes below the last one taken move, so after a push the candidates above it are
-        // looked up again around i's new place.
-        for (int i = 0; i < n; ++i) {
-            int after = i;
-            bool again = true;
-            while (again) {
-                again = false;
-                cells.candidates(data[i].centre, after, nearby);
-                for (int j : nearby) {
-                    after = j;
-                    if (pushApart(data[i], data[j], gapX, gapY)) {
-                        cells.refile(i, data[i].centre);
-                        cells.refile(j, data[j].centre);
-                        moved = true;
-                        again = true;
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    for (int pass = 0; moved && pass < maxPasses; ++pass)
+        moved = passes.pass();
 }
 
 bool boxesOverlap(const QList<LayoutNode>& nodes)
@@ -289,8 +347,11 @@ void removeRemainingOverlaps(QList<LayoutNode>& nodes, double gapX, double gapY)
     // The fixed pass counts leave large crowded components with boxes on top of each other; keep
     // going for those only, so that every layout that came out clean stays exactly as it is.
     constexpr int MaxExtraPasses = 1000;
+    if (nodes.size() < 2)
+        return;
+    OverlapPasses passes(nodes, gapX, gapY);
     for (int pass = 0; pass < MaxExtraPasses && boxesOverlap(nodes); ++pass)
-        removeOverlaps(nodes, gapX, gapY, 1);
+        passes.pass();
 }
 
 void snapEdgesToAxes(QList<LayoutNode>& nodes, const QList<QPair<int, int>>& pairs, double factor)

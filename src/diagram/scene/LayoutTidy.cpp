@@ -588,18 +588,18 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
                     nearby.emplace_back(q, k);
             }
         }
+        // The cheap tests first; the route's bounds last, as a close overlapping segment mostly meets them.
+        const QRectF touching = reach.adjusted(-0.5, -0.5, 0.5, 0.5);
         for (const auto& [q, k] : nearby) {
-            if (q == r || !bounds[q].intersects(reach.adjusted(-0.5, -0.5, 0.5, 0.5)))
+            if (q == r)
                 continue;
             const QList<QPointF>& other = routes[q];
-            if (h ? !horizontalAt(other, k) : !verticalAt(other, k))
-                continue;
             const double d = axis - (h ? other[k].y() : other[k].x());
-            if (std::abs(d) >= kSegmentSpacing)
+            if (std::abs(d) >= kSegmentSpacing || (h ? !horizontalAt(other, k) : !verticalAt(other, k)))
                 continue;
             const double b1 = h ? other[k].x() : other[k].y();
             const double b2 = h ? other[k + 1].x() : other[k + 1].y();
-            if (rangesOverlap(a1, a2, b1, b2)) {
+            if (rangesOverlap(a1, a2, b1, b2) && bounds[q].intersects(touching)) {
                 *delta = d;
                 return true;
             }
