@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libgl-dev libxkbcommon-dev
   fonts-jetbrains-mono
   xvfb xauth ccache
-  clang-14 libclang-rt-14-dev clang-format-14 clang-format
+  clang-14 libclang-rt-14-dev clang-format-14 clang-format lld
   libtesseract-dev tesseract-ocr-eng fonts-dejavu-core fonts-liberation2
   python3-psycopg2 python-is-python3 postgresql
   poppler-utils
