@@ -22,7 +22,7 @@ for t in "${targets[@]}"; do
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   echo "fuzz: $name, $runs runs"
-  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "build-fuzz/fuzz_$name" -runs="$runs" -seed=1 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     "$work" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 &
   pids+=("$!")
