@@ -27,6 +27,9 @@ namespace {
 
 // Qt's own limit for a bitmap (128 MB of 32-bit pixels): a rendering is never larger.
 constexpr double kMaxRenderingPixels = 32.0 * 1024 * 1024;
+// Qt's antialiased fill takes time that grows with the square of a shape's height in pixels: a thin
+// rendering a few hundred thousand pixels tall, within the pixel cap, held the window for up to a minute.
+constexpr double kMaxRenderingSide = 16384.0;
 
 void setReason(QString* error, const char* reason)
 {
@@ -180,6 +183,9 @@ SvgRenderingPlan planSvgRendering(QSize defaultSize, const QRectF& viewBox)
     const double area = base.width() * base.height();
     if (area > 0 && scale * scale * area > kMaxRenderingPixels)
         scale = std::sqrt(kMaxRenderingPixels / area);
+    const double longer = std::max(base.width(), base.height());
+    if (longer > 0 && scale * longer > kMaxRenderingSide)
+        scale = kMaxRenderingSide / longer;
     const double w = std::min(scale * base.width() + 0.5, double(std::numeric_limits<int>::max()));
     const double h = std::min(scale * base.height() + 0.5, double(std::numeric_limits<int>::max()));
     plan.pixels = QSize(int(w), int(h));

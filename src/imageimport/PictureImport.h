@@ -33,7 +33,7 @@ void completeRecognition(RecognitionResult& result);
 void orientLinks(RecognitionResult& result);
 
 // How an SVG is rendered for the text readers: the rendering's pixel size and the frame it shows, from
-// the renderer's default size and view box. At most 32 megapixels.
+// the renderer's default size and view box. At most 32 megapixels and 16,384 pixels on either side.
 struct SvgRenderingPlan {
     QSize pixels;
     QRectF frame;

@@ -171,6 +171,14 @@ private slots:
         // 30000 × 30000 at scale 2 would be 3.6 gigapixels: capped at 32 megapixels.
         QTest::newRow("30000 x 30000 capped") << QSize(30000, 30000) << QRectF(0, 0, 30000, 30000) << QSize(5793, 5793)
                                               << QRectF(0, 0, 30000, 30000);
+        // Within the pixel cap at scale 0.28 this would be 110 x 303,458: Qt's antialiased fill of one
+        // line down that height takes many seconds. The longer side is capped.
+        QTest::newRow("401 x 1100603 capped to 16384 tall")
+            << QSize(401, 1100603) << QRectF(0, 0, 401, 1100603) << QSize(6, 16384)
+            << QRectF(0, 0, 401, 1100603);
+        QTest::newRow("1100603 x 401 capped to 16384 wide")
+            << QSize(1100603, 401) << QRectF(0, 0, 1100603, 401) << QSize(16384, 6)
+            << QRectF(0, 0, 1100603, 401);
     }
     void renderingPlan()
     {
@@ -182,6 +190,7 @@ private slots:
         QCOMPARE(plan.pixels, pixels);
         QCOMPARE(plan.frame, frame);
         QVERIFY(double(plan.pixels.width()) * plan.pixels.height() <= 32.0 * 1024 * 1024 + 2 * 5793);
+        QVERIFY(std::max(plan.pixels.width(), plan.pixels.height()) <= 16384);
     }
 
     void hugeDeclaredSvgImported()
@@ -442,6 +451,11 @@ private slots:
             twoBoxesWith("<rect transform=\"scale(1e300)\" width=\"5e9\" height=\"5e9\"/>"
                          "<path transform=\"scale(1e300)\" d=\"M0,0 L1e10,0 L1e10,1e10 L0,1e10 Z\"/>"
                          "<text transform=\"scale(1e300)\" x=\"1e10\" y=\"1e10\">far</text>"),
+            "", 2);
+        // Sized by its content: one line a million units down, drawn thin and very tall.
+        row("a line a million units long", "a.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"0\" y=\"0\" width=\"200\" height=\"120\"/>"
+            "<rect x=\"301\" y=\"0\" width=\"100\" height=\"60\"/><path d=\"M200,30 L300,1100603\"/></svg>",
             "", 2);
         row("100 million characters from entities", "a.svg", entityBomb, kSvgTooLarge, 0);
         row("attribute defaults on every element", "a.svg",
