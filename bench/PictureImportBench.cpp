@@ -186,6 +186,21 @@ private slots:
         qInfo("words %lld", qlonglong(words.size()));
     }
 
+    // The same diagram in dark colours, as a picture of the dark theme: its background is one dark stroke
+    // the size of the picture, which the OCR layer once walked pixel by pixel (3.7 s for the call, 1.2 s
+    // since it goes by runs).
+    void ocrCallOnDarkPicture()
+    {
+        QImage dark = m_picture;
+        dark.invertPixels();
+        QList<OcrWord> words;
+        QBENCHMARK_ONCE
+        {
+            words = recognizeTextWithWindowsOcr(dark);
+        }
+        qInfo("words %lld", qlonglong(words.size()));
+    }
+
     void textByOcrLayer()
     {
         const QList<OcrWord> words = recognizeTextWithWindowsOcr(m_picture);

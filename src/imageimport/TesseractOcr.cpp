@@ -2,7 +2,6 @@
 #include "imageimport/WindowsOcr.h"
 
 #include "imageimport/GrayPixels.h"
-#include "imageimport/PixelComponents.h"
 
 #ifndef Q_OS_WIN
 
@@ -77,33 +76,82 @@ QImage greyOverWhite(const QImage& picture)
     return flat.convertToFormat(QImage::Format_Grayscale8);
 }
 
-// Bounding rectangles of the 8-connected dark strokes of a grey picture.
-template <typename Visit>
-void forEachStroke(const QImage& grey, Visit visit)
+// The 8-connected dark strokes of a grey picture, as runs of dark pixels along its rows. Runs, not
+// pixels: a stroke can be most of the picture (a dark background), and a walk pixel by pixel, with a
+// list of every pixel, took seconds there.
+struct Strokes {
+    struct Run {
+        int y;
+        int left;
+        int right;
+        int stroke;
+    };
+    std::vector<Run> runs;     // row by row, left to right
+    std::vector<QRect> bounds; // per stroke
+};
+
+Strokes findStrokes(const QImage& grey)
 {
-    const int w = grey.width();
-    const GrayPixels pixels(grey);
-    std::vector<uchar> seen(size_t(w) * size_t(grey.height()), 0);
-    forEachComponent(
-        w, grey.height(),
-        [&](int x, int y) {
-            uchar& s = seen[size_t(y) * w + x];
-            if (s || pixels.at(x, y) >= kDark)
-                return false;
-            s = 1;
-            return true;
-        },
-        visit);
+    Strokes found;
+    std::vector<int> parent;
+    const auto root = [&parent](int i) {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    size_t previousRow = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        const size_t thisRow = found.runs.size();
+        size_t above = previousRow;
+        for (int x = 0; x < grey.width();) {
+            if (line[x] >= kDark) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < grey.width() && line[x] < kDark)
+                ++x;
+            const int right = x - 1;
+            const int stroke = int(parent.size());
+            parent.push_back(stroke);
+            // Runs of the row above that touch this one, diagonals included.
+            while (above < thisRow && found.runs[above].right < left - 1)
+                ++above;
+            for (size_t k = above; k < thisRow && found.runs[k].left <= right + 1; ++k) {
+                const int a = root(found.runs[k].stroke);
+                const int b = root(stroke);
+                if (a != b)
+                    parent[std::max(a, b)] = std::min(a, b);
+            }
+            found.runs.push_back({y, left, right, stroke});
+        }
+        previousRow = thisRow;
+    }
+    // Strokes numbered in the order of their first pixel, row by row.
+    std::vector<int> number(parent.size(), -1);
+    for (Strokes::Run& run : found.runs) {
+        const int r = root(run.stroke);
+        if (number[r] < 0) {
+            number[r] = int(found.bounds.size());
+            found.bounds.push_back(QRect(run.left, run.y, run.right - run.left + 1, 1));
+        }
+        run.stroke = number[r];
+        found.bounds[run.stroke] |= QRect(run.left, run.y, run.right - run.left + 1, 1);
+    }
+    return found;
 }
 
 // The median height of the strokes that look like glyphs (neither specks nor lines), or 0.
 double typicalGlyphHeight(const QImage& grey)
 {
     std::vector<int> heights;
-    forEachStroke(grey, [&](const QRect& bounds, const std::vector<QPoint>&) {
+    for (const QRect& bounds : findStrokes(grey).bounds) {
         if (bounds.height() >= 4 && bounds.height() <= 200 && bounds.width() <= 2 * bounds.height())
             heights.push_back(bounds.height());
-    });
+    }
     if (heights.size() < 3)
         return 0.0;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
@@ -137,32 +185,65 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
                 ruled[size_t(y) * w + x] |= 2;
         }
     }
-    std::vector<QPoint> strokes;
-    forEachStroke(grey, [&](const QRect& bounds, const std::vector<QPoint>& pixels) {
-        int topRule = h;
-        bool acrossOnly = true;
-        bool any = false;
-        for (const QPoint& p : pixels) {
-            const uchar r = ruled[size_t(p.y()) * w + p.x()];
-            any = any || r;
-            acrossOnly = acrossOnly && !(r & 2);
-            if (r & 1)
-                topRule = std::min(topRule, p.y());
+    const Strokes strokes = findStrokes(grey);
+    const size_t count = strokes.bounds.size();
+    std::vector<int> topRule(count, h);
+    std::vector<uchar> any(count, 0), ruledDown(count, 0);
+    for (const Strokes::Run& run : strokes.runs) {
+        const uchar* r = ruled.data() + size_t(run.y) * w;
+        for (int x = run.left; x <= run.right; ++x) {
+            any[run.stroke] |= r[x] != 0;
+            ruledDown[run.stroke] |= (r[x] & 2) != 0;
+            if (r[x] & 1)
+                topRule[run.stroke] = std::min(topRule[run.stroke], run.y);
         }
-        if (!any)
-            return;
-        const bool underline = acrossOnly && glyphHeight > 0 && bounds.height() <= 2.0 * glyphHeight
-                               && (topRule - bounds.top() >= 0.5 * bounds.height()
-                                   || bounds.height() <= 0.5 * glyphHeight);
+    }
+    std::vector<uchar> erase(size_t(w) * size_t(h), 0);
+    for (const Strokes::Run& run : strokes.runs) {
+        const int i = run.stroke;
+        if (!any[i])
+            continue;
+        const QRect& bounds = strokes.bounds[i];
+        const bool underline =
+            !ruledDown[i] && glyphHeight > 0 && bounds.height() <= 2.0 * glyphHeight &&
+            (topRule[i] - bounds.top() >= 0.5 * bounds.height() || bounds.height() <= 0.5 * glyphHeight);
         if (!underline)
-            strokes.insert(strokes.end(), pixels.begin(), pixels.end());
-    });
-    // The stroke's lighter rim goes with it: left behind, the engine would read it as letters.
+            std::fill(erase.begin() + size_t(run.y) * w + run.left,
+                      erase.begin() + size_t(run.y) * w + run.right + 1, uchar(1));
+    }
+    // The stroke's lighter rim goes with it: left behind, the engine would read it as letters. The mask
+    // is widened by the rim across, then down, so each pixel is touched a fixed number of times.
     constexpr int kRim = 2;
-    for (const QPoint& p : strokes) {
-        for (int y = std::max(0, p.y() - kRim); y <= std::min(h - 1, p.y() + kRim); ++y) {
-            uchar* line = grey.scanLine(y);
-            std::fill(line + std::max(0, p.x() - kRim), line + std::min(w - 1, p.x() + kRim) + 1, uchar(255));
+    std::vector<uchar> across(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar* in = erase.data() + size_t(y) * w;
+        uchar* out = across.data() + size_t(y) * w;
+        int last = -kRim - 1;
+        for (int x = 0; x < std::min(w, kRim); ++x) {
+            if (in[x])
+                last = x;
+        }
+        for (int x = 0; x < w; ++x) {
+            if (x + kRim < w && in[x + kRim])
+                last = x + kRim;
+            out[x] = last >= x - kRim;
+        }
+    }
+    std::vector<int> lastDown(size_t(w), -kRim - 1);
+    for (int y = 0; y < std::min(h, kRim); ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (across[size_t(y) * w + x])
+                lastDown[x] = y;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        const uchar* below = y + kRim < h ? across.data() + size_t(y + kRim) * w : nullptr;
+        uchar* line = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            if (below && below[x])
+                lastDown[x] = y + kRim;
+            if (lastDown[x] >= y - kRim)
+                line[x] = 255;
         }
     }
 }
