@@ -187,8 +187,8 @@ private slots:
     }
 
     // The same diagram in dark colours, as a picture of the dark theme: its background is one dark stroke
-    // the size of the picture, which the OCR layer once walked pixel by pixel (3.7 s for the call, 1.2 s
-    // since it goes by runs).
+    // the size of the picture, which the OCR layer once walked pixel by pixel: the call took three times as
+    // long as it does going by runs.
     void ocrCallOnDarkPicture()
     {
         QImage dark = m_picture;

@@ -198,6 +198,9 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
                 topRule[run.stroke] = std::min(topRule[run.stroke], run.y);
         }
     }
+    // The stroke's lighter rim goes with it: left behind, the engine would read it as letters. Each run
+    // is marked widened by the rim across; the mask is then widened down as the picture is painted.
+    constexpr int kRim = 2;
     std::vector<uchar> erase(size_t(w) * size_t(h), 0);
     for (const Strokes::Run& run : strokes.runs) {
         const int i = run.stroke;
@@ -207,42 +210,29 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
         const bool underline =
             !ruledDown[i] && glyphHeight > 0 && bounds.height() <= 2.0 * glyphHeight &&
             (topRule[i] - bounds.top() >= 0.5 * bounds.height() || bounds.height() <= 0.5 * glyphHeight);
-        if (!underline)
-            std::fill(erase.begin() + size_t(run.y) * w + run.left,
-                      erase.begin() + size_t(run.y) * w + run.right + 1, uchar(1));
-    }
-    // The stroke's lighter rim goes with it: left behind, the engine would read it as letters. The mask
-    // is widened by the rim across, then down, so each pixel is touched a fixed number of times.
-    constexpr int kRim = 2;
-    std::vector<uchar> across(size_t(w) * size_t(h), 0);
-    for (int y = 0; y < h; ++y) {
-        const uchar* in = erase.data() + size_t(y) * w;
-        uchar* out = across.data() + size_t(y) * w;
-        int last = -kRim - 1;
-        for (int x = 0; x < std::min(w, kRim); ++x) {
-            if (in[x])
-                last = x;
-        }
-        for (int x = 0; x < w; ++x) {
-            if (x + kRim < w && in[x + kRim])
-                last = x + kRim;
-            out[x] = last >= x - kRim;
+        if (!underline) {
+            uchar* row = erase.data() + size_t(run.y) * w;
+            std::fill(row + std::max(0, run.left - kRim), row + std::min(w - 1, run.right + kRim) + 1,
+                      uchar(1));
         }
     }
-    std::vector<int> lastDown(size_t(w), -kRim - 1);
-    for (int y = 0; y < std::min(h, kRim); ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (across[size_t(y) * w + x])
-                lastDown[x] = y;
+    // Row y is painted once the mask's rows up to y + kRim are seen: a pixel goes when its column was
+    // marked within kRim rows of it.
+    std::vector<int> lastMarked(size_t(w), -kRim - 1);
+    for (int y = 0; y < h + kRim; ++y) {
+        if (y < h) {
+            const uchar* marked = erase.data() + size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (marked[x])
+                    lastMarked[x] = y;
+            }
         }
-    }
-    for (int y = 0; y < h; ++y) {
-        const uchar* below = y + kRim < h ? across.data() + size_t(y + kRim) * w : nullptr;
-        uchar* line = grey.scanLine(y);
+        const int paint = y - kRim;
+        if (paint < 0)
+            continue;
+        uchar* line = grey.scanLine(paint);
         for (int x = 0; x < w; ++x) {
-            if (below && below[x])
-                lastDown[x] = y + kRim;
-            if (lastDown[x] >= y - kRim)
+            if (lastMarked[x] >= paint - kRim)
                 line[x] = 255;
         }
     }
