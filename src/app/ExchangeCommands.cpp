@@ -122,7 +122,7 @@ void ExchangeCommands::run(Format format)
         auto work = [convert, json, path, outcome] { outcome->ok = convert(*json, path, &outcome->error); };
         m_spinner->runInThread(work, {}, notice);
     } else if (e.fileIntoScene) {
-        auto read = [this, &e, path, outcome] { outcome->ok = readIntoScene(e, path); };
+        auto read = [this, &e, path, outcome] { outcome->ok = readIntoScene(e, path, &outcome->error); };
         m_spinner->runDeferred(read, notice);
     } else {
         auto draw = [scene = m_scene, &e, path, outcome] {
@@ -144,7 +144,7 @@ bool ExchangeCommands::importImageFile(const QString& path)
     return readIntoScene(entry(PictureImport), path);
 }
 
-bool ExchangeCommands::readIntoScene(const Entry& e, const QString& path)
+bool ExchangeCommands::readIntoScene(const Entry& e, const QString& path, QString* shown)
 {
     if (!m_scene || path.isEmpty())
         return false;
@@ -156,8 +156,11 @@ bool ExchangeCommands::readIntoScene(const Entry& e, const QString& path)
         ok = e.fileIntoScene(m_scene, path, &error);
     }
     if (!ok) {
-        // The notice explains what the picture must hold; the reader's own reason goes to the log.
+        // The notice explains what the picture must hold; the reader's own reason goes to the log. A
+        // picture refused for its size says so: what it holds is no matter then.
         qWarning().noquote() << e.name << "import failed:" << error;
+        if (shown && error == QLatin1String(kSvgPictureTooLarge))
+            *shown = error;
         return false;
     }
     m_files->adoptLoadedScene(QFileInfo(path).completeBaseName());

@@ -57,7 +57,8 @@ public:
     bool importImageFile(const QString& path);
 
 private:
-    bool readIntoScene(const Entry& entry, const QString& path);
+    // `shown`, when not null, receives what the failure notice says instead of the entry's own text.
+    bool readIntoScene(const Entry& entry, const QString& path, QString* shown = nullptr);
 
     QPointer<ERScene> m_scene;
     ProjectSync* m_sync;

@@ -42,7 +42,7 @@ QString defaultType(const QString& name)
     return isIdLikeName(name) ? QStringLiteral("uuid") : QStringLiteral("undefined");
 }
 
-constexpr const char* kSvgTooLarge = "The SVG picture is too large to import.";
+constexpr const char* kSvgTooLarge = kSvgPictureTooLarge;
 
 // What the renderer is given: the file unpacked when it is gzip-compressed ("svgz"), without any
 // reference to another file. Empty when it cannot be unpacked or is not XML.

@@ -18,6 +18,8 @@ class ERScene;
 // An SVG file past kMaxInflatedBytes, plain or unpacked, or whose XML expands past its budget gives an
 // empty result and "The SVG picture is too large to import.".
 RecognitionResult recognizeDiagramImage(const QString& path, QString* error);
+// The reason of a picture refused for its size.
+inline constexpr char kSvgPictureTooLarge[] = "The SVG picture is too large to import.";
 // Recognises the picture, loads it into the scene and creates its edges; false with a reason when no
 // entity was recognised or the scene is null.
 bool importImageIntoScene(ERScene* scene, const QString& path, QString* error);

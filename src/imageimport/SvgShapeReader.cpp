@@ -109,13 +109,46 @@ void dropNonFiniteShapes(ShapeLists& lists, RecognitionResult& result)
     lists.texts.removeIf([&](const TextBlock& t) { return rectGone(t.rect); });
 }
 
-bool isExternalReference(const QXmlStreamAttribute& attribute)
+// The format of a picture in one of the plain raster formats, judged by its first bytes; null for any
+// other. Qt picks the reader of embedded bytes by their content, whatever type their URI names: an SVG
+// reader there would load the picture's own references unchecked.
+const char* plainRasterFormat(const QByteArray& bytes)
 {
-    if (attribute.name() != QLatin1String("href"))
-        return false;
-    const QStringView value = attribute.value().trimmed();
-    return !value.startsWith(QLatin1Char('#')) &&
-           !value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    if (bytes.startsWith("BM"))
+        return "bmp";
+    return nullptr;
+}
+
+// What a reference may be kept as in a self-contained document: a "#fragment" to an element of the
+// same document (not on an image, which Qt would open as a file of that name), or a data: URI whose
+// bytes are a plain raster picture, written out anew, so that Qt reads exactly the bytes checked here.
+// Empty for anything else: the reference is dropped.
+QString keptReference(bool onImage, QStringView value)
+{
+    value = value.trimmed();
+    if (value.startsWith(QLatin1Char('#')))
+        return onImage ? QString() : value.toString();
+    if (!value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return QString();
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return QString();
+    const QStringView header = value.mid(5, comma - 5);
+    const QStringView payload = value.mid(comma + 1);
+    const QByteArray bytes = header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)
+                                 ? QByteArray::fromBase64(payload.toLatin1())
+                                 : QByteArray::fromPercentEncoding(payload.toUtf8());
+    const char* format = plainRasterFormat(bytes);
+    if (!format)
+        return QString();
+    return QStringLiteral("data:image/%1;base64,").arg(QLatin1String(format)) +
+           QString::fromLatin1(bytes.toBase64());
 }
 
 RecognizedBox boxWithBands(const QRectF& b, const ShapeLists& lists)
@@ -423,8 +456,14 @@ QByteArray selfContainedSvg(const QByteArray& bytes, bool* tooLarge)
                 writer.writeAttribute(name, declaration.namespaceUri().toString());
             }
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                if (!isExternalReference(attribute))
+                if (attribute.name() != QLatin1String("href")) {
                     writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+                    continue;
+                }
+                const QString kept =
+                    keptReference(reader.name() == QLatin1String("image"), attribute.value());
+                if (!kept.isEmpty())
+                    writer.writeAttribute(attribute.qualifiedName().toString(), kept);
             }
             break;
         case QXmlStreamReader::EndElement:

@@ -27,9 +27,11 @@ bool readSvgShapes(const QString& path, RecognitionResult& result, bool* tooLarg
 bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result, bool* tooLarge = nullptr);
 
 // The SVG document with every reference to something outside it removed, for a renderer that would
-// otherwise load it: href and xlink:href attributes other than "#fragment" and "data:" URIs, processing
-// instructions (a style sheet by reference) and the DTD (its internal entities are written out expanded,
-// its external ones are dropped). Comments go too. Empty for a document that is not well-formed XML, and
+// otherwise load it: href and xlink:href attributes other than "#fragment" (kept but on an image) and
+// "data:" URIs whose bytes are a PNG, JPEG, GIF or BMP picture (written out anew as base64; an embedded
+// SVG or any other picture goes, as it could name files of its own), processing instructions (a style
+// sheet by reference) and the DTD (its internal entities are written out expanded, its external ones
+// are dropped). Comments go too. Empty for a document that is not well-formed XML, and
 // for one that expands past its budget (then `tooLarge`, when not null, is set; it is cleared otherwise).
 QByteArray selfContainedSvg(const QByteArray& bytes, bool* tooLarge = nullptr);
 

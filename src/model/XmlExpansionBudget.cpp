@@ -1,11 +1,14 @@
 // The running count of expanded characters and the look-ahead over entity references.
 #include "model/XmlExpansionBudget.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QStringConverter>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -17,22 +20,39 @@ bool isNameEnd(char16_t c)
            c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-// Calls `found` with the position and length of the name of every "&name;" in the text (`at` gives
-// its code units); a name longer than `longest` is no declared entity and is passed over.
-template <typename At, typename Found>
-void forEachReference(qsizetype size, At at, qsizetype longest, Found found)
-{
-    for (qsizetype i = 0; i < size; ++i) {
-        if (at(i) != u'&')
-            continue;
-        qsizetype end = i + 1;
-        while (end < size && end - i - 1 <= longest && !isNameEnd(at(end)))
-            ++end;
-        if (end < size && at(end) == u';' && end > i + 1)
-            found(i + 1, end - i - 1);
-        i = end - 1;
+// Calls `found` with the name of every "&name;" in a text given piece by piece; a name longer than
+// `longest` is no declared entity and is passed over.
+template <typename Found> class ReferenceScanner {
+public:
+    ReferenceScanner(qsizetype longest, Found found) : m_longest(longest), m_found(found) {}
+
+    void feed(QStringView text)
+    {
+        for (const QChar character : text) {
+            const char16_t c = character.unicode();
+            if (c == u'&') {
+                m_inName = true;
+                m_name.clear();
+            } else if (!m_inName) {
+                continue;
+            } else if (c == u';') {
+                if (!m_name.isEmpty())
+                    m_found(m_name);
+                m_inName = false;
+            } else if (isNameEnd(c) || m_name.size() >= m_longest) {
+                m_inName = false;
+            } else {
+                m_name += character;
+            }
+        }
     }
-}
+
+private:
+    qsizetype m_longest = 0;
+    Found m_found;
+    QString m_name;
+    bool m_inName = false;
+};
 
 // References nest no deeper than this in any real document; a deeper chain counts as past the cap, so
 // that the count's recursion stays shallow.
@@ -52,13 +72,11 @@ qint64 expandedSize(const QString& name, const QHash<QString, QString>& values, 
     sizes.insert(name, 0);
     const QString value = values.value(name);
     qint64 total = value.size();
-    forEachReference(
-        value.size(), [&value](qsizetype i) { return value.at(i).unicode(); }, longest,
-        [&](qsizetype at, qsizetype length) {
-            const QString inner = value.mid(at, length);
-            if (total <= cap && values.contains(inner))
-                total += expandedSize(inner, values, sizes, longest, cap, depth + 1) - (length + 2);
-        });
+    ReferenceScanner scanner(longest, [&](const QString& inner) {
+        if (total <= cap && values.contains(inner))
+            total += expandedSize(inner, values, sizes, longest, cap, depth + 1) - (inner.size() + 2);
+    });
+    scanner.feed(value);
     total = std::min(total, cap + 1);
     sizes.insert(name, total);
     return total;
@@ -75,6 +93,8 @@ bool XmlExpansionBudget::admit(const QXmlStreamReader& reader)
 {
     if (m_exceeded)
         return false;
+    if (reader.tokenType() == QXmlStreamReader::StartDocument)
+        m_declaredEncoding = reader.documentEncoding().toString();
     if (reader.tokenType() == QXmlStreamReader::DTD)
         countDeclaredEntities(reader);
     m_produced += reader.text().size();
@@ -107,21 +127,32 @@ void XmlExpansionBudget::countDeclaredEntities(const QXmlStreamReader& reader)
             return;
         expansion += expandedSize(name, values, sizes, longest, m_allowance);
     };
-    // References inside comments or character data are counted too: the sum is an upper bound.
-    const std::optional<QStringConverter::Encoding> encoding =
+    // References inside comments or character data are counted too: the sum is an upper bound. Names
+    // are matched in the text as the reader decodes it, so that every name counts in every encoding it
+    // accepts. It decodes by the byte-order mark or the UTF-16 or UTF-32 form of the first "<", else as
+    // UTF-8, and from its declaration on by the encoding declared there: where the two differ, the
+    // larger count stands. The document is decoded in pieces, so that no copy of it is made whole.
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    qint64 largest = 0;
+    const auto scan = [&](QStringDecoder decode) {
+        expansion = 0;
+        ReferenceScanner scanner(longest, count);
+        for (qsizetype at = 0; at < m_document.size() && expansion <= m_allowance; at += kPiece) {
+            const QString piece =
+                decode(QByteArrayView(m_document).sliced(at, std::min(kPiece, m_document.size() - at)));
+            scanner.feed(piece);
+        }
+        largest = std::max(largest, expansion);
+    };
+    const std::optional<QStringConverter::Encoding> detected =
         QStringConverter::encodingForData(m_document, u'<');
-    if (encoding && *encoding != QStringConverter::Utf8) {
-        QStringDecoder decode(*encoding);
-        const QString text = decode(m_document);
-        forEachReference(
-            text.size(), [&text](qsizetype i) { return text.at(i).unicode(); }, longest,
-            [&](qsizetype at, qsizetype length) { count(text.mid(at, length)); });
-    } else {
-        const char* bytes = m_document.constData();
-        forEachReference(
-            m_document.size(), [bytes](qsizetype i) { return char16_t(uchar(bytes[i])); }, longest,
-            [&](qsizetype at, qsizetype length) { count(QString::fromUtf8(bytes + at, length)); });
+    scan(QStringDecoder(detected.value_or(QStringConverter::Utf8)));
+    if (!m_declaredEncoding.isEmpty()) {
+        QStringDecoder declared(m_declaredEncoding.toUtf8().constData());
+        if (declared.isValid())
+            scan(std::move(declared));
     }
+    expansion = largest;
     if (expansion > m_allowance)
         m_exceeded = true;
 }

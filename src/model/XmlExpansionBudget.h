@@ -39,6 +39,8 @@ private:
     void readToElementEnd(QXmlStreamReader& reader, QString* text);
 
     QByteArray m_document;
+    // As the document's declaration names it; empty without one.
+    QString m_declaredEncoding;
     qsizetype m_allowance = 0;
     qint64 m_limit = 0;
     qint64 m_produced = 0;

@@ -435,6 +435,45 @@ private slots:
         QVERIFY(!WindowFixture::importImageFile(w, QString()));
     }
 
+    // A picture refused for its size says so, where one that shows no diagram gets the notice that tells
+    // what a picture must hold; the open project stays as it was.
+    void pictureRefusedForItsSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray svg = "<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(4000, 'x') +
+                               "\">]><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"300\">"
+                               "<rect x=\"20\" y=\"20\" width=\"180\" height=\"120\"/><text>" +
+                               QByteArray(25000, '&').replace("&", "&e;") + "</text></svg>";
+        QTest::newRow("SVG entity bomb") << "bomb.svg" << svg;
+        QTest::newRow("SVG entity bomb under a bitmap's name") << "bomb.png" << svg;
+    }
+    void pictureRefusedForItsSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, name, bytes);
+        MainWindow w;
+        w.show();
+        QVERIFY(WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()));
+        w.project()->setName(QStringLiteral("Kept"));
+        const QString current = dir.filePath(QStringLiteral("kept.json"));
+        w.scene()->setFilePath(current);
+        ModalAnswerer modals;
+        modals.acknowledgeMessage();
+        FileAnswers files({path});
+        QTest::ignoreMessage(QtWarningMsg, "Image import failed: The SVG picture is too large to import.");
+        w.form()->actionImport_from_Image->trigger();
+        QVERIFY(waitIdle(w));
+        QVERIFY(waitUntil([&] { return !modals.messages().isEmpty(); }, 5000));
+        QCOMPARE(modals.messages(),
+                 QStringList{QStringLiteral("Import from Image | The SVG picture is too large to import.")});
+        QCOMPARE(w.project()->name(), QStringLiteral("Kept"));
+        QCOMPARE(sortedTitles(w.scene()), (QStringList{"author", "book"}));
+        QCOMPARE(w.scene()->filePath(), current);
+    }
+
 private:
     static bool noTopLevelLeft()
     {

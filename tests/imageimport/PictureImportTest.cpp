@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "DeflateTestSupport.h"
+#include "MemoryBudget.h"
 #include "diagram/edges/Cardinality.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
@@ -10,7 +11,11 @@
 #include "model/ZlibInflate.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,6 +85,29 @@ QByteArray twoBoxesWith(const QByteArray& inner, const QByteArray& prologue = QB
     QByteArray svg = kTwoBoxes;
     svg.insert(svg.indexOf("<rect"), inner);
     return prologue + svg;
+}
+
+// `inner` (elements of a 100 x 80 drawing) nested `depth` times as an embedded SVG picture, placed between
+// the boxes of kTwoBoxes; at depth 0 the elements stand in the document itself. Each level's URI names
+// the MIME type `type`; a `compressed` level is gzip-packed.
+QByteArray withEmbeddedSvg(const QByteArray& inner, int depth, const QByteArray& type = "image/svg+xml",
+                           bool compressed = false)
+{
+    QByteArray level = inner;
+    for (int i = 0; i < depth; ++i) {
+        QByteArray svg =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+            "width=\"100\" height=\"80\">" +
+            level + "</svg>";
+        if (compressed)
+            svg = deflateBytes(svg, 31);
+        level = "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"0\" y=\"0\" width=\"100\" "
+                "height=\"80\" xlink:href=\"data:" +
+                type + ";base64," + svg.toBase64() + "\"/>";
+    }
+    // Strokes thick enough for the bitmap road to find the boxes in Qt's own rendering.
+    return twoBoxesWith("<g transform=\"translate(250,180)\">" + level + "</g>")
+        .replace("stroke=\"black\"", "stroke=\"black\" stroke-width=\"4\"");
 }
 
 // After `seconds`, unless stopped first, opens the pipe for writing (without waiting) and closes it again,
@@ -489,6 +517,60 @@ private slots:
         QCOMPARE(scene.tableCount(), boxes);
     }
 
+    // Entity expansions refused before they are made, whatever the entity's name and the file's
+    // encoding: each case runs in a child process that may grow by a few hundred megabytes at most.
+    void expansionRefusedWithinMemory_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const auto bomb = [](const QString& entity, int references, const char* encoding = nullptr) {
+            const QString declaration =
+                encoding
+                    ? QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(encoding))
+                    : QString();
+            const QString svg =
+                declaration +
+                QString::fromUtf8(twoBoxesWith(
+                    "<text x=\"30\" y=\"40\">" +
+                        QStringLiteral("&%1;").arg(entity).repeated(references).toUtf8() + "</text>",
+                    "<!DOCTYPE svg [<!ENTITY " + entity.toUtf8() + " \"" + QByteArray(4000, 'x') + "\">]>"));
+            QStringEncoder encode(encoding ? encoding : "UTF-8");
+            return QByteArray(encode(svg));
+        };
+        const QString accented = QStringLiteral("\u00e9\u00e9\u00e9");
+        QTest::newRow("name outside ASCII") << "a.svg" << bomb(accented, 150000);
+        QTest::newRow("name outside ASCII, 4.8 MB") << "a.svg" << bomb(accented, 600000);
+        QTest::newRow("name outside ASCII, compressed")
+            << "a.svgz" << deflateBytes(bomb(accented, 150000), 31);
+        QTest::newRow("name outside ASCII under a bitmap's name") << "a.png" << bomb(accented, 150000);
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        QTest::newRow("name outside ASCII in UTF-16 with a byte-order mark")
+            << "a.svg" << QByteArray(utf16(QString::fromUtf8(bomb(accented, 150000))));
+        QTest::newRow("name outside ASCII in ISO-8859-1") << "a.svg" << bomb(accented, 150000, "ISO-8859-1");
+        QTest::newRow("name in Shift_JIS")
+            << "a.svg" << bomb(QStringLiteral("\u3042\u3044"), 150000, "Shift_JIS");
+    }
+    void expansionRefusedWithinMemory()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, name, bytes);
+        bytes = QByteArray();
+        const QString failure = tessvar_test::failureInChildWithin(
+            [&path] {
+                QString reason;
+                const RecognitionResult result = recognizeDiagramImage(path, &reason);
+                if (reason != kSvgTooLarge || !result.boxes.isEmpty()) {
+                    qWarning("not refused as too large: %s", qPrintable(reason));
+                    return false;
+                }
+                return true;
+            },
+            qint64(400) << 20, 120000);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // Hostile bitmap files: refused with the reason that names the problem, nothing allocated past Qt's
     // limit. An SVG under a bitmap's name is rendered as on the SVG road: within its budget, without
     // reading other files.
@@ -587,6 +669,90 @@ private slots:
         QString error;
         const RecognitionResult result = recognizeDiagramImage(path, &error);
         QVERIFY2(!release.stop(), "the picture import opened a pipe named in the SVG");
+        QCOMPARE(result.boxes.size(), 2);
+    }
+
+    // A picture embedded in the picture may name files of its own, at any depth and under any type; Qt
+    // would read them unchecked. Neither the pipe (which would block the window for good) nor the black
+    // picture is opened, on the SVG road and on the bitmap road (an SVG under a bitmap's name). The pipe
+    // is released after a generous half minute, so that a fault fails the test instead of hanging it.
+    void embeddedPicturesReadNoOtherFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("compressed");
+        QTest::addColumn<bool>("pngFirst");
+        const auto row = [](const QByteArray& title, const char* name, int depth, const QByteArray& type,
+                            bool compressed = false, bool pngFirst = false) {
+            QTest::newRow(title.constData())
+                << QString::fromLatin1(name) << depth << type << compressed << pngFirst;
+        };
+        for (const char* name : {"d.svg", "d.png"}) {
+            const QByteArray suffix = QByteArray(" in ") + name;
+            row("depth 1" + suffix, name, 1, "image/svg+xml");
+            row("depth 2" + suffix, name, 2, "image/svg+xml");
+            row("SVG typed as PNG" + suffix, name, 1, "image/png");
+            row("compressed SVG" + suffix, name, 1, "image/svg+xml", true);
+        }
+        // Qt decodes from the last "base64," on: a PNG first and an SVG after it in one URI.
+        row("a PNG and an SVG in one URI", "d.svg", 1, "image/png", false, true);
+        // Qt opens an image's "#name" as a file of that name in the current directory.
+        row("fragment on an image", "d.svg", 0, "");
+    }
+    void embeddedPicturesReadNoOtherFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, depth);
+        QFETCH(QByteArray, type);
+        QFETCH(bool, compressed);
+        QFETCH(bool, pngFirst);
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+        // At depth 0 the references are "#pipe.png" and "#ink.png", taken from the current directory.
+        const QString prefix = depth == 0 ? QStringLiteral("#") : QString();
+        if (depth == 0)
+            QVERIFY(QDir::setCurrent(dir.path()));
+        const QString pipe = dir.filePath(prefix + QStringLiteral("pipe.png"));
+        const QString inkPath = dir.filePath(prefix + QStringLiteral("ink.png"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QImage ink(100, 80, QImage::Format_RGB32);
+        ink.fill(Qt::black);
+        QVERIFY(ink.save(inkPath, "PNG"));
+        const auto image = [depth](const QString& path, const QByteArray& size) {
+            const QString reference = depth == 0 ? QFileInfo(path).fileName() : path;
+            return "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + size + " xlink:href=\"" +
+                   reference.toUtf8() + "\"/>";
+        };
+        const QByteArray refs =
+            image(inkPath, "width=\"100\" height=\"80\"") + image(pipe, "width=\"9\" height=\"9\"");
+        QByteArray svg = withEmbeddedSvg(refs, depth, type, compressed);
+        if (pngFirst) {
+            QImage dot(4, 4, QImage::Format_RGB32);
+            dot.fill(Qt::white);
+            QByteArray png;
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && dot.save(&buffer, "PNG"));
+            svg.replace(";base64,", ";base64," + png.toBase64() + "base64,");
+        }
+        bool read = false;
+        bool dark = false;
+        setOcrWordSourceForTesting([&](const QImage& picture) {
+            const double s = picture.width() / 600.0;
+            read = true;
+            // Qt's SVG image reader leaves the background transparent.
+            const QRgb pixel = picture.pixel(int(300 * s), int(220 * s));
+            dark = qAlpha(pixel) > 128 && qGray(pixel) < 100;
+            return QList<OcrWord>();
+        });
+        const QString path = writeFile(dir, name, svg);
+        PipeRelease release(pipe, 30);
+        QString error;
+        const RecognitionResult result = recognizeDiagramImage(path, &error);
+        QVERIFY2(!release.stop(), "the picture import opened a pipe named in an embedded picture");
+        QVERIFY2(read, qPrintable(error));
+        QVERIFY2(!dark, "the picture import drew a picture named in an embedded picture");
         QCOMPARE(result.boxes.size(), 2);
     }
 

@@ -3,6 +3,8 @@
 #include "imageimport/SvgPathData.h"
 #include "imageimport/SvgShapeReader.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -314,9 +316,37 @@ private slots:
         row("image by URL", doc("<image href=\" http://example.invalid/a.png\"/>"), {"<image"}, {"example"},
             false);
         row("image by relative name", doc("<image href=\"a.png\"/>"), {"<image"}, {"a.png"}, false);
-        row("fragment and data URI stay",
-            doc("<use xlink:href=\"#box\"/><image href=\"DATA:image/png;base64,AAAA\"/>"),
-            {"xlink:href=\"#box\"", "href=\"DATA:image/png;base64,AAAA\""}, {}, false);
+        // A picture is kept when its bytes are a plain raster picture, written out anew so that Qt reads
+        // the bytes checked; anything else could name files of its own.
+        QImage dot(2, 2, QImage::Format_RGB32);
+        dot.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        dot.save(&buffer, "PNG");
+        const QByteArray pngUri = "data:image/png;base64," + png.toBase64();
+        const QByteArray inner = doc("<image xlink:href=\"/etc/passwd\"/>");
+        row("fragment and PNG data URI stay",
+            doc("<use xlink:href=\"#box\"/><image href=\" DATA:image/png;base64," + png.toBase64() + "\"/>"),
+            {"xlink:href=\"#box\"", "href=\"" + pngUri + "\""}, {}, false);
+        row("PNG data URI percent-encoded",
+            doc("<image xlink:href=\"data:image/png," + png.toPercentEncoding() + "\"/>"),
+            {"xlink:href=\"" + pngUri + "\""}, {}, false);
+        row("data URI that is no picture", doc("<image href=\"data:image/png;base64,AAAA\"/>"), {"<image"},
+            {"data:"}, false);
+        row("embedded SVG", doc("<image xlink:href=\"data:image/svg+xml;base64," + inner.toBase64() + "\"/>"),
+            {"<image"}, {"data:", inner.toBase64()}, false);
+        row("embedded SVG typed as PNG",
+            doc("<image xlink:href=\"data:image/png;base64," + inner.toBase64() + "\"/>"), {"<image"},
+            {"data:", inner.toBase64()}, false);
+        row("embedded SVG percent-encoded",
+            doc("<image xlink:href=\"data:image/svg+xml," + inner.toPercentEncoding() + "\"/>"), {"<image"},
+            {"data:", "passwd"}, false);
+        row("a PNG and an SVG in one URI",
+            doc("<image xlink:href=\"data:image/png;base64," + png.toBase64() + "base64," + inner.toBase64() +
+                "\"/>"),
+            {"xlink:href=\"data:image/png;base64,iVBOR"}, {"base64,PHN2"}, false);
+        row("fragment on an image", doc("<image xlink:href=\"#ink.png\"/>"), {"<image"}, {"ink.png"}, false);
         row("style sheet by reference",
             "<?xml-stylesheet type=\"text/css\" href=\"s.css\"?>" + doc("<rect/>"), {"<rect"},
             {"s.css", "xml-stylesheet"}, false);

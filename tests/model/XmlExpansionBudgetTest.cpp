@@ -23,6 +23,22 @@ QByteArray utf16(const QByteArray& utf8)
     return encode(QString::fromUtf8(utf8));
 }
 
+// A document whose entity of 1000 characters, named `name`, is referenced 100 times in one text; in
+// `encoding`, declared unless `declared` is false (then only the byte-order mark tells it).
+QByteArray namedEntityIn(const QString& name, const char* encoding, bool declared = true)
+{
+    const QString declaration =
+        declared
+            ? QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QString::fromLatin1(encoding))
+            : QString();
+    const QString document =
+        declaration + QStringLiteral("<!DOCTYPE r [<!ENTITY %1 \"%2\">]><r><c>%3</c></r>")
+                          .arg(name, QString(1000, u'x'), QStringLiteral("&%1;").arg(name).repeated(100));
+    QStringEncoder encode(encoding,
+                          declared ? QStringConverter::Flag::Default : QStringConverter::Flag::WriteBom);
+    return encode(document);
+}
+
 } // namespace
 
 class XmlExpansionBudgetTest : public QObject {
@@ -53,6 +69,24 @@ private slots:
             "<!DOCTYPE r [<!ATTLIST c v CDATA \"" + big + "\">]><r>" + repeated("<c/>", 150) + "</r>", true);
         row("UTF-16 with a byte-order mark", utf16(withEntity(big, "<c>" + repeated("&e;", 100) + "</c>")),
             true);
+        // Names outside ASCII count in every encoding the reader accepts.
+        const QString accented = QStringLiteral("\u00e9\u00e9\u00e9");
+        row("name outside ASCII in UTF-8", namedEntityIn(accented, "UTF-8"), true);
+        row("name outside ASCII in UTF-8 with a byte-order mark", namedEntityIn(accented, "UTF-8", false),
+            true);
+        row("name outside ASCII in UTF-16 with a byte-order mark", namedEntityIn(accented, "UTF-16LE", false),
+            true);
+        row("name outside ASCII in UTF-16, declared", namedEntityIn(accented, "UTF-16"), true);
+        row("name outside ASCII in ISO-8859-1", namedEntityIn(accented, "ISO-8859-1"), true);
+        row("name outside ASCII in windows-1252", namedEntityIn(accented, "windows-1252"), true);
+        row("name in Shift_JIS", namedEntityIn(QStringLiteral("\u3042\u3044"), "Shift_JIS"), true);
+        row("name outside the basic plane in UTF-8", namedEntityIn(QStringLiteral("n\U0001D4B3"), "UTF-8"),
+            true);
+        row("name outside ASCII used a few times",
+            withEntity(big, "<c>&e;</c>")
+                .replace("ENTITY e ", "ENTITY \xc3\xa9 ")
+                .replace("&e;", "&\xc3\xa9;"),
+            false);
         row("entity cycle", "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><r>&a;</r>", false);
         row("external entity is never fetched",
             "<!DOCTYPE r [<!ENTITY x SYSTEM \"/dev/zero\">]><r>&x;&x;</r>", false);
