@@ -29,6 +29,8 @@ private slots:
     void labelsLinkTheirColumns();
     void selfRelationshipNeverTakesThePrimaryKey_data();
     void selfRelationshipNeverTakesThePrimaryKey();
+    void everyLineIsARelationship_data();
+    void everyLineIsARelationship();
     void mermaidRoundTripKeepsEverything_data();
     void mermaidRoundTripKeepsEverything();
     void drawioRoundTripKeepsTablesAndLines_data();
@@ -296,6 +298,56 @@ void SampleSchemasTest::selfRelationshipNeverTakesThePrimaryKey()
             continue;
         const QJsonObject self = entitiesById(music).value(e.value("to").toString());
         QCOMPARE(linkedRows(self, e.value("id").toString()), QStringList{"ReportsTo"});
+    }
+}
+
+void SampleSchemasTest::everyLineIsARelationship_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("relationships");
+    QTest::addColumn<QString>("label");
+    for (const Sample& s : samples()) {
+        QTest::addRow("%s, verb", s.name) << s.file << s.relationships << QStringLiteral("has");
+        QTest::addRow("%s, no text", s.name) << s.file << s.relationships << QStringLiteral("\"\"");
+    }
+}
+
+// Real files label their lines with a verb or with nothing, and Mermaid draws every line: two keys between
+// one pair of tables are two relationships, and each takes a foreign-key row of its own.
+void SampleSchemasTest::everyLineIsARelationship()
+{
+    QFETCH(QString, file);
+    QFETCH(int, relationships);
+    QFETCH(QString, label);
+    QString text = readText(samplePath(file));
+    text.replace(QRegularExpression(QStringLiteral(": \"[^\"]*\"")), QStringLiteral(": ") + label);
+    QString error;
+    const QJsonObject diagram = mermaidTextToDiagramJson(text, &error);
+    QVERIFY2(!diagram.isEmpty(), qPrintable(error));
+    QCOMPARE(diagram.value("edges").toArray().size(), relationships);
+    QCOMPARE(tablePairs(diagram), tablePairs(mermaidFileToDiagramJson(samplePath(file), nullptr)));
+
+    // Lines between one pair of tables, each with the rows it links.
+    const QHash<QString, QJsonObject> byId = entitiesById(diagram);
+    QMap<QString, QList<QStringList>> parallel;
+    for (const QJsonValue& v : diagram.value("edges").toArray()) {
+        const QJsonObject edge = v.toObject();
+        const QJsonObject child = byId.value(edge.value("to").toString());
+        QStringList ends{edge.value("from").toString(), edge.value("to").toString()};
+        ends.sort();
+        parallel[ends.join(' ')].append(linkedRows(child, edge.value("id").toString()));
+    }
+    for (auto it = parallel.cbegin(); it != parallel.cend(); ++it) {
+        if (it->size() < 2)
+            continue;
+        QSet<QString> seen;
+        for (const QStringList& rows : *it) {
+            QVERIFY2(!rows.isEmpty(), qPrintable(it.key()));
+            for (const QString& row : rows) {
+                QVERIFY2(!seen.contains(row), qPrintable(it.key() + ": " + row));
+                seen.insert(row);
+            }
+        }
     }
 }
 
