@@ -71,41 +71,6 @@ void addSamples()
         QTest::newRow(sample.name) << sample.file << sample.tables << sample.relationships;
 }
 
-QHash<QString, QJsonObject> entitiesById(const QJsonObject& diagram)
-{
-    QHash<QString, QJsonObject> byId;
-    for (const QJsonValue& v : diagram.value("entities").toArray())
-        byId.insert(v.toObject().value("id").toString(), v.toObject());
-    return byId;
-}
-
-// The names of the rows of `entity` that carry `edgeId`, in row order.
-QStringList linkedRows(const QJsonObject& entity, const QString& edgeId)
-{
-    QStringList names;
-    for (const QJsonValue& v : entity.value("attributes").toArray()) {
-        if (v.toObject().value("fkEdgeId").toString() == edgeId)
-            names.append(v.toObject().value("name").toString());
-    }
-    return names;
-}
-
-// Each relationship as "parent -> child [rows]", sorted: the links of a diagram whatever its ids.
-QStringList relationshipLinks(const QJsonObject& diagram)
-{
-    const QHash<QString, QJsonObject> byId = entitiesById(diagram);
-    QStringList links;
-    for (const QJsonValue& v : diagram.value("edges").toArray()) {
-        const QJsonObject edge = v.toObject();
-        const QJsonObject from = byId.value(edge.value("from").toString());
-        const QJsonObject to = byId.value(edge.value("to").toString());
-        links.append(from.value("title").toString() + " -> " + to.value("title").toString() + " [" +
-                     linkedRows(to, edge.value("id").toString()).join(", ") + "]");
-    }
-    links.sort();
-    return links;
-}
-
 // Each relationship as its pair of tables, sorted: the count per pair whatever the direction.
 QStringList tablePairs(const QJsonObject& diagram)
 {
@@ -289,9 +254,7 @@ void SampleSchemasTest::selfRelationshipNeverTakesThePrimaryKey()
 
     // The sample's own self-relationship, its labels taken away: the stem of Employee must not take
     // EmployeeId.
-    QString unlabelled = readText(samplePath("music-store.mmd"));
-    unlabelled.replace(QRegularExpression(QStringLiteral(": \"[^\"]*\"")), QStringLiteral(": \"\""));
-    const QJsonObject music = mermaidTextToDiagramJson(unlabelled, &error);
+    const QJsonObject music = mermaidTextToDiagramJson(relabelledSample("music-store.mmd", "\"\""), &error);
     for (const QJsonValue& v : music.value("edges").toArray()) {
         const QJsonObject e = v.toObject();
         if (e.value("from") != e.value("to"))
@@ -319,36 +282,13 @@ void SampleSchemasTest::everyLineIsARelationship()
     QFETCH(QString, file);
     QFETCH(int, relationships);
     QFETCH(QString, label);
-    QString text = readText(samplePath(file));
-    text.replace(QRegularExpression(QStringLiteral(": \"[^\"]*\"")), QStringLiteral(": ") + label);
     QString error;
-    const QJsonObject diagram = mermaidTextToDiagramJson(text, &error);
+    const QJsonObject diagram = mermaidTextToDiagramJson(relabelledSample(file, label), &error);
     QVERIFY2(!diagram.isEmpty(), qPrintable(error));
     QCOMPARE(diagram.value("edges").toArray().size(), relationships);
     QCOMPARE(tablePairs(diagram), tablePairs(mermaidFileToDiagramJson(samplePath(file), nullptr)));
 
-    // Lines between one pair of tables, each with the rows it links.
-    const QHash<QString, QJsonObject> byId = entitiesById(diagram);
-    QMap<QString, QList<QStringList>> parallel;
-    for (const QJsonValue& v : diagram.value("edges").toArray()) {
-        const QJsonObject edge = v.toObject();
-        const QJsonObject child = byId.value(edge.value("to").toString());
-        QStringList ends{edge.value("from").toString(), edge.value("to").toString()};
-        ends.sort();
-        parallel[ends.join(' ')].append(linkedRows(child, edge.value("id").toString()));
-    }
-    for (auto it = parallel.cbegin(); it != parallel.cend(); ++it) {
-        if (it->size() < 2)
-            continue;
-        QSet<QString> seen;
-        for (const QStringList& rows : *it) {
-            QVERIFY2(!rows.isEmpty(), qPrintable(it.key()));
-            for (const QString& row : rows) {
-                QVERIFY2(!seen.contains(row), qPrintable(it.key() + ": " + row));
-                seen.insert(row);
-            }
-        }
-    }
+    QCOMPARE(parallelLinesSharingRows(diagram), QStringList());
 }
 
 void SampleSchemasTest::mermaidRoundTripKeepsEverything_data()
@@ -391,10 +331,17 @@ void SampleSchemasTest::drawioRoundTripKeepsTablesAndLines()
     const QJsonObject second = drawioBytesToDiagramJson(xml.toUtf8(), &error);
     QVERIFY2(!second.isEmpty(), qPrintable(error));
 
-    // draw.io keeps titles, rows with their types and keys, and each line between its two tables; it
-    // links no row to a line.
+    // draw.io keeps titles, rows with their types and keys, each line between its two tables, and the
+    // foreign-key rows of each line: the export draws a line onto the child's row.
     QCOMPARE(tables(second), tables(first));
     QCOMPARE(tablePairs(second), tablePairs(first));
+    QCOMPARE(linkedRowCount(second), linkedRowCount(first));
+    QCOMPARE(relationshipLinks(second), relationshipLinks(first));
+
+    // A Mermaid export of the result labels each line with those rows, and its import keeps every line.
+    const QJsonObject third = mermaidTextToDiagramJson(diagramJsonToMermaid(throughScene(second)), &error);
+    QVERIFY2(!third.isEmpty(), qPrintable(error));
+    QCOMPARE(relationshipLinks(third), relationshipLinks(first));
 }
 
 void SampleSchemasTest::importedBoxesDoNotOverlap_data()
