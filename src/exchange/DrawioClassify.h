@@ -35,7 +35,7 @@ bool isDrawioRowCell(const DrawioCell& cell, const DrawioChildIndex& index);
 QRectF absoluteCellGeometry(const DrawioCell& cell, const QHash<QString, DrawioCell>& cellsById);
 
 // The table that holds the cell (the cell itself when it is a table); empty when no table does, for a
-// parent loop, and past kDrawioMaxNesting levels.
+// parent loop, and past kDrawioMaxNesting levels. Given the ids of row cells, the row that holds it.
 QString resolveOwningTable(const QString& cellId, const QHash<QString, DrawioCell>& cellsById,
                            const QSet<QString>& tableIds);
 

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QUuid>
 
 #include <algorithm>
@@ -79,7 +81,10 @@ DrawioEntity buildEntity(const QString& tableId, const QHash<QString, DrawioCell
         // Row cells are columns as drawn: a column may carry the table's name.
         for (const qsizetype position : rowCells) {
             const DrawioCell& row = cells.at(position);
+            const qsizetype before = entity.attributes.size();
             addDrawioAttribute(entity, cellTextWithDescendants(row, index), row.geometry.y(), row, false);
+            if (entity.attributes.size() > before)
+                entity.attributes.last().cellId = row.id;
         }
     } else {
         QMap<double, DrawioTextLine> lines;
@@ -116,7 +121,89 @@ DrawioEntity buildEntity(const QString& tableId, const QHash<QString, DrawioCell
     return entity;
 }
 
-QJsonObject entityObject(const DrawioEntity& entity, const QString& id)
+// A row of an entity by its index in the entity list and its own.
+struct RowRef {
+    int entity = -1;
+    int row = -1;
+};
+
+// Which rows name which edges: a connector that ends on a foreign-key row (the row cell or a cell in it)
+// names that row's column, as the draw.io export draws every edge onto the child's foreign-key row.
+class EdgeRows {
+public:
+    EdgeRows(const QList<DrawioEntity>& entities, const QHash<QString, DrawioCell>& cellsById)
+        : m_entities(entities), m_cellsById(cellsById), m_links(entities.size()),
+          m_primaryKeys(entities.size(), 0)
+    {
+        for (int e = 0; e < entities.size(); ++e) {
+            const QList<DrawioAttribute>& rows = entities.at(e).attributes;
+            for (int r = 0; r < rows.size(); ++r) {
+                m_primaryKeys[e] += rows.at(r).isPrimaryKey ? 1 : 0;
+                // Rows sharing a cell id: an end names the first of them.
+                if (!rows.at(r).cellId.isEmpty() && !m_byCell.contains(rows.at(r).cellId)) {
+                    m_byCell.insert(rows.at(r).cellId, {e, r});
+                    m_cellIds.insert(rows.at(r).cellId);
+                }
+            }
+        }
+    }
+
+    // Links the foreign-key row at an end of the connector from `from` to `to` (entity indexes) to `edgeId`.
+    // The row lies on the child's end: the target as the export draws it, else a source drawn from the
+    // child's row to a row of the parent, or one that no primary key makes the parent's end.
+    void link(const QString& edgeId, int from, int to, const QString& source, const QString& target)
+    {
+        const RowRef t = rowAt(target, to);
+        const RowRef s = rowAt(source, from);
+        if (isFree(t)) {
+            take(edgeId, t, from);
+        } else if (isFree(s) && ((t.row >= 0 && !attribute(t).isForeignKey) || !attribute(s).isPrimaryKey)) {
+            take(edgeId, s, to);
+        }
+    }
+
+    // The edge id of each row of entity `e` that names one.
+    const QHash<int, QString>& links(int e) const { return m_links.at(e); }
+
+private:
+    const DrawioAttribute& attribute(RowRef ref) const
+    {
+        return m_entities.at(ref.entity).attributes.at(ref.row);
+    }
+
+    RowRef rowAt(const QString& endId, int entity) const
+    {
+        const RowRef ref = m_byCell.value(resolveOwningTable(endId, m_cellsById, m_cellIds));
+        return ref.entity == entity ? ref : RowRef();
+    }
+
+    bool isFree(RowRef ref) const
+    {
+        return ref.row >= 0 && attribute(ref).isForeignKey && !m_links.at(ref.entity).contains(ref.row);
+    }
+
+    // A key of several columns is drawn onto its first: the free foreign-key rows right after it take the
+    // edge too, as many as the parent has primary-key rows beyond one.
+    void take(const QString& edgeId, RowRef ref, int parent)
+    {
+        QHash<int, QString>& links = m_links[ref.entity];
+        links.insert(ref.row, edgeId);
+        int more = m_primaryKeys.at(parent) - 1;
+        for (RowRef next{ref.entity, ref.row + 1};
+             more > 0 && next.row < m_entities.at(ref.entity).attributes.size() && isFree(next);
+             ++next.row, --more)
+            links.insert(next.row, edgeId);
+    }
+
+    const QList<DrawioEntity>& m_entities;
+    const QHash<QString, DrawioCell>& m_cellsById;
+    QHash<QString, RowRef> m_byCell;
+    QSet<QString> m_cellIds;
+    QList<QHash<int, QString>> m_links;
+    QList<int> m_primaryKeys; // per entity
+};
+
+QJsonObject entityObject(const DrawioEntity& entity, const QString& id, const QHash<int, QString>& links)
 {
     QJsonObject object;
     object.insert(QStringLiteral("id"), id);
@@ -126,9 +213,14 @@ QJsonObject entityObject(const DrawioEntity& entity, const QString& id)
     if (entity.isView)
         object.insert(QStringLiteral("kind"), QStringLiteral("entity-view"));
     QJsonArray rows;
-    for (const DrawioAttribute& attribute : entity.attributes) {
-        rows.append(diagramAttributeRow(attribute.name, attribute.type, attribute.isPrimaryKey,
-                                        attribute.isUniqueKey, attribute.isForeignKey));
+    for (int r = 0; r < entity.attributes.size(); ++r) {
+        const DrawioAttribute& attribute = entity.attributes.at(r);
+        QJsonObject row = diagramAttributeRow(attribute.name, attribute.type, attribute.isPrimaryKey,
+                                              attribute.isUniqueKey, attribute.isForeignKey);
+        const auto link = links.constFind(r);
+        if (link != links.constEnd())
+            row.insert(QStringLiteral("fkEdgeId"), *link);
+        rows.append(row);
     }
     object.insert(QStringLiteral("attributes"), rows);
     return object;
@@ -168,14 +260,14 @@ QJsonObject drawioModelToDiagramJson(const QList<DrawioCell>& cells)
     for (const QString& tableId : std::as_const(registry.order))
         entities.append(buildEntity(tableId, cellsById, index));
 
-    QHash<QString, QString> newIds;
-    QJsonArray entityArray;
-    for (const DrawioEntity& entity : std::as_const(entities)) {
-        const QString id = newId();
-        newIds.insert(entity.id, id);
-        entityArray.append(entityObject(entity, id));
+    QHash<QString, int> entityIndex;
+    QStringList newIds;
+    for (int e = 0; e < entities.size(); ++e) {
+        entityIndex.insert(entities.at(e).id, e);
+        newIds.append(newId());
     }
 
+    EdgeRows edgeRows(entities, cellsById);
     QJsonArray edgeArray;
     for (const DrawioCell& cell : cells) {
         if (!cell.edge || cell.source.isEmpty() || cell.target.isEmpty())
@@ -185,10 +277,14 @@ QJsonObject drawioModelToDiagramJson(const QList<DrawioCell>& cells)
         // A connector from a table to itself is a self-relationship, as the writer exports one.
         if (from.isEmpty() || to.isEmpty())
             continue;
+        const int fromIndex = entityIndex.value(from);
+        const int toIndex = entityIndex.value(to);
         QJsonObject edge;
         edge.insert(QStringLiteral("id"), newId());
-        edge.insert(QStringLiteral("from"), newIds.value(from));
-        edge.insert(QStringLiteral("to"), newIds.value(to));
+        edge.insert(QStringLiteral("from"), newIds.at(fromIndex));
+        edge.insert(QStringLiteral("to"), newIds.at(toIndex));
+        edgeRows.link(edge.value(QStringLiteral("id")).toString(), fromIndex, toIndex, cell.source,
+                      cell.target);
         edge.insert(QStringLiteral("startCard"),
                     drawioArrowToCardinality(drawioStyleValue(cell.style, QStringLiteral("startArrow"))));
         edge.insert(QStringLiteral("endCard"),
@@ -199,5 +295,8 @@ QJsonObject drawioModelToDiagramJson(const QList<DrawioCell>& cells)
         edgeArray.append(edge);
     }
 
+    QJsonArray entityArray;
+    for (int e = 0; e < entities.size(); ++e)
+        entityArray.append(entityObject(entities.at(e), newIds.at(e), edgeRows.links(e)));
     return diagramDocument(entityArray, edgeArray);
 }

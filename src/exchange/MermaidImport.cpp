@@ -33,8 +33,9 @@ public:
     // The indexes point into the stems: never copied.
     ChildRows(const ChildRows&) = delete;
     ChildRows& operator=(const ChildRows&) = delete;
-    // The rows of one relationship, marked as chosen; empty when none fits.
-    QList<int> choose(const QString& label, const QString& parentStem, bool self);
+    // The rows of one relationship, marked as chosen; empty when none fits. The parent is named by the
+    // stems of its title, the better match winning (on a tie a row marked "FK", then the first stem's).
+    QList<int> choose(const QString& label, const QStringList& stems, bool self);
 
 private:
     using Entry = std::pair<QStringView, int>; // a stem from some offset on, and its row
@@ -42,7 +43,7 @@ private:
     bool usable(int row, bool self) const { return !m_chosen[size_t(row)] && !(self && m_primary.at(row)); }
     int firstFree(const QList<int>& rows, const QSet<int>& taken) const;
     QList<int> byLabel(const QString& label) const;
-    int byStem(const QString& parentStem, bool self) const;
+    int byStem(const QString& parentStem, bool self, int& bestScore) const;
     int byMark(bool self);
     void rowsStartingWith(const std::vector<Entry>& sorted, QStringView prefix,
                           const std::function<void(int)>& visit) const;
@@ -139,7 +140,7 @@ void ChildRows::rowsStartingWith(const std::vector<Entry>& sorted, QStringView p
         visit(it->second);
 }
 
-int ChildRows::byStem(const QString& parentStem, bool self) const
+int ChildRows::byStem(const QString& parentStem, bool self, int& bestScore) const
 {
     // Only rows that can score 8 or more are looked at: an equal stem, a prefix relation whose shorter
     // stem has 8 characters or more, and a stem contained in the other one beyond its first character.
@@ -148,12 +149,16 @@ int ChildRows::byStem(const QString& parentStem, bool self) const
     if (p.size() < 2)
         return -1;
     int best = -1;
-    int bestScore = 7;
+    bestScore = 7;
     const auto consider = [&](int row) {
         if (!usable(row, self))
             return;
         const int score = mermaidStemScore(m_stems.at(row), parentStem);
-        if (score > bestScore || (score == bestScore && row < best)) {
+        // On a tie a row marked "FK" wins, then the first: "CurrencyRateID" names no currency.
+        const bool better =
+            score > bestScore || (score == bestScore && best >= 0 &&
+                                  (m_marked.at(row) != m_marked.at(best) ? m_marked.at(row) : row < best));
+        if (better) {
             best = row;
             bestScore = score;
         }
@@ -199,12 +204,22 @@ int ChildRows::byMark(bool self)
     return next < m_marked.size() ? next : -1;
 }
 
-QList<int> ChildRows::choose(const QString& label, const QString& parentStem, bool self)
+QList<int> ChildRows::choose(const QString& label, const QStringList& stems, bool self)
 {
     QList<int> picks = byLabel(label);
     if (picks.isEmpty()) {
         // A relationship of an entity with itself never takes its primary key by a guess.
-        int pick = byStem(parentStem, self);
+        int pick = -1;
+        int pickScore = 7;
+        for (const QString& stem : stems) {
+            int score = 0;
+            const int row = byStem(stem, self, score);
+            if (row >= 0 &&
+                (score > pickScore || (score == pickScore && m_marked.at(row) && !m_marked.at(pick)))) {
+                pick = row;
+                pickScore = score;
+            }
+        }
         if (pick < 0)
             pick = byMark(self);
         if (pick >= 0)
@@ -213,6 +228,20 @@ QList<int> ChildRows::choose(const QString& label, const QString& parentStem, bo
     for (const int row : picks)
         m_chosen[size_t(row)] = true;
     return picks;
+}
+
+// The stems that name a parent: its title's, and for a title qualified by its schema ("Person.Address")
+// the table name's too, which the child's columns repeat ("BillToAddressID").
+QStringList parentStems(const QString& title)
+{
+    QStringList stems{mermaidNameStem(title)};
+    const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        const QString table = mermaidNameStem(title.mid(dot + 1));
+        if (!table.isEmpty() && table != stems.first())
+            stems.append(table);
+    }
+    return stems;
 }
 
 } // namespace
@@ -289,7 +318,7 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
         if (!rows)
             rows = std::make_unique<ChildRows>(working.at(child).attributes);
         const QList<int> picks =
-            rows->choose(rel.label, mermaidNameStem(working.at(parent).label), parent == child);
+            rows->choose(rel.label, parentStems(working.at(parent).label), parent == child);
         QList<MermaidAttribute>& attributes = working[child].attributes;
         for (const int pick : picks) {
             attributes[pick].isForeignKey = true;

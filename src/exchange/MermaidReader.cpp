@@ -2,7 +2,6 @@
 #include "exchange/MermaidReader.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringTokenizer>
 #include <QStringView>
 
@@ -485,7 +484,6 @@ struct StatementReader {
     QList<MermaidEntity>& entities;
     QList<MermaidRelationship>& relationships;
     MermaidEntityIndex index;
-    QSet<QString> seen;
 
     int entityOf(const QString& name, const QString& label)
     {
@@ -581,13 +579,9 @@ struct StatementReader {
         rel.from = entities.at(rel.fromIndex).label;
         rel.to = entities.at(rel.toIndex).label;
         rel.label = label;
-        // A line repeats one met before only when its pair, in either order, and its text both do.
-        const QString key = QString::number(qMin(ia, ib)) + QLatin1Char(',') + QString::number(qMax(ia, ib)) +
-                            QLatin1Char(',') + foldKey(label);
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            relationships.append(rel);
-        }
+        // Every line is a relationship, as Mermaid draws every line: two keys between one pair of tables are
+        // often written with one verb ("has") or no text at all.
+        relationships.append(rel);
         return true;
     }
 
@@ -686,7 +680,7 @@ bool readMermaidText(const QString& source, QList<MermaidEntity>& entities,
             *error = QStringLiteral("No Mermaid erDiagram was found in the file.");
         return false;
     }
-    StatementReader reader{text, entities, relationships, {}, {}};
+    StatementReader reader{text, entities, relationships, {}};
     reader.run(start);
     if (entities.isEmpty()) {
         if (error)

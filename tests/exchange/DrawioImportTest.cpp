@@ -40,6 +40,7 @@ private slots:
     void samples();
     void documentShape();
     void connectorEdges();
+    void edgeEndsOnRows();
     void tableRecognition_data();
     void tableRecognition();
     void labelRowsWithoutTitleTest();
@@ -126,6 +127,42 @@ void DrawioImportTest::connectorEdges()
     for (const QJsonValue& value : diagram.value("edges").toArray())
         ids.insert(value.toObject().value("id").toString());
     QCOMPARE(ids.size(), 4);
+}
+
+// A connector that ends on a foreign-key row (the row or a cell in it) names that row's column: the export
+// draws each line onto the child's row. A key of two columns is drawn onto its first; a row names one line.
+void DrawioImportTest::edgeEndsOnRows()
+{
+    const QJsonObject diagram = importXml(readSample("row-ends.drawio"));
+    QHash<QString, QString> titleById;
+    QHash<QString, QStringList> rowsByEdge;
+    for (const QJsonValue& value : diagram.value("entities").toArray()) {
+        const QJsonObject entity = value.toObject();
+        titleById.insert(entity.value("id").toString(), entity.value("title").toString());
+        for (const QJsonValue& row : entity.value("attributes").toArray()) {
+            const QString edgeId = row.toObject().value("fkEdgeId").toString();
+            if (!edgeId.isEmpty())
+                rowsByEdge[edgeId].append(entity.value("title").toString() + "." +
+                                          row.toObject().value("name").toString());
+        }
+    }
+    QStringList edges;
+    for (const QJsonValue& value : diagram.value("edges").toArray()) {
+        const QJsonObject edge = value.toObject();
+        edges.append(titleById.value(edge.value("from").toString()) + "->" +
+                     titleById.value(edge.value("to").toString()) + " [" +
+                     rowsByEdge.value(edge.value("id").toString()).join(", ") + "]");
+    }
+    QCOMPARE(edges,
+             QStringList({"P->C [C.p_id, C.p_code]",
+                          // A primary key drawn to a table names no row, though it is a foreign key too.
+                          "Q->C []",
+                          // Drawn from the child's row to the parent's.
+                          "C->R [C.owner_id]", "R->C [C.reviewer_id]",
+                          // The row names the line before.
+                          "R->C []",
+                          // No foreign key at either end.
+                          "C->R []"}));
 }
 
 void DrawioImportTest::tableRecognition_data()

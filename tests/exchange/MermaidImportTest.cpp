@@ -138,6 +138,13 @@ void MermaidImportTest::foreignKeyChoice_data()
     row("contained stem", "ACCOUNT ||--o{ T : x\nT {\nint id PK\nint main_account\n}", "main_account");
     row("marked key as fallback", "ACCOUNT ||--o{ T : x\nT {\nint id PK\nint a\nint owner FK\nint b FK\n}", "owner");
     row("alias is stemmed", "CUST[Customer] ||--o{ ORDER : x\nORDER {\nint customer_id\n}", "customer_id");
+    // A title qualified by its schema names its table too; the columns repeat the table's name.
+    row("schema-qualified title",
+        "A[\"Person.Address\"] ||--o{ H : has\nH {\nint id PK\nint CustomerID FK\nint BillToAddressID FK\n}",
+        "BillToAddressID");
+    row("a marked row wins a tie",
+        "Currency ||--o{ R : has\nR {\nint id PK\nint CurrencyRateDate\nint FromCurrencyCode FK\n}",
+        "FromCurrencyCode");
     row("child without rows", "A ||--o{ B : x", "");
     row("many to one picks the many end", "ORDER }o--|| CUSTOMER : x\nORDER {\nint customer_id\n}", "customer_id");
     const QString order = QStringLiteral("ORDER {\nint id PK\nint customer_id FK\nint billing_customer_id FK\n}\n");

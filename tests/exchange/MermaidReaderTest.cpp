@@ -71,9 +71,12 @@ void MermaidReaderTest::statements_data()
         "CUSTOMER>ORDER 0,3 placed by");
     row("other text between one pair is kept", "erDiagram\nCUSTOMER ||--o{ ORDER : places\nORDER }o--|| CUSTOMER : placed by",
         "CUSTOMER|CUSTOMER;ORDER|ORDER", "CUSTOMER>ORDER 0,3 places;CUSTOMER>ORDER 0,3 placed by");
-    row("repeat in either order, any case, is dropped", "erDiagram\nA ||--o{ B : Has\nB }|--|| A :  has \nA ||--o{ B : has",
-        "A|A;B|B", "A>B 0,3 Has");
-    row("repeat without text is dropped", "erDiagram\nA ||--o{ B\nA ||--|| B", "A|A;B|B", "A>B 0,3");
+    // Mermaid draws every line: two keys between one pair of tables often share a verb or have no text.
+    row("repeat in either order, any case, is kept",
+        "erDiagram\nA ||--o{ B : Has\nB }|--|| A :  has \nA ||--o{ B : has", "A|A;B|B",
+        "A>B 0,3 Has;A>B 0,1 has;A>B 0,3 has");
+    row("repeat without text is kept", "erDiagram\nA ||--o{ B\nA ||--|| B\nB ||--o{ A : \"\"", "A|A;B|B",
+        "A>B 0,3;A>B 0,0;B>A 0,3");
     row("one to one runs as written", "erDiagram\nPERSON ||--|| PASSPORT : has", "PERSON|PERSON;PASSPORT|PASSPORT",
         "PERSON>PASSPORT 0,0 has");
     row("many to many runs as written", "erDiagram\nSTUDENT }|..|{ COURSE : takes", "STUDENT|STUDENT;COURSE|COURSE",

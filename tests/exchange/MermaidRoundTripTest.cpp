@@ -30,7 +30,7 @@ class MermaidRoundTripTest : public QObject {
 private slots:
     void roundTrip_data();
     void roundTrip();
-    void repeatedStatementGivesOneEdge();
+    void repeatedStatementGivesTwoEdges();
 };
 
 void MermaidRoundTripTest::roundTrip_data()
@@ -83,13 +83,16 @@ void MermaidRoundTripTest::roundTrip()
     }
 }
 
-void MermaidRoundTripTest::repeatedStatementGivesOneEdge()
+// Two edges between one pair, whatever their texts and directions, come back as two.
+void MermaidRoundTripTest::repeatedStatementGivesTwoEdges()
 {
     Fixture f{"repeat", {plain("a", "A"), plain("b", "B")}, {{"a", "b", 0, 3, "r"}, {"b", "a", 3, 0, "R"}}};
     QList<MermaidEntity> entities;
     QList<MermaidRelationship> relationships;
     QVERIFY(readMermaidText(diagramJsonToMermaid(f.diagram()), entities, relationships, nullptr));
-    QCOMPARE(relationships.size(), 1);
+    QCOMPARE(relationships.size(), 2);
+    QCOMPARE(relationships.at(0).label, QStringLiteral("r"));
+    QCOMPARE(relationships.at(1).label, QStringLiteral("R"));
 }
 
 TESSVAR_TEST(MermaidRoundTripTest)

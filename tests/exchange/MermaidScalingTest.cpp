@@ -187,7 +187,9 @@ void MermaidScalingTest::indexedChoiceMatchesAScanOfEveryRow()
                 if (chosen.at(rel.toIndex).contains(i) || (rel.fromIndex == rel.toIndex && primary))
                     continue;
                 const int score = mermaidStemScore(mermaidNameStem(rows.at(i).name), parent);
-                if (score > bestScore) {
+                // On a tie a row marked "FK" wins over an earlier unmarked one.
+                if (score > bestScore ||
+                    (score == bestScore && rows.at(i).isForeignKey && !rows.at(best).isForeignKey)) {
                     bestScore = score;
                     best = i;
                 }

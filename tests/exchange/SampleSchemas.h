@@ -7,9 +7,15 @@
 #include "exchange/MermaidImport.h"
 #include "exchange/MermaidWriter.h"
 
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace sample_schemas {
 
@@ -29,6 +35,13 @@ inline const QList<Sample>& samples()
         {"music store", QStringLiteral("music-store.mmd"), 11, 11},
         // Upper-case key names, composite keys, DECIMAL(15,2), a two-column key; inside a Markdown fence.
         {"decision-support benchmark", QStringLiteral("decision-support-benchmark.mmd"), 8, 8},
+        // Employees reports to Employees; "Order Details" a title in brackets; front matter and comments.
+        {"trading company", QStringLiteral("trading-company.mmd"), 13, 13},
+        // Titles with their schema in brackets; two keys from a bill of materials to its product, from a
+        // rate to its currency, from an order to its address; a two-column key.
+        {"manufacturing company", QStringLiteral("manufacturing-company.mmd"), 68, 90},
+        // Fact tables that join date_dim, customer, customer_demographics and customer_address several times.
+        {"larger decision-support benchmark", QStringLiteral("decision-support-large.mmd"), 24, 103},
     };
     return list;
 }
@@ -52,6 +65,102 @@ inline QString exportedSample(const QString& file)
 {
     const QJsonObject diagram = mermaidFileToDiagramJson(samplePath(file), nullptr);
     return diagram.isEmpty() ? QString() : diagramJsonToMermaid(throughScene(diagram));
+}
+
+inline QHash<QString, QJsonObject> entitiesById(const QJsonObject& diagram)
+{
+    QHash<QString, QJsonObject> byId;
+    for (const QJsonValue& v : diagram.value(QLatin1String("entities")).toArray())
+        byId.insert(v.toObject().value(QLatin1String("id")).toString(), v.toObject());
+    return byId;
+}
+
+// The names of the rows of `entity` that carry `edgeId`, in row order.
+inline QStringList linkedRows(const QJsonObject& entity, const QString& edgeId)
+{
+    QStringList names;
+    for (const QJsonValue& v : entity.value(QLatin1String("attributes")).toArray()) {
+        if (v.toObject().value(QLatin1String("fkEdgeId")).toString() == edgeId)
+            names.append(v.toObject().value(QLatin1String("name")).toString());
+    }
+    return names;
+}
+
+// Each relationship as "parent -> child [rows]", sorted: the links of a diagram whatever its ids.
+inline QStringList relationshipLinks(const QJsonObject& diagram)
+{
+    const QHash<QString, QJsonObject> byId = entitiesById(diagram);
+    QStringList links;
+    for (const QJsonValue& v : diagram.value(QLatin1String("edges")).toArray()) {
+        const QJsonObject edge = v.toObject();
+        const QJsonObject from = byId.value(edge.value(QLatin1String("from")).toString());
+        const QJsonObject to = byId.value(edge.value(QLatin1String("to")).toString());
+        links.append(from.value(QLatin1String("title")).toString() + QLatin1String(" -> ") +
+                     to.value(QLatin1String("title")).toString() + QLatin1String(" [") +
+                     linkedRows(to, edge.value(QLatin1String("id")).toString()).join(QLatin1String(", ")) +
+                     QLatin1Char(']'));
+    }
+    links.sort();
+    return links;
+}
+
+// The rows that name an edge.
+inline int linkedRowCount(const QJsonObject& diagram)
+{
+    int count = 0;
+    for (const QJsonValue& v : diagram.value(QLatin1String("entities")).toArray()) {
+        for (const QJsonValue& r : v.toObject().value(QLatin1String("attributes")).toArray())
+            count += r.toObject().value(QLatin1String("fkEdgeId")).toString().isEmpty() ? 0 : 1;
+    }
+    return count;
+}
+
+// Lines between one pair of tables that link no row, or a row that another of them links too, as
+// "child.row" or "child: no row": empty when parallel lines take distinct foreign-key rows.
+inline QStringList parallelLinesSharingRows(const QJsonObject& diagram)
+{
+    const QHash<QString, QJsonObject> byId = entitiesById(diagram);
+    QHash<QString, QList<QStringList>> parallel; // pair of entity ids to the rows of each line
+    for (const QJsonValue& v : diagram.value(QLatin1String("edges")).toArray()) {
+        const QJsonObject edge = v.toObject();
+        const QString to = edge.value(QLatin1String("to")).toString();
+        const QString child = byId.value(to).value(QLatin1String("title")).toString();
+        QStringList rows = linkedRows(byId.value(to), edge.value(QLatin1String("id")).toString());
+        for (QString& row : rows)
+            row.prepend(child + QLatin1Char('.'));
+        if (rows.isEmpty())
+            rows.append(child + QLatin1String(": no row"));
+        QStringList ends{edge.value(QLatin1String("from")).toString(), to};
+        ends.sort();
+        parallel[ends.join(QLatin1Char(' '))].append(rows);
+    }
+    QStringList faults;
+    for (const QList<QStringList>& lines : std::as_const(parallel)) {
+        if (lines.size() < 2)
+            continue;
+        QSet<QString> seen;
+        for (const QStringList& rows : lines) {
+            for (const QString& row : rows) {
+                if (row.endsWith(QLatin1String(": no row")) || seen.contains(row))
+                    faults.append(row);
+                seen.insert(row);
+            }
+        }
+    }
+    faults.sort();
+    return faults;
+}
+
+// The sample's text with every relationship text replaced by `label` (a verb, or "\"\"" for none), as
+// files written by hand label their lines.
+inline QString relabelledSample(const QString& file, const QString& label)
+{
+    QFile f(samplePath(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QRegularExpression(QStringLiteral(": \"[^\"]*\"")), QStringLiteral(": ") + label);
+    return text;
 }
 
 } // namespace sample_schemas

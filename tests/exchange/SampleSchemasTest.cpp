@@ -29,6 +29,8 @@ private slots:
     void labelsLinkTheirColumns();
     void selfRelationshipNeverTakesThePrimaryKey_data();
     void selfRelationshipNeverTakesThePrimaryKey();
+    void everyLineIsARelationship_data();
+    void everyLineIsARelationship();
     void mermaidRoundTripKeepsEverything_data();
     void mermaidRoundTripKeepsEverything();
     void drawioRoundTripKeepsTablesAndLines_data();
@@ -67,41 +69,6 @@ void addSamples()
     QTest::addColumn<int>("relationships");
     for (const Sample& sample : samples())
         QTest::newRow(sample.name) << sample.file << sample.tables << sample.relationships;
-}
-
-QHash<QString, QJsonObject> entitiesById(const QJsonObject& diagram)
-{
-    QHash<QString, QJsonObject> byId;
-    for (const QJsonValue& v : diagram.value("entities").toArray())
-        byId.insert(v.toObject().value("id").toString(), v.toObject());
-    return byId;
-}
-
-// The names of the rows of `entity` that carry `edgeId`, in row order.
-QStringList linkedRows(const QJsonObject& entity, const QString& edgeId)
-{
-    QStringList names;
-    for (const QJsonValue& v : entity.value("attributes").toArray()) {
-        if (v.toObject().value("fkEdgeId").toString() == edgeId)
-            names.append(v.toObject().value("name").toString());
-    }
-    return names;
-}
-
-// Each relationship as "parent -> child [rows]", sorted: the links of a diagram whatever its ids.
-QStringList relationshipLinks(const QJsonObject& diagram)
-{
-    const QHash<QString, QJsonObject> byId = entitiesById(diagram);
-    QStringList links;
-    for (const QJsonValue& v : diagram.value("edges").toArray()) {
-        const QJsonObject edge = v.toObject();
-        const QJsonObject from = byId.value(edge.value("from").toString());
-        const QJsonObject to = byId.value(edge.value("to").toString());
-        links.append(from.value("title").toString() + " -> " + to.value("title").toString() + " [" +
-                     linkedRows(to, edge.value("id").toString()).join(", ") + "]");
-    }
-    links.sort();
-    return links;
 }
 
 // Each relationship as its pair of tables, sorted: the count per pair whatever the direction.
@@ -287,9 +254,7 @@ void SampleSchemasTest::selfRelationshipNeverTakesThePrimaryKey()
 
     // The sample's own self-relationship, its labels taken away: the stem of Employee must not take
     // EmployeeId.
-    QString unlabelled = readText(samplePath("music-store.mmd"));
-    unlabelled.replace(QRegularExpression(QStringLiteral(": \"[^\"]*\"")), QStringLiteral(": \"\""));
-    const QJsonObject music = mermaidTextToDiagramJson(unlabelled, &error);
+    const QJsonObject music = mermaidTextToDiagramJson(relabelledSample("music-store.mmd", "\"\""), &error);
     for (const QJsonValue& v : music.value("edges").toArray()) {
         const QJsonObject e = v.toObject();
         if (e.value("from") != e.value("to"))
@@ -297,6 +262,33 @@ void SampleSchemasTest::selfRelationshipNeverTakesThePrimaryKey()
         const QJsonObject self = entitiesById(music).value(e.value("to").toString());
         QCOMPARE(linkedRows(self, e.value("id").toString()), QStringList{"ReportsTo"});
     }
+}
+
+void SampleSchemasTest::everyLineIsARelationship_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("relationships");
+    QTest::addColumn<QString>("label");
+    for (const Sample& s : samples()) {
+        QTest::addRow("%s, verb", s.name) << s.file << s.relationships << QStringLiteral("has");
+        QTest::addRow("%s, no text", s.name) << s.file << s.relationships << QStringLiteral("\"\"");
+    }
+}
+
+// Real files label their lines with a verb or with nothing, and Mermaid draws every line: two keys between
+// one pair of tables are two relationships, and each takes a foreign-key row of its own.
+void SampleSchemasTest::everyLineIsARelationship()
+{
+    QFETCH(QString, file);
+    QFETCH(int, relationships);
+    QFETCH(QString, label);
+    QString error;
+    const QJsonObject diagram = mermaidTextToDiagramJson(relabelledSample(file, label), &error);
+    QVERIFY2(!diagram.isEmpty(), qPrintable(error));
+    QCOMPARE(diagram.value("edges").toArray().size(), relationships);
+    QCOMPARE(tablePairs(diagram), tablePairs(mermaidFileToDiagramJson(samplePath(file), nullptr)));
+
+    QCOMPARE(parallelLinesSharingRows(diagram), QStringList());
 }
 
 void SampleSchemasTest::mermaidRoundTripKeepsEverything_data()
@@ -339,10 +331,17 @@ void SampleSchemasTest::drawioRoundTripKeepsTablesAndLines()
     const QJsonObject second = drawioBytesToDiagramJson(xml.toUtf8(), &error);
     QVERIFY2(!second.isEmpty(), qPrintable(error));
 
-    // draw.io keeps titles, rows with their types and keys, and each line between its two tables; it
-    // links no row to a line.
+    // draw.io keeps titles, rows with their types and keys, each line between its two tables, and the
+    // foreign-key rows of each line: the export draws a line onto the child's row.
     QCOMPARE(tables(second), tables(first));
     QCOMPARE(tablePairs(second), tablePairs(first));
+    QCOMPARE(linkedRowCount(second), linkedRowCount(first));
+    QCOMPARE(relationshipLinks(second), relationshipLinks(first));
+
+    // A Mermaid export of the result labels each line with those rows, and its import keeps every line.
+    const QJsonObject third = mermaidTextToDiagramJson(diagramJsonToMermaid(throughScene(second)), &error);
+    QVERIFY2(!third.isEmpty(), qPrintable(error));
+    QCOMPARE(relationshipLinks(third), relationshipLinks(first));
 }
 
 void SampleSchemasTest::importedBoxesDoNotOverlap_data()
