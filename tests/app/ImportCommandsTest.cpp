@@ -236,7 +236,8 @@ private slots:
         FileAnswers files({path});
         (command == QLatin1String("mermaid") ? w.form()->actionImport_from_Mermaid : w.form()->actionImport_from_Drawio)
             ->trigger();
-        QVERIFY(waitIdle(w));
+        // Generous: the inflation budget's case inflates 256 MiB on the worker, slow under the sanitizers.
+        QVERIFY(waitIdle(w, 180000));
         QVERIFY(waitUntil([&] { return !messages.isEmpty(); }, 5000));
         QCOMPARE(messages, QStringList{title + QStringLiteral(" | ") + text});
         QCOMPARE(int(format), int(Qt::PlainText));
