@@ -3,6 +3,7 @@
 #include "dbimport/SchemaToDiagramJson.h"
 #include "model/Log.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
@@ -23,6 +24,39 @@ QString decodeTail(const QByteArray& tail)
     while (start < tail.size() && start < 3 && (static_cast<unsigned char>(tail.at(start)) & 0xC0) == 0x80)
         ++start;
     return QString::fromUtf8(tail.constData() + start, tail.size() - start);
+}
+
+// What is wrong with output that is no JSON object. A document that holds no object or array does not
+// parse at all ("illegal value"); when the output is one such value, the reason names its kind.
+QString notAnObjectReason(const QByteArray& output, const QJsonDocument& document,
+                          const QJsonParseError& parseError)
+{
+    QString kind;
+    if (document.isArray()) {
+        kind = QStringLiteral("a JSON array");
+    } else {
+        // Inside brackets one value parses as the only element of an array, and nothing else does.
+        const QJsonArray wrapped = QJsonDocument::fromJson('[' + output + ']').array();
+        if (wrapped.size() != 1)
+            return parseError.errorString();
+        switch (wrapped.first().type()) {
+        case QJsonValue::Bool:
+            kind = QStringLiteral("a JSON boolean");
+            break;
+        case QJsonValue::Double:
+            kind = QStringLiteral("a JSON number");
+            break;
+        case QJsonValue::String:
+            kind = QStringLiteral("a JSON string");
+            break;
+        case QJsonValue::Null:
+            kind = QStringLiteral("JSON null");
+            break;
+        default:
+            return parseError.errorString();
+        }
+    }
+    return QStringLiteral("the output is %1; the schema must be one JSON object.").arg(kind);
 }
 
 } // namespace
@@ -171,9 +205,6 @@ void SchemaImporter::onProcessFinished(int exitCode, QProcess::ExitStatus status
         emit finished(schemaToDiagramJson(schema), schema);
         return;
     }
-    // An array parses without error: say what is wrong with it rather than "no error occurred".
-    const QString reason = document.isArray()
-        ? QStringLiteral("the output is a JSON array; the schema must be one JSON object.")
-        : parseError.errorString();
-    emit failed(QStringLiteral("Invalid JSON from Python: %1").arg(reason));
+    emit failed(
+        QStringLiteral("Invalid JSON from Python: %1").arg(notAnObjectReason(output, document, parseError)));
 }

@@ -4,6 +4,7 @@
 #include "exchange/DrawioLimits.h"
 #include "model/XmlExpansionBudget.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QLocale>
 #include <QXmlStreamReader>
@@ -234,7 +235,12 @@ bool parseDrawioXml(const QByteArray& xml, QList<DrawioCell>& cells, bool* tooLa
     if (tooLarge)
         *tooLarge = false;
     cells.clear();
-    QXmlStreamReader reader(xml);
+    // Read through a device, the reader decodes a piece at a time; given the bytes, it would decode them
+    // whole at once, twice their size for an inflated page of hundreds of megabytes.
+    QBuffer device;
+    device.setData(xml);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     XmlExpansionBudget budget(xml);
     bool inRoot = false;
     while (!reader.atEnd()) {

@@ -25,9 +25,38 @@ PayloadResult parsed(const QByteArray& xml, QList<DrawioCell>& cells)
     return tooLarge ? PayloadResult::TooLarge : PayloadResult::NoCells;
 }
 
+// QByteArray::fromPercentEncoding over the bytes in place: an inflated model may fill the whole budget,
+// and a decoded copy beside it would double that.
+void percentDecodeInPlace(QByteArray& bytes)
+{
+    const auto hex = [](int c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return c;
+    };
+    const qsizetype size = bytes.size();
+    char* data = bytes.data();
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < size; ++i, ++out) {
+        if (data[i] == '%' && i + 2 < size) {
+            data[out] = char((hex(data[i + 1]) << 4) | hex(data[i + 2]));
+            i += 2;
+        } else {
+            data[out] = data[i];
+        }
+    }
+    bytes.truncate(out);
+}
+
 // The trimmed UTF-8 text of one `diagram` element: XML, XML broken over lines, or Base64 of raw deflate,
-// zlib or gzip data (percent-encoded XML inside), or Base64 of plain or percent-encoded XML.
-PayloadResult decodePayload(const QByteArray& payload, QList<DrawioCell>& cells)
+// zlib or gzip data (percent-encoded XML inside), or Base64 of plain or percent-encoded XML. Every byte
+// inflated, also by an attempt that fails, is taken from `budget`, shared by all payloads of a file: many
+// pages of a few hundred kilobytes could otherwise each inflate to the cap.
+PayloadResult decodePayload(const QByteArray& payload, QList<DrawioCell>& cells, qsizetype& budget)
 {
     if (payload.startsWith('<'))
         return parsed(payload, cells);
@@ -35,20 +64,27 @@ PayloadResult decodePayload(const QByteArray& payload, QList<DrawioCell>& cells)
     compact.replace('\n', QByteArray()).replace('\r', QByteArray()).replace(' ', QByteArray());
     if (compact.startsWith('<'))
         return parsed(compact, cells);
-    const QByteArray decoded = QByteArray::fromBase64(compact);
+    QByteArray decoded = QByteArray::fromBase64(compact);
     if (decoded.isEmpty())
         return parsed(compact, cells);
+    compact.clear();
     for (const int windowBits : { -15, 15, 31 }) {
         QByteArray inflated;
         bool tooLarge = false;
-        if (inflateBytes(decoded, inflated, windowBits, kDrawioMaxInflatedBytes, &tooLarge))
-            return parsed(QByteArray::fromPercentEncoding(inflated), cells);
+        const bool inflatedWhole = inflateBytes(decoded, inflated, windowBits, budget, &tooLarge);
         if (tooLarge)
             return PayloadResult::TooLarge;
+        budget -= inflated.size();
+        if (inflatedWhole) {
+            decoded.clear();
+            percentDecodeInPlace(inflated);
+            return parsed(inflated, cells);
+        }
     }
     if (decoded.trimmed().startsWith('<'))
         return parsed(decoded, cells);
-    return parsed(QByteArray::fromPercentEncoding(decoded), cells);
+    percentDecodeInPlace(decoded);
+    return parsed(decoded, cells);
 }
 
 } // namespace
@@ -64,6 +100,7 @@ QJsonObject drawioBytesToDiagramJson(const QByteArray& bytes, QString* error)
     bool tooLarge = false;
     if (!parseDrawioXml(bytes, cells, &tooLarge) && !tooLarge) {
         bool found = false;
+        qsizetype inflationBudget = kDrawioMaxInflatedBytes;
         QXmlStreamReader reader(bytes);
         XmlExpansionBudget budget(bytes);
         while (!reader.atEnd()) {
@@ -73,7 +110,7 @@ QJsonObject drawioBytesToDiagramJson(const QByteArray& bytes, QString* error)
             const QByteArray payload = budget.readElementText(reader).toUtf8().trimmed();
             if (payload.isEmpty())
                 continue;
-            const PayloadResult result = decodePayload(payload, cells);
+            const PayloadResult result = decodePayload(payload, cells, inflationBudget);
             if (result == PayloadResult::TooLarge) {
                 if (error)
                     *error = kTooLarge;

@@ -6,8 +6,9 @@
 
 // The draw.io import: finding the model in a file, plain (an mxfile or a bare mxGraphModel) or in a
 // compressed and encoded `diagram` payload, and turning its first page that yields cells into diagram
-// JSON. No file and no inflated payload larger than kDrawioMaxInflatedBytes is taken in, and no XML
-// whose entities would expand past its budget (model/XmlExpansionBudget.h).
+// JSON. No file larger than kDrawioMaxInflatedBytes is taken in, nor more inflated bytes than that over
+// all the pages of a file together, nor XML whose entities would expand past its budget
+// (model/XmlExpansionBudget.h).
 
 // The diagram of a draw.io file, or an empty object with a reason in `error` (untouched on success):
 // "Could not open the draw.io file.", "No draw.io diagram was found in the file.", "No ER entities were

@@ -6,7 +6,8 @@
 
 // Bounds that keep a hostile or broken draw.io file from exhausting memory or time.
 
-// Largest result of one inflation, and largest file read: the cap of every compressed reader.
+// Largest file read, and most bytes inflated from all the pages of one file: the cap of every
+// compressed reader.
 constexpr qsizetype kDrawioMaxInflatedBytes = kMaxInflatedBytes;
 
 // Walks along parent links (positions, owning tables, descendant texts) stop this many levels away

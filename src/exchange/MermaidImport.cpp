@@ -3,8 +3,8 @@
 
 #include "model/DiagramDocument.h"
 #include "model/EntityBoxGeometry.h"
+#include "model/FileRead.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
@@ -19,6 +19,24 @@
 #include <vector>
 
 namespace {
+
+// The UTF-16 and UTF-32 decoders pass an unpaired surrogate through, and the reader's expressions
+// refuse a text that holds one: it would hide the whole diagram.
+void replaceLoneSurrogates(QString& text)
+{
+    const qsizetype size = text.size();
+    const QChar* chars = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!chars[i].isSurrogate())
+            continue;
+        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        text[i] = QChar::ReplacementCharacter;
+        chars = text.constData();
+    }
+}
 
 QString newId()
 {
@@ -379,21 +397,25 @@ QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error)
 QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error)
 {
     // A byte-order mark names the encoding (UTF-8, UTF-16 or UTF-32, either byte order); without one
-    // the text is UTF-8.
+    // the text is UTF-8. Bad sequences become replacement characters wherever they stand.
     const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
     if (!encoding || *encoding == QStringConverter::Utf8)
         return mermaidTextToDiagramJson(QString::fromUtf8(bytes), error);
-    QStringDecoder decoder(*encoding);
-    return mermaidTextToDiagramJson(decoder.decode(bytes), error);
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    replaceLoneSurrogates(text);
+    return mermaidTextToDiagramJson(text, error);
 }
 
 QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    bool tooLarge = false;
+    if (!readFileUpTo(path, kMermaidMaxFileBytes, bytes, &tooLarge)) {
         if (error)
-            *error = QStringLiteral("Could not open the Mermaid file.");
+            *error = tooLarge ? QStringLiteral("The Mermaid file is too large to import.")
+                              : QStringLiteral("Could not open the Mermaid file.");
         return QJsonObject();
     }
-    return mermaidBytesToDiagramJson(file.readAll(), error);
+    return mermaidBytesToDiagramJson(bytes, error);
 }

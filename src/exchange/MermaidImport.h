@@ -6,14 +6,20 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 // Mermaid file to diagram JSON: entities on a grid, guessed foreign-key rows, one edge per relationship
 // from the referenced entity to the referencing one. Runs on a worker thread; touches no scene item.
 
+// Largest Mermaid file read, the same cap as the draw.io reader's: no hand-written diagram comes near.
+constexpr qsizetype kMermaidMaxFileBytes = qsizetype(256) * 1024 * 1024;
+
 // The diagram of the Mermaid file at `path`, or an empty object with the reason in `error` (may be null;
-// written only on failure).
+// written only on failure); a file past kMermaidMaxFileBytes is refused with "The Mermaid file is too
+// large to import.".
 QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error);
-// The same for the file's bytes (decoded by their byte-order mark, else as UTF-8) and for its text.
+// The same for the file's bytes (decoded by their byte-order mark, else as UTF-8; bad sequences and
+// unpaired surrogates become replacement characters) and for its text.
 QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error);
 QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error);
 // The conversion of the reader's lists; never fails, never empty. A relationship's ends are its entity

@@ -12,6 +12,7 @@ constexpr qsizetype kMaxInflatedBytes = qsizetype(256) * 1024 * 1024;
 
 // Inflates `in` into `out`; windowBits -15 raw deflate, 15 zlib header, 31 gzip header. False for empty
 // input, a corrupt or truncated stream, an empty result, and a result past `maxBytes` (then `tooLarge`,
-// when not null, is set; it is cleared otherwise). `out` is meaningful only after true.
+// when not null, is set; it is cleared otherwise). `out` is meaningful only after true; after false it
+// holds at most what was inflated before the stream failed (a caller's budget counts it).
 bool inflateBytes(const QByteArray& in, QByteArray& out, int windowBits, qsizetype maxBytes,
                   bool* tooLarge = nullptr);

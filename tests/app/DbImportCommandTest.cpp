@@ -236,7 +236,16 @@ private slots:
         QTest::newRow("JSON array") << QByteArray("print('[{\"tables\": []}]')")
                                     << "Invalid JSON from Python: the output is a JSON array; the schema must be "
                                        "one JSON object.";
-        QTest::newRow("JSON number") << QByteArray("print('42')") << "Invalid JSON from Python: illegal value";
+        QTest::newRow("JSON number")
+            << QByteArray("print('42')")
+            << "Invalid JSON from Python: the output is a JSON number; the schema must be "
+               "one JSON object.";
+        QTest::newRow("JSON string")
+            << QByteArray("print('\"tables\"')")
+            << "Invalid JSON from Python: the output is a JSON string; the schema must be "
+               "one JSON object.";
+        QTest::newRow("not JSON") << QByteArray("print('tables')")
+                                  << "Invalid JSON from Python: illegal value";
         QTest::newRow("object then text")
             << QByteArray("print('{\"tables\": []} done')")
             << "Invalid JSON from Python: garbage at the end of the document";

@@ -32,9 +32,9 @@ private:
     QList<FileDialogRequest> m_requests;
 };
 
-inline bool waitIdle(MainWindow& w)
+inline bool waitIdle(MainWindow& w, int ms = 20000)
 {
-    return mainb_test::waitUntil([&w] { return !w.spinner()->isActive(); });
+    return mainb_test::waitUntil([&w] { return !w.spinner()->isActive(); }, ms);
 }
 
 inline QStringList sortedTitles(QGraphicsScene* scene)

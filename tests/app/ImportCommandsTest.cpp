@@ -1,6 +1,7 @@
 #include "EventFlush.h"
 #include "TestRegistry.h"
 
+#include "DeflateTestSupport.h"
 #include "ImportCommandsSupport.h"
 
 #include "exchange/DrawioFileImport.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QStringEncoder>
 
 using namespace mainb_test;
 using namespace import_test;
@@ -100,6 +102,14 @@ private slots:
             << "mermaid" << "shop.md"
             << QByteArray("# Shop\n\nSome prose.\n\n```mermaid\n") + kMermaid + "```\n\nMore prose.\n"
             << mermaidCaption << mermaidFilter;
+        // An unpaired surrogate in the last comment once hid the whole diagram.
+        QTest::newRow("mermaid UTF-16 with an unpaired surrogate")
+            << "mermaid"
+            << "shop.mmd"
+            << QByteArray(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+                              .encode(QString::fromLatin1(kMermaid) + "%% note ")) +
+                   QByteArray("\x00\xd8", 2)
+            << mermaidCaption << mermaidFilter;
         QTest::newRow("drawio plain") << "drawio" << "shop.drawio" << drawioSample() << drawioCaption
                                       << drawioFilter;
         QTest::newRow("drawio compressed") << "drawio" << "shop.xml" << compressedDrawio(drawioSample())
@@ -162,32 +172,49 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("size"); // past the bytes: a hole (nothing written to disk); 0 for none
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         QTest::newRow("mermaid without entities")
-            << "mermaid" << QByteArray("erDiagram\n") << "Import from Mermaid"
+            << "mermaid" << QByteArray("erDiagram\n") << qint64(0) << "Import from Mermaid"
             << "The Mermaid file does not define any ER entities.";
-        QTest::newRow("mermaid prose") << "mermaid" << QByteArray("just <b>prose</b>\n") << "Import from Mermaid"
-                                       << "No Mermaid erDiagram was found in the file.";
-        QTest::newRow("drawio prose") << "drawio" << QByteArray("not xml <b>at all</b>") << "Import from draw.io"
-                                      << "No draw.io diagram was found in the file.";
+        QTest::newRow("mermaid prose")
+            << "mermaid" << QByteArray("just <b>prose</b>\n") << qint64(0) << "Import from Mermaid"
+            << "No Mermaid erDiagram was found in the file.";
+        QTest::newRow("mermaid padded past the size cap")
+            << "mermaid" << QByteArray(kMermaid) + "%% " << kMermaidMaxFileBytes + 1 << "Import from Mermaid"
+            << "The Mermaid file is too large to import.";
+        QTest::newRow("drawio prose")
+            << "drawio" << QByteArray("not xml <b>at all</b>") << qint64(0) << "Import from draw.io"
+            << "No draw.io diagram was found in the file.";
         QTest::newRow("drawio entity bomb")
             << "drawio"
             << "<!DOCTYPE m [<!ENTITY e \"" + QByteArray(4000, 'x') +
                    "\">]><mxGraphModel><root><mxCell id=\"t\" value=\"" +
                    QByteArray(250000, '&').replace("&", "&e;") +
                    "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>"
-            << "Import from draw.io"
+            << qint64(0) << "Import from draw.io"
+            << "The draw.io diagram is too large to import.";
+        // Two compressed pages that inflate to 130 MiB each: together past the budget of one file.
+        const QByteArray page = "<diagram>" + deflatedZeros(qint64(130) << 20).toBase64() + "</diagram>";
+        QTest::newRow("drawio pages past the inflation budget")
+            << "drawio" << compressedDrawio(drawioSample()).replace("<mxfile>", "<mxfile>" + page + page)
+            << qint64(0) << "Import from draw.io"
             << "The draw.io diagram is too large to import.";
     }
     void rejectedFile()
     {
         QFETCH(QString, command);
         QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
         QFETCH(QString, title);
         QFETCH(QString, text);
         QTemporaryDir dir;
         const QString path = writeFile(dir, QStringLiteral("bad.txt"), bytes);
+        if (size > 0) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.resize(size));
+        }
         MainWindow w;
         w.show();
         QVERIFY(WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()));
@@ -209,7 +236,8 @@ private slots:
         FileAnswers files({path});
         (command == QLatin1String("mermaid") ? w.form()->actionImport_from_Mermaid : w.form()->actionImport_from_Drawio)
             ->trigger();
-        QVERIFY(waitIdle(w));
+        // Generous: the inflation budget's case inflates 256 MiB on the worker, slow under the sanitizers.
+        QVERIFY(waitIdle(w, 180000));
         QVERIFY(waitUntil([&] { return !messages.isEmpty(); }, 5000));
         QCOMPARE(messages, QStringList{title + QStringLiteral(" | ") + text});
         QCOMPARE(int(format), int(Qt::PlainText));

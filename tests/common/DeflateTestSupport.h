@@ -24,35 +24,36 @@ inline QByteArray deflateBytes(const QByteArray& in, int windowBits)
     return result == Z_STREAM_END ? out : QByteArray();
 }
 
-// `count` zero bytes deflated in pieces (windowBits as above): a bomb of a few hundred kilobytes that
-// inflates to hundreds of megabytes, made without holding them.
-inline QByteArray deflatedZeros(qint64 count, int windowBits = -15)
+// `head`, `count` copies of `fill` and `tail`, deflated in pieces (windowBits as above): a bomb of a few
+// hundred kilobytes that inflates to hundreds of megabytes, made without holding them.
+inline QByteArray deflatedPadding(const QByteArray& head, qint64 count, char fill, const QByteArray& tail,
+                                  int windowBits = -15)
 {
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
-    const QByteArray zeros(1 << 20, '\0');
+    const QByteArray padding(1 << 20, fill);
     QByteArray out;
     QByteArray buffer(1 << 16, '\0');
-    while (count > 0 || stream.avail_in > 0) {
-        int flush = Z_NO_FLUSH;
-        if (stream.avail_in == 0) {
-            const qint64 piece = qMin<qint64>(count, zeros.size());
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-            stream.avail_in = uInt(piece);
-            count -= piece;
-        }
-        if (count == 0)
-            flush = Z_FINISH;
-        int result = Z_OK;
+    const auto feed = [&](const char* data, qint64 size, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        stream.avail_in = uInt(size);
         do {
             stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
             stream.avail_out = uInt(buffer.size());
-            result = deflate(&stream, flush);
+            deflate(&stream, flush);
             out.append(buffer.constData(), buffer.size() - qsizetype(stream.avail_out));
-        } while (stream.avail_out == 0);
-        if (result == Z_STREAM_END)
-            break;
-    }
+        } while (stream.avail_out == 0 || stream.avail_in > 0);
+    };
+    feed(head.constData(), head.size(), Z_NO_FLUSH);
+    for (; count > 0; count -= padding.size())
+        feed(padding.constData(), qMin<qint64>(count, padding.size()), Z_NO_FLUSH);
+    feed(tail.constData(), tail.size(), Z_FINISH);
     deflateEnd(&stream);
     return out;
+}
+
+// `count` zero bytes deflated (windowBits as above).
+inline QByteArray deflatedZeros(qint64 count, int windowBits = -15)
+{
+    return deflatedPadding(QByteArray(), count, '\0', QByteArray(), windowBits);
 }

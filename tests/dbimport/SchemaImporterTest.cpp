@@ -160,9 +160,20 @@ void SchemaImporterTest::hostileOutput_data()
     row("one byte past the limit",
         "sys.stdout.write('{\"tables\": []}' + ' ' * (65536 - 13))", 65536,
         "failed:Python wrote more than 64 KiB on standard output; the import was stopped.");
-    row("a number", "print('5')", 0, "failed:Invalid JSON from Python: illegal value");
-    row("a string", "print('\"tables\"')", 0, "failed:Invalid JSON from Python: illegal value");
-    row("null", "print('null')", 0, "failed:Invalid JSON from Python: illegal value");
+    row("a number", "print('5')", 0,
+        "failed:Invalid JSON from Python: the output is a JSON number; the schema must be one JSON object.");
+    row("a number among blanks", "print('\\n -2.5e3 \\n')", 0,
+        "failed:Invalid JSON from Python: the output is a JSON number; the schema must be one JSON object.");
+    row("a string", "print('\"tables\"')", 0,
+        "failed:Invalid JSON from Python: the output is a JSON string; the schema must be one JSON object.");
+    row("true", "print('true')", 0,
+        "failed:Invalid JSON from Python: the output is a JSON boolean; the schema must be one JSON object.");
+    row("null", "print('null')", 0,
+        "failed:Invalid JSON from Python: the output is JSON null; the schema must be one JSON object.");
+    // Text that is not one JSON value keeps the parser's own reason.
+    row("two numbers", "print('1, 2')", 0, "failed:Invalid JSON from Python: illegal value");
+    row("a bare word", "print('tables')", 0, "failed:Invalid JSON from Python: illegal value");
+    row("a closing bracket", "print('1]')", 0, "failed:Invalid JSON from Python: illegal value");
     row("an empty array", "print('[]')", 0,
         "failed:Invalid JSON from Python: the output is a JSON array; the schema must be one JSON object.");
     row("deep nesting", "sys.stdout.write('[' * 200000)", 0, "failed:Invalid JSON from Python: too deeply nested document");

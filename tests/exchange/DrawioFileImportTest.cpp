@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "PeakMemory.h"
 #include "TestRegistry.h"
 
 #include "DrawioTestSupport.h"
@@ -52,6 +53,8 @@ private slots:
     void roads_data();
     void roads();
     void inflationPastTheCap();
+    void inflationBudgetOfAFile_data();
+    void inflationBudgetOfAFile();
     void files();
     void externalEntitiesAreNotFetched();
     void entityExpansionEnds();
@@ -170,6 +173,60 @@ void DrawioFileImportTest::inflationPastTheCap()
     QVERIFY(drawioBytesToDiagramJson(mxfileWithPayloads({ bomb.toBase64(), drawioPayload(twoTables()) }), &error)
                 .isEmpty());
     QCOMPARE(error, kTooLarge);
+}
+
+void DrawioFileImportTest::inflationBudgetOfAFile_data()
+{
+    // Pages of a few hundred kilobytes that inflate to hundreds of megabytes each: all the pages of a file
+    // share one budget, the reader stops as soon as it is spent, and no page is held twice. Forty such
+    // pages once took 40 s and 1.1 GB to end in "No draw.io diagram was found in the file.".
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("error");
+    const auto row = [](const char* name, const QByteArray& bytes, const QStringList& titles,
+                        const QString& error) { QTest::newRow(name) << bytes << titles << error; };
+    constexpr qint64 MiB = 1 << 20;
+    const QByteArray tables = drawioPayload(twoTables());
+    const QByteArray zeros250 = deflatedZeros(250 * MiB).toBase64();
+    const QByteArray zeros200 = deflatedZeros(200 * MiB).toBase64();
+    row("forty pages of 250 MiB", mxfileWithPayloads(QList<QByteArray>(40, zeros250) << tables), {},
+        kTooLarge);
+    row("forty cut pages of 250 MiB",
+        mxfileWithPayloads(QList<QByteArray>(40, zeros250.left(zeros250.size() - 8))), {}, kTooLarge);
+    row("a page of 200 MiB, then the tables", mxfileWithPayloads({zeros200, tables}), {"A", "B"}, "");
+    row("two pages of 200 MiB, then the tables", mxfileWithPayloads({zeros200, zeros200, tables}), {},
+        kTooLarge);
+    const QByteArray head = "<mxGraphModel><root><mxCell id=\"t\" value=\"";
+    const QByteArray tail = "\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/></root></mxGraphModel>";
+    row("a title past the budget",
+        mxfileWithPayloads({deflatedPadding(head, 257 * MiB, 'x', tail).toBase64()}), {}, kTooLarge);
+}
+
+void DrawioFileImportTest::inflationBudgetOfAFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, error);
+    QVERIFY(bytes.size() < 16 * 1024 * 1024);
+    // The budget's 256 MiB once, with room for the sanitizers' shadow and for the copies that growing
+    // the inflated bytes leaves in their quarantine.
+    constexpr qint64 limitMiB = 800;
+    const QString failure = tessvar_test::failureInChild(
+        [&] {
+            const tessvar_test::PeakMemory peak(limitMiB << 20);
+            QString reason = QStringLiteral("untouched");
+            const QStringList read = drawio_test::titles(drawioBytesToDiagramJson(bytes, &reason));
+            const qint64 grown = peak.growth() >> 20;
+            const bool passed = read == titles &&
+                                reason == (error.isEmpty() ? QStringLiteral("untouched") : error) &&
+                                grown >= 0 && grown <= limitMiB;
+            if (!passed)
+                qWarning("titles %s, reason \"%s\", peak %lld MiB above the start",
+                         qPrintable(read.join(QLatin1Char(','))), qPrintable(reason), grown);
+            return passed;
+        },
+        120000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void DrawioFileImportTest::files()

@@ -1,3 +1,5 @@
+#include "ChildProcess.h"
+#include "PeakMemory.h"
 #include "TestRegistry.h"
 
 #include "exchange/MermaidImport.h"
@@ -54,6 +56,8 @@ private slots:
     void gridMakesRoomForLargeBoxes();
     void byteOrderMarks_data();
     void byteOrderMarks();
+    void badSequences_data();
+    void badSequences();
     void childOfTwoParents();
     void twoKeysToOneTable();
     void primaryKeyPromotion();
@@ -65,6 +69,7 @@ private slots:
     void fileReasons_data();
     void fileReasons();
     void fileSuccessLeavesErrorAlone();
+    void paddedPastTheCap();
 };
 
 void MermaidImportTest::oneRelationship()
@@ -239,6 +244,78 @@ void MermaidImportTest::byteOrderMarks()
     QCOMPARE(entities.at(1).toObject().value("title").toString(), QString::fromUtf8("\u8868"));
 }
 
+void MermaidImportTest::badSequences_data()
+{
+    // A bad sequence anywhere in a text with a byte-order mark becomes a replacement character: the rest
+    // of the diagram is read. An unpaired surrogate once hid the whole diagram.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("second"); // the title of the second entity
+    const QString shop = QString::fromUtf8("erDiagram\n  Gr\u00f6\u00dfe ||--o{ ");
+    const QString tail = QStringLiteral(" : \"r\"\n");
+    const QString bad = QString(QChar::ReplacementCharacter);
+    // The pieces encoded, the first with a byte-order mark, joined by the raw bytes `raw`.
+    const auto encoded = [](QStringConverter::Encoding encoding, const QStringList& pieces,
+                            const QByteArray& raw) {
+        QByteArray out;
+        for (const QString& piece : pieces) {
+            QStringEncoder encode(encoding, out.isEmpty() ? QStringConverter::Flag::WriteBom
+                                                          : QStringConverter::Flag::Default);
+            out += (out.isEmpty() ? QByteArray() : raw) + QByteArray(encode.encode(piece));
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        QStringConverter::Encoding encoding;
+        QByteArray highSurrogate;
+        int replacements; // UTF-8 replaces each byte of the sequence
+    } encodings[] = {
+        {"UTF-8", QStringConverter::Utf8, "\xed\xa0\x80", 3},
+        {"UTF-16LE", QStringConverter::Utf16LE, QByteArray("\x00\xd8", 2), 1},
+        {"UTF-16BE", QStringConverter::Utf16BE, QByteArray("\xd8\x00", 2), 1},
+        {"UTF-32LE", QStringConverter::Utf32LE, QByteArray("\x00\xd8\x00\x00", 4), 1},
+        {"UTF-32BE", QStringConverter::Utf32BE, QByteArray("\x00\x00\xd8\x00", 4), 1},
+    };
+    for (const auto& e : encodings) {
+        const QByteArray name(e.name);
+        const auto row = [&](const char* where, const QByteArray& bytes, const QString& second) {
+            QTest::newRow((name + ": " + where).constData()) << bytes << second;
+        };
+        row("unpaired high surrogate ending a comment",
+            encoded(e.encoding, {shop + "T" + tail + "%% note ", ""}, e.highSurrogate), "T");
+        row("unpaired high surrogate in a comment line",
+            encoded(e.encoding, {"erDiagram\n%% note ", "\n" + shop.mid(10) + "T" + tail}, e.highSurrogate),
+            "T");
+        row("unpaired high surrogate inside a name",
+            encoded(e.encoding, {shop + "A", "B" + tail}, e.highSurrogate),
+            "A" + bad.repeated(e.replacements) + "B");
+    }
+    QTest::newRow("UTF-16LE: unpaired low surrogate inside a name")
+        << encoded(QStringConverter::Utf16LE, {shop + "A", "B" + tail}, QByteArray("\x00\xdc", 2))
+        << "A" + bad + "B";
+    QTest::newRow("UTF-16LE: high surrogate before a high surrogate")
+        << encoded(QStringConverter::Utf16LE, {shop + "A", "B" + tail}, QByteArray("\x00\xd8\x00\xd8", 4))
+        << "A" + bad + bad + "B";
+    QTest::newRow("UTF-16LE: odd byte at the end")
+        << encoded(QStringConverter::Utf16LE, {shop + "T" + tail + "%% note ", ""}, "x") << "T";
+    QTest::newRow("UTF-32LE: past the last code point inside a name")
+        << encoded(QStringConverter::Utf32LE, {shop + "A", "B" + tail}, QByteArray("\x00\x00\x11\x00", 4))
+        << "A" + bad + bad + "B";
+    QTest::newRow("UTF-8: stray byte inside a name")
+        << encoded(QStringConverter::Utf8, {shop + "A", "B" + tail}, "\xff") << "A" + bad + "B";
+}
+
+void MermaidImportTest::badSequences()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, second);
+    QString error;
+    const QJsonArray entities = mermaidBytesToDiagramJson(bytes, &error).value("entities").toArray();
+    QVERIFY2(entities.size() == 2, qPrintable(error));
+    QCOMPARE(entities.at(0).toObject().value("title").toString(), QString::fromUtf8("Gr\u00f6\u00dfe"));
+    QCOMPARE(entities.at(1).toObject().value("title").toString(), second);
+}
+
 void MermaidImportTest::childOfTwoParents()
 {
     const QJsonObject d = convert("CUSTOMER ||--o{ ORDER : a\nSHOP ||--o{ ORDER : b\n"
@@ -344,6 +421,8 @@ void MermaidImportTest::fileReasons_data()
                                   << "No Mermaid erDiagram was found in the file.";
     QTest::newRow("a megabyte line of braces") << "erDiagram\n" + QString(1 << 20, QLatin1Char('{'))
                                                << "The Mermaid file does not define any ER entities.";
+    QTest::newRow("past the size cap") << "<past the cap>"
+                                       << "The Mermaid file is too large to import.";
     QTest::newRow("nothing but comments") << "erDiagram\n" + QString("%% x\n").repeated(200000)
                                           << "The Mermaid file does not define any ER entities.";
 }
@@ -357,6 +436,12 @@ void MermaidImportTest::fileReasons()
     QString path = dir.filePath("d.mmd");
     if (content == "<dir>") {
         path = dir.path();
+    } else if (content == "<past the cap>") {
+        // A valid diagram, then a hole to one byte past the cap (a sparse file: nothing is written to disk).
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("erDiagram\nA ||--o{ B : r\n%% ");
+        QVERIFY(f.resize(kMermaidMaxFileBytes + 1));
     } else if (content != "<none>") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -380,6 +465,32 @@ void MermaidImportTest::fileSuccessLeavesErrorAlone()
     const QJsonObject d = mermaidFileToDiagramJson(path, &error);
     QCOMPARE(d.value("entities").toArray().size(), 2);
     QCOMPARE(error, QStringLiteral("untouched"));
+}
+
+void MermaidImportTest::paddedPastTheCap()
+{
+    // A valid diagram padded to 1.2 GB inside a comment is refused before it is read: it was read whole and
+    // decoded, at several gigabytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("padded.mmd");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("erDiagram\nCUSTOMER ||--o{ ORDER : places\nORDER {\nint id PK\n}\n%% ");
+        QVERIFY(f.resize(qint64(1200) << 20));
+    }
+    const QString failure = tessvar_test::failureInChild(
+        [&path] {
+            const tessvar_test::PeakMemory peak(qint64(300) << 20);
+            QString error;
+            const bool refused = mermaidFileToDiagramJson(path, &error).isEmpty() &&
+                                 error == QStringLiteral("The Mermaid file is too large to import.");
+            if (!refused)
+                qWarning("not refused: \"%s\"", qPrintable(error));
+            return refused && peak.growth() >= 0;
+        },
+        120000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 TESSVAR_TEST(MermaidImportTest)
