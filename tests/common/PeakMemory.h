@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QtGlobal>
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -83,5 +86,25 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_watcher;
 };
+
+// Runs `work` as failureInChild does under a PeakMemory of `growthBytes`, and fails it as well when the
+// child's resident memory peaked more than that above what it held before `work`: for a hostile input that
+// must be refused before it is expanded, not after. A generous bound, not a measure of how lean the work is.
+inline QString failureInChildWithin(const std::function<bool()>& work, qint64 growthBytes, int limitMs)
+{
+    return failureInChild(
+        [&work, growthBytes] {
+            const PeakMemory peak(growthBytes);
+            if (!work())
+                return false;
+            const qint64 grown = peak.growth();
+            if (grown < 0 || grown > growthBytes) {
+                qWarning("the resident memory grew by %lld MiB", static_cast<long long>(grown >> 20));
+                return false;
+            }
+            return true;
+        },
+        limitMs);
+}
 
 } // namespace tessvar_test

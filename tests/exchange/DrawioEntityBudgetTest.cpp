@@ -1,4 +1,4 @@
-#include "MemoryBudget.h"
+#include "PeakMemory.h"
 #include "TestRegistry.h"
 
 #include "DrawioTestSupport.h"

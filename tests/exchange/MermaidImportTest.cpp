@@ -479,17 +479,16 @@ void MermaidImportTest::paddedPastTheCap()
         f.write("erDiagram\nCUSTOMER ||--o{ ORDER : places\nORDER {\nint id PK\n}\n%% ");
         QVERIFY(f.resize(qint64(1200) << 20));
     }
-    const QString failure = tessvar_test::failureInChild(
+    const QString failure = tessvar_test::failureInChildWithin(
         [&path] {
-            const tessvar_test::PeakMemory peak(qint64(300) << 20);
             QString error;
             const bool refused = mermaidFileToDiagramJson(path, &error).isEmpty() &&
                                  error == QStringLiteral("The Mermaid file is too large to import.");
             if (!refused)
                 qWarning("not refused: \"%s\"", qPrintable(error));
-            return refused && peak.growth() >= 0;
+            return refused;
         },
-        120000);
+        qint64(300) << 20, 120000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 

@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "DeflateTestSupport.h"
-#include "MemoryBudget.h"
+#include "PeakMemory.h"
 #include "diagram/edges/Cardinality.h"
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
