@@ -54,11 +54,7 @@ void TableItem::setProperty(const QString& key, const QString& value)
 
 ColumnItem* TableItem::columnByName(const QString& name) const
 {
-    for (ColumnItem* column : columns_) {
-        if (column->name().compare(name, Qt::CaseInsensitive) == 0)
-            return column;
-    }
-    return nullptr;
+    return columnNames_.find(columns_, name);
 }
 
 ColumnItem* TableItem::columnById(const QString& id) const
@@ -87,7 +83,9 @@ ConstraintItem* TableItem::constraintByType(int type) const
 
 ColumnItem* TableItem::addColumn()
 {
-    return appendNew(columns_, this);
+    ColumnItem* column = appendNew(columns_, this);
+    columnNames_.appended(column);
+    return column;
 }
 
 ConstraintItem* TableItem::addConstraint()
@@ -114,6 +112,7 @@ void TableItem::reorderColumns(const QStringList& ids)
             ordered.append(column);
     }
     columns_ = ordered;
+    columnNames_.invalidate();
 }
 
 void TableItem::removeColumn(const QString& id)
@@ -124,6 +123,7 @@ void TableItem::removeColumn(const QString& id)
     if (!column)
         return;
     columns_.removeOne(column);
+    columnNames_.removed(column);
 
     for (ConstraintItem* constraint : std::as_const(constraints_)) {
         if (constraint->type() == ConstraintItem::ForeignKey) {
@@ -174,5 +174,7 @@ QJsonObject TableItem::toJson() const
 
 void TableItem::fromJson(const QJsonObject& obj)
 {
+    // Before the read: the old columns go at once, and the new ones are named before they join the list.
+    columnNames_.invalidate();
     jsonFields().read(*this, obj);
 }
