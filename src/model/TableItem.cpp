@@ -6,6 +6,9 @@
 #include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -100,15 +103,25 @@ IndexItem* TableItem::addIndex()
 
 void TableItem::reorderColumns(const QStringList& ids)
 {
+    // By hash and set: a wide table reordered by a list of all its ids would otherwise search both lists
+    // once per id.
+    QHash<QString, ColumnItem*> byId;
+    byId.reserve(columns_.size());
+    // Backwards, so that of columns sharing an id the first wins, as columnById finds it.
+    for (auto it = columns_.crbegin(); it != columns_.crend(); ++it)
+        byId.insert((*it)->id(), *it);
     QList<ColumnItem*> ordered;
     ordered.reserve(columns_.size());
+    QSet<const ColumnItem*> placed;
     for (const QString& id : ids) {
-        ColumnItem* column = columnById(id);
-        if (column && !ordered.contains(column))
+        ColumnItem* column = byId.value(id);
+        if (column && !placed.contains(column)) {
+            placed.insert(column);
             ordered.append(column);
+        }
     }
     for (ColumnItem* column : std::as_const(columns_)) {
-        if (!ordered.contains(column))
+        if (!placed.contains(column))
             ordered.append(column);
     }
     columns_ = ordered;

@@ -195,13 +195,17 @@ void ProjectSync::syncTableColumnsFromEntity(EntityItem* entity)
         if (rowName.isEmpty())
             continue;
         const bool key = entity->isAttributePrimaryKey(i);
-        ColumnItem* column = nullptr;
-        const QList<ColumnItem*> columns = table->columns();
-        for (ColumnItem* candidate : columns) {
-            if (candidate && !paired.contains(candidate->id()) &&
-                candidate->name().compare(rowName, Qt::CaseInsensitive) == 0) {
-                column = candidate;
-                break;
+        // The first column of that name unless a row above took it: only then is the list scanned.
+        ColumnItem* column = table->columnByName(rowName);
+        if (column && paired.contains(column->id())) {
+            column = nullptr;
+            const QList<ColumnItem*> columns = table->columns();
+            for (ColumnItem* candidate : columns) {
+                if (candidate && !paired.contains(candidate->id()) &&
+                    candidate->name().compare(rowName, Qt::CaseInsensitive) == 0) {
+                    column = candidate;
+                    break;
+                }
             }
         }
         if (!column) {

@@ -120,7 +120,8 @@ private slots:
         for (int i = 1; i < HeldYields; ++i) {
             QVERIFY2(angles.at(i) != angles.at(i - 1), qPrintable(QStringLiteral("yield %1").arg(i)));
             if (i > 1)
-                QVERIFY2(paintsSoFar.at(i) > paintsSoFar.at(i - 1), qPrintable(QStringLiteral("yield %1").arg(i)));
+                QVERIFY2(paintsSoFar.at(i) > paintsSoFar.at(i - 1),
+                         qPrintable(QStringLiteral("yield %1").arg(i)));
         }
     }
 };

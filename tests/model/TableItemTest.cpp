@@ -201,9 +201,8 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("found");
-        const auto row = [](const char* tag, const QStringList& steps, const QString& name, const QString& found) {
-            QTest::newRow(tag) << steps << name << found;
-        };
+        const auto row = [](const char* tag, const QStringList& steps, const QString& name,
+                            const QString& found) { QTest::newRow(tag) << steps << name << found; };
         row("other case", {}, "B", "B");
         row("unknown name", {}, "d", "-");
         row("rename frees the old name", {"rename A x"}, "a", "-");
@@ -272,7 +271,8 @@ private slots:
                 load({"D", "E"});
             }
             for (const ColumnItem* column : table.columns()) {
-                for (const QString& name : {column->name(), column->name().toUpper(), column->name().toLower()})
+                for (const QString& name :
+                     {column->name(), column->name().toUpper(), column->name().toLower()})
                     QCOMPARE(labelOf(table.columnByName(name)), labelOf(scan(name)));
             }
         }
