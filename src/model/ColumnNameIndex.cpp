@@ -69,6 +69,8 @@ void ColumnNameIndex::rebuild(const QList<ColumnItem*>& columns)
 {
     m_byKey.clear();
     m_keyOf.clear();
+    m_byKey.reserve(columns.size());
+    m_keyOf.reserve(columns.size());
     m_valid = true;
     for (ColumnItem* column : columns)
         appended(column);
