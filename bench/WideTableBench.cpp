@@ -1,11 +1,12 @@
 // One Mermaid table of 4,000 and of 40,000 `int` rows (a key row first, every hundredth row unique)
-// through the window as a user goes: Import from Mermaid, Save As, then Open of the saved file, each
-// timed from the command until the busy overlay is down. The ratios show how each step grows with the
-// rows (linear: 10).
+// through the window as a user goes: Import from Mermaid, one row added on the canvas, Save As, then
+// Open of the saved file, each timed from the command until the busy overlay is down. The ratios show
+// how each step grows with the rows (linear: 10).
 #include "app/BusySpinnerWidget.h"
 #include "app/ExchangeCommands.h"
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
+#include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "ui/FileDialogSeam.h"
 
@@ -45,6 +46,7 @@ template <typename F> double untilIdle(MainWindow& window, F&& command)
 
 struct Times {
     double import = 0;
+    double addRow = 0;
     double saveAs = 0;
     double open = 0;
 };
@@ -67,6 +69,17 @@ Times run(int rows)
         QCoreApplication::processEvents();
         answer = source;
         times.import = untilIdle(window, [&] { window.exchange()->run(ExchangeCommands::MermaidImport); });
+        EntityItem* entity = nullptr;
+        for (QGraphicsItem* item : window.scene()->items()) {
+            if (item->type() == EntityItem::Type)
+                entity = static_cast<EntityItem*>(item);
+        }
+        if (!entity)
+            return {};
+        // The model's table follows the new row at once, pairing every row with its column.
+        times.addRow = untilIdle(window, [&] {
+            entity->addAttribute(QStringLiteral("added"), QStringLiteral("int"), false, false, false, false);
+        });
         answer = saved;
         times.saveAs = untilIdle(window, [&] { window.files()->saveDiagramAs(); });
     }
@@ -99,10 +112,12 @@ void WideTableBench::growth()
 {
     const Times small = run(4000);
     const Times large = run(40000);
-    QVERIFY(small.import > 0 && small.saveAs > 0 && small.open > 0);
-    QVERIFY(large.import > 0 && large.saveAs > 0 && large.open > 0);
+    QVERIFY(small.import > 0 && small.addRow > 0 && small.saveAs > 0 && small.open > 0);
+    QVERIFY(large.import > 0 && large.addRow > 0 && large.saveAs > 0 && large.open > 0);
     qInfo("Mermaid import: 4,000 rows %.0f ms, 40,000 rows %.0f ms, ratio %.1f", small.import, large.import,
           large.import / small.import);
+    qInfo("Row added:      4,000 rows %.0f ms, 40,000 rows %.0f ms, ratio %.1f", small.addRow, large.addRow,
+          large.addRow / small.addRow);
     qInfo("Save As:        4,000 rows %.0f ms, 40,000 rows %.0f ms, ratio %.1f", small.saveAs, large.saveAs,
           large.saveAs / small.saveAs);
     qInfo("Open:           4,000 rows %.0f ms, 40,000 rows %.0f ms, ratio %.1f", small.open, large.open,
