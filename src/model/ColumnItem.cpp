@@ -4,8 +4,23 @@
 #include "model/DataTypeText.h"
 #include "model/JsonFields.h"
 #include "model/ModelJson.h"
+#include "model/TableItem.h"
 
 ColumnItem::ColumnItem(QObject* parent) : QObject(parent), id_(newObjectId()) {}
+
+void ColumnItem::setName(const QString& name)
+{
+    if (name == name_)
+        return;
+    name_ = name;
+    tellTableOfName();
+}
+
+void ColumnItem::tellTableOfName()
+{
+    if (auto* table = qobject_cast<TableItem*>(parent()))
+        table->columnRenamed(this);
+}
 
 void ColumnItem::setDataType(const QString& text)
 {
@@ -70,6 +85,7 @@ QJsonObject ColumnItem::toJson() const
 void ColumnItem::fromJson(const QJsonObject& obj)
 {
     jsonFields().read(*this, obj);
+    tellTableOfName();
 
     // Files from before the split kept the sizes in the type text; a suffix wins over the keys.
     setDataType(dataType_);

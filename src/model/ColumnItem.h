@@ -17,7 +17,8 @@ public:
 
     QString id() const { return id_; }
     QString name() const { return name_; }
-    void setName(const QString& name) { name_ = name; }
+    // Keeps the lookup by name of the table that owns the column (its parent) up to date.
+    void setName(const QString& name);
 
     QString dataType() const { return dataType_; }
     // Splits a full type text into base name and sizes; see the source for the rules.
@@ -48,6 +49,7 @@ public:
 
 private:
     static const JsonFields<ColumnItem>& jsonFields();
+    void tellTableOfName();
 
     QString id_;
     QString name_;

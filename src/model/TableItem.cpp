@@ -6,6 +6,9 @@
 #include "model/JsonFields.h"
 #include "model/ModelJson.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -54,11 +57,7 @@ void TableItem::setProperty(const QString& key, const QString& value)
 
 ColumnItem* TableItem::columnByName(const QString& name) const
 {
-    for (ColumnItem* column : columns_) {
-        if (column->name().compare(name, Qt::CaseInsensitive) == 0)
-            return column;
-    }
-    return nullptr;
+    return columnNames_.find(columns_, name);
 }
 
 ColumnItem* TableItem::columnById(const QString& id) const
@@ -87,7 +86,9 @@ ConstraintItem* TableItem::constraintByType(int type) const
 
 ColumnItem* TableItem::addColumn()
 {
-    return appendNew(columns_, this);
+    ColumnItem* column = appendNew(columns_, this);
+    columnNames_.appended(column);
+    return column;
 }
 
 ConstraintItem* TableItem::addConstraint()
@@ -102,18 +103,29 @@ IndexItem* TableItem::addIndex()
 
 void TableItem::reorderColumns(const QStringList& ids)
 {
+    // By hash and set: a wide table reordered by a list of all its ids would otherwise search both lists
+    // once per id.
+    QHash<QString, ColumnItem*> byId;
+    byId.reserve(columns_.size());
+    // Backwards, so that of columns sharing an id the first wins, as columnById finds it.
+    for (auto it = columns_.crbegin(); it != columns_.crend(); ++it)
+        byId.insert((*it)->id(), *it);
     QList<ColumnItem*> ordered;
     ordered.reserve(columns_.size());
+    QSet<const ColumnItem*> placed;
     for (const QString& id : ids) {
-        ColumnItem* column = columnById(id);
-        if (column && !ordered.contains(column))
+        ColumnItem* column = byId.value(id);
+        if (column && !placed.contains(column)) {
+            placed.insert(column);
             ordered.append(column);
+        }
     }
     for (ColumnItem* column : std::as_const(columns_)) {
-        if (!ordered.contains(column))
+        if (!placed.contains(column))
             ordered.append(column);
     }
     columns_ = ordered;
+    columnNames_.invalidate();
 }
 
 void TableItem::removeColumn(const QString& id)
@@ -124,6 +136,7 @@ void TableItem::removeColumn(const QString& id)
     if (!column)
         return;
     columns_.removeOne(column);
+    columnNames_.removed(column);
 
     for (ConstraintItem* constraint : std::as_const(constraints_)) {
         if (constraint->type() == ConstraintItem::ForeignKey) {
@@ -174,5 +187,7 @@ QJsonObject TableItem::toJson() const
 
 void TableItem::fromJson(const QJsonObject& obj)
 {
+    // Before the read: the old columns go at once, and the new ones are named before they join the list.
+    columnNames_.invalidate();
     jsonFields().read(*this, obj);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ColumnNameIndex.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -36,6 +38,7 @@ public:
     QList<ConstraintItem*> constraints() const { return constraints_; }
     QList<IndexItem*> indexes() const { return indexes_; }
 
+    // The first column, in order, whose name matches `name` without regard to letter case; null for none.
     ColumnItem* columnByName(const QString& name) const;
     ColumnItem* columnById(const QString& id) const;
     ConstraintItem* constraintById(const QString& id) const;
@@ -55,7 +58,11 @@ public:
     void fromJson(const QJsonObject& obj);
 
 private:
+    friend class ColumnItem;
+
     static const JsonFields<TableItem>& jsonFields();
+    // Told by a column of this table that its name may have changed.
+    void columnRenamed(ColumnItem* column) { columnNames_.renamed(column); }
 
     QString id_;
     QString name_;
@@ -65,4 +72,6 @@ private:
     QList<ColumnItem*> columns_;
     QList<ConstraintItem*> constraints_;
     QList<IndexItem*> indexes_;
+    // Lookups by name once per row of a wide table would otherwise scan all its columns each.
+    mutable ColumnNameIndex columnNames_;
 };

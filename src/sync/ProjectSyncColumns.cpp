@@ -11,8 +11,10 @@
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
+#include "sync/AttributeSpecLookup.h"
 #include "sync/TableAttributeRows.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QScopedValueRollback>
 
@@ -55,7 +57,7 @@ QJsonObject rewriteStoredEntity(const QJsonObject& entity, const TableItem* tabl
             hidden.append(value.toString());
     }
 
-    QSet<int> taken;
+    AttributeSpecLookup lookup(specs);
     QJsonArray attributes;
     const QJsonArray stored = entity.value(kAttributes).toArray();
     for (const QJsonValue& value : stored) {
@@ -64,14 +66,14 @@ QJsonObject rewriteStoredEntity(const QJsonObject& entity, const TableItem* tabl
         const QString name = attribute.value(QStringLiteral("name")).toString();
         if (!columnId.isEmpty() && !columnIds.contains(columnId))
             continue;
-        const int k = findAttributeIndexForColumn(specs, columnId, name, taken);
+        const int k = lookup.find(columnId, name);
         if (k < 0) {
             // Typed on that diagram and not in the model yet: it stays as it is.
             if (columnId.isEmpty())
                 attributes.append(value);
             continue;
         }
-        taken.insert(k);
+        lookup.take(k);
         const AttributeSpec& spec = specs.at(k);
         const bool foreignKey =
             spec.isForeignKey || !attribute.value(QStringLiteral("fkEdgeId")).toString().isEmpty();
@@ -79,7 +81,7 @@ QJsonObject rewriteStoredEntity(const QJsonObject& entity, const TableItem* tabl
     }
     for (int k = 0; k < specs.size(); ++k) {
         const AttributeSpec& spec = specs.at(k);
-        if (taken.contains(k) || !newColumns.contains(spec.columnId) || hidden.contains(spec.columnId))
+        if (lookup.isTaken(k) || !newColumns.contains(spec.columnId) || hidden.contains(spec.columnId))
             continue;
         attributes.append(attributeFromSpec(QJsonObject(), spec, spec.isForeignKey));
     }
@@ -195,13 +197,17 @@ void ProjectSync::syncTableColumnsFromEntity(EntityItem* entity)
         if (rowName.isEmpty())
             continue;
         const bool key = entity->isAttributePrimaryKey(i);
-        ColumnItem* column = nullptr;
-        const QList<ColumnItem*> columns = table->columns();
-        for (ColumnItem* candidate : columns) {
-            if (candidate && !paired.contains(candidate->id()) &&
-                candidate->name().compare(rowName, Qt::CaseInsensitive) == 0) {
-                column = candidate;
-                break;
+        // The first column of that name unless a row above took it: only then is the list scanned.
+        ColumnItem* column = table->columnByName(rowName);
+        if (column && paired.contains(column->id())) {
+            column = nullptr;
+            const QList<ColumnItem*> columns = table->columns();
+            for (ColumnItem* candidate : columns) {
+                if (candidate && !paired.contains(candidate->id()) &&
+                    candidate->name().compare(rowName, Qt::CaseInsensitive) == 0) {
+                    column = candidate;
+                    break;
+                }
             }
         }
         if (!column) {
@@ -253,8 +259,13 @@ void ProjectSync::propagateTableColumns(ModelItem* model, TableItem* table)
     const QScopedValueRollback<bool> guard(m_propagatingColumns, true);
     const QList<AttributeSpec> specs = buildAttributesFromTable(table);
     QSet<QString> columnIds;
-    for (const AttributeSpec& spec : specs)
+    // The name of each column id, the first description winning: asked once per row below.
+    QHash<QString, QString> nameOfId;
+    for (const AttributeSpec& spec : specs) {
         columnIds.insert(spec.columnId);
+        if (!nameOfId.contains(spec.columnId))
+            nameOfId.insert(spec.columnId, spec.name);
+    }
 
     QStringList sceneColumns;
     if (EntityItem* entity = findEntityOnScene(table->id())) {
@@ -270,14 +281,7 @@ void ProjectSync::propagateTableColumns(ModelItem* model, TableItem* table)
     if (m_checkColumnsOnOtherDiagrams && !sceneColumns.isEmpty()) {
         const OtherDiagramColumns others = columnsOnOtherDiagrams(model, table->id());
         for (const QString& id : std::as_const(sceneColumns)) {
-            QString name;
-            for (const AttributeSpec& spec : specs) {
-                if (spec.columnId == id) {
-                    name = spec.name;
-                    break;
-                }
-            }
-            if (!others.contains(id, name))
+            if (!others.contains(id, nameOfId.value(id)))
                 newColumns.insert(id);
         }
     }

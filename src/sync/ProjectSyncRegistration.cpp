@@ -12,6 +12,7 @@
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
+#include "sync/AttributeSpecLookup.h"
 #include "sync/TableAttributeRows.h"
 
 #include <QSet>
@@ -188,12 +189,12 @@ void ProjectSync::applyModelColumns(EntityItem* entity, TableItem* table, bool r
     if (!table->name().isEmpty() && table->name() != entity->title())
         entity->setTitle(table->name());
 
-    QSet<int> used;
+    AttributeSpecLookup lookup(specs);
     for (int i = 0; i < entity->attributeCount();) {
         const QString rowColumnId = entity->attributeColumnId(i);
-        const int k = findAttributeIndexForColumn(specs, rowColumnId, entity->attributeName(i), used);
+        const int k = lookup.find(rowColumnId, entity->attributeName(i));
         if (k >= 0) {
-            used.insert(k);
+            lookup.take(k);
             const AttributeSpec& spec = specs.at(k);
             entity->updateAttribute(i, spec.columnId, spec.name, spec.type, spec.isPrimaryKey,
                                     spec.isUniqueKey, spec.isForeignKey);
@@ -205,10 +206,13 @@ void ProjectSync::applyModelColumns(EntityItem* entity, TableItem* table, bool r
             entity->removeAttributeAt(i);
         }
     }
+    // Once for the hidden columns and every row: a row updated without change is not laid out again.
+    entity->updateSize();
+    entity->update();
     if (!revealHidden)
         return;
     for (int k = 0; k < specs.size(); ++k) {
-        if (used.contains(k))
+        if (lookup.isTaken(k))
             continue;
         const AttributeSpec& spec = specs.at(k);
         entity->addAttribute(spec.name, spec.type, spec.isPrimaryKey, spec.isUniqueKey, spec.isForeignKey,

@@ -6,13 +6,30 @@
 
 #include "app/BusySpinnerWidget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
-
-#include <set>
+#include <QThread>
 
 using namespace mainb_test;
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
 
 // The Auto layout command: behind the overlay, once per press, and the result shown at 100 %.
 class AutoLayoutCommandTest : public QObject {
@@ -70,26 +87,42 @@ private slots:
         QCOMPARE(m_window->scene()->sceneRect(), items.adjusted(-100, -100, 100, 100));
     }
 
-    // The overlay keeps turning while a 300-entity diagram is laid out.
+    // The overlay keeps turning while a 300-entity diagram is laid out: at each yield of the layout its
+    // turn is served and painted. Each of the first yields is held longer than a turn of the overlay, so
+    // that a turn is due at every one of them however fast the machine lays out.
     void overlayTurnsDuringLayout()
     {
         QVERIFY(WindowFixture::loadProjectOrDiagram(*m_window, autolayouttest::generatedDiagram(300)));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         BusySpinnerWidget* spinner = m_window->spinner();
-        std::set<int> angles;
-        QTimer probe;
-        probe.setInterval(5);
-        connect(&probe, &QTimer::timeout, this, [&] {
-            if (spinner->isActive())
-                angles.insert(spinner->angle());
-        });
-        probe.start();
+        const ERView* view = m_window->form()->view;
+        PaintCounter paints;
+        spinner->installEventFilter(&paints);
+        constexpr int HeldYields = 6;
+        QList<int> angles;
+        QList<int> paintsSoFar;
+        // Every call of processEvents wakes the dispatcher; the layout freezes the view, which tells its
+        // yields from the turns of the loop that waits for it.
+        const QMetaObject::Connection yields =
+            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this, [&] {
+                if (!spinner->isActive() || view->isInteractive() || angles.size() == HeldYields)
+                    return;
+                angles.append(spinner->angle());
+                paintsSoFar.append(paints.count);
+                QThread::msleep(25);
+            });
         const QPointF before = entitiesOf(m_window->scene()).value(0)->pos();
         runLayout();
-        probe.stop();
+        disconnect(yields);
         QVERIFY(entitiesOf(m_window->scene()).value(0)->pos() != before);
-        QVERIFY2(angles.size() >= 3, qPrintable(QString::number(angles.size())));
+        QCOMPARE(angles.size(), HeldYields);
+        for (int i = 1; i < HeldYields; ++i) {
+            QVERIFY2(angles.at(i) != angles.at(i - 1), qPrintable(QStringLiteral("yield %1").arg(i)));
+            if (i > 1)
+                QVERIFY2(paintsSoFar.at(i) > paintsSoFar.at(i - 1),
+                         qPrintable(QStringLiteral("yield %1").arg(i)));
+        }
     }
 };
 

@@ -63,6 +63,22 @@ private slots:
         QCOMPARE(columnNamesOf(table), (QStringList{"id", "full_name", "email"}));
     }
 
+    // Rows whose names differ only in letter case keep a column each: the first one not yet paired.
+    void rowsDifferingInCaseKeepTheirOwnColumns()
+    {
+        QVERIFY(loadSyncFixture(*m_window));
+        EntityItem* t = m_window->sync()->findEntityOnScene("T");
+        QVERIFY(t);
+        t->addAttribute(QStringLiteral("EMAIL"), QStringLiteral("TEXT"), false, false, false, false);
+        TableItem* table = m_window->currentModel()->table("T");
+        QCOMPARE(columnNamesOf(table), (QStringList{"id", "name", "email", "EMAIL"}));
+        QCOMPARE(t->attributeColumnId(2), QStringLiteral("c_email"));
+        QCOMPARE(t->attributeColumnId(3), table->columns().at(3)->id());
+        t->renameAttribute(2, QStringLiteral("mail"));
+        QCOMPARE(columnNamesOf(table), (QStringList{"id", "name", "mail", "EMAIL"}));
+        QCOMPARE(table->columnByName("email"), table->columns().at(3));
+    }
+
     void propagationCases_data()
     {
         QTest::addColumn<QString>("setup");

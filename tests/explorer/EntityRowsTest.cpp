@@ -4,6 +4,7 @@
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/TableItem.h"
+#include "sync/AttributeSpecLookup.h"
 #include "sync/TableAttributeRows.h"
 
 #include <QSignalSpy>
@@ -112,6 +113,12 @@ private slots:
         QFETCH(int, expected);
         const QSet<int> usedSet(used.cbegin(), used.cend());
         QCOMPARE(findAttributeIndexForColumn(::specs(specs), columnId, name, usedSet), expected);
+        // The lookup by hash that the sync uses once per row gives the same position.
+        const QList<AttributeSpec> list = ::specs(specs);
+        AttributeSpecLookup lookup(list);
+        for (int position : std::as_const(used))
+            lookup.take(position);
+        QCOMPARE(lookup.find(columnId, name), expected);
     }
 
     void buildAttributesTakesFlagsFromConstraints()

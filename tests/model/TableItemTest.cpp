@@ -192,6 +192,95 @@ private slots:
         QVERIFY(!table.constraintById(QStringLiteral("K1")));
     }
 
+    // Lookup by name after a series of steps, each written "add N1 name", "rename A name", "remove A",
+    // "reorder C A B" or "reload" (a new list D, E named d, e). Columns are named by label: A, B, C
+    // (named a, b, c) to start with, N1, N2 ... as added; "-" finds none. After every step each column's
+    // name, upper- and lower-cased, finds what a scan of the list in order finds.
+    void columnByNameFollowsChanges_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("found");
+        const auto row = [](const char* tag, const QStringList& steps, const QString& name,
+                            const QString& found) { QTest::newRow(tag) << steps << name << found; };
+        row("other case", {}, "B", "B");
+        row("unknown name", {}, "d", "-");
+        row("rename frees the old name", {"rename A x"}, "a", "-");
+        row("rename takes the new name", {"rename A x"}, "X", "A");
+        row("rename in case only", {"rename B B"}, "b", "B");
+        row("added and named", {"add N1 d"}, "D", "N1");
+        row("added without a name", {"add N1"}, "", "N1");
+        row("added duplicate loses to the first", {"add N1 A"}, "a", "A");
+        row("removed", {"remove B"}, "b", "-");
+        row("removed first of two gives way", {"add N1 A", "remove A"}, "a", "N1");
+        row("renamed first of two gives way", {"add N1 A", "rename A z"}, "a", "N1");
+        row("renamed later of two keeps the first", {"add N1 A", "rename N1 z"}, "a", "A");
+        row("rename to an earlier column's name", {"rename C A"}, "a", "A");
+        row("rename to a later column's name wins", {"rename A C"}, "c", "A");
+        row("later takes over a freed name", {"rename C B", "rename B q"}, "b", "C");
+        row("renamed after removal stays out", {"remove A", "rename A b"}, "b", "B");
+        row("reorder changes the first", {"rename C A", "reorder C A B"}, "a", "C");
+        row("new list", {"rename A d", "reload"}, "d", "D");
+        row("new list drops the old", {"reload"}, "a", "-");
+        row("letters beyond ASCII", {"rename A ÄPFEL"}, "äpfel", "A");
+        row("final sigma", {"rename A ΟΔΟΣ"}, "οδος", "A");
+        row("Kelvin sign", {"rename A \u212A"}, "k", "A");
+        row("no full folding", {"rename A straße"}, "STRASSE", "-");
+    }
+
+    void columnByNameFollowsChanges()
+    {
+        QFETCH(QStringList, steps);
+        TableItem table;
+        QHash<QString, ColumnItem*> byLabel;
+        const auto load = [&](const QStringList& ids) {
+            fillTable(table, ids);
+            byLabel.clear();
+            for (ColumnItem* column : table.columns())
+                byLabel.insert(column->id(), column);
+        };
+        const auto labelOf = [&](const ColumnItem* column) {
+            return column ? byLabel.key(const_cast<ColumnItem*>(column)) : QStringLiteral("-");
+        };
+        const auto scan = [&](const QString& name) -> ColumnItem* {
+            for (ColumnItem* column : table.columns()) {
+                if (column->name().compare(name, Qt::CaseInsensitive) == 0)
+                    return column;
+            }
+            return nullptr;
+        };
+        load({"A", "B", "C"});
+        for (const QString& step : std::as_const(steps)) {
+            QStringList words = step.split(QLatin1Char(' '));
+            const QString verb = words.takeFirst();
+            if (verb == QLatin1String("add")) {
+                ColumnItem* column = table.addColumn();
+                byLabel.insert(words.value(0), column);
+                if (words.size() > 1)
+                    column->setName(words.at(1));
+            } else if (verb == QLatin1String("rename")) {
+                byLabel.value(words.at(0))->setName(words.at(1));
+            } else if (verb == QLatin1String("remove")) {
+                table.removeColumn(byLabel.value(words.at(0))->id());
+            } else if (verb == QLatin1String("reorder")) {
+                QStringList ids;
+                for (const QString& label : std::as_const(words))
+                    ids.append(byLabel.value(label)->id());
+                table.reorderColumns(ids);
+            } else {
+                load({"D", "E"});
+            }
+            for (const ColumnItem* column : table.columns()) {
+                for (const QString& name :
+                     {column->name(), column->name().toUpper(), column->name().toLower()})
+                    QCOMPARE(labelOf(table.columnByName(name)), labelOf(scan(name)));
+            }
+        }
+        QFETCH(QString, name);
+        QTEST(labelOf(table.columnByName(name)), "found");
+        flushDeferredDeletes();
+    }
+
     void removeConstraintAndIndex()
     {
         TableItem table;

@@ -22,8 +22,12 @@ void EntityItem::updateAttribute(int index, const QString& columnId, const QStri
     if (!columnId.isEmpty())
         m_attributes[index].columnId = columnId;
 
+    // A row that shows nothing new is not laid out again: the sync updates every row of a table in turn,
+    // and laying out all rows for each made a wide table quadratic.
+    bool shown = false;
     QString newName = name.trimmed();
     if (!newName.isEmpty() && newName != m_attributes.at(index).name) {
+        shown = true;
         if (rowNamesExcept(index).contains(newName))
             newName = uniqueAttributeName(newName);
         m_attributes[index].name = newName;
@@ -31,6 +35,7 @@ void EntityItem::updateAttribute(int index, const QString& columnId, const QStri
     }
 
     if (type != m_attributes.at(index).type) {
+        shown = true;
         m_attributes[index].type = type;
         setCellText(CellRef::type(index), type);
     }
@@ -43,8 +48,11 @@ void EntityItem::updateAttribute(int index, const QString& columnId, const QStri
         row.isUniqueKey = uniqueKey;
         row.isForeignKey = foreignKey;
         styleAttributeRow(index);
+        shown = true;
     }
 
+    if (!shown)
+        return;
     updateSize();
     update();
 }
