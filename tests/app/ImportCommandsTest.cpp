@@ -71,6 +71,24 @@ QJsonObject twoTableDiagram()
     return QJsonObject{{"entities", QJsonArray{a, b}}, {"edges", QJsonArray{}}};
 }
 
+// The two-table diagram opened as the project "Kept" with a current file in `dir`: what a refused import
+// must leave as it was. The file's path, empty when the diagram did not load.
+QString openKeptProject(MainWindow& w, const QTemporaryDir& dir)
+{
+    if (!WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()))
+        return QString();
+    w.project()->setName(QStringLiteral("Kept"));
+    const QString current = dir.filePath(QStringLiteral("kept.json"));
+    w.scene()->setFilePath(current);
+    return current;
+}
+
+bool keptAsItWas(MainWindow& w, const QString& current)
+{
+    return w.project()->name() == QLatin1String("Kept") &&
+           sortedTitles(w.scene()) == QStringList({"author", "book"}) && w.scene()->filePath() == current;
+}
+
 } // namespace
 
 class ImportCommandsTest : public QObject {
@@ -217,10 +235,8 @@ private slots:
         }
         MainWindow w;
         w.show();
-        QVERIFY(WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()));
-        w.project()->setName(QStringLiteral("Kept"));
-        const QString current = dir.filePath(QStringLiteral("kept.json"));
-        w.scene()->setFilePath(current);
+        const QString current = openKeptProject(w, dir);
+        QVERIFY(!current.isEmpty());
         ModalAnswerer modals;
         Qt::TextFormat format = Qt::AutoText;
         QStringList messages;
@@ -241,9 +257,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !messages.isEmpty(); }, 5000));
         QCOMPARE(messages, QStringList{title + QStringLiteral(" | ") + text});
         QCOMPARE(int(format), int(Qt::PlainText));
-        QCOMPARE(w.project()->name(), QStringLiteral("Kept"));
-        QCOMPARE(sortedTitles(w.scene()), (QStringList{"author", "book"}));
-        QCOMPARE(w.scene()->filePath(), current);
+        QVERIFY(keptAsItWas(w, current));
     }
 
     void exportsReadBack_data()
@@ -484,10 +498,8 @@ private slots:
         const QString path = writeFile(dir, name, bytes);
         MainWindow w;
         w.show();
-        QVERIFY(WindowFixture::loadProjectOrDiagram(w, twoTableDiagram()));
-        w.project()->setName(QStringLiteral("Kept"));
-        const QString current = dir.filePath(QStringLiteral("kept.json"));
-        w.scene()->setFilePath(current);
+        const QString current = openKeptProject(w, dir);
+        QVERIFY(!current.isEmpty());
         ModalAnswerer modals;
         modals.acknowledgeMessage();
         FileAnswers files({path});
@@ -497,9 +509,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !modals.messages().isEmpty(); }, 5000));
         QCOMPARE(modals.messages(),
                  QStringList{QStringLiteral("Import from Image | The SVG picture is too large to import.")});
-        QCOMPARE(w.project()->name(), QStringLiteral("Kept"));
-        QCOMPARE(sortedTitles(w.scene()), (QStringList{"author", "book"}));
-        QCOMPARE(w.scene()->filePath(), current);
+        QVERIFY(keptAsItWas(w, current));
     }
 
 private:

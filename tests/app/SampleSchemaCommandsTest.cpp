@@ -41,16 +41,7 @@ private slots:
         QVERIFY(noTopLevelWidgetsLeft());
     }
 
-    void mermaidImportKeepsEveryLine_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("relationships");
-        QTest::addColumn<QString>("label");
-        for (const Sample& s : samples()) {
-            QTest::addRow("%s, verb", s.name) << s.file << s.relationships << QStringLiteral("has");
-            QTest::addRow("%s, no text", s.name) << s.file << s.relationships << QStringLiteral("\"\"");
-        }
-    }
+    void mermaidImportKeepsEveryLine_data() { addRelabelledRows(); }
     // Every line is a relationship on the canvas, and lines between one pair of tables link distinct rows.
     void mermaidImportKeepsEveryLine()
     {

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace sample_schemas {
 
@@ -161,6 +162,19 @@ inline QString relabelledSample(const QString& file, const QString& label)
     QString text = QString::fromUtf8(f.readAll());
     text.replace(QRegularExpression(QStringLiteral(": \"[^\"]*\"")), QStringLiteral(": ") + label);
     return text;
+}
+
+// The rows of a test that reads every sample with each relationship's label replaced: by a verb, and by
+// no text, as real Mermaid files label their lines.
+inline void addRelabelledRows()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("relationships");
+    QTest::addColumn<QString>("label");
+    for (const Sample& s : samples()) {
+        QTest::addRow("%s, verb", s.name) << s.file << s.relationships << QStringLiteral("has");
+        QTest::addRow("%s, no text", s.name) << s.file << s.relationships << QStringLiteral("\"\"");
+    }
 }
 
 } // namespace sample_schemas

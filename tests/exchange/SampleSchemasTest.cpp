@@ -266,13 +266,7 @@ void SampleSchemasTest::selfRelationshipNeverTakesThePrimaryKey()
 
 void SampleSchemasTest::everyLineIsARelationship_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("relationships");
-    QTest::addColumn<QString>("label");
-    for (const Sample& s : samples()) {
-        QTest::addRow("%s, verb", s.name) << s.file << s.relationships << QStringLiteral("has");
-        QTest::addRow("%s, no text", s.name) << s.file << s.relationships << QStringLiteral("\"\"");
-    }
+    addRelabelledRows();
 }
 
 // Real files label their lines with a verb or with nothing, and Mermaid draws every line: two keys between
