@@ -29,6 +29,13 @@ inline const QList<Sample>& samples()
         {"music store", QStringLiteral("music-store.mmd"), 11, 11},
         // Upper-case key names, composite keys, DECIMAL(15,2), a two-column key; inside a Markdown fence.
         {"decision-support benchmark", QStringLiteral("decision-support-benchmark.mmd"), 8, 8},
+        // Employees reports to Employees; "Order Details" a title in brackets; front matter and comments.
+        {"trading company", QStringLiteral("trading-company.mmd"), 13, 13},
+        // Titles with their schema in brackets; two keys from a bill of materials to its product, from a
+        // rate to its currency, from an order to its address; a two-column key.
+        {"manufacturing company", QStringLiteral("manufacturing-company.mmd"), 68, 90},
+        // Fact tables that join date_dim, customer, customer_demographics and customer_address several times.
+        {"larger decision-support benchmark", QStringLiteral("decision-support-large.mmd"), 24, 103},
     };
     return list;
 }
