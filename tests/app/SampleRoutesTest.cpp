@@ -28,6 +28,11 @@ void saveView(MainWindow& w, const QString& name)
     view->fitInView(w.scene()->itemsBoundingRect().adjusted(-20, -20, 20, 20), Qt::KeepAspectRatio);
     QCoreApplication::processEvents();
     view->grab().toImage().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    // And the middle of the diagram near its real size, where the lines can be told apart.
+    view->setZoom(0.7);
+    view->centerOn(w.scene()->itemsBoundingRect().center());
+    QCoreApplication::processEvents();
+    view->grab().toImage().save(QDir(dir).filePath(name + QStringLiteral("-middle.png")));
 }
 
 bool clearOfOtherTables(MainWindow& w, QStringList* found)
