@@ -1,9 +1,12 @@
 #include "ExplorerBenchProject.h"
 
+#include "../tests/scene/AutoLayoutTestScenes.h"
+
 #include "app/BusySpinnerWidget.h"
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/ERView.h"
@@ -19,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,16 +92,35 @@ qint64 heapInUse()
     return qint64(info.uordblks + info.hblkhd);
 }
 
-QJsonObject withoutRoutes(QJsonObject doc)
+// A `side` x `side` grid of tables with one to three rows and as many relationships between random tables
+// (fixed seed), without routes: the scene routes every edge on load.
+QJsonObject randomRelationshipGrid(int side)
 {
-    QJsonArray edges = doc.value(QStringLiteral("edges")).toArray();
-    for (qsizetype i = 0; i < edges.size(); ++i) {
-        QJsonObject edge = edges.at(i).toObject();
-        edge.remove(QStringLiteral("points"));
-        edges.replace(i, edge);
+    QRandomGenerator random(45);
+    const int count = side * side;
+    QJsonArray entities;
+    for (int i = 0; i < count; ++i) {
+        QJsonArray rows;
+        for (int r = 0; r < 1 + i % 3; ++r) {
+            rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("c%1").arg(r)},
+                                    {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                    {QStringLiteral("isPrimaryKey"), r == 0}});
+        }
+        entities.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("t%1").arg(i)},
+                                    {QStringLiteral("title"), QStringLiteral("table_%1").arg(i)},
+                                    {QStringLiteral("x"), (i % side) * 300.0},
+                                    {QStringLiteral("y"), (i / side) * 220.0},
+                                    {QStringLiteral("attributes"), rows}});
     }
-    doc.insert(QStringLiteral("edges"), edges);
-    return doc;
+    QJsonArray edges;
+    for (int k = 0; k < count; ++k) {
+        const int a = int(random.bounded(count));
+        const int b = (a + 1 + int(random.bounded(count - 1))) % count;
+        edges.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("r%1").arg(k)},
+                                 {QStringLiteral("from"), QStringLiteral("t%1").arg(a)},
+                                 {QStringLiteral("to"), QStringLiteral("t%1").arg(b)}});
+    }
+    return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
 }
 
 // One hub table in the middle of a grid of `related` tables, each related to the hub, without routes
@@ -369,7 +392,7 @@ private slots:
     {
         qInstallMessageHandler(dropDebugMessages);
         m_saved = generatedDiagram();
-        m_unrouted = withoutRoutes(m_saved);
+        m_unrouted = autolayouttest::withoutRoutes(m_saved);
     }
 
     void warmLoadAgainstBareScene_data()
@@ -437,6 +460,49 @@ private slots:
         qInfo("hub without routes: 1,000 related tables %.1f ms, 2,000 %.1f ms, ratio %.2f (target <= 2.5); "
               "%d repaints during the larger load",
               first, second, second / first, paints);
+    }
+
+    // A grid of 50 x 50 tables with 2,500 relationships between random tables, without routes, loaded
+    // with the route search and without it (every route then keeps its crossing candidate): the ratio, and
+    // the routes left crossing a table.
+    void randomGridWithAndWithoutSearch()
+    {
+        const QJsonObject doc = randomRelationshipGrid(50);
+        double with = 0;
+        double without = 0;
+        int crossingWith = 0;
+        int crossingWithout = 0;
+        auto load = [&doc](bool search, int* crossing) {
+            OrthogonalRouteSearch::setEnabled(search);
+            ERScene scene;
+            ERView view(&scene);
+            view.resize(1280, 800);
+            view.show();
+            view.setZoom(0.3);
+            QCoreApplication::processEvents();
+            QElapsedTimer clock;
+            clock.start();
+            scene.loadFromJson(doc);
+            const qint64 ns = clock.nsecsElapsed();
+            *crossing = autolayouttest::crossingRoutes(scene);
+            OrthogonalRouteSearch::setEnabled(true);
+            return ns / 1e6;
+        };
+        QBENCHMARK_ONCE
+        {
+            QList<qint64> withs;
+            QList<qint64> withouts;
+            for (int i = 0; i < 3; ++i) {
+                withouts.append(qint64(load(false, &crossingWithout) * 1000));
+                withs.append(qint64(load(true, &crossingWith) * 1000));
+            }
+            with = median(withs) / 1000.0;
+            without = median(withouts) / 1000.0;
+        }
+        qInfo(
+            "random grid of 2,500 tables and 2,500 relationships without routes: load %.1f ms with the route "
+            "search, %.1f ms without, ratio %.2f (target <= 2); routes crossing a table %d with, %d without",
+            with, without, with / without, crossingWith, crossingWithout);
     }
 
     // File > Open of the explorer benchmarks' project (2,000 tables of 20 columns, 20 stored diagrams of

@@ -249,7 +249,7 @@ private slots:
             if (m_quiet.value(count) > 0 && m_quiet.value(count / 2) > 0) {
                 qInfo(
                     "growth %4d / %4d: index off %.2f (wall %.2f), index kept %.2f, scene without index %.2f "
-                    "(target <= 2.8)",
+                    "(target <= 3.4)",
                     count, count / 2, m_quiet.value(count) / m_quiet.value(count / 2),
                     m_quietWall.value(count) / m_quietWall.value(count / 2),
                     m_old.value(count) / m_old.value(count / 2),
@@ -258,7 +258,7 @@ private slots:
         }
         OrthogonalRouteSearch::setEnabled(true);
         if (m_after.value(300) > 0 && m_after.value(600) > 0 && m_after.value(1200) > 0) {
-            qInfo("growth: 600 / 300 = %.2f, 1200 / 600 = %.2f (target <= 2.8 each)",
+            qInfo("growth: 600 / 300 = %.2f, 1200 / 600 = %.2f (target <= 3.4 each)",
                   m_after.value(600) / m_after.value(300), m_after.value(1200) / m_after.value(600));
         }
     }

@@ -106,6 +106,7 @@ private slots:
     void importFiveThousandTables();
     void importAndSaveThroughTheWindow();
     void growth();
+    void importTwoThousandTables();
 };
 
 // Budget: a few seconds and a few hundred megabytes in a Release build.
@@ -188,6 +189,25 @@ void SchemaImportBench::growth()
     QVERIFY(half > 0 && full > 0);
     qInfo("schema import: %d tables %.0f ms, %d tables %.0f ms, ratio %.2f (linear: 2)", Tables / 2, half,
           Tables, full, full / half);
+}
+
+// A 2,000-table database import through the window: parse, conversion, the load that routes every
+// relationship, registration and the first events.
+void SchemaImportBench::importTwoThousandTables()
+{
+    const QByteArray bytes = schemaBytes(2000);
+    MainWindow window;
+    window.show();
+    QElapsedTimer timer;
+    timer.start();
+    const QJsonObject schema = QJsonDocument::fromJson(bytes).object();
+    QVERIFY(window.files()->loadImportedJson(schemaToDiagramJson(schema)));
+    const double loaded = timer.nsecsElapsed() / 1e6;
+    window.files()->adoptLoadedScene(QStringLiteral("Imported model"));
+    QCoreApplication::processEvents();
+    qInfo("import of 2,000 tables through the window: %.0f ms (%.0f ms to the loaded scene)",
+          timer.nsecsElapsed() / 1e6, loaded);
+    QCOMPARE(window.scene()->tableCount(), 2000);
 }
 
 QTEST_MAIN(SchemaImportBench)

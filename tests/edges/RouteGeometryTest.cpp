@@ -178,17 +178,23 @@ private slots:
         QCOMPARE(::segmentTouchesRect(p, q, QRectF(0, 0, 100, 100)), expected);
     }
 
-    // An entity as the router sees it: inset by 2, then shrunk by 1 when counted.
+    // An entity as the router sees it: its scene bounding rectangle (the box with a margin of 3) inset by
+    // 2, the box grown by half its border stroke. A route whose centre line comes within half its own
+    // stroke of that is drawn on the border: from 1 inside the bounding rectangle on, it counts.
     void entityHitDepth_data()
     {
         QTest::addColumn<double>("y");
         QTest::addColumn<int>("hits");
-        QTest::newRow("on the border") << 0.0 << 0;
-        QTest::newRow("2.9 inside") << 2.9 << 0;
-        QTest::newRow("3 inside") << 3.0 << 1;
+        QTest::newRow("on the bounding rectangle") << 0.0 << 0;
+        QTest::newRow("0.9 inside") << 0.9 << 0;
+        QTest::newRow("1 inside, strokes touch") << 1.0 << 1;
+        QTest::newRow("2.9 inside, on the border stroke") << 2.9 << 1;
+        QTest::newRow("on the box's edge") << 3.0 << 1;
         QTest::newRow("deep inside") << 50.0 << 1;
-        QTest::newRow("3 inside from below") << 97.0 << 1;
-        QTest::newRow("2.9 inside from below") << 97.1 << 0;
+        QTest::newRow("on the box's edge from below") << 97.0 << 1;
+        QTest::newRow("2.9 inside from below, on the border stroke") << 97.1 << 1;
+        QTest::newRow("1 inside from below, strokes touch") << 99.0 << 1;
+        QTest::newRow("0.9 inside from below") << 99.1 << 0;
     }
     void entityHitDepth()
     {
@@ -205,9 +211,10 @@ private slots:
         const Route route{{-50, 50}, {350, 50}, {350, 200}};
         QCOMPARE(::countRectHits(route, rects), 3);
         QCOMPARE(::countRectHits(Route{{-50, 50}}, rects), 0);
-        // A rectangle of 3 or less is not shrunk: its corner still counts.
+        // Every rectangle counts within half a route's stroke of it, a small one too.
         QCOMPARE(::countRectHits(Route{{150, 48}, {150, 40}}, rects), 1);
-        QCOMPARE(::countRectHits(Route{{149, 48}, {149, 40}}, rects), 0);
+        QCOMPARE(::countRectHits(Route{{149, 48}, {149, 40}}, rects), 1);
+        QCOMPARE(::countRectHits(Route{{148.9, 48}, {148.9, 40}}, rects), 0);
     }
 
     // A grid over the obstacle list changes no count: boxes the route only touches at an edge or a

@@ -235,6 +235,36 @@ private slots:
                  0);
     }
 
+    // A slot whose box has another box close in front of it: the stub ends halfway across the gap, clear of
+    // both boxes, and the route runs out sideways through the gap. The boxes are scene bounding
+    // rectangles (a margin of 3 around the drawn box), the ports on the drawn boxes.
+    void leavesThroughANarrowGapInFrontOfTheSlot_data()
+    {
+        QTest::addColumn<double>("gap");
+        QTest::newRow("8 between the drawn boxes") << 8.0;
+        QTest::newRow("11 between the drawn boxes") << 11.2;
+        QTest::newRow("20 between the drawn boxes") << 20.0;
+        QTest::newRow("40 between the drawn boxes") << 40.0;
+    }
+    void leavesThroughANarrowGapInFrontOfTheSlot()
+    {
+        QFETCH(double, gap);
+        const QRectF from(0, 0, 106, 66);
+        const QRectF to(0, -500, 106, 66);
+        // Wider than the slot's box, so the route cannot rise straight past it.
+        const QList<QRectF> cover{QRectF(-100, 3 - gap - 63, 306, 66)};
+        const QList<QRectF> obstacles = inset(cover);
+        const QPointF fromPort(53, 3);
+        const QPointF toPort(53, -500 + 63);
+        const Route route =
+            OrthogonalRouteSearch::find({from, to, fromPort, toPort, S::Top, S::Bottom}, queryOf(obstacles));
+        QVERIFY(!route.isEmpty());
+        QVERIFY(leavesAndEnters(route, S::Top, S::Bottom));
+        QCOMPARE(routeHitCount(route, obstacles, {insetRect(from), insetRect(to)}), 0);
+        QCOMPARE(route.first(), fromPort);
+        QCOMPARE(route.last(), toPort);
+    }
+
     // A gap far off the two boxes is found by widening the region: the wall between them is a column of
     // overlapping boxes from y -3000 to 3000 whose only gap, at y 1500, lies beyond the first regions.
     void widensTheRegionWhenNothingIsFoundNearby()
@@ -255,8 +285,8 @@ private slots:
         QVERIFY(lowest->y() > 1500 && lowest->y() < 1540);
     }
     // Routes through crowded random fields, every side pair between two far boxes, compared with the
-    // routes recorded from the search as it was first built: a faster search must find the very same
-    // routes (the layout's results depend on them), not merely clean ones.
+    // routes recorded from the search (since routes keep half their stroke off the boxes): a faster search
+    // must find the very same routes (the layout's results depend on them), not merely clean ones.
     void routesThroughRandomFieldsStayAsRecorded_data()
     {
         QTest::addColumn<int>("seed");
@@ -264,17 +294,17 @@ private slots:
         QTest::addColumn<double>("side");
         QTest::addColumn<int>("found");
         QTest::addColumn<QByteArray>("fingerprint");
-        QTest::newRow("sparse field") << 11 << 40 << 2000.0 << 16 << QByteArray("70cf72eb2aae9960");
-        QTest::newRow("dense field") << 12 << 160 << 2000.0 << 6 << QByteArray("94038b9ccbbbaca5");
-        QTest::newRow("very dense field") << 13 << 300 << 1800.0 << 4 << QByteArray("33b178e598863a4e");
-        QTest::newRow("wide field") << 14 << 200 << 3500.0 << 8 << QByteArray("d48f8de1d79d6d1f");
+        QTest::newRow("sparse field") << 11 << 40 << 2000.0 << 16 << QByteArray("8b04287ef6a33ab2");
+        QTest::newRow("dense field") << 12 << 160 << 2000.0 << 6 << QByteArray("ec703255ad7d25bc");
+        QTest::newRow("very dense field") << 13 << 300 << 1800.0 << 4 << QByteArray("269bb83eb58323b3");
+        QTest::newRow("wide field") << 14 << 200 << 3500.0 << 8 << QByteArray("5ddc1d1bda660645");
         QTest::newRow("dense field, other seed")
-            << 15 << 160 << 2000.0 << 16 << QByteArray("b6d985082177e3e0");
+            << 15 << 160 << 2000.0 << 16 << QByteArray("1da3b4c754c15e89");
         // Far ends, so that the search goes through many states it never takes.
-        QTest::newRow("long field") << 16 << 90 << 5000.0 << 16 << QByteArray("66e1418c51c0ea49");
+        QTest::newRow("long field") << 16 << 90 << 5000.0 << 16 << QByteArray("f6941369544d4a93");
         // Ends far beyond the boxes' sizes: the states' estimates spread far wider than the band the
         // queue first keeps in order.
-        QTest::newRow("far field") << 17 << 60 << 2.0e6 << 16 << QByteArray("c0ee05ac23830143");
+        QTest::newRow("far field") << 17 << 60 << 2.0e6 << 16 << QByteArray("d6f6b249e9c244e6");
     }
 
     void routesThroughRandomFieldsStayAsRecorded()

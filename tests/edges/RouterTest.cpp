@@ -16,6 +16,41 @@ class RouterTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A box whose drawn edge lies just beside the straight line between two slots: a line drawn on its
+    // border stroke (the border 2 wide, the line 2 wide) reads as part of that box, so the route goes
+    // round it (every candidate of at most three bends crosses it: the search finds the way); a line clear
+    // of the stroke stays straight.
+    void keepsOffTheBorderOfAnotherBox_data()
+    {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<bool>("straight");
+        QTest::newRow("on the drawn edge") << 0.0 << false;
+        QTest::newRow("half a unit beside it") << 0.5 << false;
+        QTest::newRow("1.5 beside it, strokes overlap") << 1.5 << false;
+        QTest::newRow("2 beside it, strokes touch") << 2.0 << false;
+        QTest::newRow("2.5 beside it, clear") << 2.5 << true;
+        QTest::newRow("8 beside it") << 8.0 << true;
+    }
+    void keepsOffTheBorderOfAnotherBox()
+    {
+        QFETCH(double, offset);
+        QFETCH(bool, straight);
+        // Scene bounding rectangles: the drawn boxes with a margin of 3.
+        const QRectF from(0, 0, 106, 66);
+        const QRectF to(400, 0, 106, 66);
+        const QPointF fromPort(103, 33);
+        const QPointF toPort(403, 33);
+        // The drawn bottom edge of the box between them lies `offset` above the line.
+        const QRectF drawn(200, 33 - offset - 60, 100, 60);
+        const QList<QRectF> obstacles{insetRect(drawn.adjusted(-3, -3, 3, 3))};
+        const Route route = routeAroundEntities(from, to, fromPort, S::Right, toPort, S::Left,
+                                                [&](const QRectF&) { return obstacles; });
+        QCOMPARE(route.size() == 2, straight);
+        const QRectF stroked = drawn.adjusted(-2, -2, 2, 2);
+        for (int i = 0; i + 1 < route.size(); ++i)
+            QVERIFY(!segmentTouchesRect(route[i], route[i + 1], stroked));
+    }
+
     void goldenRoutes_data()
     {
         QTest::addColumn<QRectF>("fromRect");

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -134,6 +135,47 @@ inline int crossingRoutes(QGraphicsScene& scene)
             ++crossing;
     }
     return crossing;
+}
+
+// Segments drawn on or under a table their edge does not join: the segment's stroke (2 wide) reaches the
+// table's border stroke (2 wide, centred on the drawn box), that is, the segment comes within 2 of the box.
+// Each (segment, table) pair counts once; `found` gets a line per pair.
+inline int segmentsOnOtherTables(QGraphicsScene& scene, QStringList* found = nullptr)
+{
+    const QList<EntityItem*> entities = entitiesOf(scene);
+    int count = 0;
+    for (EdgeItem* edge : edgesOf(scene)) {
+        const QList<QPointF>& route = edge->route();
+        for (int i = 0; i + 1 < route.size(); ++i) {
+            for (EntityItem* entity : entities) {
+                if (entity == edge->fromEntity() || entity == edge->toEntity())
+                    continue;
+                const QRectF stroked = entity->mapRectToScene(entity->rect()).adjusted(-2, -2, 2, 2);
+                if (!segmentTouchesRect(route[i], route[i + 1], stroked))
+                    continue;
+                ++count;
+                if (found) {
+                    *found << QStringLiteral("%1 -> %2 on %3")
+                                  .arg(edge->fromEntity()->title(), edge->toEntity()->title(),
+                                       entity->title());
+                }
+            }
+        }
+    }
+    return count;
+}
+
+// The diagram without its stored routes, as an importer writes it: the scene routes every edge on load.
+inline QJsonObject withoutRoutes(QJsonObject diagram)
+{
+    QJsonArray edges = diagram.value(QStringLiteral("edges")).toArray();
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        QJsonObject edge = edges.at(i).toObject();
+        edge.remove(QStringLiteral("points"));
+        edges.replace(i, edge);
+    }
+    diagram.insert(QStringLiteral("edges"), edges);
+    return diagram;
 }
 
 // Routes that cross an entity although the layout's re-routing, tried once more on the finished

@@ -252,7 +252,7 @@ private slots:
         const RouteList unchanged{detour(edges[0], y, 50), detour(edges[1], y + 10, 60)};
         // Its border, as the hit test sees it, lies 1.5 below the lower segment.
         EntityItem* e = addEntity(scene, QStringLiteral("e"), QPointF());
-        e->setPos(350 - e->boundingRect().center().x(), y + 8.5 - e->boundingRect().top());
+        e->setPos(350 - e->boundingRect().center().x(), y + 10.5 - e->boundingRect().top());
         for (int i = 0; i < 2; ++i) {
             edges[i]->applyRoute(unchanged[i]);
             QCOMPARE(edges[i]->route(), unchanged[i]);
@@ -319,8 +319,8 @@ private slots:
     }
 
     // Many routes on a few shared lanes, so that most segments have close parallel neighbours: the
-    // separated routes must be the ones recorded when the separation was first built, to the last bit,
-    // as the layout's results depend on them.
+    // separated routes must be the ones recorded (since routes keep half their stroke off the boxes), to
+    // the last bit, as the layout's results depend on them.
     void separatingCrowdedLanesStaysAsRecorded_data()
     {
         QTest::addColumn<int>("seed");
@@ -328,8 +328,8 @@ private slots:
         QTest::addColumn<double>("spread");
         QTest::addColumn<int>("changed");
         QTest::addColumn<QByteArray>("fingerprint");
-        QTest::newRow("few routes") << 21 << 12 << 400.0 << 3 << QByteArray("faa2da1b2f21d098");
-        QTest::newRow("crowded lanes") << 22 << 150 << 1500.0 << 52 << QByteArray("5193ae8144e129e3");
+        QTest::newRow("few routes") << 21 << 12 << 400.0 << 2 << QByteArray("a14b9cead714d293");
+        QTest::newRow("crowded lanes") << 22 << 150 << 1500.0 << 52 << QByteArray("5b7e24d9ff0cafff");
         QTest::newRow("long routes over a wide area")
             << 23 << 120 << 20000.0 << 10 << QByteArray("d3b52691116c89df");
         QTest::newRow("crowded lanes, other seed")

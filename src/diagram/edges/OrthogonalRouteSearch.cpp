@@ -23,8 +23,10 @@ constexpr std::size_t kMaxGridNodes = 200000;
 // goal instead of trying every path of nearly equal cost, which a dense diagram has plenty of. Routes may
 // come out slightly longer than the cheapest, never crossing a box.
 constexpr double kGreed = 1.3;
-// How far the route keeps off its own boxes: the band in which it must not turn back towards them.
+// How far the route keeps off its own boxes' zones: the band in which it must not turn back towards them.
 constexpr double kOwnClearance = 4.5;
+// The least room between a stub's end and its own box's zone: less would send the route along the face.
+constexpr double kMinStubClearance = 0.5;
 
 // Directions of travel; d ^ 1 is the reverse of d.
 enum Direction { PlusX = 0, MinusX = 1, PlusY = 2, MinusY = 3 };
@@ -75,6 +77,22 @@ double freeRun(QPointF port, int dir, const QList<QRectF>& boxes)
         run = std::min(run, std::max(0.0, nearFace - p));
     }
     return run;
+}
+
+// How far the face of `box` that faces `dir` lies beyond `port` in that direction; negative when it lies
+// behind the port.
+double faceBeyond(QPointF port, int dir, const QRectF& box)
+{
+    switch (dir) {
+    case PlusX:
+        return box.right() - port.x();
+    case MinusX:
+        return port.x() - box.left();
+    case PlusY:
+        return box.bottom() - port.y();
+    default:
+        return port.y() - box.top();
+    }
 }
 
 // Sorted grid coordinates within [lo, hi]. Lines through the middle of narrow gaps, the region's edges
@@ -671,9 +689,9 @@ const ObstacleShare& obstacleShare(const QList<QRectF>& obstacles)
         return last;
     last = ObstacleShare{obstacles, {}, {}, {}, {}, {}};
     last.blocks.reserve(obstacles.size());
-    // An obstacle is the router's inset rectangle: what the hit count tests, grown by 1 for safety.
+    // What the hit count tests: the route's centre line keeps off the obstacle by half its stroke.
     for (const QRectF& o : obstacles)
-        last.blocks << o.normalized();
+        last.blocks << routeHitZone(o.normalized());
     for (const QRectF& b : std::as_const(last.blocks)) {
         last.xLanes.push_back(b.left() - OrthogonalRouteSearch::kLane);
         last.xLanes.push_back(b.right() + OrthogonalRouteSearch::kLane);
@@ -698,43 +716,54 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     const int fromDir = directionOut(ends.fromSide);
     const int toDir = directionOut(ends.toSide);
 
-    // Stubs: the usual length, or half the free run when a box stands closer in front of the slot.
+    // The two boxes as the hit count sees them, and how far outside each port their zone ends.
+    const QRectF fromZone = routeHitZone(insetRect(ends.fromRect.normalized()));
+    const QRectF toZone = routeHitZone(insetRect(ends.toRect.normalized()));
+    const double fromOut = std::max(0.0, faceBeyond(ends.fromPort, fromDir, fromZone));
+    const double toOut = std::max(0.0, faceBeyond(ends.toPort, toDir, toZone));
+
+    // Stubs: the usual length, or halfway between the own zone and a box standing closer in front of the
+    // slot, so that the route can turn in the gap without touching either.
+    const ObstacleShare& share = obstacleShare(obstacles);
     const double usual = stubLength(ends.fromSide, ends.toSide, ends.fromRect, ends.toRect);
-    QList<QRectF> inFrontOfFrom = obstacles;
-    inFrontOfFrom << ends.toRect;
-    QList<QRectF> inFrontOfTo = obstacles;
-    inFrontOfTo << ends.fromRect;
-    const double fromStubLength = std::min(usual, freeRun(ends.fromPort, fromDir, inFrontOfFrom) / 2);
-    const double toStubLength = std::min(usual, freeRun(ends.toPort, toDir, inFrontOfTo) / 2);
-    // A stub shorter than 2 would send the route along the face of a box a few units off.
-    if (fromStubLength < 2.0 || toStubLength < 2.0)
+    QList<QRectF> inFrontOfFrom = share.blocks;
+    inFrontOfFrom << toZone;
+    QList<QRectF> inFrontOfTo = share.blocks;
+    inFrontOfTo << fromZone;
+    const double fromStubLength =
+        std::min(usual, (fromOut + freeRun(ends.fromPort, fromDir, inFrontOfFrom)) / 2);
+    const double toStubLength = std::min(usual, (toOut + freeRun(ends.toPort, toDir, inFrontOfTo)) / 2);
+    // A stub that ends at its own zone would send the route along the face of its box.
+    if (fromStubLength < fromOut + kMinStubClearance || toStubLength < toOut + kMinStubClearance)
         return {};
     const QPointF fromStub = ends.fromPort + sideDirection(ends.fromSide) * fromStubLength;
     const QPointF toStub = ends.toPort + sideDirection(ends.toSide) * toStubLength;
 
     // What the route must not touch: the other boxes, its own boxes with the band around them, and its
     // own stubs (so that it does not cross back over them).
-    const ObstacleShare& share = obstacleShare(obstacles);
     QList<QRectF> blocks = share.blocks;
-    const double fromClear = std::min(kOwnClearance, fromStubLength / 2);
-    const double toClear = std::min(kOwnClearance, toStubLength / 2);
-    const QRectF fromBlock = ends.fromRect.adjusted(-fromClear, -fromClear, fromClear, fromClear);
-    const QRectF toBlock = ends.toRect.adjusted(-toClear, -toClear, toClear, toClear);
+    const double fromClear = std::min(kOwnClearance, (fromStubLength - fromOut) / 2);
+    const double toClear = std::min(kOwnClearance, (toStubLength - toOut) / 2);
+    const QRectF fromBlock = fromZone.adjusted(-fromClear, -fromClear, fromClear, fromClear);
+    const QRectF toBlock = toZone.adjusted(-toClear, -toClear, toClear, toClear);
     blocks << fromBlock << toBlock;
     const QPointF fromStubEnd = fromStub - sideDirection(ends.fromSide) * 0.5;
     const QPointF toStubEnd = toStub - sideDirection(ends.toSide) * 0.5;
     const QRectF fromStubBlock = QRectF(ends.fromPort, fromStubEnd).normalized();
     const QRectF toStubBlock = QRectF(ends.toPort, toStubEnd).normalized();
 
+    // The lanes around the own boxes lie where other routes take them round these boxes: off their
+    // zones, not off the wider blocks. Routes along one box then share a lane, which the layout spreads,
+    // instead of running a few units apart.
     constexpr double lane = OrthogonalRouteSearch::kLane;
     std::vector<double> xs{region.left(), region.right(), fromStub.x(), toStub.x()};
     std::vector<double> ys{region.top(), region.bottom(), fromStub.y(), toStub.y()};
     const std::vector<double> xLanes =
-        mergedWith(share.xLanes, {fromBlock.left() - lane, fromBlock.right() + lane, toBlock.left() - lane,
-                                  toBlock.right() + lane});
+        mergedWith(share.xLanes, {fromZone.left() - lane, fromZone.right() + lane, toZone.left() - lane,
+                                  toZone.right() + lane});
     const std::vector<double> yLanes =
-        mergedWith(share.yLanes, {fromBlock.top() - lane, fromBlock.bottom() + lane, toBlock.top() - lane,
-                                  toBlock.bottom() + lane});
+        mergedWith(share.yLanes, {fromZone.top() - lane, fromZone.bottom() + lane, toZone.top() - lane,
+                                  toZone.bottom() + lane});
     addLanes(
         xs, mergedWith(share.xFaces, {fromBlock.left(), fromBlock.right(), toBlock.left(), toBlock.right()}));
     addLanes(

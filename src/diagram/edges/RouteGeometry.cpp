@@ -226,6 +226,11 @@ bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r)
     return false;
 }
 
+QRectF routeHitZone(const QRectF& r)
+{
+    return r.adjusted(-kRouteHalfStroke, -kRouteHalfStroke, kRouteHalfStroke, kRouteHalfStroke);
+}
+
 namespace {
 
 int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, const QList<QRectF>& rects,
@@ -250,11 +255,10 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
     }
     int hits = 0;
     auto count = [&](const QRectF& rect, int from, int to) {
+        const QRectF r = routeHitZone(rect);
         // A route with a non-finite point has no meaningful extent: every rectangle takes the full test.
-        if (finite &&
-            (right < rect.left() || left > rect.right() || bottom < rect.top() || top > rect.bottom()))
+        if (finite && (right < r.left() || left > r.right() || bottom < r.top() || top > r.bottom()))
             return;
-        const QRectF r = rect.width() > 3.0 && rect.height() > 3.0 ? rect.adjusted(1, 1, -1, -1) : rect;
         for (int i = from; i <= to; ++i) {
             // segmentTouchesRect's own first rejection, without the call for the many that it rejects.
             const QPointF p = route.at(i);
@@ -266,14 +270,19 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
                 return;
         }
     };
-    // With a grid over the list, each segment meets only the rectangles filed in the cells it runs
-    // through: a rectangle it touches shares a point with it, and so a cell. The sum is the same, and an
-    // L-shaped route no longer tests every box in the rectangle its corners span.
+    // With a grid over the list, each segment meets only the rectangles filed in the cells that it, grown
+    // as the hit zones are, runs through: a rectangle whose zone it touches shares a point with it, and
+    // so a cell. The sum is the same, and an L-shaped route no longer tests every box in the rectangle
+    // its corners span.
     if (const RectGrid* grid = finite ? RectGrid::publishedFor(rects) : nullptr) {
         // Reused from call to call (GUI thread only): counting runs for every candidate route.
         static QList<int> nearby;
         for (int i = firstSegment; i <= lastSegment; ++i) {
-            if (grid->candidates(QRectF(route.at(i), route.at(i + 1)).normalized(), nearby, false)) {
+            const QRectF reach =
+                QRectF(route.at(i), route.at(i + 1))
+                    .normalized()
+                    .adjusted(-kRouteHalfStroke, -kRouteHalfStroke, kRouteHalfStroke, kRouteHalfStroke);
+            if (grid->candidates(reach, nearby, false)) {
                 for (int k : std::as_const(nearby)) {
                     count(rects.at(k), i, i);
                     if (hits > limit)

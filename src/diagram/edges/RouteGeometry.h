@@ -42,7 +42,16 @@ QPointF portPoint(const QRectF& rect, SlotSide side, QPointF toward);
 
 bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r);
 
-// Number of (segment, rectangle) pairs that touch; rectangles larger than 3 are shrunk by 1 first. The
+// Half the width of a route's stroke. An obstacle rectangle is an entity's box grown by half its border
+// stroke (insetRect of its scene bounding rectangle); a route whose centre line comes within this of it
+// is drawn on the border and reads as part of that box.
+constexpr double kRouteHalfStroke = 1.0;
+
+// The area a route's centre line must not touch for the obstacle rectangle r: r grown by
+// kRouteHalfStroke.
+QRectF routeHitZone(const QRectF& r);
+
+// Number of (segment, rectangle) pairs for which the segment touches the rectangle's routeHitZone. The
 // count stops at limit + 1: enough to tell a clean route, or one that has lost to another already.
 int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit = INT_MAX);
 // The same over all segments but the first and the last.
