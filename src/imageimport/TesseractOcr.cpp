@@ -374,6 +374,42 @@ QString mendDottedZeros(const QImage& original, const QTransform& toPicture, con
     return mended;
 }
 
+// Fonts for code draw l with a foot and I with bars: the engine reads one such glyph as two symbols
+// lying one over the other, "lL" for the l ("EmplLoyee") and "lI" for the I ("EmployeelId"). Two such
+// symbols whose boxes overlap by half the narrower one are that one glyph; side by side they stay.
+QString mendSplitGlyphs(const tesseract::ResultIterator& wordStart, const QString& word)
+{
+    tesseract::ResultIterator it(wordStart);
+    QStringList texts;
+    QList<QPair<int, int>> spans;
+    do {
+        const std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!text || !it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+            return word;
+        texts.append(QString::fromUtf8(text.get()));
+        spans.append({left, right});
+    } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
+    if (texts.join(QString()).trimmed() != word)
+        return word;
+    QString mended;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i + 1 < texts.size() && texts.at(i) == QLatin1String("l")
+            && (texts.at(i + 1) == QLatin1String("L") || texts.at(i + 1) == QLatin1String("I"))) {
+            const QPair<int, int>& a = spans.at(i);
+            const QPair<int, int>& b = spans.at(i + 1);
+            const int overlap = std::min(a.second, b.second) - std::max(a.first, b.first);
+            if (2 * overlap >= std::min(a.second - a.first, b.second - b.first)) {
+                mended += texts.at(i + 1) == QLatin1String("L") ? QStringLiteral("l") : QStringLiteral("I");
+                ++i;
+                continue;
+            }
+        }
+        mended += texts.at(i);
+    }
+    return mended;
+}
+
 } // namespace
 
 QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
@@ -423,6 +459,8 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 continue;
             if (word.isEmpty() || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
                 continue;
+            if (word.contains(QLatin1String("lL")) || word.contains(QLatin1String("lI")))
+                word = mendSplitGlyphs(*it, word);
             if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
                 word = mendDottedZeros(original, QTransform::fromScale(backX, backY), *it, word);
             const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
