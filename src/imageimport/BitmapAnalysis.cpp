@@ -953,9 +953,10 @@ constexpr double kLetterHeight = 11.0;
 constexpr double kMaxEnlargement = 3.0;
 
 // The usual height of the picture's letters: the median height of the ink specks shaped like glyphs
-// (neither dots nor lines), or 0 where there are too few to tell.
+// (neither dots nor lines), or 0 where there are too few to tell. The first few hundred tell.
 double typicalLetterHeight(const QImage& thresholded)
 {
+    constexpr size_t kEnough = 300;
     const int w = thresholded.width();
     const int h = thresholded.height();
     const GrayPixels pixels(thresholded);
@@ -965,7 +966,7 @@ double typicalLetterHeight(const QImage& thresholded)
         w, h,
         [&](int x, int y) {
             uchar& mark = seen[size_t(y) * w + x];
-            if (mark || pixels.at(x, y) != kInk)
+            if (mark || heights.size() >= kEnough || pixels.at(x, y) != kInk)
                 return false;
             mark = 1;
             return true;
