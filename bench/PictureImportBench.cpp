@@ -48,26 +48,36 @@ template <typename F> double medianMs(F&& work)
 QJsonObject thirtyTables()
 {
     static const char* const names[] = {"customers", "orders", "products", "invoices", "payments", "stores"};
-    static const char* const columns[][2] = {{"name", "varchar(80)"}, {"created_at", "timestamp"},
-                                             {"amount", "numeric(12,2)"}, {"status", "char(10)"},
+    static const char* const columns[][2] = {{"name", "varchar(80)"},
+                                             {"created_at", "timestamp"},
+                                             {"amount", "numeric(12,2)"},
+                                             {"status", "char(10)"},
                                              {"notes", "text"}};
     QJsonArray entities;
     QJsonArray edges;
     for (int i = 0; i < 30; ++i) {
-        QJsonArray rows {QJsonObject {{"name", "id"}, {"type", "uuid"}, {"isPrimaryKey", true}}};
+        QJsonArray rows{QJsonObject{{"name", "id"}, {"type", "uuid"}, {"isPrimaryKey", true}}};
         for (int c = 0; c < 3 + i % 3; ++c)
-            rows.append(QJsonObject {{"name", columns[c][0]}, {"type", columns[c][1]}});
+            rows.append(QJsonObject{{"name", columns[c][0]}, {"type", columns[c][1]}});
         if (i > 0) {
-            rows.append(QJsonObject {{"name", QStringLiteral("%1_%2_id").arg(names[(i - 1) / 2 % 6]).arg((i - 1) / 2)},
-                                     {"type", "uuid"}, {"isForeignKey", true}, {"fkEdgeId", QStringLiteral("e%1").arg(i)}});
-            edges.append(QJsonObject {{"id", QStringLiteral("e%1").arg(i)}, {"from", QStringLiteral("t%1").arg((i - 1) / 2)},
-                                      {"to", QStringLiteral("t%1").arg(i)}, {"startCard", 0}, {"endCard", 1}});
+            rows.append(
+                QJsonObject{{"name", QStringLiteral("%1_%2_id").arg(names[(i - 1) / 2 % 6]).arg((i - 1) / 2)},
+                            {"type", "uuid"},
+                            {"isForeignKey", true},
+                            {"fkEdgeId", QStringLiteral("e%1").arg(i)}});
+            edges.append(QJsonObject{{"id", QStringLiteral("e%1").arg(i)},
+                                     {"from", QStringLiteral("t%1").arg((i - 1) / 2)},
+                                     {"to", QStringLiteral("t%1").arg(i)},
+                                     {"startCard", 0},
+                                     {"endCard", 1}});
         }
-        entities.append(QJsonObject {{"id", QStringLiteral("t%1").arg(i)},
-                                     {"title", QStringLiteral("%1_%2").arg(names[i % 6]).arg(i)},
-                                     {"x", 0.0}, {"y", 0.0}, {"attributes", rows}});
+        entities.append(QJsonObject{{"id", QStringLiteral("t%1").arg(i)},
+                                    {"title", QStringLiteral("%1_%2").arg(names[i % 6]).arg(i)},
+                                    {"x", 0.0},
+                                    {"y", 0.0},
+                                    {"attributes", rows}});
     }
-    return QJsonObject {{"version", "1.0"}, {"type", "er-diagram"}, {"entities", entities}, {"edges", edges}};
+    return QJsonObject{{"version", "1.0"}, {"type", "er-diagram"}, {"entities", entities}, {"edges", edges}};
 }
 
 // The canvas as the window shows it, grid and all, the whole diagram in view at `zoom`.
@@ -314,7 +324,8 @@ private slots:
         // Every picture the import hands the OCR layer (one size each), read once.
         QHash<QByteArray, QList<OcrWord>> read;
         setOcrWordSourceForTesting([&](const QImage& picture) {
-            const QByteArray k = QByteArray::number(picture.width()) + 'x' + QByteArray::number(picture.height());
+            const QByteArray k =
+                QByteArray::number(picture.width()) + 'x' + QByteArray::number(picture.height());
             if (!read.contains(k))
                 read.insert(k, recognizeTextWithPlatformOcr(picture));
             return read.value(k);

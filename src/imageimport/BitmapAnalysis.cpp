@@ -972,7 +972,8 @@ double typicalLetterHeight(const QImage& thresholded)
             return true;
         },
         [&](const QRect& bounds, const std::vector<QPoint>& cells) {
-            if (bounds.height() >= 3 && bounds.height() <= 60 && bounds.width() <= 2 * bounds.height() && cells.size() >= 4)
+            if (bounds.height() >= 3 && bounds.height() <= 60 && bounds.width() <= 2 * bounds.height() &&
+                cells.size() >= 4)
                 heights.push_back(bounds.height());
         });
     if (heights.size() < 20)
@@ -1025,13 +1026,14 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     const QImage thresholded = thresholdImage(picture);
     const double letters = typicalLetterHeight(thresholded);
     const double longer = std::max(thresholded.width(), thresholded.height());
-    const double factor = letters > 0 && letters < kSmallLetters
-                              ? std::min({kLetterHeight / letters, kMaxEnlargement, kMaxSide / std::max(longer, 1.0)})
-                              : 1.0;
+    const double factor =
+        letters > 0 && letters < kSmallLetters
+            ? std::min({kLetterHeight / letters, kMaxEnlargement, kMaxSide / std::max(longer, 1.0)})
+            : 1.0;
     if (factor < 1.2)
         return analyzeThresholded(picture, thresholded, result);
-    const QImage enlarged = picture.scaled((QSizeF(thresholded.size()) * factor).toSize(), Qt::IgnoreAspectRatio,
-                                           Qt::SmoothTransformation);
+    const QImage enlarged = picture.scaled((QSizeF(thresholded.size()) * factor).toSize(),
+                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     RecognitionResult found = result;
     // The text is read from the picture itself: the OCR layer enlarges it once, as far as it needs.
     if (!analyzeThresholded(picture, thresholdImage(enlarged), found))

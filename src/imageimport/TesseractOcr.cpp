@@ -389,13 +389,14 @@ QString mendSplitGlyphs(const tesseract::ResultIterator& wordStart, const QStrin
             return word;
         texts.append(QString::fromUtf8(text.get()));
         spans.append({left, right});
-    } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
+    } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+             it.Next(tesseract::RIL_SYMBOL));
     if (texts.join(QString()).trimmed() != word)
         return word;
     QString mended;
     for (int i = 0; i < texts.size(); ++i) {
-        if (i + 1 < texts.size() && texts.at(i) == QLatin1String("l")
-            && (texts.at(i + 1) == QLatin1String("L") || texts.at(i + 1) == QLatin1String("I"))) {
+        if (i + 1 < texts.size() && texts.at(i) == QLatin1String("l") &&
+            (texts.at(i + 1) == QLatin1String("L") || texts.at(i + 1) == QLatin1String("I"))) {
             const QPair<int, int>& a = spans.at(i);
             const QPair<int, int>& b = spans.at(i + 1);
             const int overlap = std::min(a.second, b.second) - std::max(a.first, b.first);

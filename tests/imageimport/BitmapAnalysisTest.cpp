@@ -344,7 +344,8 @@ private slots:
         const RecognizedBox& box = result.boxes.first();
         QVERIFY(!box.header.isNull());
         QCOMPARE(box.header.top(), box.box.top());
-        QVERIFY2(std::abs(box.header.bottom() - (40 + header)) <= 2, qPrintable(QString::number(box.header.bottom())));
+        QVERIFY2(std::abs(box.header.bottom() - (40 + header)) <= 2,
+                 qPrintable(QString::number(box.header.bottom())));
     }
 
     void linksOfLines_data()

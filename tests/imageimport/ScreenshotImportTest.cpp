@@ -21,7 +21,8 @@ bool ocrRequired()
 
 QString percent(int part, int whole)
 {
-    return whole == 0 ? QStringLiteral("n/a") : QString::number(100.0 * part / whole, 'f', 1) + QLatin1Char('%');
+    return whole == 0 ? QStringLiteral("n/a")
+                      : QString::number(100.0 * part / whole, 'f', 1) + QLatin1Char('%');
 }
 
 // The canvas as the window shows it: the theme's colours on the scene and its entities, the background
@@ -86,8 +87,8 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(double, zoom);
         KnownDiagram diagram;
-        const QJsonObject document =
-            fixtureDocument(QFINDTESTDATA(QStringLiteral("imageimport/fixtures/%1.json").arg(fixture)), &diagram);
+        const QJsonObject document = fixtureDocument(
+            QFINDTESTDATA(QStringLiteral("imageimport/fixtures/%1.json").arg(fixture)), &diagram);
         QVERIFY2(!diagram.tables.isEmpty(), qPrintable(fixture));
         ERScene scene;
         QVERIFY(scene.loadFromJson(document));
@@ -96,7 +97,8 @@ private slots:
         const QImage shot = screenshot(scene, dark ? ThemeKind::Dark : ThemeKind::Light, zoom, &rects);
         QVERIFY(!shot.isNull());
         QTemporaryDir dir;
-        const QString name = QStringLiteral("%1-%2-%3").arg(fixture, dark ? "dark" : "light").arg(int(zoom * 100));
+        const QString name =
+            QStringLiteral("%1-%2-%3").arg(fixture, dark ? "dark" : "light").arg(int(zoom * 100));
         const QString path = dir.filePath(name + QStringLiteral(".png"));
         QVERIFY(shot.save(path));
         const QString keep = qEnvironmentVariable("TESSVAR_SCREENSHOT_DIR");
@@ -111,7 +113,8 @@ private slots:
         ERScene imported;
         QVERIFY(importRecognitionIntoScene(&imported, result, &error));
         const int overlaps = overlappingEntityPairs(imported);
-        qInfo("%s: boxes %lld of %d; titles %d/%d (%s); column names %d/%d (%s); types %d/%d (%s); relationships "
+        qInfo("%s: boxes %lld of %d; titles %d/%d (%s); column names %d/%d (%s); types %d/%d (%s); "
+              "relationships "
               "found %d/%d; links that match no relationship %d of %d (%s of the relationships); overlapping "
               "boxes %d",
               qPrintable(name), qlonglong(result.boxes.size()), s.tables, s.titles, s.tables,
@@ -127,13 +130,15 @@ private slots:
             QVERIFY2(s.share(s.titles, s.tables) >= 0.95, "titles");
             QVERIFY2(s.share(s.columnNames, s.columns) >= 0.90, "column names");
             QVERIFY2(s.share(s.types, s.columns) >= 0.95, "column types");
-            QVERIFY2(s.share(s.unmatchedLinks, s.relationships) <= 0.05, "links that join tables no line joins");
+            QVERIFY2(s.share(s.unmatchedLinks, s.relationships) <= 0.05,
+                     "links that join tables no line joins");
         } else {
             // Every box and link is found; the engine still misreads many letters of text this small
             // ("Cestosers"), so titles are held at the share now reached rather than at most of them.
             QCOMPARE(result.boxes.size(), qsizetype(s.tables));
             QVERIFY2(s.share(s.titles, s.tables) >= 0.30, "titles");
-            QVERIFY2(s.share(s.unmatchedLinks, s.relationships) <= 0.10, "links that join tables no line joins");
+            QVERIFY2(s.share(s.unmatchedLinks, s.relationships) <= 0.10,
+                     "links that join tables no line joins");
         }
     }
 };

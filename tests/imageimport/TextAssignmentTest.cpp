@@ -137,7 +137,8 @@ private slots:
         RecognitionResult result;
         result.boxes.append(boxOf(QRectF(0, 0, 200, 100)));
         assignOcrWordsToBoxes(&result,
-                              {word(60, 4, 80, 12, QString::fromUtf8("\u2018language")), word(10, 40, 40, 10, QStringLiteral("name")),
+                              {word(60, 4, 80, 12, QString::fromUtf8("\u2018language")),
+                               word(10, 40, 40, 10, QStringLiteral("name")),
                                word(10, 60, 40, 10, QStringLiteral("Name"))},
                               QSize(200, 100), QRectF(0, 0, 200, 100));
         QCOMPARE(result.boxes.first().title, QStringLiteral("language"));
@@ -211,10 +212,12 @@ private slots:
             << QStringList {QStringLiteral("address_id/uuid"), QStringLiteral("addresses/undefined"), QStringLiteral("district/undefined")};
         // A piece of a line or an end marker beside the rows, read as two letters, is no column.
         QTest::newRow("a scrap beside typed rows")
-            << QList<OcrWord> {word(10, 20, 60, 10, QStringLiteral("store_id")), word(130, 20, 60, 10, QStringLiteral("TINYINT")),
-                               word(10, 40, 40, 10, QStringLiteral("email")), word(130, 40, 60, 10, QStringLiteral("VARCHAR")),
-                               word(176, 58, 12, 8, QStringLiteral("pe"))}
-            << QStringList {QStringLiteral("store_id/TINYINT"), QStringLiteral("email/VARCHAR")};
+            << QList<OcrWord>{word(10, 20, 60, 10, QStringLiteral("store_id")),
+                              word(130, 20, 60, 10, QStringLiteral("TINYINT")),
+                              word(10, 40, 40, 10, QStringLiteral("email")),
+                              word(130, 40, 60, 10, QStringLiteral("VARCHAR")),
+                              word(176, 58, 12, 8, QStringLiteral("pe"))}
+            << QStringList{QStringLiteral("store_id/TINYINT"), QStringLiteral("email/VARCHAR")};
         QTest::newRow("two rows in reading order")
             << QList<OcrWord> {word(10, 60, 40, 10, QStringLiteral("total")), word(10, 40, 40, 10, QStringLiteral("id"))}
             << QStringList {QStringLiteral("id/uuid"), QStringLiteral("total/undefined")};
