@@ -982,8 +982,10 @@ double typicalLetterHeight(const QImage& thresholded)
     return heights[heights.size() / 2];
 }
 
-// The analysis in the frame of `thresholded`, the thresholded picture; the text is read from `picture`.
-bool analyzeThresholded(const QImage& picture, const QImage& thresholded, RecognitionResult& result)
+// The analysis in the frame of `thresholded`, the thresholded picture. The text is read from `readable`,
+// the picture dark on light: the reader sees what the shape finder saw, a dark theme's picture as dark
+// text on light.
+bool analyzeThresholded(const QImage& readable, const QImage& thresholded, RecognitionResult& result)
 {
     const QImage bitmap = cleanThresholded(thresholded);
     const QList<QRectF> boxes = findBoxes(bitmap);
@@ -998,10 +1000,9 @@ bool analyzeThresholded(const QImage& picture, const QImage& thresholded, Recogn
         result.boxes.append(box);
     }
 
-    // The reader sees what the shape finder saw: a dark theme's picture as dark text on light.
-    const QList<OcrWord> words = recognizeTextWithWindowsOcr(darkOnLight(picture));
+    const QList<OcrWord> words = recognizeTextWithWindowsOcr(readable);
     if (!words.isEmpty())
-        assignOcrWordsToBoxes(&result, words, picture.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
+        assignOcrWordsToBoxes(&result, words, readable.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
     else
         result.assignTextBlocksToBoxes(readTextBlocks(bitmap, boxes));
 
@@ -1023,7 +1024,8 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
 {
     if (picture.isNull())
         return false;
-    const QImage thresholded = thresholdImage(picture);
+    const QImage readable = darkOnLight(picture);
+    const QImage thresholded = thresholdImage(readable);
     const double letters = typicalLetterHeight(thresholded);
     const double longer = std::max(thresholded.width(), thresholded.height());
     const double factor =
@@ -1031,12 +1033,12 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
             ? std::min({kLetterHeight / letters, kMaxEnlargement, kMaxSide / std::max(longer, 1.0)})
             : 1.0;
     if (factor < 1.2)
-        return analyzeThresholded(picture, thresholded, result);
-    const QImage enlarged = picture.scaled((QSizeF(thresholded.size()) * factor).toSize(),
+        return analyzeThresholded(readable, thresholded, result);
+    const QImage enlarged = readable.scaled((QSizeF(thresholded.size()) * factor).toSize(),
                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     RecognitionResult found = result;
     // The text is read from the picture itself: the OCR layer enlarges it once, as far as it needs.
-    if (!analyzeThresholded(picture, thresholdImage(enlarged), found))
+    if (!analyzeThresholded(readable, thresholdImage(enlarged), found))
         return false;
     // Back into the frame of the picture's own working bitmap.
     const QTransform back = QTransform::fromScale(double(thresholded.width()) / enlarged.width(),
