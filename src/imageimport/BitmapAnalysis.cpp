@@ -1037,7 +1037,7 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     const QImage enlarged = readable.scaled((QSizeF(thresholded.size()) * factor).toSize(),
                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     RecognitionResult found = result;
-    // The text is read from the picture itself: the OCR layer enlarges it once, as far as it needs.
+    // The text is read from the picture at its own size: the OCR layer enlarges it once, as it needs.
     if (!analyzeThresholded(readable, thresholdImage(enlarged), found))
         return false;
     // Back into the frame of the picture's own working bitmap.
