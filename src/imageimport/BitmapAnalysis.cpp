@@ -1035,7 +1035,7 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     if (factor < 1.2)
         return analyzeThresholded(readable, thresholded, result);
     const QImage enlarged = readable.scaled((QSizeF(thresholded.size()) * factor).toSize(),
-                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     RecognitionResult found = result;
     // The text is read from the picture at its own size: the OCR layer enlarges it once, as it needs.
     if (!analyzeThresholded(readable, thresholdImage(enlarged), found))
