@@ -1,15 +1,17 @@
 #include "TestRegistry.h"
 
+#include "ImageImportTestSupport.h"
 #include "RoundTripSupport.h"
 
 #include "diagram/scene/ERView.h"
 #include "imageimport/PictureImport.h"
+#include "imageimport/WindowsOcr.h"
 
 #include <QDir>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace imageimport_test;
 using namespace roundtrip;
 
 namespace {
@@ -68,6 +70,15 @@ QImage screenshot(ERScene& scene, ThemeKind kind, double zoom, QHash<QString, QR
 class ScreenshotImportTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(24);
+        m_engineReads = !recognizeTextWithWindowsOcr(drawnText(QStringLiteral("customer orders"), font,
+                                                               QSize(400, 60), QPoint(10, 40)))
+                             .isEmpty();
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -123,7 +134,7 @@ private slots:
               qPrintable(percent(s.types, s.columns)), s.found, s.relationships, s.unmatchedLinks, s.links,
               qPrintable(percent(s.unmatchedLinks, s.relationships)), overlaps);
 
-        if (!ocrRequired() && s.titles == 0 && !dark && zoom == 1.0)
+        if (!ocrRequired() && !m_engineReads)
             QSKIP("no words from tesseract (libtesseract-dev, tesseract-ocr-eng)");
         QCOMPARE(overlaps, 0);
         if (zoom == 1.0) {
@@ -141,6 +152,9 @@ private slots:
                      "links that join tables no line joins");
         }
     }
+
+private:
+    bool m_engineReads = false;
 };
 
 TESSVAR_TEST(ScreenshotImportTest)
