@@ -1,4 +1,8 @@
+#include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/scene/ERView.h"
+#include "diagram/scene/LayoutScene.h"
+#include "diagram/style/ThemeManager.h"
 #include "imageimport/BitmapAnalysis.h"
 #include "imageimport/GlyphReader.h"
 #include "imageimport/PictureImport.h"
@@ -6,6 +10,8 @@
 #include "imageimport/WindowsOcr.h"
 
 #include <QFont>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +42,64 @@ template <typename F> double medianMs(F&& work)
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
+}
+
+// 30 tables of four to six columns, each after the first referring to an earlier one.
+QJsonObject thirtyTables()
+{
+    static const char* const names[] = {"customers", "orders", "products", "invoices", "payments", "stores"};
+    static const char* const columns[][2] = {{"name", "varchar(80)"},
+                                             {"created_at", "timestamp"},
+                                             {"amount", "numeric(12,2)"},
+                                             {"status", "char(10)"},
+                                             {"notes", "text"}};
+    QJsonArray entities;
+    QJsonArray edges;
+    for (int i = 0; i < 30; ++i) {
+        QJsonArray rows{QJsonObject{{"name", "id"}, {"type", "uuid"}, {"isPrimaryKey", true}}};
+        for (int c = 0; c < 3 + i % 3; ++c)
+            rows.append(QJsonObject{{"name", columns[c][0]}, {"type", columns[c][1]}});
+        if (i > 0) {
+            rows.append(
+                QJsonObject{{"name", QStringLiteral("%1_%2_id").arg(names[(i - 1) / 2 % 6]).arg((i - 1) / 2)},
+                            {"type", "uuid"},
+                            {"isForeignKey", true},
+                            {"fkEdgeId", QStringLiteral("e%1").arg(i)}});
+            edges.append(QJsonObject{{"id", QStringLiteral("e%1").arg(i)},
+                                     {"from", QStringLiteral("t%1").arg((i - 1) / 2)},
+                                     {"to", QStringLiteral("t%1").arg(i)},
+                                     {"startCard", 0},
+                                     {"endCard", 1}});
+        }
+        entities.append(QJsonObject{{"id", QStringLiteral("t%1").arg(i)},
+                                    {"title", QStringLiteral("%1_%2").arg(names[i % 6]).arg(i)},
+                                    {"x", 0.0},
+                                    {"y", 0.0},
+                                    {"attributes", rows}});
+    }
+    return QJsonObject{{"version", "1.0"}, {"type", "er-diagram"}, {"entities", entities}, {"edges", edges}};
+}
+
+// The canvas as the window shows it, grid and all, the whole diagram in view at `zoom`.
+QImage canvasScreenshot(ERScene& scene, ThemeKind kind, double zoom)
+{
+    ThemeManager::instance().setTheme(kind);
+    for (QGraphicsItem* item : scene.items()) {
+        if (item->type() == EntityItem::Type)
+            static_cast<EntityItem*>(item)->refreshColors();
+    }
+    ERView view(&scene);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setZoom(zoom);
+    const QRectF items = scene.itemsBoundingRect().adjusted(-40, -40, 40, 40);
+    view.resize((items.size() * zoom).toSize() + (view.size() - view.viewport()->size()));
+    view.show();
+    view.centerOn(items.center());
+    QCoreApplication::processEvents();
+    const QImage shot = view.viewport()->grab().toImage();
+    ThemeManager::instance().setTheme(ThemeKind::Light);
+    return shot;
 }
 
 } // namespace
@@ -234,6 +298,50 @@ private slots:
             QVERIFY(importImageIntoScene(&scene, m_path, nullptr));
         }
         QCOMPARE(scene.tableCount(), 30);
+    }
+
+    // Screenshots of the canvas with 30 laid-out tables: light and dark, at 100 % and 50 %. The whole
+    // import beside the OCR call, whose words are read once beforehand and handed in.
+    void screenshotBesideOcrCall_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<double>("zoom");
+        for (bool dark : {false, true}) {
+            for (double zoom : {1.0, 0.5})
+                QTest::addRow("%s, %d %%", dark ? "dark" : "light", int(zoom * 100)) << dark << zoom;
+        }
+    }
+    void screenshotBesideOcrCall()
+    {
+        QFETCH(bool, dark);
+        QFETCH(double, zoom);
+        ERScene source;
+        QVERIFY(source.loadFromJson(thirtyTables()));
+        autoLayoutScene(&source);
+        const QImage shot = canvasScreenshot(source, dark ? ThemeKind::Dark : ThemeKind::Light, zoom);
+        const QString path = m_dir.filePath(QStringLiteral("screenshot.png"));
+        QVERIFY(shot.save(path));
+        // Every picture the import hands the OCR layer (one size each), read once.
+        QHash<QByteArray, QList<OcrWord>> read;
+        setOcrWordSourceForTesting([&](const QImage& picture) {
+            const QByteArray k =
+                QByteArray::number(picture.width()) + 'x' + QByteArray::number(picture.height());
+            if (!read.contains(k))
+                read.insert(k, recognizeTextWithPlatformOcr(picture));
+            return read.value(k);
+        });
+        {
+            ERScene warm;
+            QVERIFY(importImageIntoScene(&warm, path, nullptr));
+        }
+        ERScene scene;
+        const double ms = medianMs([&] {
+            ERScene imported;
+            QVERIFY(importImageIntoScene(&imported, path, nullptr));
+        });
+        QVERIFY(importImageIntoScene(&scene, path, nullptr));
+        qInfo("screenshot %dx%d: whole import beside the OCR call %.1f ms; tables %d of 30", shot.width(),
+              shot.height(), ms, scene.tableCount());
     }
 
     void wholeImportOcrRoad()

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <QSet>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -361,6 +362,34 @@ bool columnNamesBox(const RecognizedBox& box, const RecognizedBox& other)
     return false;
 }
 
+// The title band of a box: from its top down to the rule drawn across it under the title, the first
+// row below the outline whose ink spans nearly the whole inside (text never does, for the gaps between
+// its letters). Null without such a rule in the upper half. Taken from the box itself, it holds at any
+// scale, where a band of fixed height reaches into the first rows of a small picture.
+QRectF titleBandAbove(const QImage& bitmap, const QRectF& box)
+{
+    const int left = std::max(0, int(std::ceil(box.left())) + 4);
+    const int right = std::min(bitmap.width() - 1, int(std::floor(box.right())) - 4);
+    const int top = std::max(0, int(std::ceil(box.top())));
+    const int bottom = std::min(bitmap.height() - 1, int(std::floor(box.top() + 0.5 * box.height())));
+    if (right - left < 20)
+        return QRectF();
+    const auto spans = [&](int y) {
+        const uchar* line = bitmap.constScanLine(y);
+        return 10 * std::count(line + left, line + right + 1, kInk) >= 9 * (right - left + 1);
+    };
+    int y = top;
+    // The outline along the top, then the title's rows, then the rule.
+    while (y <= bottom && spans(y))
+        ++y;
+    const int firstInside = y;
+    while (y <= bottom && !spans(y))
+        ++y;
+    if (y > bottom || y - firstInside < 6)
+        return QRectF();
+    return QRectF(box.x(), box.y(), box.width(), y - box.y());
+}
+
 } // namespace
 
 QImage binarizeImage(QImage picture)
@@ -377,12 +406,10 @@ QImage cleanThresholded(QImage grey)
     return neighbourhoodPass(grey, kInk, kPaper);
 }
 
-QImage thresholdImage(QImage picture)
+QImage darkOnLight(QImage picture)
 {
     if (picture.isNull())
         return QImage();
-    if (picture.width() > kMaxSide || picture.height() > kMaxSide)
-        picture = picture.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (picture.hasAlphaChannel()) {
         QImage flat(picture.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
@@ -392,6 +419,26 @@ QImage thresholdImage(QImage picture)
         picture = flat;
     }
     QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        quint64 row = 0;
+        for (int x = 0; x < grey.width(); ++x)
+            row += line[x];
+        sum += double(row);
+    }
+    if (sum / std::max(1.0, double(grey.width()) * double(grey.height())) < 110)
+        grey.invertPixels();
+    return grey;
+}
+
+QImage thresholdImage(QImage picture)
+{
+    if (picture.isNull())
+        return QImage();
+    if (picture.width() > kMaxSide || picture.height() > kMaxSide)
+        picture = picture.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage grey = darkOnLight(std::move(picture));
     const int w = grey.width();
     const int h = grey.height();
 
@@ -405,11 +452,6 @@ QImage thresholdImage(QImage picture)
     for (int v = 0; v < 256; ++v)
         sum += double(v) * double(histogram[v]);
     const double count = double(w) * double(h);
-    if (sum / std::max(1.0, count) < 110) {
-        grey.invertPixels();
-        std::reverse(std::begin(histogram), std::end(histogram));
-        sum = 255.0 * count - sum;
-    }
 
     int level = 128;
     double best = -1;
@@ -902,11 +944,49 @@ QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::fu
     return links;
 }
 
-bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
+namespace {
+
+// Letters smaller than this (a view zoomed out to half or less) are read from an enlarged copy: the
+// analysis measures its gaps, bands and strokes in pixels of text at its usual size.
+constexpr double kSmallLetters = 7.0;
+constexpr double kLetterHeight = 11.0;
+constexpr double kMaxEnlargement = 3.0;
+
+// The usual height of the picture's letters: the median height of the ink specks shaped like glyphs
+// (neither dots nor lines), or 0 where there are too few to tell. The first few hundred tell.
+double typicalLetterHeight(const QImage& thresholded)
 {
-    if (picture.isNull())
-        return false;
-    const QImage thresholded = thresholdImage(picture);
+    constexpr size_t kEnough = 300;
+    const int w = thresholded.width();
+    const int h = thresholded.height();
+    const GrayPixels pixels(thresholded);
+    std::vector<uchar> seen(size_t(w) * size_t(h), 0);
+    std::vector<int> heights;
+    forEachComponent(
+        w, h,
+        [&](int x, int y) {
+            uchar& mark = seen[size_t(y) * w + x];
+            if (mark || heights.size() >= kEnough || pixels.at(x, y) != kInk)
+                return false;
+            mark = 1;
+            return true;
+        },
+        [&](const QRect& bounds, const std::vector<QPoint>& cells) {
+            if (bounds.height() >= 3 && bounds.height() <= 60 && bounds.width() <= 2 * bounds.height() &&
+                cells.size() >= 4)
+                heights.push_back(bounds.height());
+        });
+    if (heights.size() < 20)
+        return 0.0;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights[heights.size() / 2];
+}
+
+// The analysis in the frame of `thresholded`, the thresholded picture. The text is read from `readable`,
+// the picture dark on light: the reader sees what the shape finder saw, a dark theme's picture as dark
+// text on light.
+bool analyzeThresholded(const QImage& readable, const QImage& thresholded, RecognitionResult& result)
+{
     const QImage bitmap = cleanThresholded(thresholded);
     const QList<QRectF> boxes = findBoxes(bitmap);
     if (boxes.isEmpty())
@@ -916,12 +996,13 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     for (const QRectF& b : boxes) {
         RecognizedBox box;
         box.box = b;
+        box.header = titleBandAbove(bitmap, b);
         result.boxes.append(box);
     }
 
-    const QList<OcrWord> words = recognizeTextWithWindowsOcr(picture);
+    const QList<OcrWord> words = recognizeTextWithWindowsOcr(readable);
     if (!words.isEmpty())
-        assignOcrWordsToBoxes(&result, words, picture.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
+        assignOcrWordsToBoxes(&result, words, readable.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
     else
         result.assignTextBlocksToBoxes(readTextBlocks(bitmap, boxes));
 
@@ -934,5 +1015,41 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     result.links = linksOfLines(findConnectorLines(thresholded, boxes), [&read](int a, int b) {
         return columnNamesBox(read.at(a), read.at(b)) || columnNamesBox(read.at(b), read.at(a));
     });
+    return true;
+}
+
+} // namespace
+
+bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
+{
+    if (picture.isNull())
+        return false;
+    const QImage readable = darkOnLight(picture);
+    const QImage thresholded = thresholdImage(readable);
+    const double letters = typicalLetterHeight(thresholded);
+    const double longer = std::max(thresholded.width(), thresholded.height());
+    const double factor =
+        letters > 0 && letters < kSmallLetters
+            ? std::min({kLetterHeight / letters, kMaxEnlargement, kMaxSide / std::max(longer, 1.0)})
+            : 1.0;
+    if (factor < 1.2)
+        return analyzeThresholded(readable, thresholded, result);
+    const QImage enlarged = readable.scaled((QSizeF(thresholded.size()) * factor).toSize(),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    RecognitionResult found = result;
+    // The text is read from the picture at its own size: the OCR layer enlarges it once, as it needs.
+    if (!analyzeThresholded(readable, thresholdImage(enlarged), found))
+        return false;
+    // Back into the frame of the picture's own working bitmap.
+    const QTransform back = QTransform::fromScale(double(thresholded.width()) / enlarged.width(),
+                                                  double(thresholded.height()) / enlarged.height());
+    for (RecognizedBox& box : found.boxes) {
+        box.box = back.mapRect(box.box);
+        if (!box.header.isNull())
+            box.header = back.mapRect(box.header);
+        for (QRectF& row : box.rows)
+            row = back.mapRect(row);
+    }
+    result = found;
     return true;
 }

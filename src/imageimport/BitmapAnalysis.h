@@ -20,6 +20,10 @@ QImage binarizeImage(QImage picture);
 // neighbourhood passes over it.
 QImage thresholdImage(QImage picture);
 QImage cleanThresholded(QImage grey);
+// The picture as the analysis sees it: transparent pixels laid over white, grey, inverted when mostly
+// dark (a mean below 110), so that a light drawing on a dark ground is dark on light. The text reader
+// gets it too: read as it is, the dark ground would be taken for ink.
+QImage darkOnLight(QImage picture);
 // 255 where paper can be reached from the border through paper (four neighbours), 0 elsewhere.
 QImage outsidePaperMask(const QImage& bitmap);
 // An enclosed paper region: its bounding rectangle, its pixels and the pixels of its holes (the ink

@@ -318,6 +318,33 @@ bool hasInnerMark(const QImage& grey, const QRect& box)
     return false;
 }
 
+// The glyphs of a word's ink, left to right: the boxes of its dark strokes whose middle lies within
+// `word`, less the marks within a larger glyph's span (the dot inside a zero, the dot over an i).
+QList<QRect> glyphsWithin(const QImage& grey, const QRect& word)
+{
+    const QRect around = word.adjusted(-2, -2, 2, 2).intersected(grey.rect());
+    if (around.isEmpty())
+        return {};
+    QList<QRect> glyphs;
+    for (const QRect& stroke : findStrokes(grey.copy(around)).bounds) {
+        const QRect placed = stroke.translated(around.topLeft());
+        if (word.contains(placed.center()))
+            glyphs.append(placed);
+    }
+    std::sort(glyphs.begin(), glyphs.end(),
+              [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    QList<QRect> outer;
+    for (const QRect& glyph : std::as_const(glyphs)) {
+        const bool inside = std::any_of(glyphs.cbegin(), glyphs.cend(), [&glyph](const QRect& other) {
+            return other.left() <= glyph.left() && other.right() >= glyph.right() &&
+                   other.width() * other.height() > glyph.width() * glyph.height();
+        });
+        if (!inside)
+            outer.append(glyph);
+    }
+    return outer;
+}
+
 // The engine reads a zero with a dot inside as 6, 8 or 9, or as two digits ("1260" for "120"). The
 // word is read again symbol by symbol in the picture's own pixels (`toPicture` maps the engine's
 // boxes there): a 6, 8 or 9 with a mark inside its outline is a zero, and two digits, one of them
@@ -345,6 +372,18 @@ QString mendDottedZeros(const QImage& original, const QTransform& toPicture, con
         spelt += symbol.text;
     if (spelt.trimmed() != word)
         return word;
+    // The engine's symbol boxes drift along a long word, by up to a glyph ("NVARCHAR(160)" had its
+    // last 6 box half on the 6 and half on the 0). Where the word's ink falls into as many glyphs as
+    // it has symbols, each symbol takes its glyph's own box.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (wordStart.BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
+        const QList<QRect> glyphs = glyphsWithin(
+            original, toPicture.mapRect(QRectF(left, top, right - left, bottom - top)).toAlignedRect());
+        if (glyphs.size() == symbols.size()) {
+            for (int i = 0; i < symbols.size(); ++i)
+                symbols[i].box = glyphs.at(i);
+        }
+    }
     // Only the digits with loops are taken for a dotted zero.
     const auto looped = [](const Symbol& symbol) {
         return symbol.text == QLatin1String("6") || symbol.text == QLatin1String("8")
@@ -354,6 +393,11 @@ QString mendDottedZeros(const QImage& original, const QTransform& toPicture, con
     QString mended;
     for (int i = 0; i < symbols.size(); ++i) {
         const Symbol& symbol = symbols.at(i);
+        // An "@" after a digit ("varchar(8@)") is the zero's outline with its mark read as one sign.
+        if (symbol.text == QLatin1String("@") && i > 0 && isDigit(symbols.at(i - 1))) {
+            mended += hasInnerMark(original, symbol.box) ? QStringLiteral("0") : symbol.text;
+            continue;
+        }
         if (!isDigit(symbol)) {
             mended += symbol.text;
             continue;
@@ -370,6 +414,43 @@ QString mendDottedZeros(const QImage& original, const QTransform& toPicture, con
             }
         }
         mended += looped(symbol) && hasInnerMark(original, symbol.box) ? QStringLiteral("0") : symbol.text;
+    }
+    return mended;
+}
+
+// Fonts for code draw l with a foot and I with bars: the engine reads one such glyph as two symbols
+// lying one over the other, "lL" for the l ("EmplLoyee") and "lI" for the I ("EmployeelId"). Two such
+// symbols whose boxes overlap by half the narrower one are that one glyph; side by side they stay.
+QString mendSplitGlyphs(const tesseract::ResultIterator& wordStart, const QString& word)
+{
+    tesseract::ResultIterator it(wordStart);
+    QStringList texts;
+    QList<QPair<int, int>> spans;
+    do {
+        const std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!text || !it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+            return word;
+        texts.append(QString::fromUtf8(text.get()));
+        spans.append({left, right});
+    } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+             it.Next(tesseract::RIL_SYMBOL));
+    if (texts.join(QString()).trimmed() != word)
+        return word;
+    QString mended;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i + 1 < texts.size() && texts.at(i) == QLatin1String("l") &&
+            (texts.at(i + 1) == QLatin1String("L") || texts.at(i + 1) == QLatin1String("I"))) {
+            const QPair<int, int>& a = spans.at(i);
+            const QPair<int, int>& b = spans.at(i + 1);
+            const int overlap = std::min(a.second, b.second) - std::max(a.first, b.first);
+            if (2 * overlap >= std::min(a.second - a.first, b.second - b.first)) {
+                mended += texts.at(i + 1) == QLatin1String("L") ? QStringLiteral("l") : QStringLiteral("I");
+                ++i;
+                continue;
+            }
+        }
+        mended += texts.at(i);
     }
     return mended;
 }
@@ -423,6 +504,8 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 continue;
             if (word.isEmpty() || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
                 continue;
+            if (word.contains(QLatin1String("lL")) || word.contains(QLatin1String("lI")))
+                word = mendSplitGlyphs(*it, word);
             if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
                 word = mendDottedZeros(original, QTransform::fromScale(backX, backY), *it, word);
             const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));

@@ -130,18 +130,25 @@ bool hasUpperOtherThanL(const QString& text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isUpper() && c != QLatin1Char('L'); });
 }
 
-// Fonts whose lower-case l carries a foot are read with a capital L, or with both ("lLast_update").
-// In a box whose names are written in lower case, a name or title whose only capitals are L is
-// lower case as well; quotes that the engine reads at a name's edge are no part of it.
-void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attributes)
+// Quotes that the engine reads at the edge of a name or title (a quote before "language") are no
+// part of it.
+void stripEdgeQuotes(QString& text)
 {
     static const QString quotes = QStringLiteral("'`\"\u2018\u2019\u201C\u201D");
-    for (RecognizedAttribute& attribute : attributes) {
-        while (!attribute.name.isEmpty() && quotes.contains(attribute.name.front()))
-            attribute.name.remove(0, 1);
-        while (!attribute.name.isEmpty() && quotes.contains(attribute.name.back()))
-            attribute.name.chop(1);
-    }
+    while (!text.isEmpty() && quotes.contains(text.front()))
+        text.remove(0, 1);
+    while (!text.isEmpty() && quotes.contains(text.back()))
+        text.chop(1);
+}
+
+// Fonts whose lower-case l carries a foot are read with a capital L, or with both ("lLast_update").
+// In a box whose names are written in lower case, a name or title whose only capitals are L is
+// lower case as well.
+void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attributes)
+{
+    stripEdgeQuotes(box.title);
+    for (RecognizedAttribute& attribute : attributes)
+        stripEdgeQuotes(attribute.name);
     const auto lowerCase = std::count_if(attributes.cbegin(), attributes.cend(), [](const RecognizedAttribute& a) {
         return !a.name.isEmpty() && a.name == a.name.toLower();
     });
@@ -463,6 +470,10 @@ void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& a
             name = joinLineWords(line);
         }
         if (name.isEmpty() || isRepeatedLetterNoise(name))
+            continue;
+        // Where the rows have a type column, a scrap of two letters at most without a type is a piece of
+        // a line or an end marker beside the box read as letters, no column.
+        if (column.found && type.isEmpty() && name.size() <= 2)
             continue;
         if (!type.isEmpty() && !isKnownTypeWord(type) && type.compare(QLatin1String("uuid"), Qt::CaseInsensitive) != 0) {
             name = fixOcrConfusions(name + type);

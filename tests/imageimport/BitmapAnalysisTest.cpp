@@ -297,6 +297,57 @@ private slots:
         QCOMPARE(linkPairs(result), (LinkPairs {{0, 1}}));
     }
 
+    // A picture of the dark theme: the text reader gets the dark-on-light picture the shapes were found
+    // in. Given the picture as it is, its eraser took the dark ground with the light text on it.
+    void darkPictureIsReadDarkOnLight()
+    {
+        const QImage picture = drawing(QSize(400, 300), {QRect(40, 40, 200, 120)}, {}, true);
+        double mean = -1;
+        setOcrWordSourceForTesting([&mean](const QImage& handed) {
+            const QImage grey = handed.convertToFormat(QImage::Format_Grayscale8);
+            double sum = 0;
+            for (int y = 0; y < grey.height(); ++y) {
+                for (int x = 0; x < grey.width(); ++x)
+                    sum += grey.constScanLine(y)[x];
+            }
+            mean = sum / (double(grey.width()) * grey.height());
+            return QList<OcrWord>();
+        });
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QVERIFY2(mean > 200, qPrintable(QString::number(mean)));
+    }
+
+    // The title band is the box's own, down to the rule drawn under its title, whatever the scale: a
+    // band of fixed height reached into the first rows of a small picture.
+    void titleBandEndsAtTheHeaderRule_data()
+    {
+        QTest::addColumn<int>("header");
+        QTest::newRow("24 high") << 24;
+        QTest::newRow("40 high") << 40;
+    }
+    void titleBandEndsAtTheHeaderRule()
+    {
+        QFETCH(int, header);
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setPen(QPen(Qt::black, 1));
+            painter.drawRect(QRect(40, 40, 160, 150));
+            painter.drawLine(40, 40 + header, 200, 40 + header);
+            painter.fillRect(QRect(90, 48, 40, 8), Qt::black);
+        }
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QCOMPARE(result.boxes.size(), 1);
+        const RecognizedBox& box = result.boxes.first();
+        QVERIFY(!box.header.isNull());
+        QCOMPARE(box.header.top(), box.box.top());
+        QVERIFY2(std::abs(box.header.bottom() - (40 + header)) <= 2,
+                 qPrintable(QString::number(box.header.bottom())));
+    }
+
     void linksOfLines_data()
     {
         QTest::addColumn<QList<QList<int>>>("lines");

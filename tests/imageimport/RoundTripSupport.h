@@ -272,6 +272,8 @@ inline QImage renderPng(ERScene& scene, QRectF* source)
 
 struct Shares {
     int tables = 0, titles = 0, columns = 0, columnNames = 0, types = 0;
+    // Columns read under their own name whose type's digits differ from the drawn ones ("(166)" for "(160)").
+    int misreadDigits = 0;
     int relationships = 0, found = 0, oriented = 0, links = 0, unmatchedLinks = 0;
     double share(int part, int whole) const { return whole == 0 ? 1.0 : double(part) / whole; }
 };
@@ -316,6 +318,17 @@ inline Shares measure(const KnownDiagram& diagram, const QHash<QString, QRectF>&
                 break;
             shares.columnNames += box.attributes.at(c).name == table.columns.at(c).first ? 1 : 0;
             shares.types += box.attributes.at(c).type.compare(table.columns.at(c).second, Qt::CaseInsensitive) == 0 ? 1 : 0;
+            const auto digits = [](const QString& type) {
+                QString kept;
+                for (const QChar ch : type) {
+                    if (ch.isDigit())
+                        kept += ch;
+                }
+                return kept;
+            };
+            if (box.attributes.at(c).name == table.columns.at(c).first &&
+                digits(box.attributes.at(c).type) != digits(table.columns.at(c).second))
+                ++shares.misreadDigits;
         }
     }
     shares.relationships = diagram.relationships.size();

@@ -112,6 +112,7 @@ private slots:
         QVERIFY2(s.share(s.columnNames, s.columns) >= 0.90, "column names");
         QVERIFY2(s.share(s.found, s.relationships) >= 0.90, "relationships");
         QVERIFY2(s.share(s.unmatchedLinks, s.links) <= 0.05, "unmatched links");
+        QCOMPARE(s.misreadDigits, 0);
     }
 
     // Public sample schemas transcribed into diagram JSON (beside this file), laid out, exported as SVG
@@ -173,6 +174,7 @@ private slots:
         QVERIFY2(s.share(s.types, s.columns) >= 0.85, "column types");
         QVERIFY2(s.share(s.found, s.relationships) >= 0.95, "relationships");
         QVERIFY2(s.share(s.unmatchedLinks, s.links) <= 0.05, "links that join tables no line joins");
+        QCOMPARE(s.misreadDigits, 0);
         QCOMPARE(overlaps, 0);
     }
 };

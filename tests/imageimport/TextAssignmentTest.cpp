@@ -131,6 +131,19 @@ private slots:
         QCOMPARE(result.boxes.first().attributes.at(1).name, QStringLiteral("total"));
     }
 
+    // Quotes the engine reads at a title's edge go, as at a name's.
+    void titleWithoutEdgeQuotes()
+    {
+        RecognitionResult result;
+        result.boxes.append(boxOf(QRectF(0, 0, 200, 100)));
+        assignOcrWordsToBoxes(&result,
+                              {word(60, 4, 80, 12, QString::fromUtf8("\u2018language")),
+                               word(10, 40, 40, 10, QStringLiteral("name")),
+                               word(10, 60, 40, 10, QStringLiteral("Name"))},
+                              QSize(200, 100), QRectF(0, 0, 200, 100));
+        QCOMPARE(result.boxes.first().title, QStringLiteral("language"));
+    }
+
     void ocrRows_data()
     {
         QTest::addColumn<QList<OcrWord>>("words");
@@ -197,6 +210,14 @@ private slots:
             << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("address_id")), word(10, 40, 60, 10, QStringLiteral("addresses")),
                                word(10, 60, 60, 10, QStringLiteral("district"))}
             << QStringList {QStringLiteral("address_id/uuid"), QStringLiteral("addresses/undefined"), QStringLiteral("district/undefined")};
+        // A piece of a line or an end marker beside the rows, read as two letters, is no column.
+        QTest::newRow("a scrap beside typed rows")
+            << QList<OcrWord>{word(10, 20, 60, 10, QStringLiteral("store_id")),
+                              word(130, 20, 60, 10, QStringLiteral("TINYINT")),
+                              word(10, 40, 40, 10, QStringLiteral("email")),
+                              word(130, 40, 60, 10, QStringLiteral("VARCHAR")),
+                              word(176, 58, 12, 8, QStringLiteral("pe"))}
+            << QStringList{QStringLiteral("store_id/TINYINT"), QStringLiteral("email/VARCHAR")};
         QTest::newRow("two rows in reading order")
             << QList<OcrWord> {word(10, 60, 40, 10, QStringLiteral("total")), word(10, 40, 40, 10, QStringLiteral("id"))}
             << QStringList {QStringLiteral("id/uuid"), QStringLiteral("total/undefined")};
