@@ -150,8 +150,9 @@ public:
 
     // Links the foreign-key row at an end of the connector from `from` to `to` (entity indexes) to `edgeId`.
     // The row lies on the child's end: the target as the export draws it, else a source drawn from the
-    // child's row to a row of the parent, or one that no primary key makes the parent's end.
-    void link(const QString& edgeId, int from, int to, const QString& source, const QString& target)
+    // child's row to a row of the parent, or one that no primary key makes the parent's end. True when the
+    // row is at the source: the child is then the connector's source.
+    bool link(const QString& edgeId, int from, int to, const QString& source, const QString& target)
     {
         const RowRef t = rowAt(target, to);
         const RowRef s = rowAt(source, from);
@@ -159,7 +160,9 @@ public:
             take(edgeId, t, from);
         } else if (isFree(s) && ((t.row >= 0 && !attribute(t).isForeignKey) || !attribute(s).isPrimaryKey)) {
             take(edgeId, s, to);
+            return true;
         }
+        return false;
     }
 
     // The edge id of each row of entity `e` that names one.
@@ -279,16 +282,22 @@ QJsonObject drawioModelToDiagramJson(const QList<DrawioCell>& cells)
             continue;
         const int fromIndex = entityIndex.value(from);
         const int toIndex = entityIndex.value(to);
+        const QString edgeId = newId();
+        QString startArrow = drawioStyleValue(cell.style, QStringLiteral("startArrow"));
+        QString endArrow = drawioStyleValue(cell.style, QStringLiteral("endArrow"));
+        // Foreign-key rows sit on the edge's "to" entity everywhere in the editor: a connector drawn from
+        // the child's row is turned round, its ends' symbols with it.
+        const bool fromChild = edgeRows.link(edgeId, fromIndex, toIndex, cell.source, cell.target);
+        const int parentIndex = fromChild ? toIndex : fromIndex;
+        const int childIndex = fromChild ? fromIndex : toIndex;
+        if (fromChild)
+            std::swap(startArrow, endArrow);
         QJsonObject edge;
-        edge.insert(QStringLiteral("id"), newId());
-        edge.insert(QStringLiteral("from"), newIds.at(fromIndex));
-        edge.insert(QStringLiteral("to"), newIds.at(toIndex));
-        edgeRows.link(edge.value(QStringLiteral("id")).toString(), fromIndex, toIndex, cell.source,
-                      cell.target);
-        edge.insert(QStringLiteral("startCard"),
-                    drawioArrowToCardinality(drawioStyleValue(cell.style, QStringLiteral("startArrow"))));
-        edge.insert(QStringLiteral("endCard"),
-                    drawioArrowToCardinality(drawioStyleValue(cell.style, QStringLiteral("endArrow"))));
+        edge.insert(QStringLiteral("id"), edgeId);
+        edge.insert(QStringLiteral("from"), newIds.at(parentIndex));
+        edge.insert(QStringLiteral("to"), newIds.at(childIndex));
+        edge.insert(QStringLiteral("startCard"), drawioArrowToCardinality(startArrow));
+        edge.insert(QStringLiteral("endCard"), drawioArrowToCardinality(endArrow));
         const QString label = firstLineText(cell.value);
         if (!label.isEmpty())
             edge.insert(QStringLiteral("label"), label);

@@ -147,18 +147,24 @@ void DrawioImportTest::edgeEndsOnRows()
         }
     }
     QStringList edges;
+    QStringList cards;
     for (const QJsonValue& value : diagram.value("edges").toArray()) {
         const QJsonObject edge = value.toObject();
         edges.append(titleById.value(edge.value("from").toString()) + "->" +
                      titleById.value(edge.value("to").toString()) + " [" +
                      rowsByEdge.value(edge.value("id").toString()).join(", ") + "]");
+        cards.append(edge.value("startCard").toVariant().toString() + "/" +
+                     edge.value("endCard").toVariant().toString());
     }
+    // The connector drawn from the child keeps its symbols at their tables when it is turned round.
+    QCOMPARE(cards.at(2), cards.at(0));
     QCOMPARE(edges,
              QStringList({"P->C [C.p_id, C.p_code]",
                           // A primary key drawn to a table names no row, though it is a foreign key too.
                           "Q->C []",
-                          // Drawn from the child's row to the parent's.
-                          "C->R [C.owner_id]", "R->C [C.reviewer_id]",
+                          // Drawn from the child's row to the parent's: turned round, so that the
+                          // row is on the edge's "to" entity.
+                          "R->C [C.owner_id]", "R->C [C.reviewer_id]",
                           // The row names the line before.
                           "R->C []",
                           // No foreign key at either end.
