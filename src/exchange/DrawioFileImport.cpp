@@ -29,7 +29,10 @@ PayloadResult parsed(const QByteArray& xml, QList<DrawioCell>& cells)
 // and a decoded copy beside it would double that.
 void percentDecodeInPlace(QByteArray& bytes)
 {
-    const auto hex = [](int c) {
+    // A byte that is no hex digit stands for itself, as in Qt's decoding; unsigned, so that a byte past
+    // 0x7f shifts without undefined behaviour (only the low eight bits are kept).
+    const auto hex = [](char byte) {
+        const unsigned c = uchar(byte);
         if (c >= '0' && c <= '9')
             return c - '0';
         if (c >= 'a' && c <= 'f')

@@ -110,6 +110,9 @@ void DrawioFileImportTest::roads_data()
     row("stray percent", mxfileWithPayloads({ "%" }), {}, kNotFound);
     row("stray percent in the encoded model",
         mxfileWithPayloads({ deflateBytes("%3Croot%3E%zz%3CmxCell id=\"t\"%", -15).toBase64() }), {}, kNotFound);
+    // A percent sign before a byte past 0x7f once shifted a negative value while decoding in place.
+    row("percent before bytes past 0x7f",
+        mxfileWithPayloads({deflateBytes("%\xcb\xcb<root/>", -15).toBase64()}), {}, kNotFound);
     row("XML error before the page", "<mxfile><x></y><diagram>" + drawioPayload(model) + "</diagram></mxfile>", {},
         kNotFound);
     // Hostile files: refused in good time, before the expansion is held in memory.
