@@ -760,6 +760,9 @@ void spreadSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable, c
             return std::abs(x - axis) < std::abs(y - axis) ||
                    (std::abs(x - axis) == std::abs(y - axis) && x > y);
         });
+        // The few nearest: a bundle too crowded for them stays as it is.
+        if (axes.size() > 4)
+            axes.resize(4);
         for (double c : axes) {
             QList<QPointF> trial = routes[r];
             for (int k = j; k <= j + 1; ++k) {
@@ -781,7 +784,8 @@ using Separation = std::function<void(QList<QList<QPointF>>&, const QList<bool>&
 
 // `separate` over the edges' routes, the edges marked movable (a list parallel to `edges`) moving where
 // the moved route still leaves its slots as before and touches no entity.
-void separateEdgeRoutes(const QList<EdgeItem*>& edges, const QList<bool>& movable, const Separation& separate)
+void separateEdgeRoutes(const QList<EdgeItem*>& edges, const QList<bool>& movable, const Separation& separate,
+                        bool onlyClean = false)
 {
     QList<QList<QPointF>> routes;
     for (const EdgeItem* edge : edges)
@@ -789,8 +793,11 @@ void separateEdgeRoutes(const QList<EdgeItem*>& edges, const QList<bool>& movabl
     const QList<QList<QPointF>> before = routes;
     std::map<int, NudgeCheck> checks;
     for (int i = 0; i < edges.size(); ++i) {
-        if (movable.value(i) && edges[i]->fromEntity() && edges[i]->toEntity() && edges[i]->scene())
-            checks.emplace(i, NudgeCheck(edges[i], before[i]));
+        if (!movable.value(i) || !edges[i]->fromEntity() || !edges[i]->toEntity() || !edges[i]->scene())
+            continue;
+        NudgeCheck check(edges[i], before[i]);
+        if (!onlyClean || check.fits(before[i]))
+            checks.emplace(i, std::move(check));
     }
     if (checks.empty())
         return;
@@ -839,9 +846,14 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
 
 void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable)
 {
-    separateEdgeRoutes(edges, movable, [](auto& routes, const auto& moves, const RouteFits& fits) {
-        spreadSegments(routes, moves, fits, 4, kBundleGap);
-    });
+    // Spreading mends nothing: routes through an entity stay as they are, which spares trying every
+    // axis for each of their close segments.
+    separateEdgeRoutes(
+        edges, movable,
+        [](auto& routes, const auto& moves, const RouteFits& fits) {
+            spreadSegments(routes, moves, fits, 2, kBundleGap);
+        },
+        true);
 }
 
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
