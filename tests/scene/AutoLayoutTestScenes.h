@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace autolayouttest {
 
@@ -160,6 +161,44 @@ inline int segmentsOnOtherTables(QGraphicsScene& scene, QStringList* found = nul
                                        entity->title());
                 }
             }
+        }
+    }
+    return count;
+}
+
+// Pairs of parallel segments of different edges whose axes lie less than `gap` apart (collinear ones
+// not counted) and that run side by side for more than 4: lines that read as one.
+inline int closeParallelPairs(QGraphicsScene& scene, double gap, QStringList* found = nullptr)
+{
+    struct Segment {
+        const EdgeItem* edge;
+        bool horizontal;
+        double axis, lo, hi;
+    };
+    QList<Segment> segments;
+    for (EdgeItem* edge : edgesOf(scene)) {
+        const QList<QPointF>& r = edge->route();
+        for (int i = 0; i + 1 < r.size(); ++i) {
+            const QPointF a = r[i];
+            const QPointF b = r[i + 1];
+            if (std::abs(a.y() - b.y()) < 0.5 && std::abs(a.x() - b.x()) >= 0.5)
+                segments.append({edge, true, a.y(), std::min(a.x(), b.x()), std::max(a.x(), b.x())});
+            else if (std::abs(a.x() - b.x()) < 0.5 && std::abs(a.y() - b.y()) >= 0.5)
+                segments.append({edge, false, a.x(), std::min(a.y(), b.y()), std::max(a.y(), b.y())});
+        }
+    }
+    int count = 0;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        for (qsizetype j = i + 1; j < segments.size(); ++j) {
+            const Segment& a = segments[i];
+            const Segment& b = segments[j];
+            const double d = std::abs(a.axis - b.axis);
+            if (a.edge == b.edge || a.horizontal != b.horizontal || d < 0.01 || d >= gap ||
+                std::min(a.hi, b.hi) - std::max(a.lo, b.lo) <= 4)
+                continue;
+            ++count;
+            if (found)
+                *found << QStringLiteral("%1 and %2 %3 apart").arg(a.edge->id(), b.edge->id()).arg(d);
         }
     }
     return count;

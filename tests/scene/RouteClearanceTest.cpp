@@ -3,6 +3,7 @@
 #include "AutoLayoutTestScenes.h"
 
 #include "diagram/scene/LayoutScene.h"
+#include "diagram/scene/LayoutTidy.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -14,6 +15,18 @@ namespace {
 // `side` x `side` tables of one to three rows, rows of tables only `rowGap` apart (so that many slots
 // face another table closely), and as many relationships between random tables (fixed seed), without
 // routes: what an importer gives the scene.
+QJsonObject table(const QString& id, double x, double y)
+{
+    const QJsonArray rows{QJsonObject{{QStringLiteral("name"), QStringLiteral("id")},
+                                      {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                      {QStringLiteral("isPrimaryKey"), true}}};
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("title"), id},
+                       {QStringLiteral("x"), x},
+                       {QStringLiteral("y"), y},
+                       {QStringLiteral("attributes"), rows}};
+}
+
 QJsonObject randomGrid(int side, double rowGap, quint32 seed)
 {
     QRandomGenerator random(seed);
@@ -71,6 +84,85 @@ private slots:
         QCOMPARE(segmentsOnOtherTables(scene, &found), 0);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
         QCOMPARE(crossingRoutes(scene), 0);
+    }
+
+    // Two routes run down one channel 2.5 apart, beside a table (`beside` away from its left border) and,
+    // where `wall` is set, beside another one on the other side too: they move apart to read as two
+    // lines, and neither goes onto a table.
+    void bundledRoutesMoveApart_data()
+    {
+        QTest::addColumn<double>("beside");
+        QTest::addColumn<bool>("wall");
+        QTest::newRow("open channel") << 20.0 << false;
+        QTest::newRow("table close on the left") << 20.0 << true;
+        QTest::newRow("lines close to the table") << 9.0 << false;
+    }
+    void bundledRoutesMoveApart()
+    {
+        QFETCH(double, beside);
+        QFETCH(bool, wall);
+        QJsonArray entities{table(QStringLiteral("a"), 0, 0), table(QStringLiteral("b"), 0, 300),
+                            table(QStringLiteral("c"), 800, 0), table(QStringLiteral("d"), 800, 300),
+                            table(QStringLiteral("middle"), 420, 100)};
+        if (wall)
+            entities.append(table(QStringLiteral("wall"), 200, 100));
+        const QJsonArray edges{QJsonObject{{QStringLiteral("id"), QStringLiteral("ad")},
+                                           {QStringLiteral("from"), QStringLiteral("a")},
+                                           {QStringLiteral("to"), QStringLiteral("d")}},
+                               QJsonObject{{QStringLiteral("id"), QStringLiteral("bc")},
+                                           {QStringLiteral("from"), QStringLiteral("b")},
+                                           {QStringLiteral("to"), QStringLiteral("c")}}};
+        ERScene scene;
+        loadQuietly(scene,
+                    QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}});
+        const QList<EdgeItem*> all = edgesOf(scene);
+        QCOMPARE(all.size(), 2);
+        QRectF middle;
+        QRectF wallBox;
+        for (EntityItem* entity : entitiesOf(scene)) {
+            if (entity->title() == QLatin1String("middle"))
+                middle = entity->sceneBoundingRect();
+            if (entity->title() == QLatin1String("wall"))
+                wallBox = entity->sceneBoundingRect();
+        }
+        double channel = middle.left() - beside;
+        // With the wall, the channel's other border lies as close: the lines can only spread towards
+        // the middle one.
+        if (wall)
+            QVERIFY(wallBox.right() < channel - 4);
+        for (EdgeItem* edge : all) {
+            QCOMPARE(edge->fromSlot()->side, SlotSide::Right);
+            QCOMPARE(edge->toSlot()->side, SlotSide::Left);
+            const QPointF start = edge->fromSlot()->anchorScenePos();
+            const QPointF end = edge->toSlot()->anchorScenePos();
+            edge->applyRoute({start, QPointF(channel, start.y()), QPointF(channel, end.y()), end});
+            channel += 2.5;
+        }
+        QVERIFY(closeParallelPairs(scene, 3.0) > 0);
+
+        spreadBundledSegments(all, {true, true});
+        QStringList found;
+        closeParallelPairs(scene, 8.0, &found);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        segmentsOnOtherTables(scene, &found);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // Routes found on load move apart where they run close beside each other: far fewer close pairs
+    // remain than among the same routes found one by one, and none goes onto a table.
+    void loadRoutesRunApart()
+    {
+        ERScene scene;
+        loadQuietly(scene, randomGrid(8, 40.0, 45));
+        QStringList found;
+        QCOMPARE(segmentsOnOtherTables(scene, &found), 0);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        const int spread = closeParallelPairs(scene, 6.0);
+        for (EdgeItem* edge : edgesOf(scene))
+            edge->recomputeRoute();
+        const int oneByOne = closeParallelPairs(scene, 6.0);
+        QVERIFY2(spread * 2 <= oneByOne,
+                 qPrintable(QStringLiteral("%1 close pairs, %2 before").arg(spread).arg(oneByOne)));
     }
 
     void layoutAndReloadKeepClear_data()

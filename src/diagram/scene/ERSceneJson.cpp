@@ -5,6 +5,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
+#include "diagram/scene/LayoutTidy.h"
 #include "model/DiagramDocument.h"
 #include "model/Log.h"
 #include "model/ModelJson.h"
@@ -283,21 +284,26 @@ bool ERScene::loadFromJson(const QJsonObject& json)
                               });
     }
 
-    QList<EdgeItem*> unrouted;
+    QList<EdgeItem*> edges;
+    QList<bool> unrouted;
     const QList<QGraphicsItem*> all = items();
     for (QGraphicsItem* item : all) {
         if (item->type() != EdgeItem::Type)
             continue;
         auto* edge = static_cast<EdgeItem*>(item);
-        if (edge->route().size() < 2)
-            unrouted.append(edge);
+        edges.append(edge);
+        unrouted.append(edge->route().size() < 2);
     }
-    if (!unrouted.isEmpty()) {
+    if (unrouted.contains(true)) {
         // No entity moves while these edges are routed: every route takes its obstacles from one
         // snapshot of the entity boxes instead of querying the scene's index.
         const LayoutObstacleCache obstacles(this);
-        for (EdgeItem* edge : std::as_const(unrouted))
-            edge->updatePath();
+        for (int i = 0; i < edges.size(); ++i) {
+            if (unrouted[i])
+                edges[i]->updatePath();
+        }
+        // Routes found one by one may run a few units apart; the stored ones stay as they were.
+        spreadBundledSegments(edges, unrouted);
     }
 
     qCDebug(lcTessvar) << "loadFromJson: completed successfully";

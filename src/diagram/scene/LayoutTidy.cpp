@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kSlotSpacing = 16.0;
 constexpr double kSegmentSpacing = 14.0;
+// Parallel lines of different edges closer than this read as one thick line.
+constexpr double kBundleGap = 8.0;
 
 // The entities of some edges, each once, in the order they were first met.
 class EntityCollection {
@@ -537,41 +539,106 @@ private:
     std::vector<std::pair<int, int>> m_unbounded;
 };
 
+// Every route's axis-parallel segments in cells (SegmentCells), the horizontal ones by their y and the
+// x range they cover, the vertical ones likewise (a segment that is both is filed twice), so that a
+// segment finds the few parallel ones near it that share some of its range, not every one in its band
+// across the whole diagram. Both coordinates of a filed segment's axis are finite, or it would be neither
+// horizontal nor vertical; one with an unbounded range is a candidate of every query. A route that
+// changes is filed again.
+class FiledSegments {
+public:
+    explicit FiledSegments(const QList<QList<QPointF>>& routes)
+        : m_routes(routes), m_filed(std::size_t(routes.size()))
+    {
+        for (int q = 0; q < routes.size(); ++q)
+            file(q);
+    }
+
+    static bool horizontalAt(const QList<QPointF>& r, int k)
+    {
+        return std::abs(r[k].y() - r[k + 1].y()) < 0.5;
+    }
+    static bool verticalAt(const QList<QPointF>& r, int k) { return std::abs(r[k].x() - r[k + 1].x()) < 0.5; }
+
+    void file(int q)
+    {
+        auto& handles = m_filed[std::size_t(q)];
+        for (const auto& [axis, handle] : handles)
+            m_cells[axis].remove(handle);
+        handles.clear();
+        const QList<QPointF>& route = m_routes[q];
+        for (int k = 0; k + 1 < route.size(); ++k) {
+            if (horizontalAt(route, k))
+                handles.emplace_back(0, m_cells[0].add(route[k].y(), route[k].x(), route[k + 1].x(), q, k));
+            if (verticalAt(route, k))
+                handles.emplace_back(1, m_cells[1].add(route[k].x(), route[k].y(), route[k + 1].y(), q, k));
+        }
+    }
+
+    // The segments (route, segment) that may lie within 56 of segment j of route r's axis with an
+    // overlapping range, in the order of a scan of every route's segments; every segment when the query
+    // cannot be placed in cells.
+    void nearby(int r, int j, std::vector<std::pair<int, int>>& out) const
+    {
+        const QList<QPointF>& own = m_routes[r];
+        const bool h = horizontalAt(own, j);
+        const double axis = h ? own[j].y() : own[j].x();
+        const double a1 = h ? own[j].x() : own[j].y();
+        const double a2 = h ? own[j + 1].x() : own[j + 1].y();
+        if (m_cells[h ? 0 : 1].candidates(axis, a1, a2, out))
+            return;
+        out.clear();
+        for (int q = 0; q < m_routes.size(); ++q) {
+            for (int k = 0; k + 1 < m_routes[q].size(); ++k)
+                out.emplace_back(q, k);
+        }
+    }
+
+private:
+    const QList<QList<QPointF>>& m_routes;
+    SegmentCells m_cells[2];
+    std::vector<std::vector<std::pair<int, SegmentCells::Handle>>> m_filed;
+};
+
 } // namespace
 
-void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
-                      const std::function<bool(int, const QList<QPointF>&)>& fits, int passes)
+namespace {
+
+// Runs `step` (route, segment, whether horizontal) on every axis-parallel inner segment (neither first nor
+// last, at least 0.5 long) of the routes marked movable, `passes` times over. A step may move points of
+// the route but keeps their number.
+template <typename Step>
+void forMovableInnerSegments(const QList<QList<QPointF>>& routes, const QList<bool>& movable, int passes,
+                             Step step)
 {
-    auto horizontalAt = [](const QList<QPointF>& r, int k) { return std::abs(r[k].y() - r[k + 1].y()) < 0.5; };
-    auto verticalAt = [](const QList<QPointF>& r, int k) { return std::abs(r[k].x() - r[k + 1].x()) < 0.5; };
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int r = 0; r < routes.size(); ++r) {
+            if (!movable.value(r))
+                continue;
+            for (int j = 1; j + 2 < routes[r].size(); ++j) {
+                const QList<QPointF>& own = routes[r];
+                const bool h = FiledSegments::horizontalAt(own, j);
+                if (QLineF(own[j], own[j + 1]).length() >= 0.5 && (h || FiledSegments::verticalAt(own, j)))
+                    step(r, j, h);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable, const RouteFits& fits,
+                      int passes)
+{
+    const auto horizontalAt = &FiledSegments::horizontalAt;
+    const auto verticalAt = &FiledSegments::verticalAt;
     // The shift that takes segment j of route r clear of the nearest close parallel segment of another
     // route: 0 when there is none. Collinear segments may go either way (`sign`).
     // Routes whose bounds lie 14 or more away from a segment cannot hold a close parallel one.
     QList<QRectF> bounds;
     for (const QList<QPointF>& route : std::as_const(routes))
         bounds.append(routeBounds(route, kSegmentSpacing));
-    // The horizontal segments of all routes in cells of their y and of the x range they cover, the
-    // vertical ones likewise (a segment that is both is filed twice), so that a segment finds the few
-    // parallel ones closer than the spacing that share some of its range, not every one in its band
-    // across the whole diagram. Both coordinates of a filed segment's axis are finite, or it would be
-    // neither horizontal nor vertical; one with an unbounded range is a candidate of every query.
-    SegmentCells cells[2];
-    std::vector<std::vector<std::pair<int, SegmentCells::Handle>>> filed(std::size_t(routes.size()));
-    auto file = [&](int q) {
-        auto& handles = filed[std::size_t(q)];
-        for (const auto& [axis, handle] : handles)
-            cells[axis].remove(handle);
-        handles.clear();
-        const QList<QPointF>& route = routes[q];
-        for (int k = 0; k + 1 < route.size(); ++k) {
-            if (horizontalAt(route, k))
-                handles.emplace_back(0, cells[0].add(route[k].y(), route[k].x(), route[k + 1].x(), q, k));
-            if (verticalAt(route, k))
-                handles.emplace_back(1, cells[1].add(route[k].x(), route[k].y(), route[k + 1].y(), q, k));
-        }
-    };
-    for (int q = 0; q < routes.size(); ++q)
-        file(q);
+    FiledSegments filed(routes);
     std::vector<std::pair<int, int>> nearby;
     auto conflict = [&](int r, int j, double* delta) {
         const QList<QPointF>& own = routes[r];
@@ -581,13 +648,7 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
         const double a2 = h ? own[j + 1].x() : own[j + 1].y();
         const QRectF reach = QRectF(own[j], own[j + 1]).normalized();
         // The parallel segments within the spacing, in the order of a scan of every route's segments.
-        if (!cells[h ? 0 : 1].candidates(axis, a1, a2, nearby)) {
-            nearby.clear();
-            for (int q = 0; q < routes.size(); ++q) {
-                for (int k = 0; k + 1 < routes[q].size(); ++k)
-                    nearby.emplace_back(q, k);
-            }
-        }
+        filed.nearby(r, j, nearby);
         // The cheap tests first; the route's bounds last, as a close overlapping segment mostly meets them.
         const QRectF touching = reach.adjusted(-0.5, -0.5, 0.5, 0.5);
         for (const auto& [q, k] : nearby) {
@@ -606,49 +667,151 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
         }
         return false;
     };
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int r = 0; r < routes.size(); ++r) {
-            if (!movable.value(r))
-                continue;
-            for (int j = 1; j + 2 < routes[r].size(); ++j) {
-                const QList<QPointF>& own = routes[r];
-                if (QLineF(own[j], own[j + 1]).length() < 0.5 || !(horizontalAt(own, j) || verticalAt(own, j)))
-                    continue;
-                const bool h = horizontalAt(own, j);
-                // A segment moves a few times at most: each move may bring it near another one.
-                for (int attempt = 0; attempt < 3; ++attempt) {
-                    double d = 0.0;
-                    if (!conflict(r, j, &d))
-                        break;
-                    QList<double> shifts;
-                    if (std::abs(d) >= 0.5)
-                        shifts << (d > 0 ? 1.0 : -1.0) * (kSegmentSpacing - std::abs(d));
+    forMovableInnerSegments(routes, movable, passes, [&](int r, int j, bool h) {
+        // A segment moves a few times at most: each move may bring it near another one.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            double d = 0.0;
+            if (!conflict(r, j, &d))
+                break;
+            QList<double> shifts;
+            if (std::abs(d) >= 0.5)
+                shifts << (d > 0 ? 1.0 : -1.0) * (kSegmentSpacing - std::abs(d));
+            else
+                shifts << kSegmentSpacing << -kSegmentSpacing;
+            bool moved = false;
+            for (double s : std::as_const(shifts)) {
+                QList<QPointF> trial = routes[r];
+                for (int k = j; k <= j + 1; ++k) {
+                    if (h)
+                        trial[k].ry() += s;
                     else
-                        shifts << kSegmentSpacing << -kSegmentSpacing;
-                    bool moved = false;
-                    for (double s : std::as_const(shifts)) {
-                        QList<QPointF> trial = routes[r];
-                        for (int k = j; k <= j + 1; ++k) {
-                            if (h)
-                                trial[k].ry() += s;
-                            else
-                                trial[k].rx() += s;
-                        }
-                        if (fits(r, trial)) {
-                            routes[r] = trial;
-                            bounds[r] = routeBounds(trial, kSegmentSpacing);
-                            file(r);
-                            moved = true;
-                            break;
-                        }
-                    }
-                    if (!moved)
-                        break;
+                        trial[k].rx() += s;
+                }
+                if (fits(r, trial)) {
+                    routes[r] = trial;
+                    bounds[r] = routeBounds(trial, kSegmentSpacing);
+                    filed.file(r);
+                    moved = true;
+                    break;
                 }
             }
+            if (!moved)
+                break;
         }
+    });
+}
+
+namespace {
+
+// Moves inner segments of the routes marked movable off parallel segments of other routes closer than
+// `spacing` with overlapping ranges, where `fits` accepts the moved route; unlike separateSegments, a
+// segment in a bundle of close lines takes the nearest free axis beside the bundle.
+void spreadSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable, const RouteFits& fits,
+                    int passes, double spacing)
+{
+    const auto horizontalAt = &FiledSegments::horizontalAt;
+    const auto verticalAt = &FiledSegments::verticalAt;
+    FiledSegments filed(routes);
+    // A segment moves to the nearest axis where no parallel segment of another route sharing some of its
+    // range lies within the spacing, among the axes the spacing away from such segments near it (a
+    // bundle of lines spreads into the free room beside it), where `fits` accepts the moved route.
+    // Nearer than this, every segment that matters is in the cells' answer (for a spacing up to 9).
+    const double reach = 5 * spacing;
+    std::vector<std::pair<int, int>> nearby;
+    std::vector<double> others;
+    std::vector<double> axes;
+    auto collectOthers = [&](int r, int j, bool h) {
+        const QList<QPointF>& own = routes[r];
+        const double axis = h ? own[j].y() : own[j].x();
+        const double a1 = h ? own[j].x() : own[j].y();
+        const double a2 = h ? own[j + 1].x() : own[j + 1].y();
+        filed.nearby(r, j, nearby);
+        others.clear();
+        for (const auto& [q, k] : nearby) {
+            if (q == r)
+                continue;
+            const QList<QPointF>& other = routes[q];
+            const double o = h ? other[k].y() : other[k].x();
+            if (std::abs(axis - o) >= reach + spacing ||
+                (h ? !horizontalAt(other, k) : !verticalAt(other, k)))
+                continue;
+            if (rangesOverlap(a1, a2, h ? other[k].x() : other[k].y(),
+                              h ? other[k + 1].x() : other[k + 1].y()))
+                others.push_back(o);
+        }
+    };
+    auto clearAt = [&](double axis) {
+        return std::none_of(others.begin(), others.end(),
+                            [&](double o) { return std::abs(axis - o) < spacing - 1e-6; });
+    };
+    forMovableInnerSegments(routes, movable, passes, [&](int r, int j, bool h) {
+        const double axis = h ? routes[r][j].y() : routes[r][j].x();
+        collectOthers(r, j, h);
+        if (clearAt(axis))
+            return;
+        axes.clear();
+        for (double o : others) {
+            for (double c : {o - spacing, o + spacing}) {
+                if (std::abs(c - axis) <= reach && clearAt(c))
+                    axes.push_back(c);
+            }
+        }
+        std::sort(axes.begin(), axes.end(), [axis](double x, double y) {
+            return std::abs(x - axis) < std::abs(y - axis) ||
+                   (std::abs(x - axis) == std::abs(y - axis) && x > y);
+        });
+        // The few nearest: a bundle too crowded for them stays as it is.
+        if (axes.size() > 4)
+            axes.resize(4);
+        for (double c : axes) {
+            QList<QPointF> trial = routes[r];
+            for (int k = j; k <= j + 1; ++k) {
+                if (h)
+                    trial[k].ry() = c;
+                else
+                    trial[k].rx() = c;
+            }
+            if (fits(r, trial)) {
+                routes[r] = trial;
+                filed.file(r);
+                break;
+            }
+        }
+    });
+}
+
+using Separation = std::function<void(QList<QList<QPointF>>&, const QList<bool>&, const RouteFits&)>;
+
+// `separate` over the edges' routes, the edges marked movable (a list parallel to `edges`) moving where
+// the moved route still leaves its slots as before and touches no entity.
+void separateEdgeRoutes(const QList<EdgeItem*>& edges, const QList<bool>& movable, const Separation& separate,
+                        bool onlyClean = false)
+{
+    QList<QList<QPointF>> routes;
+    for (const EdgeItem* edge : edges)
+        routes.append(edge->route());
+    const QList<QList<QPointF>> before = routes;
+    std::map<int, NudgeCheck> checks;
+    for (int i = 0; i < edges.size(); ++i) {
+        if (!movable.value(i) || !edges[i]->fromEntity() || !edges[i]->toEntity() || !edges[i]->scene())
+            continue;
+        NudgeCheck check(edges[i], before[i]);
+        if (!onlyClean || check.fits(before[i]))
+            checks.emplace(i, std::move(check));
+    }
+    if (checks.empty())
+        return;
+    QList<bool> moves(edges.size(), false);
+    for (const auto& entry : checks)
+        moves[entry.first] = true;
+    separate(routes, moves, [&](int i, const QList<QPointF>& route) { return checks.at(i).fits(route); });
+    for (const auto& entry : checks) {
+        if (routes[entry.first] != before[entry.first])
+            edges[entry.first]->applyRoute(routes[entry.first]);
     }
 }
+
+} // namespace
 
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
 {
@@ -663,29 +826,34 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         if (mend && EdgeItem::batchedUpdates())
             EdgeItem::flushPendingRefreshes();
     }
+    // Lines that still run a few units apart along the boxes or in the gaps move apart (routes that run
+    // through an entity cannot move).
+    spreadBundledSegments(edges, QList<bool>(edges.size(), true));
     if (!mend)
-        return;
-
-    const QList<int> mended = mendCrossingRoutes(edges);
-    if (mended.isEmpty())
         return;
     // The mended routes share the lanes between the boxes with other routes: they move off close
     // parallel segments where the moved route still touches no box. No other route moves.
-    QList<QList<QPointF>> routes;
-    for (const EdgeItem* edge : edges)
-        routes.append(edge->route());
-    const QList<QList<QPointF>> before = routes;
+    const QList<int> mended = mendCrossingRoutes(edges);
     QList<bool> movable(edges.size(), false);
     for (int i : mended)
         movable[i] = true;
-    std::map<int, NudgeCheck> checks;
-    for (int i : mended)
-        checks.emplace(i, NudgeCheck(edges[i], before[i]));
-    separateSegments(routes, movable, [&](int i, const QList<QPointF>& route) { return checks.at(i).fits(route); });
-    for (int i : mended) {
-        if (routes[i] != before[i])
-            edges[i]->applyRoute(routes[i]);
+    if (!mended.isEmpty()) {
+        separateEdgeRoutes(edges, movable, [](auto& routes, const auto& moves, const RouteFits& fits) {
+            separateSegments(routes, moves, fits);
+        });
     }
+}
+
+void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable)
+{
+    // Spreading mends nothing: routes through an entity stay as they are, which spares trying every
+    // axis for each of their close segments.
+    separateEdgeRoutes(
+        edges, movable,
+        [](auto& routes, const auto& moves, const RouteFits& fits) {
+            spreadSegments(routes, moves, fits, 2, kBundleGap);
+        },
+        true);
 }
 
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)

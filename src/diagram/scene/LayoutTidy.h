@@ -35,8 +35,14 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 // Moves inner segments (neither first nor last) of the routes marked movable off parallel segments of
 // other routes closer than 14 with overlapping ranges, collinear ones included. A move is kept only when
 // `fits` accepts the moved route (route index, moved route); routes not marked never move.
-void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
-                      const std::function<bool(int, const QList<QPointF>&)>& fits, int passes = 2);
+using RouteFits = std::function<bool(int, const QList<QPointF>&)>;
+void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable, const RouteFits& fits,
+                      int passes = 2);
+
+// Moves inner segments of the edges marked movable (a list parallel to `edges`) off parallel segments of
+// other edges closer than 8, where the moved route still leaves its slots as before and touches no
+// entity. Bundled lines then read as separate lines.
+void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable);
 
 // Spreads the entity's used slots along their sides in the order of the boxes they lead to.
 void distributeEntitySlots(EntityItem* entity);
