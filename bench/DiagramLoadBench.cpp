@@ -22,7 +22,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,37 +89,6 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
-}
-
-// A `side` x `side` grid of tables with one to three rows and as many relationships between random tables
-// (fixed seed), without routes: the scene routes every edge on load.
-QJsonObject randomRelationshipGrid(int side)
-{
-    QRandomGenerator random(45);
-    const int count = side * side;
-    QJsonArray entities;
-    for (int i = 0; i < count; ++i) {
-        QJsonArray rows;
-        for (int r = 0; r < 1 + i % 3; ++r) {
-            rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("c%1").arg(r)},
-                                    {QStringLiteral("type"), QStringLiteral("INTEGER")},
-                                    {QStringLiteral("isPrimaryKey"), r == 0}});
-        }
-        entities.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("t%1").arg(i)},
-                                    {QStringLiteral("title"), QStringLiteral("table_%1").arg(i)},
-                                    {QStringLiteral("x"), (i % side) * 300.0},
-                                    {QStringLiteral("y"), (i / side) * 220.0},
-                                    {QStringLiteral("attributes"), rows}});
-    }
-    QJsonArray edges;
-    for (int k = 0; k < count; ++k) {
-        const int a = int(random.bounded(count));
-        const int b = (a + 1 + int(random.bounded(count - 1))) % count;
-        edges.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("r%1").arg(k)},
-                                 {QStringLiteral("from"), QStringLiteral("t%1").arg(a)},
-                                 {QStringLiteral("to"), QStringLiteral("t%1").arg(b)}});
-    }
-    return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
 }
 
 // One hub table in the middle of a grid of `related` tables, each related to the hub, without routes
@@ -467,7 +435,8 @@ private slots:
     // the routes left crossing a table.
     void randomGridWithAndWithoutSearch()
     {
-        const QJsonObject doc = randomRelationshipGrid(50);
+        // Rows of tables 220 apart: 121 between the tallest tables.
+        const QJsonObject doc = autolayouttest::randomGrid(50, 121.0, 45);
         double with = 0;
         double without = 0;
         int crossingWith = 0;

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
@@ -231,6 +232,40 @@ inline int avoidableCrossings(QGraphicsScene& scene)
             ++avoidable;
     }
     return avoidable;
+}
+
+// `side` x `side` tables of one to three rows, rows of tables only `rowGap` apart (so that many slots
+// face another table closely), and as many relationships between random tables (fixed seed), without
+// routes: what an importer gives the scene.
+inline QJsonObject randomGrid(int side, double rowGap, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QJsonArray entities;
+    const int count = side * side;
+    // The tallest table (three rows) is 99 high.
+    const double pitch = 99 + rowGap;
+    for (int i = 0; i < count; ++i) {
+        QJsonArray rows;
+        for (int r = 0; r < 1 + i % 3; ++r) {
+            rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("c%1").arg(r)},
+                                    {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                    {QStringLiteral("isPrimaryKey"), r == 0}});
+        }
+        entities.append(QJsonObject{{QStringLiteral("id"), entityId(i)},
+                                    {QStringLiteral("title"), QStringLiteral("table_%1").arg(i)},
+                                    {QStringLiteral("x"), (i % side) * 300.0},
+                                    {QStringLiteral("y"), (i / side) * pitch},
+                                    {QStringLiteral("attributes"), rows}});
+    }
+    QJsonArray edges;
+    for (int k = 0; k < count; ++k) {
+        const int a = int(random.bounded(count));
+        const int b = (a + 1 + int(random.bounded(count - 1))) % count;
+        edges.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("r%1").arg(k)},
+                                 {QStringLiteral("from"), entityId(a)},
+                                 {QStringLiteral("to"), entityId(b)}});
+    }
+    return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
 }
 
 } // namespace autolayouttest
