@@ -11,7 +11,7 @@
 #include "model/ModelItem.h"
 #include "model/ProjectItem.h"
 #include "model/TableItem.h"
-#include "sync/AttributeSpecLookup.h"
+#include "sync/AttributeRowLookup.h"
 #include "sync/TableAttributeRows.h"
 
 #include <QHash>
@@ -57,7 +57,7 @@ QJsonObject rewriteStoredEntity(const QJsonObject& entity, const TableItem* tabl
             hidden.append(value.toString());
     }
 
-    AttributeSpecLookup lookup(specs);
+    AttributeRowLookup lookup(specs);
     QJsonArray attributes;
     const QJsonArray stored = entity.value(kAttributes).toArray();
     for (const QJsonValue& value : stored) {

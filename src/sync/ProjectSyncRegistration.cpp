@@ -12,7 +12,7 @@
 #include "model/RelationshipItem.h"
 #include "model/TableItem.h"
 #include "model/ViewItem.h"
-#include "sync/AttributeSpecLookup.h"
+#include "sync/AttributeRowLookup.h"
 #include "sync/TableAttributeRows.h"
 
 #include <QSet>
@@ -189,7 +189,7 @@ void ProjectSync::applyModelColumns(EntityItem* entity, TableItem* table, bool r
     if (!table->name().isEmpty() && table->name() != entity->title())
         entity->setTitle(table->name());
 
-    AttributeSpecLookup lookup(specs);
+    AttributeRowLookup lookup(specs);
     for (int i = 0; i < entity->attributeCount();) {
         const QString rowColumnId = entity->attributeColumnId(i);
         const int k = lookup.find(rowColumnId, entity->attributeName(i));

@@ -5,6 +5,7 @@
 #include "model/ConstraintItem.h"
 #include "model/DataTypeText.h"
 #include "model/TableItem.h"
+#include "sync/AttributeRowLookup.h"
 
 QList<AttributeSpec> buildAttributesFromTable(const TableItem* table)
 {
@@ -58,19 +59,10 @@ QList<AttributeSpec> buildAttributesFromTable(const TableItem* table)
 int findAttributeIndexForColumn(const QList<AttributeSpec>& specs, const QString& columnId,
                                 const QString& name, const QSet<int>& used)
 {
-    if (!columnId.isEmpty()) {
-        for (int i = 0; i < specs.size(); ++i) {
-            if (!used.contains(i) && specs.at(i).columnId == columnId)
-                return i;
-        }
-    }
-    if (!name.isEmpty()) {
-        for (int i = 0; i < specs.size(); ++i) {
-            if (!used.contains(i) && specs.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-    }
-    return -1;
+    AttributeRowLookup lookup(specs);
+    for (const int position : used)
+        lookup.take(position);
+    return lookup.find(columnId, name);
 }
 
 void setColumnTypeFromText(ColumnItem* column, const QString& text)

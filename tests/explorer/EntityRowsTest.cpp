@@ -4,7 +4,7 @@
 #include "model/ColumnItem.h"
 #include "model/ConstraintItem.h"
 #include "model/TableItem.h"
-#include "sync/AttributeSpecLookup.h"
+#include "sync/AttributeRowLookup.h"
 #include "sync/TableAttributeRows.h"
 
 #include <QSignalSpy>
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(findAttributeIndexForColumn(::specs(specs), columnId, name, usedSet), expected);
         // The lookup by hash that the sync uses once per row gives the same position.
         const QList<AttributeSpec> list = ::specs(specs);
-        AttributeSpecLookup lookup(list);
+        AttributeRowLookup lookup(list);
         for (int position : std::as_const(used))
             lookup.take(position);
         QCOMPARE(lookup.find(columnId, name), expected);

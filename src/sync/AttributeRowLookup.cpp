@@ -1,15 +1,15 @@
-#include "sync/AttributeSpecLookup.h"
+#include "sync/AttributeRowLookup.h"
 
-AttributeSpecLookup::AttributeSpecLookup(const QList<AttributeSpec>& specs)
+AttributeRowLookup::AttributeRowLookup(const QList<AttributeSpec>& rows)
 {
-    for (int i = 0; i < specs.size(); ++i) {
-        m_byId[specs.at(i).columnId].append(i);
+    for (int i = 0; i < rows.size(); ++i) {
+        m_byId[rows.at(i).columnId].append(i);
         // Simple case folding is the rule of a case-insensitive compare.
-        m_byFoldedName[specs.at(i).name.toCaseFolded()].append(i);
+        m_byFoldedName[rows.at(i).name.toCaseFolded()].append(i);
     }
 }
 
-int AttributeSpecLookup::find(const QString& columnId, const QString& name)
+int AttributeRowLookup::find(const QString& columnId, const QString& name)
 {
     if (!columnId.isEmpty()) {
         const int byId = firstFree(m_byId, columnId);
@@ -19,7 +19,7 @@ int AttributeSpecLookup::find(const QString& columnId, const QString& name)
     return name.isEmpty() ? -1 : firstFree(m_byFoldedName, name.toCaseFolded());
 }
 
-int AttributeSpecLookup::firstFree(QHash<QString, QList<int>>& positions, const QString& key)
+int AttributeRowLookup::firstFree(QHash<QString, QList<int>>& positions, const QString& key)
 {
     const auto it = positions.find(key);
     if (it == positions.end())

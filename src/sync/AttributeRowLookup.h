@@ -7,14 +7,14 @@
 #include <QSet>
 #include <QString>
 
-// findAttributeIndexForColumn over one list of descriptions for a caller that asks once per row: the
-// positions are found by hash instead of a scan per row, and the positions passed to take() are
-// skipped. The list must outlive the lookup unchanged.
-class AttributeSpecLookup {
+// The position of a column's row in one list of row descriptions, for a caller that asks once per row:
+// found by hash instead of a scan per row, the column's id first, else its name ignoring case, skipping
+// the positions passed to take(). The list must outlive the lookup unchanged.
+class AttributeRowLookup {
 public:
-    explicit AttributeSpecLookup(const QList<AttributeSpec>& specs);
+    explicit AttributeRowLookup(const QList<AttributeSpec>& rows);
 
-    // As findAttributeIndexForColumn with the taken positions as `used`.
+    // The first free position of the column `columnId`, else of a row named `name`; -1 for none.
     int find(const QString& columnId, const QString& name);
     void take(int position) { m_taken.insert(position); }
     bool isTaken(int position) const { return m_taken.contains(position); }
