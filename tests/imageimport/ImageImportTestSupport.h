@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -8,6 +10,16 @@
 #include <algorithm>
 
 namespace imageimport_test {
+
+// A picture as the bytes of a PNG file.
+inline QByteArray pngBytes(const QImage& picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (buffer.open(QIODevice::WriteOnly))
+        picture.save(&buffer, "PNG");
+    return png;
+}
 
 // A white grey picture with the text drawn in black, its baseline starting at `origin`.
 inline QImage drawnText(const QString& text, const QFont& font, QSize size, QPoint origin)

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "DeflateTestSupport.h"
+#include "ImageImportTestSupport.h"
 #include "PeakMemory.h"
 #include "diagram/edges/Cardinality.h"
 #include "diagram/edges/EdgeItem.h"
@@ -10,7 +11,6 @@
 #include "imageimport/WindowsOcr.h"
 #include "model/ZlibInflate.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -580,10 +580,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QImage blank(300, 200, QImage::Format_RGB32);
         blank.fill(Qt::white);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        blank.save(&buffer, "PNG");
+        const QByteArray png = imageimport_test::pngBytes(blank);
         const QString cannotLoad = QStringLiteral("Could not load the image.");
         QTest::newRow("truncated PNG") << png.left(40) << cannotLoad;
         QTest::newRow("60000 x 60000 declared")
@@ -629,9 +626,8 @@ private slots:
         ink.fill(Qt::black);
         const QString inkPath = dir.filePath(QStringLiteral("ink.png"));
         QVERIFY(ink.save(inkPath));
-        QByteArray png;
-        QBuffer buffer(&png);
-        QVERIFY(buffer.open(QIODevice::WriteOnly) && ink.save(&buffer, "PNG"));
+        const QByteArray png = imageimport_test::pngBytes(ink);
+        QVERIFY(!png.isEmpty());
         const QString href = QString(reference)
                                  .replace(QLatin1String("%1"), inkPath)
                                  .replace(QLatin1String("%2"), QString::fromLatin1(png.toBase64()));
@@ -731,9 +727,8 @@ private slots:
         if (pngFirst) {
             QImage dot(4, 4, QImage::Format_RGB32);
             dot.fill(Qt::white);
-            QByteArray png;
-            QBuffer buffer(&png);
-            QVERIFY(buffer.open(QIODevice::WriteOnly) && dot.save(&buffer, "PNG"));
+            const QByteArray png = imageimport_test::pngBytes(dot);
+            QVERIFY(!png.isEmpty());
             svg.replace(";base64,", ";base64," + png.toBase64() + "base64,");
         }
         bool read = false;

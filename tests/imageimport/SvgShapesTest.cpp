@@ -1,9 +1,9 @@
+#include "ImageImportTestSupport.h"
 #include "TestRegistry.h"
 
 #include "imageimport/SvgPathData.h"
 #include "imageimport/SvgShapeReader.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -320,10 +320,7 @@ private slots:
         // the bytes checked; anything else could name files of its own.
         QImage dot(2, 2, QImage::Format_RGB32);
         dot.fill(Qt::white);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        dot.save(&buffer, "PNG");
+        const QByteArray png = imageimport_test::pngBytes(dot);
         const QByteArray pngUri = "data:image/png;base64," + png.toBase64();
         const QByteArray inner = doc("<image xlink:href=\"/etc/passwd\"/>");
         row("fragment and PNG data URI stay",
