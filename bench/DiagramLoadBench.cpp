@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/scene/ERScene.h"
@@ -301,12 +302,41 @@ qint64 timeParse(const QString& path)
     return doc.isEmpty() ? -1 : clock.nsecsElapsed();
 }
 
+// One load of the random grid of 2,500 tables and as many relationships without routes, in ns; the
+// routes crossing a table after it in `crossing` when given.
+qint64 timeRandomGridLoad(bool search, int* crossing)
+{
+    static const QJsonObject doc = autolayouttest::randomGrid(50, 121.0, 45);
+    OrthogonalRouteSearch::setEnabled(search);
+    ERScene scene;
+    ERView view(&scene);
+    view.resize(1280, 800);
+    view.show();
+    view.setZoom(0.3);
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    scene.loadFromJson(doc);
+    const qint64 ns = clock.nsecsElapsed();
+    if (crossing) {
+        // Nothing moves while the routes are tested: one snapshot of the boxes answers every test.
+        const LayoutObstacleCache boxes(&scene);
+        *crossing = autolayouttest::crossingRoutes(scene);
+    }
+    OrthogonalRouteSearch::setEnabled(true);
+    return ns;
+}
+
 // The child process: one first load (or first bare build, open, parse, heap measure) of the document
 // in the file, in ns or bytes.
 int runChild(const QString& mode, const QString& path)
 {
     qint64 value = -1;
-    if (mode == QLatin1String("open")) {
+    if (mode == QLatin1String("grid-search") || mode == QLatin1String("grid-plain")) {
+        // One load of the random grid with or without the route search, for a profiler run:
+        // TESSVAR_BENCH_CHILD=grid-search valgrind --tool=callgrind --toggle-collect='ERScene::loadFromJson*'
+        value = timeRandomGridLoad(mode == QLatin1String("grid-search"), nullptr);
+    } else if (mode == QLatin1String("open")) {
         value = timeOpen(path);
     } else if (mode == QLatin1String("parse")) {
         value = timeParse(path);
@@ -436,27 +466,11 @@ private slots:
     void randomGridWithAndWithoutSearch()
     {
         // Rows of tables 220 apart: 121 between the tallest tables.
-        const QJsonObject doc = autolayouttest::randomGrid(50, 121.0, 45);
         double with = 0;
         double without = 0;
         int crossingWith = 0;
         int crossingWithout = 0;
-        auto load = [&doc](bool search, int* crossing) {
-            OrthogonalRouteSearch::setEnabled(search);
-            ERScene scene;
-            ERView view(&scene);
-            view.resize(1280, 800);
-            view.show();
-            view.setZoom(0.3);
-            QCoreApplication::processEvents();
-            QElapsedTimer clock;
-            clock.start();
-            scene.loadFromJson(doc);
-            const qint64 ns = clock.nsecsElapsed();
-            *crossing = autolayouttest::crossingRoutes(scene);
-            OrthogonalRouteSearch::setEnabled(true);
-            return ns / 1e6;
-        };
+        auto load = [](bool search, int* crossing) { return timeRandomGridLoad(search, crossing) / 1e6; };
         QBENCHMARK_ONCE
         {
             QList<qint64> withs;

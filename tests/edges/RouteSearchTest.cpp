@@ -4,6 +4,7 @@
 #include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/edges/RouteGeometry.h"
+#include "diagram/edges/RouteObstacleIndex.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -71,6 +72,17 @@ QList<QRectF> scatteredBoxes(std::uint32_t seed, int count, double side)
     for (int i = 0; i < count; ++i)
         boxes << QRectF(below(int(side)), below(int(side)), 80 + below(140), 40 + 18 * below(8));
     return boxes;
+}
+
+// The box whose centre lies nearest to `corner`.
+int nearestTo(const QList<QRectF>& boxes, QPointF corner)
+{
+    return int(std::min_element(boxes.cbegin(), boxes.cend(),
+                                [&](const QRectF& a, const QRectF& b) {
+                                    return QLineF(a.center(), corner).length() <
+                                           QLineF(b.center(), corner).length();
+                                }) -
+               boxes.cbegin());
 }
 
 QString describe(const Route& route)
@@ -316,16 +328,8 @@ private slots:
         QFETCH(QByteArray, fingerprint);
         QList<QRectF> boxes = scatteredBoxes(std::uint32_t(seed), count, side);
         // The two ends: the boxes nearest two opposite corners of the field.
-        auto nearest = [&](QPointF corner) {
-            return int(std::min_element(boxes.cbegin(), boxes.cend(),
-                                        [&](const QRectF& a, const QRectF& b) {
-                                            return QLineF(a.center(), corner).length() <
-                                                   QLineF(b.center(), corner).length();
-                                        }) -
-                       boxes.cbegin());
-        };
-        const QRectF fromRect = boxes.takeAt(nearest(QPointF(0, 0)));
-        const QRectF toRect = boxes.takeAt(nearest(QPointF(side, side)));
+        const QRectF fromRect = boxes.takeAt(nearestTo(boxes, QPointF(0, 0)));
+        const QRectF toRect = boxes.takeAt(nearestTo(boxes, QPointF(side, side)));
         const QList<QRectF> obstacles = inset(boxes);
 
         QByteArray all;
@@ -350,6 +354,73 @@ private slots:
                  qPrintable(QStringLiteral("%1 routes found, fingerprint %2; routes:\n%3")
                                 .arg(clean)
                                 .arg(QString::fromLatin1(sum), routes.join(QLatin1Char('\n')))));
+    }
+
+    // The search from an index over the boxes (the load's and the layout's way) against the search from a
+    // query that answers as a scene's snapshot does (the inset boxes of those meeting the region): the
+    // same route for every side pair, over the random fields and over boxes without width, height or a
+    // finite place, which neither way may take.
+    void indexedObstaclesGiveTheQueriedRoutes_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("side");
+        QTest::addColumn<QList<QRectF>>("odd");
+        const QList<QRectF> odd{QRectF(500, 500, 0, 40), QRectF(700, 300, 60, 0), QRectF(qInf(), 100, 50, 50),
+                                QRectF(300, qQNaN(), 50, 50), QRectF(900, 900, -120, -60)};
+        QTest::newRow("sparse field") << 11 << 40 << 2000.0 << QList<QRectF>();
+        QTest::newRow("dense field") << 12 << 160 << 2000.0 << QList<QRectF>();
+        QTest::newRow("very dense field") << 13 << 300 << 1800.0 << QList<QRectF>();
+        QTest::newRow("wide field") << 14 << 200 << 3500.0 << QList<QRectF>();
+        QTest::newRow("far field") << 17 << 60 << 2.0e6 << QList<QRectF>();
+        QTest::newRow("dense field with odd boxes") << 15 << 160 << 2000.0 << odd;
+        // Boxes in rows and columns, as an imported schema's grid: many faces and lanes share a value.
+        QTest::newRow("grid of boxes") << 0 << 0 << 0.0 << QList<QRectF>();
+    }
+
+    void indexedObstaclesGiveTheQueriedRoutes()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, count);
+        QFETCH(double, side);
+        QFETCH(QList<QRectF>, odd);
+        QList<QRectF> boxes = scatteredBoxes(std::uint32_t(seed), count, side);
+        if (boxes.isEmpty()) {
+            for (int i = 0; i < 144; ++i)
+                boxes << QRectF((i % 12) * 300.0, (i / 12) * 220.0, 150 + (i % 3) * 40, 70 + (i % 4) * 18);
+            side = 12 * 300.0;
+        }
+        // The two ends as in the recorded fields: the boxes nearest two opposite corners.
+        const int from = nearestTo(boxes, QPointF(0, 0));
+        const int to = nearestTo(boxes, QPointF(side, side));
+        boxes << odd;
+        const RouteObstacleIndex index(boxes);
+        auto snapshotQuery = [&](const QRectF& region) {
+            QList<QRectF> near;
+            for (int i = 0; i < boxes.size(); ++i) {
+                if (i != from && i != to && region.intersects(boxes[i]))
+                    near << insetRect(boxes[i]);
+            }
+            return near;
+        };
+        const QRectF fromRect = boxes[from];
+        const QRectF toRect = boxes[to];
+        int clean = 0;
+        for (S fromSide : layoutSideOrder()) {
+            for (S toSide : layoutSideOrder()) {
+                const OrthogonalRouteSearch::Ends ends{fromRect,
+                                                       toRect,
+                                                       portPoint(fromRect, fromSide, toRect.center()),
+                                                       portPoint(toRect, toSide, fromRect.center()),
+                                                       fromSide,
+                                                       toSide};
+                const Route queried = OrthogonalRouteSearch::find(ends, snapshotQuery);
+                QCOMPARE(OrthogonalRouteSearch::find(ends, {&index, from, to}), queried);
+                clean += queried.isEmpty() ? 0 : 1;
+            }
+        }
+        // The comparison means something only where routes are found.
+        QVERIFY(clean > 0);
     }
 };
 

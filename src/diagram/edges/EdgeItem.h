@@ -184,9 +184,12 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
 
 // The route of an edge between two different entities: routeBetweenRects with the obstacles that `query`
 // gives for the region around the two boxes, or, where that route touches an entity and the route search
-// is active, the search's route when it finds one.
-QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort, SlotSide fromSide,
-                                   QPointF toPort, SlotSide toSide, const OrthogonalRouteSearch::ObstacleQuery& query);
+// is active, the search's route when it finds one. The search takes its obstacles from `indexed` when
+// it has an index over the same boxes as `query` answers from.
+QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
+                                   SlotSide fromSide, QPointF toPort, SlotSide toSide,
+                                   const OrthogonalRouteSearch::ObstacleQuery& query,
+                                   const OrthogonalRouteSearch::IndexedObstacles& indexed = {});
 
 // The first acceptable connector for a pair of facing sides, or an empty list.
 QList<QPointF> findStubConnector(QPointF fromPort, QPointF toPort, QPointF fromStub, QPointF toStub,

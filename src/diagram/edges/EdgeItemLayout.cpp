@@ -1,4 +1,5 @@
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/edges/RectGrid.h"
@@ -165,6 +166,7 @@ bool EdgeItem::moveToSidesWithCleanRoute()
     const QRectF b = m_to->sceneBoundingRect();
     QGraphicsScene* const itemScene = scene();
     auto query = [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); };
+    const LayoutObstacleCache* const cache = LayoutObstacleCache::active(itemScene);
     auto clean = [&](const Route& r) {
         const QRectF area = routeBounds(r, 2.0);
         return r.size() >= 2 && routeHitCount(r, query(area), {insetRect(a), insetRect(b)}, 0) == 0;
@@ -179,7 +181,10 @@ bool EdgeItem::moveToSidesWithCleanRoute()
         // Where placeSlots puts the two slots.
         const QPointF fromPort = pointOnSide(a, pair.from, b.center(), 5.0, 14.0);
         const QPointF toPort = pointOnSide(b, pair.to, a.center(), 5.0, 14.0);
-        if (OrthogonalRouteSearch::find({a, b, fromPort, toPort, pair.from, pair.to}, query).isEmpty())
+        const OrthogonalRouteSearch::Ends ends{a, b, fromPort, toPort, pair.from, pair.to};
+        if ((cache ? OrthogonalRouteSearch::find(ends, cache->indexedObstacles(m_from, m_to))
+                   : OrthogonalRouteSearch::find(ends, query))
+                .isEmpty())
             continue;
         m_from->releaseSlot(m_fromSlot);
         m_fromSlot = nullptr;

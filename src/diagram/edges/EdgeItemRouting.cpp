@@ -1,5 +1,6 @@
 #include "diagram/edges/EdgeItem.h"
 
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/edges/LayoutSides.h"
 #include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/edges/RectGrid.h"
@@ -447,7 +448,8 @@ QList<QRectF> entityObstacleRects(const QGraphicsScene* scene, const QGraphicsIt
 
 QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
                                    SlotSide fromSide, QPointF toPort, SlotSide toSide,
-                                   const OrthogonalRouteSearch::ObstacleQuery& query)
+                                   const OrthogonalRouteSearch::ObstacleQuery& query,
+                                   const OrthogonalRouteSearch::IndexedObstacles& indexed)
 {
     // Every candidate stays within 36 + 26 of the two boxes and their ports, and an entity further off
     // than 72 moves no detour channel, so entities beyond a 100-unit margin cannot change the route.
@@ -466,8 +468,9 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
     if (routeHitCount(route, obstacles, endRects, 0) == 0)
         return route;
+    const OrthogonalRouteSearch::Ends ends{fromRect, toRect, fromPort, toPort, fromSide, toSide};
     const QList<QPointF> clean =
-        OrthogonalRouteSearch::find({fromRect, toRect, fromPort, toPort, fromSide, toSide}, query);
+        indexed.index ? OrthogonalRouteSearch::find(ends, indexed) : OrthogonalRouteSearch::find(ends, query);
     return clean.isEmpty() ? route : clean;
 }
 
@@ -477,8 +480,12 @@ QList<QPointF> EdgeItem::computeRoute() const
         return {};
     // Inside a layout the obstacles come from its cache, which answers without the scene's index.
     QGraphicsScene* const itemScene = scene();
+    // The search, where it runs, takes the snapshot's boxes from its index.
+    const LayoutObstacleCache* const cache =
+        OrthogonalRouteSearch::active() ? LayoutObstacleCache::active(itemScene) : nullptr;
     return routeAroundEntities(
         m_from->sceneBoundingRect(), m_to->sceneBoundingRect(), m_fromSlot->anchorScenePos(),
         m_fromSlot->side, m_toSlot->anchorScenePos(), m_toSlot->side,
-        [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); });
+        [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); },
+        cache ? cache->indexedObstacles(m_from, m_to) : OrthogonalRouteSearch::IndexedObstacles{});
 }

@@ -2,6 +2,7 @@
 
 #include "diagram/edges/RectGrid.h"
 #include "diagram/edges/RouteGeometry.h"
+#include "diagram/edges/RouteObstacleIndex.h"
 #include "diagram/items/EntityItem.h"
 
 #include <QGraphicsScene>
@@ -93,4 +94,19 @@ QList<QRectF> LayoutObstacleCache::obstacles(const QGraphicsItem* fromEnd, const
             take(entry);
     }
     return result;
+}
+
+OrthogonalRouteSearch::IndexedObstacles
+LayoutObstacleCache::indexedObstacles(const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd) const
+{
+    if (!m_index) {
+        QList<QRectF> boxes;
+        boxes.reserve(m_entries.size());
+        for (int i = 0; i < int(m_entries.size()); ++i) {
+            boxes.append(m_entries[i].box);
+            m_entryOf.insert(m_entries[i].item, i);
+        }
+        m_index = std::make_unique<RouteObstacleIndex>(boxes);
+    }
+    return {m_index.get(), m_entryOf.value(fromEnd, -1), m_entryOf.value(toEnd, -1)};
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "diagram/edges/OrthogonalRouteSearch.h"
+
+#include <QHash>
 #include <QList>
 #include <QRectF>
 
 #include <memory>
 
 class RectGrid;
+class RouteObstacleIndex;
 
 class QGraphicsItem;
 class QGraphicsScene;
@@ -33,6 +37,11 @@ public:
     QList<QRectF> obstacles(const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
                             const QRectF* region) const;
 
+    // The entities other than the two ends for the route search, from an index over the same boxes,
+    // made on first use.
+    OrthogonalRouteSearch::IndexedObstacles indexedObstacles(const QGraphicsItem* fromEnd,
+                                                             const QGraphicsItem* toEnd) const;
+
 private:
     struct Entry {
         const QGraphicsItem* item = nullptr; // identity only, never dereferenced
@@ -42,6 +51,8 @@ private:
 
     const QGraphicsScene* m_scene;
     QList<Entry> m_entries;
-    std::unique_ptr<RectGrid> m_grid; // over the entries' boxes
+    std::unique_ptr<RectGrid> m_grid;                    // over the entries' boxes
+    mutable std::unique_ptr<RouteObstacleIndex> m_index; // over the entries' boxes, for the route search
+    mutable QHash<const QGraphicsItem*, int> m_entryOf;
     LayoutObstacleCache* m_outer;
 };

@@ -1,6 +1,7 @@
 #include "diagram/edges/OrthogonalRouteSearch.h"
 
 #include "diagram/edges/RouteGeometry.h"
+#include "diagram/edges/RouteObstacleIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,6 +343,34 @@ private:
 // Per node, the directions (bit 1 << d) in which no grid edge leads on: blocked, or off the grid.
 using BlockedSteps = std::uint8_t;
 
+// std::lower_bound and std::upper_bound of v in sorted lines, by halving without a branch on the values:
+// where a grid's boxes fall among its lines is anybody's guess, so a branch on them mostly goes wrong.
+std::size_t firstNotBelow(const std::vector<double>& lines, double v)
+{
+    if (lines.empty())
+        return 0;
+    const double* base = lines.data();
+    for (std::size_t n = lines.size(); n > 1;) {
+        const std::size_t half = n / 2;
+        base = base[half] < v ? base + half : base;
+        n -= half;
+    }
+    return std::size_t(base - lines.data()) + (*base < v ? 1 : 0);
+}
+
+std::size_t firstAbove(const std::vector<double>& lines, double v)
+{
+    if (lines.empty())
+        return 0;
+    const double* base = lines.data();
+    for (std::size_t n = lines.size(); n > 1;) {
+        const std::size_t half = n / 2;
+        base = v < base[half] ? base : base + half;
+        n -= half;
+    }
+    return std::size_t(base - lines.data()) + (v < *base ? 0 : 1);
+}
+
 // The visibility grid of one region: lines, blocked grid edges and the A* search over them. The blocked
 // steps live in a buffer that serves grid after grid (GUI thread only): one grid at a time.
 class Grid {
@@ -376,10 +405,10 @@ public:
     // Blocks every grid edge that meets the closed rectangle.
     void block(const QRectF& r)
     {
-        const auto lowX = std::lower_bound(m_xs.begin(), m_xs.end(), r.left()) - m_xs.begin();
-        const auto highX = std::upper_bound(m_xs.begin(), m_xs.end(), r.right()) - m_xs.begin();
-        const auto lowY = std::lower_bound(m_ys.begin(), m_ys.end(), r.top()) - m_ys.begin();
-        const auto highY = std::upper_bound(m_ys.begin(), m_ys.end(), r.bottom()) - m_ys.begin();
+        const std::size_t lowX = firstNotBelow(m_xs, r.left());
+        const std::size_t highX = firstAbove(m_xs, r.right());
+        const std::size_t lowY = firstNotBelow(m_ys, r.top());
+        const std::size_t highY = firstAbove(m_ys, r.bottom());
         const std::size_t nx = std::size_t(m_nx);
         // Horizontal edges on the rows inside the rectangle's height that reach into its width.
         const int i0 = std::max(0, int(lowX) - 1);
@@ -620,12 +649,14 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
 // The estimate that hurries the search along leaves stairs: a segment between two parallel ones that
 // could lie in line with the segment before or after it, two bends fewer. Such a segment moves there
 // wherever the two new segments touch no block. The first and last segments (the stubs) stay.
-QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks)
+QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks, const QList<QRectF>& moreBlocks)
 {
     auto clear = [&](QPointF p, QPointF q) {
-        for (const QRectF& b : blocks) {
-            if (segmentTouchesRect(p, q, b))
-                return false;
+        for (const QList<QRectF>* list : {&blocks, &moreBlocks}) {
+            for (const QRectF& b : *list) {
+                if (segmentTouchesRect(p, q, b))
+                    return false;
+            }
         }
         return true;
     };
@@ -660,9 +691,13 @@ QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks)
 // `sorted` with the values of `extra` merged in.
 std::vector<double> mergedWith(const std::vector<double>& sorted, std::vector<double> extra)
 {
+    // A few values into a long run: each goes in after its equals, where a merge would put it.
     std::sort(extra.begin(), extra.end());
-    std::vector<double> out(sorted.size() + extra.size());
-    std::merge(sorted.begin(), sorted.end(), extra.begin(), extra.end(), out.begin());
+    std::vector<double> out;
+    out.reserve(sorted.size() + extra.size());
+    out = sorted;
+    for (double v : extra)
+        out.insert(std::upper_bound(out.begin(), out.end(), v), v);
     return out;
 }
 
@@ -707,10 +742,51 @@ const ObstacleShare& obstacleShare(const QList<QRectF>& obstacles)
     return last;
 }
 
+// The share of the index's entries that meet the region, built from its sorted runs: the lanes within the
+// region and the faces near enough to it that a gap between two of them can put a line into it, which is
+// all of the lists that the region's grid takes (GUI thread only, like the search).
+const ObstacleShare& indexedShare(const RouteObstacleIndex& index, const QRectF& region, int skipA, int skipB)
+{
+    static ObstacleShare share;
+    static std::vector<std::uint32_t> stamps;
+    static std::uint32_t generation = 0;
+    share.obstacles.clear();
+    share.blocks.clear();
+    for (std::vector<double>* values : {&share.xLanes, &share.yLanes, &share.xFaces, &share.yFaces})
+        values->clear();
+    if (++generation == 0) {
+        std::fill(stamps.begin(), stamps.end(), 0u);
+        generation = 1;
+    }
+    if (stamps.size() < std::size_t(index.size()))
+        stamps.resize(std::size_t(index.size()), 0u);
+    std::uint32_t* const stamp = stamps.data();
+    index.forEachMeeting(region, skipA, skipB, [&](int entry) {
+        stamp[entry] = generation;
+        share.obstacles << index.inset(entry);
+        share.blocks << index.zone(entry);
+    });
+    auto take = [&](const std::vector<RouteObstacleIndex::Line>& lines, double lo, double hi,
+                    std::vector<double>& out) {
+        const auto end = lines.end();
+        for (auto it = RouteObstacleIndex::lowerBound(lines, lo); it != end && it->v <= hi; ++it) {
+            if (stamp[it->entry] == generation)
+                out.push_back(it->v);
+        }
+    };
+    // addLanes puts a line between two faces less than this apart.
+    constexpr double reach = 2 * OrthogonalRouteSearch::kLane + 2;
+    take(index.lanes(true), region.left(), region.right(), share.xLanes);
+    take(index.lanes(false), region.top(), region.bottom(), share.yLanes);
+    take(index.faces(true), region.left() - reach, region.right() + reach, share.xFaces);
+    take(index.faces(false), region.top() - reach, region.bottom() + reach, share.yFaces);
+    return share;
+}
+
 // One attempt within one region. Empty when nothing was found; `widen` tells whether a larger region
 // could help.
 QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRectF& region,
-                            const QList<QRectF>& obstacles, bool* widen)
+                            const ObstacleShare& share, bool* widen)
 {
     *widen = false;
     const int fromDir = directionOut(ends.fromSide);
@@ -724,15 +800,13 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
 
     // Stubs: the usual length, or halfway between the own zone and a box standing closer in front of the
     // slot, so that the route can turn in the gap without touching either.
-    const ObstacleShare& share = obstacleShare(obstacles);
     const double usual = stubLength(ends.fromSide, ends.toSide, ends.fromRect, ends.toRect);
-    QList<QRectF> inFrontOfFrom = share.blocks;
-    inFrontOfFrom << toZone;
-    QList<QRectF> inFrontOfTo = share.blocks;
-    inFrontOfTo << fromZone;
-    const double fromStubLength =
-        std::min(usual, (fromOut + freeRun(ends.fromPort, fromDir, inFrontOfFrom)) / 2);
-    const double toStubLength = std::min(usual, (toOut + freeRun(ends.toPort, toDir, inFrontOfTo)) / 2);
+    const double fromRun =
+        std::min(freeRun(ends.fromPort, fromDir, share.blocks), freeRun(ends.fromPort, fromDir, {toZone}));
+    const double toRun =
+        std::min(freeRun(ends.toPort, toDir, share.blocks), freeRun(ends.toPort, toDir, {fromZone}));
+    const double fromStubLength = std::min(usual, (fromOut + fromRun) / 2);
+    const double toStubLength = std::min(usual, (toOut + toRun) / 2);
     // A stub that ends at its own zone would send the route along the face of its box.
     if (fromStubLength < fromOut + kMinStubClearance || toStubLength < toOut + kMinStubClearance)
         return {};
@@ -741,16 +815,15 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
 
     // What the route must not touch: the other boxes, its own boxes with the band around them, and its
     // own stubs (so that it does not cross back over them).
-    QList<QRectF> blocks = share.blocks;
     const double fromClear = std::min(kOwnClearance, (fromStubLength - fromOut) / 2);
     const double toClear = std::min(kOwnClearance, (toStubLength - toOut) / 2);
     const QRectF fromBlock = fromZone.adjusted(-fromClear, -fromClear, fromClear, fromClear);
     const QRectF toBlock = toZone.adjusted(-toClear, -toClear, toClear, toClear);
-    blocks << fromBlock << toBlock;
     const QPointF fromStubEnd = fromStub - sideDirection(ends.fromSide) * 0.5;
     const QPointF toStubEnd = toStub - sideDirection(ends.toSide) * 0.5;
     const QRectF fromStubBlock = QRectF(ends.fromPort, fromStubEnd).normalized();
     const QRectF toStubBlock = QRectF(ends.toPort, toStubEnd).normalized();
+    const QList<QRectF> ownBlocks{fromBlock, toBlock, fromStubBlock, toStubBlock};
 
     // The lanes around the own boxes lie where other routes take them round these boxes: off their
     // zones, not off the wider blocks. Routes along one box then share a lane, which the layout spreads,
@@ -776,10 +849,10 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
         return {};
 
     Grid grid(gx, gy);
-    for (const QRectF& b : std::as_const(blocks))
-        grid.block(b);
-    grid.block(fromStubBlock);
-    grid.block(toStubBlock);
+    for (const QList<QRectF>* list : {&share.blocks, &ownBlocks}) {
+        for (const QRectF& b : *list)
+            grid.block(b);
+    }
 
     const int si = grid.column(fromStub.x());
     const int sj = grid.row(fromStub.y());
@@ -801,11 +874,11 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     for (const QPointF& p : found.nodes)
         route << p;
     route << ends.toPort;
-    route = straighten(simplifyRoute(route), blocks + QList<QRectF>{fromStubBlock, toStubBlock});
+    route = straighten(simplifyRoute(route), share.blocks, ownBlocks);
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};
-    if (!isAxisParallelRoute(route) || countRectHits(route, obstacles, 0) > 0 ||
+    if (!isAxisParallelRoute(route) || countRectHits(route, share.obstacles, 0) > 0 ||
         (route.size() >= 4 && countInteriorRectHits(route, endRects, 0) > 0))
         return {};
     return route;
@@ -813,33 +886,62 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
 
 } // namespace
 
-QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const ObstacleQuery& query)
+namespace {
+
+// The search in the regions tried one after the other. `prepare(nearEnds, &region)` sets the region that
+// the obstacles meeting nearEnds span, with room for a lane around them, and gives the share of the
+// obstacles meeting that region.
+template <typename Prepare>
+QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare prepare)
 {
     if (!finite(ends.fromRect) || !finite(ends.toRect) || !finite(ends.fromPort) || !finite(ends.toPort))
         return {};
     const QRectF core = ends.fromRect.normalized() | ends.toRect.normalized() |
                         QRectF(ends.fromPort, ends.toPort).normalized();
     for (double margin : kRegionMargins) {
-        // The region the obstacles near the two ends span, with room for a lane around them.
         const QRectF nearEnds = core.adjusted(-margin, -margin, margin, margin);
         QRectF region = nearEnds;
-        QList<QRectF> obstacles;
-        for (const QRectF& o : query(nearEnds)) {
-            if (finite(o))
-                region |= o.normalized();
-        }
-        const double room = kLane + 4;
-        region.adjust(-room, -room, room, room);
-        for (const QRectF& o : query(region)) {
-            if (finite(o))
-                obstacles << o;
-        }
+        const ObstacleShare& share = prepare(nearEnds, &region);
         bool widen = false;
-        QList<QPointF> route = searchRegion(ends, region, obstacles, &widen);
+        QList<QPointF> route = searchRegion(ends, region, share, &widen);
         if (!route.isEmpty() || !widen)
             return route;
     }
     return {};
+}
+
+constexpr double kRegionRoom = OrthogonalRouteSearch::kLane + 4;
+
+} // namespace
+
+QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const ObstacleQuery& query)
+{
+    return searchWidening(ends, [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
+        for (const QRectF& o : query(nearEnds)) {
+            if (finite(o))
+                *region |= o.normalized();
+        }
+        region->adjust(-kRegionRoom, -kRegionRoom, kRegionRoom, kRegionRoom);
+        QList<QRectF> obstacles;
+        for (const QRectF& o : query(*region)) {
+            if (finite(o))
+                obstacles << o;
+        }
+        return obstacleShare(obstacles);
+    });
+}
+
+QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstacles& obstacles)
+{
+    if (!obstacles.index)
+        return find(ends, [](const QRectF&) { return QList<QRectF>(); });
+    const RouteObstacleIndex& index = *obstacles.index;
+    return searchWidening(ends, [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
+        index.forEachMeeting(nearEnds, obstacles.skipA, obstacles.skipB,
+                             [&](int entry) { *region |= index.inset(entry).normalized(); });
+        region->adjust(-kRegionRoom, -kRegionRoom, kRegionRoom, kRegionRoom);
+        return indexedShare(index, *region, obstacles.skipA, obstacles.skipB);
+    });
 }
 
 bool OrthogonalRouteSearch::active()

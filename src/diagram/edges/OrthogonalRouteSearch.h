@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class RouteObstacleIndex;
+
 // A right-angled route between two slots that touches no other entity, for the edges whose candidate
 // routes all cross one. The search runs A* (length plus a cost per bend, with a slightly inflated
 // estimate) over an orthogonal grid whose lines run along the obstacles at a lane's distance, through the
@@ -38,6 +40,18 @@ public:
     // obstacle and running through neither end box; empty when none exists within the widest region
     // (an end enclosed by boxes, a slot covered by another box).
     static QList<QPointF> find(const Ends& ends, const ObstacleQuery& query);
+
+    // The other entities as the entries of an index over boxes that stay where they are, without the
+    // two ends' entries (-1: none).
+    struct IndexedObstacles {
+        const RouteObstacleIndex* index = nullptr;
+        int skipA = -1;
+        int skipB = -1;
+    };
+
+    // The same route as find with a query that gives the same boxes, taken from the index: a diagram's
+    // load routes every edge among the same boxes.
+    static QList<QPointF> find(const Ends& ends, const IndexedObstacles& obstacles);
 
     // Whether the edges' router may use the search: on unless switched off (the benchmark compares
     // both) or suspended by a live Suspension.
