@@ -2,6 +2,7 @@
 #include "imageimport/BitmapAnalysis.h"
 
 #include "imageimport/BoxGrid.h"
+#include "imageimport/CanvasTitleReader.h"
 #include "imageimport/GlyphReader.h"
 #include "imageimport/GrayPixels.h"
 #include "imageimport/PixelComponents.h"
@@ -1018,6 +1019,26 @@ bool analyzeThresholded(const QImage& readable, const QImage& thresholded, Recog
     return true;
 }
 
+// Titles too small for the engine, read again as our canvas draws them: where the canvas font fits the
+// header band well and better than the engine's text does, its reading replaces that text. A picture of
+// another program's diagram fits poorly and keeps the engine's titles. `toReadable` maps the boxes' frame
+// into the pixels of `readable`.
+void readSmallTitles(const QImage& readable, const QTransform& toReadable, QList<RecognizedBox>& boxes)
+{
+    QList<QRectF> bands;
+    QStringList given;
+    for (const RecognizedBox& box : std::as_const(boxes)) {
+        bands.append(box.header.isNull() ? QRectF() : toReadable.mapRect(box.header));
+        given.append(box.title);
+    }
+    const QList<CanvasTitleReading> readings = readCanvasTitles(readable, bands, given);
+    for (int i = 0; i < boxes.size(); ++i) {
+        const CanvasTitleReading& reading = readings.at(i);
+        if (canvasReadingWins(reading))
+            boxes[i].title = reading.text;
+    }
+}
+
 } // namespace
 
 bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
@@ -1050,6 +1071,10 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
         for (QRectF& row : box.rows)
             row = back.mapRect(row);
     }
+    readSmallTitles(readable,
+                    QTransform::fromScale(double(readable.width()) / thresholded.width(),
+                                          double(readable.height()) / thresholded.height()),
+                    found.boxes);
     result = found;
     return true;
 }
