@@ -27,8 +27,13 @@ const QString& titleCharacters()
 constexpr int kOversample = 8;
 // Room around a glyph's cell, in pixels at a zoom of 1: bold strokes reach slightly past the advance.
 constexpr double kRoom = 1.0;
-// The header band of a box at a zoom of 1.
-constexpr double kHeaderHeight = 28.0;
+// The header band of a box as the analysis finds it, from the outline to the header rule, at a zoom of 1.
+constexpr double kHeaderBand = 24.5;
+// The sub-pixel places at which characters are drawn, in each direction.
+constexpr int kPhases = 8;
+// The scales tried about the one that the header bands' height gives.
+constexpr double kLeast = 0.84;
+constexpr double kMost = 1.18;
 // The least correlation at which a reading is taken: our titles fit at 0.97 or more, titles in other
 // proportional fonts below 0.9, whatever letters are chosen.
 constexpr double kFits = 0.94;
@@ -116,69 +121,90 @@ const CanvasFont& canvasFont()
 
 // Every character drawn at one scale, at each of phases × phases sub-pixel places, in a window of fixed
 // size: the pen `left` pixels plus the phase from the window's left, the baseline `top` pixels plus the
-// phase from its top.
-struct TemplateSet {
-    double zoom = 0;
-    double advance = 0;
-    int phases = 1;
-    int width = 0;
-    int height = 0;
-    int left = 1;
-    int top = 0;
-    // Per template: the pixels (width × height), then the mean and the norm of the pixels less the mean.
-    std::vector<float> pixels;
-    std::vector<float> means;
-    std::vector<float> norms;
+// phase from its top. A place's characters are drawn when first asked for.
+class TemplateSet {
+public:
+    TemplateSet(double zoom, int phases);
 
+    double zoom() const { return m_zoom; }
+    double advance() const { return m_advance; }
+    int phases() const { return m_phases; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int left() const { return m_left; }
+    int top() const { return m_top; }
     int count() const { return int(canvasFont().glyphs.size()); }
-    size_t index(int qx, int qy, int glyph) const { return (size_t(qy) * phases + size_t(qx)) * count() + glyph; }
-    const float* at(int qx, int qy, int glyph) const { return pixels.data() + index(qx, qy, glyph) * size_t(width) * height; }
+
+    // The pixels (width × height) of a character at a place, and their mean and the norm of the pixels
+    // less the mean.
+    const float* at(int qx, int qy, int glyph) { return ready(qx, qy).pixels.data() + size_t(glyph) * size(); }
+    float mean(int qx, int qy, int glyph) { return ready(qx, qy).means[size_t(glyph)]; }
+    float norm(int qx, int qy, int glyph) { return ready(qx, qy).norms[size_t(glyph)]; }
+
+private:
+    // The characters at one place, one after the other.
+    struct Place {
+        std::vector<float> pixels;
+        std::vector<float> means;
+        std::vector<float> norms;
+    };
+
+    size_t size() const { return size_t(m_width) * size_t(m_height); }
+    const Place& ready(int qx, int qy);
+
+    double m_zoom = 0;
+    double m_advance = 0;
+    int m_phases = 1;
+    int m_width = 0;
+    int m_height = 0;
+    int m_left = 1;
+    int m_top = 0;
+    std::vector<Place> m_places; // empty until drawn
 };
 
-TemplateSet buildTemplates(double zoom, int phases)
+TemplateSet::TemplateSet(double zoom, int phases)
+    : m_zoom(zoom), m_advance(canvasFont().advance * zoom), m_phases(phases)
 {
     const CanvasFont& font = canvasFont();
-    TemplateSet set;
-    set.zoom = zoom;
-    set.advance = font.advance * zoom;
-    set.phases = phases;
-    set.width = int(std::ceil(set.advance)) + 3;
-    set.top = int(std::ceil(font.ascent * zoom)) + 1;
-    set.height = set.top + int(std::ceil(font.descent * zoom)) + 2;
-    const int n = set.count();
-    const size_t size = size_t(set.width) * set.height;
-    set.pixels.assign(size * phases * phases * n, 0.0f);
-    set.means.assign(size_t(phases) * phases * n, 0.0f);
-    set.norms.assign(size_t(phases) * phases * n, 0.0f);
-    const double scale = kOversample / zoom;
-    for (int qy = 0; qy < phases; ++qy) {
-        for (int qx = 0; qx < phases; ++qx) {
-            const double penX = set.left + double(qx) / phases;
-            const double baseline = set.top + double(qy) / phases;
-            for (int g = 0; g < n; ++g) {
-                const GlyphArea& area = font.glyphs[size_t(g)];
-                const size_t k = set.index(qx, qy, g);
-                float* out = set.pixels.data() + k * size;
-                double sum = 0;
-                for (int y = 0; y < set.height; ++y) {
-                    const double v0 = (y - baseline) * scale + (kRoom + font.ascent) * kOversample;
-                    for (int x = 0; x < set.width; ++x) {
-                        const double u0 = (x - penX) * scale + kRoom * kOversample;
-                        const double c = area.over(u0, v0, u0 + scale, v0 + scale) / (scale * scale);
-                        out[size_t(y) * set.width + x] = float(c);
-                        sum += c;
-                    }
-                }
-                const double mean = sum / double(size);
-                double norm = 0;
-                for (size_t i = 0; i < size; ++i)
-                    norm += (out[i] - mean) * (out[i] - mean);
-                set.means[k] = float(mean);
-                set.norms[k] = float(std::sqrt(norm));
+    m_width = int(std::ceil(m_advance)) + 3;
+    m_top = int(std::ceil(font.ascent * zoom)) + 1;
+    m_height = m_top + int(std::ceil(font.descent * zoom)) + 2;
+    m_places.resize(size_t(phases) * size_t(phases));
+}
+
+const TemplateSet::Place& TemplateSet::ready(int qx, int qy)
+{
+    Place& place = m_places[size_t(qy) * size_t(m_phases) + size_t(qx)];
+    if (!place.pixels.empty())
+        return place;
+    place.pixels.resize(size_t(count()) * size());
+    place.means.resize(size_t(count()));
+    place.norms.resize(size_t(count()));
+    const CanvasFont& font = canvasFont();
+    const double scale = kOversample / m_zoom;
+    const double penX = m_left + double(qx) / m_phases;
+    const double baseline = m_top + double(qy) / m_phases;
+    for (int g = 0; g < count(); ++g) {
+        const GlyphArea& area = font.glyphs[size_t(g)];
+        float* out = place.pixels.data() + size_t(g) * size();
+        double sum = 0;
+        for (int y = 0; y < m_height; ++y) {
+            const double v0 = (y - baseline) * scale + (kRoom + font.ascent) * kOversample;
+            for (int x = 0; x < m_width; ++x) {
+                const double u0 = (x - penX) * scale + kRoom * kOversample;
+                const double c = area.over(u0, v0, u0 + scale, v0 + scale) / (scale * scale);
+                out[size_t(y) * size_t(m_width) + size_t(x)] = float(c);
+                sum += c;
             }
         }
+        const double mean = sum / double(size());
+        double norm = 0;
+        for (size_t i = 0; i < size(); ++i)
+            norm += (out[i] - mean) * (out[i] - mean);
+        place.means[size_t(g)] = float(mean);
+        place.norms[size_t(g)] = float(std::sqrt(norm));
     }
-    return set;
+    return place;
 }
 
 // A band's pixels as ink (255 less the grey), the ground outside its inside, and where its ink lies.
@@ -253,21 +279,21 @@ struct LineReading {
 };
 
 // The window of a cell whose pen is at penX: its left pixel, and the phase of the pen within it.
-void cellWindow(const TemplateSet& set, double penX, double baseline, int* left, int* top, int* qx, int* qy)
+void cellWindow(TemplateSet& set, double penX, double baseline, int* left, int* top, int* qx, int* qy)
 {
     const auto split = [&set](double p, int offset, int* start, int* q) {
         const double base = std::floor(p);
-        int phase = int(std::lround((p - base) * set.phases));
+        int phase = int(std::lround((p - base) * set.phases()));
         int origin = int(base);
-        if (phase == set.phases) {
+        if (phase == set.phases()) {
             phase = 0;
             ++origin;
         }
         *start = origin - offset;
         *q = phase;
     };
-    split(penX, set.left, left, qx);
-    split(baseline, set.top, top, qy);
+    split(penX, set.left(), left, qx);
+    split(baseline, set.top(), top, qy);
 }
 
 double correlation(const std::vector<float>& window, double windowMean, double windowNorm, const float* model,
@@ -295,30 +321,30 @@ void meanAndNorm(const std::vector<float>& values, double* mean, double* norm)
 
 // The whole line drawn with the given glyphs (−1: none) against the band: the correlation over the cells
 // and the ink around them, so that ink left outside the cells counts against the line.
-double lineScore(const Band& band, const TemplateSet& set, const Placement& p, const std::vector<int>& glyphs)
+double lineScore(const Band& band, TemplateSet& set, const Placement& p, const std::vector<int>& glyphs)
 {
     int firstLeft = 0, top = 0, qx = 0, qy = 0;
     cellWindow(set, p.penX, p.baseline, &firstLeft, &top, &qx, &qy);
     const int left = std::min(firstLeft, band.ink.left() - 1);
-    const int right = std::max(int(std::ceil(p.penX + p.cells * set.advance)) + 1, band.ink.right() + 1);
+    const int right = std::max(int(std::ceil(p.penX + p.cells * set.advance())) + 1, band.ink.right() + 1);
     const int width = right - left + 1;
-    std::vector<float> model(size_t(width) * set.height, 0.0f);
+    std::vector<float> model(size_t(width) * set.height(), 0.0f);
     for (int i = 0; i < p.cells; ++i) {
         if (glyphs[size_t(i)] < 0)
             continue;
         int cellLeft = 0, cellTop = 0;
-        cellWindow(set, p.penX + i * set.advance, p.baseline, &cellLeft, &cellTop, &qx, &qy);
+        cellWindow(set, p.penX + i * set.advance(), p.baseline, &cellLeft, &cellTop, &qx, &qy);
         const float* t = set.at(qx, qy, glyphs[size_t(i)]);
-        for (int y = 0; y < set.height; ++y) {
-            for (int x = 0; x < set.width; ++x) {
+        for (int y = 0; y < set.height(); ++y) {
+            for (int x = 0; x < set.width(); ++x) {
                 const int mx = cellLeft - left + x;
                 if (mx >= 0 && mx < width)
-                    model[size_t(y) * width + mx] += t[size_t(y) * set.width + x];
+                    model[size_t(y) * width + mx] += t[size_t(y) * set.width() + x];
             }
         }
     }
     std::vector<float> window(model.size());
-    for (int y = 0; y < set.height; ++y) {
+    for (int y = 0; y < set.height(); ++y) {
         for (int x = 0; x < width; ++x) {
             float& m = model[size_t(y) * width + x];
             m = std::min(m, 1.0f);
@@ -334,23 +360,23 @@ double lineScore(const Band& band, const TemplateSet& set, const Placement& p, c
 // Each cell's best characters, best first (none for a space). With `context`, the neighbours already
 // read are drawn into the cell's window with each candidate, as their edges reach into it.
 constexpr int kCandidates = 3;
-std::vector<std::vector<int>> rankCells(const Band& band, const TemplateSet& set, const Placement& p,
+std::vector<std::vector<int>> rankCells(const Band& band, TemplateSet& set, const Placement& p,
                                         const std::vector<int>* context)
 {
     std::vector<std::vector<int>> ranked(size_t(p.cells));
-    const size_t size = size_t(set.width) * set.height;
+    const size_t size = size_t(set.width()) * set.height();
     std::vector<float> window(size);
     std::vector<float> model(size);
     for (int i = 0; i < p.cells; ++i) {
         int left = 0, top = 0, qx = 0, qy = 0;
-        const double pen = p.penX + i * set.advance;
+        const double pen = p.penX + i * set.advance();
         cellWindow(set, pen, p.baseline, &left, &top, &qx, &qy);
         float strongest = 0;
-        for (int y = 0; y < set.height; ++y) {
-            for (int x = 0; x < set.width; ++x) {
+        for (int y = 0; y < set.height(); ++y) {
+            for (int x = 0; x < set.width(); ++x) {
                 const float v = band.at(left + x, top + y);
-                window[size_t(y) * set.width + x] = v;
-                if (x > set.left && x < set.width - 2)
+                window[size_t(y) * set.width() + x] = v;
+                if (x > set.left() && x < set.width() - 2)
                     strongest = std::max(strongest, v - band.ground);
             }
         }
@@ -366,13 +392,13 @@ std::vector<std::vector<int>> rankCells(const Band& band, const TemplateSet& set
                 if (j < 0 || j >= p.cells || (*context)[size_t(j)] < 0)
                     continue;
                 int nl = 0, nt = 0, nqx = 0, nqy = 0;
-                cellWindow(set, p.penX + j * set.advance, p.baseline, &nl, &nt, &nqx, &nqy);
+                cellWindow(set, p.penX + j * set.advance(), p.baseline, &nl, &nt, &nqx, &nqy);
                 const float* t = set.at(nqx, nqy, (*context)[size_t(j)]);
-                for (int y = 0; y < set.height; ++y) {
-                    for (int x = 0; x < set.width; ++x) {
+                for (int y = 0; y < set.height(); ++y) {
+                    for (int x = 0; x < set.width(); ++x) {
                         const int wx = nl - left + x;
-                        if (wx >= 0 && wx < set.width)
-                            beside[size_t(y) * set.width + wx] += t[size_t(y) * set.width + x];
+                        if (wx >= 0 && wx < set.width())
+                            beside[size_t(y) * set.width() + wx] += t[size_t(y) * set.width() + x];
                     }
                 }
             }
@@ -389,8 +415,7 @@ std::vector<std::vector<int>> rankCells(const Band& band, const TemplateSet& set
                 meanAndNorm(model, &mm, &mn);
                 r = correlation(window, wm, wn, model.data(), mm, mn);
             } else {
-                const size_t k = set.index(qx, qy, g);
-                r = correlation(window, wm, wn, t, set.means[k], set.norms[k]);
+                r = correlation(window, wm, wn, t, set.mean(qx, qy, g), set.norm(qx, qy, g));
             }
             scores.emplace_back(r, g);
         }
@@ -411,7 +436,7 @@ std::vector<int> bestOf(const std::vector<std::vector<int>>& ranked)
     return glyphs;
 }
 
-std::vector<int> readCells(const Band& band, const TemplateSet& set, const Placement& p,
+std::vector<int> readCells(const Band& band, TemplateSet& set, const Placement& p,
                            const std::vector<int>* context)
 {
     return bestOf(rankCells(band, set, p, context));
@@ -434,10 +459,22 @@ bool glyphsOf(const QString& text, std::vector<int>* glyphs)
     return !glyphs->empty();
 }
 
+// How many cells the band's ink spans at the set's scale (its first and last letters' bearings left out).
+int cellsOver(const Band& band, const TemplateSet& set)
+{
+    return std::max(1, int(std::lround(band.ink.width() / set.advance() + 0.15)));
+}
+
+// The centre of the band's ink, where a centred title's cells are centred.
+double inkCentre(const Band& band)
+{
+    return (band.ink.left() + band.ink.right() + 1) / 2.0;
+}
+
 // The places to try for n cells: the pen so that the cells are centred on the ink, the baseline at or
 // above the ink's bottom (by up to a descender), in steps of `step`, around `around` when given.
 template <typename Visit>
-void forEachPlacement(const Band& band, const TemplateSet& set, int cells, double step, const Placement* around,
+void forEachPlacement(const Band& band, TemplateSet& set, int cells, double step, const Placement* around,
                       Visit visit)
 {
     if (around) {
@@ -447,10 +484,9 @@ void forEachPlacement(const Band& band, const TemplateSet& set, int cells, doubl
         }
         return;
     }
-    const double centre = (band.ink.left() + band.ink.right() + 1) / 2.0;
-    const double penX = centre - cells * set.advance / 2;
+    const double penX = inkCentre(band) - cells * set.advance() / 2;
     const double lowest = band.ink.bottom() + 1.5;
-    const double highest = lowest - canvasFont().descent * set.zoom - 1.0;
+    const double highest = lowest - canvasFont().descent * set.zoom() - 1.0;
     for (double baseline = highest; baseline <= lowest + 1e-9; baseline += step) {
         for (double dx = -1.0; dx <= 1.0 + 1e-9; dx += step)
             visit(Placement {penX + dx, baseline, cells});
@@ -463,21 +499,25 @@ struct BandReading {
     LineReading line;
 };
 
-BandReading readBand(const Band& band, const TemplateSet& set, bool refine)
+BandReading readBand(const Band& band, TemplateSet& set, bool refine)
 {
     BandReading best;
-    const double inkWidth = band.ink.width();
-    const int estimate = std::max(1, int(std::lround(inkWidth / set.advance + 0.15)));
-    for (int cells = std::max(1, estimate - 1); cells <= estimate + 1; ++cells) {
-        if (cells * set.advance > band.inside.width() + set.advance)
+    const auto consider = [&](const Placement& p) {
+        LineReading line;
+        line.glyphs = readCells(band, set, p, nullptr);
+        line.score = lineScore(band, set, p, line.glyphs);
+        if (line.score > best.line.score)
+            best = {p, line};
+    };
+    // The cells that the ink's width gives, at every place; one cell more or fewer at the baseline found.
+    const int estimate = cellsOver(band, set);
+    forEachPlacement(band, set, estimate, 0.5, nullptr, consider);
+    const double baseline = best.placement.baseline;
+    for (int cells : {estimate - 1, estimate + 1}) {
+        if (cells < 1 || cells * set.advance() > band.inside.width() + set.advance())
             continue;
-        forEachPlacement(band, set, cells, 0.5, nullptr, [&](const Placement& p) {
-            LineReading line;
-            line.glyphs = readCells(band, set, p, nullptr);
-            line.score = lineScore(band, set, p, line.glyphs);
-            if (line.score > best.line.score)
-                best = {p, line};
-        });
+        for (double dx = -1.0; dx <= 1.0 + 1e-9; dx += 0.5)
+            consider(Placement {inkCentre(band) - cells * set.advance() / 2 + dx, baseline, cells});
     }
     if (!refine || best.placement.cells == 0)
         return best;
@@ -512,7 +552,7 @@ BandReading readBand(const Band& band, const TemplateSet& set, bool refine)
 }
 
 // The best score of a given text anywhere near the ink.
-double givenTextScore(const Band& band, const TemplateSet& set, const QString& text)
+double givenTextScore(const Band& band, TemplateSet& set, const QString& text)
 {
     std::vector<int> glyphs;
     if (!glyphsOf(text, &glyphs))
@@ -564,40 +604,53 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
         return readings;
     // The scale: first from the header bands' height, then the one at which the widest titles read best.
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const double guess = heights[heights.size() / 2] / kHeaderHeight;
+    const double guess = heights[heights.size() / 2] / kHeaderBand;
     std::vector<size_t> widest(prepared.size());
     for (size_t i = 0; i < widest.size(); ++i)
         widest[i] = i;
     std::sort(widest.begin(), widest.end(),
               [&](size_t a, size_t b) { return prepared[a].ink.width() > prepared[b].ink.width(); });
-    widest.resize(std::min<size_t>(widest.size(), 4));
-    const auto fit = [&](double zoom) {
-        const TemplateSet set = buildTemplates(zoom, 4);
-        double total = 0;
+    widest.resize(std::min<size_t>(widest.size(), 3));
+    // The widest titles placed once at the guessed scale; at each scale tried, their cells' pitch changes
+    // about the same centre and baseline.
+    std::vector<double> baselines;
+    {
+        TemplateSet set(guess, kPhases);
         for (size_t i : widest)
-            total += readBand(prepared[i], set, false).line.score;
+            baselines.push_back(readBand(prepared[i], set, false).placement.baseline);
+    }
+    const auto fit = [&](double zoom) {
+        TemplateSet set(zoom, kPhases);
+        double total = 0;
+        for (size_t k = 0; k < widest.size(); ++k) {
+            const Band& band = prepared[widest[k]];
+            const int cells = cellsOver(band, set);
+            const Placement start {inkCentre(band) - cells * set.advance() / 2, baselines[k], cells};
+            double best = -2;
+            forEachPlacement(band, set, cells, 0.5, &start, [&](const Placement& p) {
+                best = std::max(best, lineScore(band, set, p, readCells(band, set, p, nullptr)));
+            });
+            total += best;
+        }
         return total;
     };
     double bestZoom = guess;
     double bestFit = -1e9;
-    for (double f = 0.82; f <= 1.18 + 1e-9; f += 0.03) {
-        const double s = fit(guess * f);
+    const auto tryZoom = [&](double zoom) {
+        const double s = fit(zoom);
         if (s > bestFit) {
             bestFit = s;
-            bestZoom = guess * f;
+            bestZoom = zoom;
         }
+    };
+    for (double f = kLeast; f <= kMost + 1e-9; f += 0.02)
+        tryZoom(guess * f);
+    for (double step : {0.01, 0.005}) {
+        const double around = bestZoom;
+        tryZoom(around * (1 - step));
+        tryZoom(around * (1 + step));
     }
-    const double coarse = bestZoom;
-    for (double f = -0.02; f <= 0.02 + 1e-9; f += 0.01) {
-        if (std::abs(f) < 1e-9)
-            continue;
-        const double s = fit(coarse * (1 + f));
-        if (s > bestFit) {
-            bestFit = s;
-            bestZoom = coarse * (1 + f);
-        }
-    }
-    const TemplateSet set = buildTemplates(bestZoom, 8);
+    TemplateSet set(bestZoom, kPhases);
     for (size_t i = 0; i < prepared.size(); ++i) {
         const BandReading read = readBand(prepared[i], set, true);
         CanvasTitleReading& reading = readings[indices[i]];

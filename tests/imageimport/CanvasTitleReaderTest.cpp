@@ -14,8 +14,8 @@ namespace {
 
 // Box headers drawn as the canvas draws them at `zoom`, one below the other: the header's grey, the
 // outline and the header rule, the title's outline filled in `font`, centred, the whole shifted by a
-// sub-pixel `offset`. `bands` gets each header band in the picture's pixels, as the analysis finds it:
-// from just outside the outline to the rule.
+// sub-pixel `offset`. `bands` gets each header band in the picture's pixels, as the analysis finds it in
+// the cleaned bitmap: from just inside the outline to the top of the rule, grown by the cleaning.
 QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, QPointF offset, int ink,
                     int ground, QList<QRectF>* bands)
 {
@@ -42,8 +42,8 @@ QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, Q
         path.addText((boxWidth - metrics.horizontalAdvance(titles.at(i))) / 2,
                      std::max(2.0, (kHeader - metrics.height()) / 2) + metrics.ascent(), font, titles.at(i));
         painter.fillPath(path.translated(origin), QColor(ink, ink, ink));
-        bands->append(QRectF(4 + offset.x() - 1, 4 + offset.y() + origin.y() * zoom - 1, boxWidth * zoom + 2,
-                             kHeader * zoom + 1));
+        bands->append(QRectF(4 + offset.x() - 1, 4 + offset.y() + origin.y() * zoom + 0.5, boxWidth * zoom + 2,
+                             kHeader * zoom - 1.75));
     }
     return image;
 }
