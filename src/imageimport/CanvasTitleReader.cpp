@@ -104,8 +104,7 @@ CanvasFont buildCanvasFont()
             double row = 0;
             for (int x = 0; x < width; ++x) {
                 row += line[x] / 255.0;
-                area.sums[size_t(y + 1) * size_t(width + 1) + size_t(x + 1)] =
-                    area.sumAt(x + 1, y) + row;
+                area.sums[size_t(y + 1) * size_t(width + 1) + size_t(x + 1)] = area.sumAt(x + 1, y) + row;
             }
         }
         font.glyphs.push_back(std::move(area));
@@ -137,7 +136,10 @@ public:
 
     // The pixels (width × height) of a character at a place, and their mean and the norm of the pixels
     // less the mean.
-    const float* at(int qx, int qy, int glyph) { return ready(qx, qy).pixels.data() + size_t(glyph) * size(); }
+    const float* at(int qx, int qy, int glyph)
+    {
+        return ready(qx, qy).pixels.data() + size_t(glyph) * size();
+    }
     float mean(int qx, int qy, int glyph) { return ready(qx, qy).means[size_t(glyph)]; }
     float norm(int qx, int qy, int glyph) { return ready(qx, qy).norms[size_t(glyph)]; }
 
@@ -225,11 +227,11 @@ struct Band {
 
 bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
 {
-    // Inside the outline and above the header rule.
-    const QRect inside = QRect(int(std::ceil(rect.left())) + 3, int(std::ceil(rect.top())) + 2,
-                               int(std::floor(rect.width())) - 6, int(std::floor(rect.height())) - 3)
-                             .intersected(grey.rect());
-    if (inside.width() < 8 || inside.height() < 5)
+    // Inside the outline; the rows of the outline and of the header rule are left out below.
+    QRect inside = QRect(int(std::ceil(rect.left())) + 3, int(std::ceil(rect.top())),
+                         int(std::floor(rect.width())) - 6, int(std::floor(rect.height())))
+                       .intersected(grey.rect());
+    if (inside.width() < 8 || inside.height() < 7)
         return false;
     band->grey = &grey;
     band->inside = inside;
@@ -248,6 +250,20 @@ bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
     band->contrast = float(darkest) - band->ground;
     if (band->contrast < 40)
         return false;
+    // A line across the band (the outline above, the rule below) is darker on the whole than any row of
+    // a title, which leaves most of the band's width bare.
+    const auto acrossBand = [&](int y) {
+        const uchar* line = grey.constScanLine(y);
+        double sum = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            sum += std::max(0.0, double(255 - line[x]) - band->ground);
+        return sum / inside.width() >= 0.3 * band->contrast;
+    };
+    for (int rows = 0; rows < 4 && inside.height() > 5 && acrossBand(inside.top()); ++rows)
+        inside.setTop(inside.top() + 1);
+    for (int rows = 0; rows < 4 && inside.height() > 5 && acrossBand(inside.bottom()); ++rows)
+        inside.setBottom(inside.bottom() - 1);
+    band->inside = inside;
     const float level = band->ground + 0.35f * band->contrast;
     int left = inside.right() + 1, right = -1, top = inside.bottom() + 1, bottom = -1;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
@@ -480,7 +496,7 @@ void forEachPlacement(const Band& band, TemplateSet& set, int cells, double step
     if (around) {
         for (double dy = -step; dy <= step + 1e-9; dy += step) {
             for (double dx = -step; dx <= step + 1e-9; dx += step)
-                visit(Placement {around->penX + dx, around->baseline + dy, cells});
+                visit(Placement{around->penX + dx, around->baseline + dy, cells});
         }
         return;
     }
@@ -489,7 +505,7 @@ void forEachPlacement(const Band& band, TemplateSet& set, int cells, double step
     const double highest = lowest - canvasFont().descent * set.zoom() - 1.0;
     for (double baseline = highest; baseline <= lowest + 1e-9; baseline += step) {
         for (double dx = -1.0; dx <= 1.0 + 1e-9; dx += step)
-            visit(Placement {penX + dx, baseline, cells});
+            visit(Placement{penX + dx, baseline, cells});
     }
 }
 
@@ -517,7 +533,7 @@ BandReading readBand(const Band& band, TemplateSet& set, bool refine)
         if (cells < 1 || cells * set.advance() > band.inside.width() + set.advance())
             continue;
         for (double dx = -1.0; dx <= 1.0 + 1e-9; dx += 0.5)
-            consider(Placement {inkCentre(band) - cells * set.advance() / 2 + dx, baseline, cells});
+            consider(Placement{inkCentre(band) - cells * set.advance() / 2 + dx, baseline, cells});
     }
     if (!refine || best.placement.cells == 0)
         return best;
@@ -625,7 +641,7 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
         for (size_t k = 0; k < widest.size(); ++k) {
             const Band& band = prepared[widest[k]];
             const int cells = cellsOver(band, set);
-            const Placement start {inkCentre(band) - cells * set.advance() / 2, baselines[k], cells};
+            const Placement start{inkCentre(band) - cells * set.advance() / 2, baselines[k], cells};
             double best = -2;
             forEachPlacement(band, set, cells, 0.5, &start, [&](const Placement& p) {
                 best = std::max(best, lineScore(band, set, p, readCells(band, set, p, nullptr)));

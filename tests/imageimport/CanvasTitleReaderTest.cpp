@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 
+#include "imageimport/BitmapAnalysis.h"
 #include "imageimport/CanvasTitleReader.h"
+#include "imageimport/WindowsOcr.h"
 #include "model/EntityBoxGeometry.h"
 
 #include <QFontMetricsF>
@@ -42,8 +44,64 @@ QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, Q
         path.addText((boxWidth - metrics.horizontalAdvance(titles.at(i))) / 2,
                      std::max(2.0, (kHeader - metrics.height()) / 2) + metrics.ascent(), font, titles.at(i));
         painter.fillPath(path.translated(origin), QColor(ink, ink, ink));
-        bands->append(QRectF(4 + offset.x() - 1, 4 + offset.y() + origin.y() * zoom + 0.5, boxWidth * zoom + 2,
-                             kHeader * zoom - 1.75));
+        bands->append(QRectF(4 + offset.x() - 1, 4 + offset.y() + origin.y() * zoom + 0.5,
+                             boxWidth * zoom + 2, kHeader * zoom - 1.75));
+    }
+    return image;
+}
+
+// Whole boxes as the canvas draws them at half size, side by side on a white ground: the header's grey
+// with the title, the rows' names and types below the header rule, a one-pixel outline. A box with
+// `openTop` lacks the outline along its top, as where a grid line joins its header to the ground, and is
+// found as its body alone.
+struct DrawnBox {
+    QString title;
+    bool openTop = false;
+};
+QImage drawnBoxes(const QList<DrawnBox>& boxes, QList<QRect>* bodies)
+{
+    constexpr double kZoom = 0.5;
+    constexpr double kWidth = 220;
+    constexpr double kHeader = 28;
+    const QStringList rows = {QStringLiteral("film_id SMALLINT"), QStringLiteral("category_id TINYINT"),
+                              QStringLiteral("last_update TIMESTAMP"), QStringLiteral("description TEXT")};
+    const double height = 33 + rows.size() * 18;
+    QImage image(int((boxes.size() * (kWidth + 60) + 60) * kZoom), int((height + 120) * kZoom),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(kZoom, kZoom);
+    const QFont title = entityTitleFont();
+    const QFont row = entityRowFont(false, false);
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QPointF origin(60 + i * (kWidth + 60), 60);
+        const QRectF box(origin, QSizeF(kWidth, height));
+        painter.fillRect(QRectF(origin, QSizeF(kWidth, kHeader)), QColor(215, 215, 215));
+        painter.setPen(QPen(Qt::black, 0));
+        if (!boxes.at(i).openTop)
+            painter.drawLine(box.topLeft(), box.topRight());
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        painter.drawLine(box.topRight(), box.bottomRight());
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        painter.drawLine(origin + QPointF(0, kHeader), origin + QPointF(kWidth, kHeader));
+        const QFontMetricsF metrics(title);
+        QPainterPath path;
+        path.addText(origin + QPointF((kWidth - metrics.horizontalAdvance(boxes.at(i).title)) / 2,
+                                      (kHeader - metrics.height()) / 2 + metrics.ascent()),
+                     title, boxes.at(i).title);
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList cells = rows.at(r).split(QLatin1Char(' '));
+            const QPointF baseline = origin + QPointF(10, 33 + r * 18 + QFontMetricsF(row).ascent());
+            path.addText(baseline, row, cells.at(0));
+            path.addText(baseline +
+                             QPointF(kWidth - 20 - QFontMetricsF(row).horizontalAdvance(cells.at(1)), 0),
+                         row, cells.at(1));
+        }
+        painter.fillPath(path, QColor(30, 30, 30));
+        bodies->append(QRectF(box.x() * kZoom, (box.y() + kHeader) * kZoom, box.width() * kZoom,
+                              (box.height() - kHeader) * kZoom)
+                           .toRect());
     }
     return image;
 }
@@ -69,7 +127,8 @@ private slots:
         QTest::addColumn<QPointF>("offset");
         QTest::addColumn<int>("ink");
         QTest::addColumn<int>("ground");
-        const auto row = [](const char* name, const char* title, double zoom, QPointF offset, int ink, int ground) {
+        const auto row = [](const char* name, const char* title, double zoom, QPointF offset, int ink,
+                            int ground) {
             QTest::newRow(name) << QString::fromLatin1(title) << zoom << offset << ink << ground;
         };
         // Titles the engine misread at half size ("Cestoser", "Smippers", "file", "statt", "Preducts").
@@ -111,9 +170,10 @@ private slots:
     void severalBandsOnePicture()
     {
         QList<QRectF> bands;
-        const QStringList titles = {QStringLiteral("Album"), QStringLiteral("PlaylistTrack"), QStringLiteral("x"),
-                                    QStringLiteral("MediaType")};
-        const QImage picture = drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215, &bands);
+        const QStringList titles = {QStringLiteral("Album"), QStringLiteral("PlaylistTrack"),
+                                    QStringLiteral("x"), QStringLiteral("MediaType")};
+        const QImage picture =
+            drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215, &bands);
         bands.append(QRectF());
         bands.append(bands.last().translated(0, 16));
         const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands);
@@ -127,6 +187,32 @@ private slots:
         }
     }
 
+    // The import of a half-size picture of our canvas takes the titles so read over what the engine read
+    // (here the built-in glyph reader, which cannot read letters this small), also for a box found as its
+    // body alone, whose title lies above it.
+    void smallCanvasTitlesInTheImport()
+    {
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+        QList<QRect> bodies;
+        const QList<DrawnBox> drawn = {{QStringLiteral("Customer")},
+                                       {QStringLiteral("film_category"), true},
+                                       {QStringLiteral("Shippers")}};
+        const QImage picture = drawnBoxes(drawn, &bodies);
+        RecognitionResult result;
+        const bool found = analyzeRasterImage(picture, result);
+        setOcrWordSourceForTesting({});
+        QVERIFY(found);
+        QCOMPARE(result.boxes.size(), drawn.size());
+        std::sort(result.boxes.begin(), result.boxes.end(),
+                  [](const RecognizedBox& a, const RecognizedBox& b) { return a.box.x() < b.box.x(); });
+        for (int i = 0; i < drawn.size(); ++i) {
+            QCOMPARE(result.boxes.at(i).title, drawn.at(i).title);
+            // Each box holds its header, the open one too.
+            QVERIFY2(result.boxes.at(i).box.top() < bodies.at(i).top() - 8,
+                     qPrintable(QString::number(result.boxes.at(i).box.top())));
+        }
+    }
+
     // A picture of another program's diagram: titles in another font fit poorly, and the engine's text
     // stays, whatever it read.
     void otherFontsKeepTheEngineText_data()
@@ -135,7 +221,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("sans") << QStringLiteral("DejaVu Sans") << QStringLiteral("Customer");
         QTest::newRow("serif") << QStringLiteral("DejaVu Serif") << QStringLiteral("Products");
-        QTest::newRow("narrow sans") << QStringLiteral("Liberation Sans Narrow") << QStringLiteral("film_actor");
+        QTest::newRow("narrow sans") << QStringLiteral("Liberation Sans Narrow")
+                                     << QStringLiteral("film_actor");
     }
     void otherFontsKeepTheEngineText()
     {
@@ -145,8 +232,8 @@ private slots:
         const QImage picture =
             drawnHeaders({title}, otherBoldFont(qPrintable(family)), 0.5, QPointF(0.3, 0.3), 40, 215, &bands);
         const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, {QStringLiteral("Cust")});
-        QVERIFY2(!canvasReadingWins(readings.first()),
-                 qPrintable(readings.first().text + QLatin1Char(' ') + QString::number(readings.first().score)));
+        QVERIFY2(!canvasReadingWins(readings.first()), qPrintable(readings.first().text + QLatin1Char(' ') +
+                                                                  QString::number(readings.first().score)));
     }
 };
 
