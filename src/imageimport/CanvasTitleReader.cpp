@@ -34,6 +34,12 @@ constexpr int kPhases = 8;
 // The scales tried about the one that the header bands' height gives.
 constexpr double kLeast = 0.84;
 constexpr double kMost = 1.18;
+// The zooms at which titles are read: below, a cell is less than two pixels wide; above, the engine reads
+// them well.
+constexpr double kLeastZoom = 0.25;
+constexpr double kMostZoom = 1.0;
+// The most cells read in one picture, some 200 titles.
+constexpr int kMostCells = 4000;
 // The least correlation at which a reading is taken: our titles fit at 0.97 or more, titles in other
 // proportional fonts below 0.9, whatever letters are chosen.
 constexpr double kFits = 0.94;
@@ -605,22 +611,39 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     const QImage grey = picture.format() == QImage::Format_Grayscale8
                             ? picture
                             : picture.convertToFormat(QImage::Format_Grayscale8);
+    // The scale: first from the header bands' height, then the one at which the widest titles read best.
+    std::vector<double> heights;
+    for (const QRectF& band : bands) {
+        if (!band.isNull())
+            heights.push_back(band.height());
+    }
+    if (heights.empty())
+        return readings;
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    const double median = heights[heights.size() / 2];
+    const double guess = median / kHeaderBand;
+    if (guess < kLeastZoom || guess > kMostZoom)
+        return readings;
+    // Bands far from the others' height are no headers of this picture's boxes; the work is bounded by the
+    // cells read in all.
+    const double advance = canvasFont().advance * guess;
     std::vector<Band> prepared;
     std::vector<int> indices;
-    std::vector<double> heights;
+    int allCells = 0;
     for (int i = 0; i < bands.size(); ++i) {
+        const QRectF& rect = bands.at(i);
         Band band;
-        if (bands.at(i).isNull() || !prepareBand(grey, bands.at(i), &band))
+        if (rect.isNull() || rect.height() < 0.6 * median || rect.height() > 1.6 * median ||
+            !prepareBand(grey, rect, &band))
             continue;
+        allCells += int(band.ink.width() / advance) + 1;
+        if (allCells > kMostCells)
+            break;
         prepared.push_back(band);
         indices.push_back(i);
-        heights.push_back(bands.at(i).height());
     }
     if (prepared.empty())
         return readings;
-    // The scale: first from the header bands' height, then the one at which the widest titles read best.
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const double guess = heights[heights.size() / 2] / kHeaderBand;
     std::vector<size_t> widest(prepared.size());
     for (size_t i = 0; i < widest.size(); ++i)
         widest[i] = i;

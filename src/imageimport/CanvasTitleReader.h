@@ -25,7 +25,9 @@ struct CanvasTitleReading {
 // Reads the title in each band of grey (Format_Grayscale8, dark text on a lighter ground): the header band
 // of a box, in grey's pixels, from the box's top outline to its header rule. The scale is found once for
 // all bands. given holds a text per band to be scored beside the reading (may be shorter than bands). A
-// null band gives an empty reading.
+// null band gives an empty reading, and so does every band where the bands' height tells of titles large
+// enough for the engine (above a zoom of 1) or of cells under two pixels wide, a band far from the others'
+// height, and the bands beyond some 200 titles.
 QList<CanvasTitleReading> readCanvasTitles(const QImage& grey, const QList<QRectF>& bands,
                                            const QStringList& given = QStringList());
 // Whether a reading is to replace the engine's title: it fits the band well (a title in another font does

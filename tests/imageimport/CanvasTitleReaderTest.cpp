@@ -187,6 +187,23 @@ private slots:
         }
     }
 
+    // Titles large enough for the engine are left to it, and a band of another height than the others is
+    // no header of this picture.
+    void readsOnlyAtSmallScales()
+    {
+        QList<QRectF> bands;
+        const QImage whole =
+            drawnHeaders({QStringLiteral("Customer")}, entityTitleFont(), 1.2, QPointF(), 40, 215, &bands);
+        QVERIFY(readCanvasTitles(whole, bands).first().text.isEmpty());
+        bands.clear();
+        const QImage half = drawnHeaders({QStringLiteral("Customer"), QStringLiteral("Invoice")},
+                                         entityTitleFont(), 0.5, QPointF(), 40, 215, &bands);
+        bands.append(QRectF(0, 0, half.width(), half.height()));
+        const QList<CanvasTitleReading> readings = readCanvasTitles(half, bands);
+        QCOMPARE(readings.at(0).text, QStringLiteral("Customer"));
+        QVERIFY(readings.at(2).text.isEmpty());
+    }
+
     // The import of a half-size picture of our canvas takes the titles so read over what the engine read
     // (here the built-in glyph reader, which cannot read letters this small), also for a box found as its
     // body alone, whose title lies above it.
