@@ -31,9 +31,11 @@ constexpr double kRoom = 1.0;
 constexpr double kHeaderBand = 24.5;
 // The sub-pixel places at which characters are drawn, in each direction.
 constexpr int kPhases = 8;
-// The scales tried about the one that the header bands' height gives.
-constexpr double kLeast = 0.84;
-constexpr double kMost = 1.18;
+// The scales tried about the one that the header bands' height gives, as factors of it.
+constexpr double kLeastFactor = 0.84;
+constexpr double kMostFactor = 1.18;
+// The scale is fitted on titles of at most this many cells.
+constexpr int kFittedCells = 48;
 // The zooms at which titles are read: below, a cell is less than two pixels wide; above, the engine reads
 // them well.
 constexpr double kLeastZoom = 0.25;
@@ -622,7 +624,7 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
     const double median = heights[heights.size() / 2];
     const double guess = median / kHeaderBand;
-    if (guess < kLeastZoom || guess > kMostZoom)
+    if (!(guess >= kLeastZoom && guess <= kMostZoom))
         return readings;
     // Bands far from the others' height are no headers of this picture's boxes; the work is bounded by the
     // cells read in all.
@@ -644,9 +646,11 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     }
     if (prepared.empty())
         return readings;
-    std::vector<size_t> widest(prepared.size());
-    for (size_t i = 0; i < widest.size(); ++i)
-        widest[i] = i;
+    std::vector<size_t> widest;
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        if (prepared[i].ink.width() <= kFittedCells * advance)
+            widest.push_back(i);
+    }
     std::sort(widest.begin(), widest.end(),
               [&](size_t a, size_t b) { return prepared[a].ink.width() > prepared[b].ink.width(); });
     widest.resize(std::min<size_t>(widest.size(), 3));
@@ -682,12 +686,14 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
             bestZoom = zoom;
         }
     };
-    for (double f = kLeast; f <= kMost + 1e-9; f += 0.02)
-        tryZoom(guess * f);
-    for (double step : {0.01, 0.005}) {
-        const double around = bestZoom;
-        tryZoom(around * (1 - step));
-        tryZoom(around * (1 + step));
+    if (!widest.empty()) {
+        for (double f = kLeastFactor; f <= kMostFactor + 1e-9; f += 0.02)
+            tryZoom(guess * f);
+        for (double step : {0.01, 0.005}) {
+            const double around = bestZoom;
+            tryZoom(around * (1 - step));
+            tryZoom(around * (1 + step));
+        }
     }
     TemplateSet set(bestZoom, kPhases);
     for (size_t i = 0; i < prepared.size(); ++i) {
