@@ -1024,9 +1024,9 @@ bool analyzeThresholded(const QImage& readable, const QImage& thresholded, Recog
 // another program's diagram fits poorly and keeps the engine's titles. `toReadable` maps the boxes' frame
 // into the pixels of `readable`.
 // A box found without a header band (a grid line along its top joins the header to the ground outside)
-// is its body alone: its title is looked for above it, and at its own top, in a band as high as the
-// others'. Where it is found above, the box takes its header back, and the row that the engine took for
-// its title becomes its first row again.
+// is its body alone: its title is looked for above it, in a band as high as the others'. Where it is
+// found, the box takes its header back, and the row that the engine took for its title becomes its first
+// row again. (At the body's own top lies that row, bold for a key: read there, it would pass for a title.)
 void readSmallTitles(const QImage& readable, const QTransform& toReadable, QList<RecognizedBox>& boxes)
 {
     std::vector<double> heights;
@@ -1037,49 +1037,33 @@ void readSmallTitles(const QImage& readable, const QTransform& toReadable, QList
     std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
     const double bandHeight = heights.empty() ? 0.0 : heights[heights.size() / 2];
 
-    struct Candidate {
-        int box = -1;
-        QRectF header; // in the boxes' frame
-    };
-    QList<Candidate> candidates;
-    for (int i = 0; i < boxes.size(); ++i) {
-        const RecognizedBox& box = boxes.at(i);
-        const QRectF& b = box.box;
-        if (!box.header.isNull()) {
-            candidates.append({i, box.header});
-        } else if (bandHeight > 0) {
-            // Above the header rule, which the body's top edge lies just below.
-            candidates.append({i, QRectF(b.x(), b.y() - bandHeight - 1, b.width(), bandHeight)});
-            candidates.append({i, QRectF(b.x(), b.y(), b.width(), bandHeight)});
-        }
-    }
+    // Each box's header band, in the boxes' frame; null where there is none to read.
+    QList<QRectF> headers;
     QList<QRectF> bands;
     QStringList given;
-    for (const Candidate& candidate : std::as_const(candidates)) {
-        bands.append(toReadable.mapRect(candidate.header));
-        given.append(boxes.at(candidate.box).title);
+    for (const RecognizedBox& box : std::as_const(boxes)) {
+        const QRectF& b = box.box;
+        QRectF header = box.header;
+        // Above the header rule, which the body's top edge lies just below.
+        if (header.isNull() && bandHeight > 0)
+            header = QRectF(b.x(), b.y() - bandHeight - 1, b.width(), bandHeight);
+        headers.append(header);
+        bands.append(header.isNull() ? QRectF() : toReadable.mapRect(header));
+        given.append(box.title);
     }
     const QList<CanvasTitleReading> readings = readCanvasTitles(readable, bands, given);
-    // The band above first: at the top of a body lies its first row, which may be in the title's font.
-    QList<int> chosen(boxes.size(), -1);
-    for (int k = 0; k < candidates.size(); ++k) {
-        int& best = chosen[candidates.at(k).box];
-        if (best < 0 && canvasReadingWins(readings.at(k)))
-            best = k;
-    }
     for (int i = 0; i < boxes.size(); ++i) {
-        if (chosen.at(i) < 0)
+        if (!canvasReadingWins(readings.at(i)))
             continue;
         RecognizedBox& box = boxes[i];
-        const QRectF& header = candidates.at(chosen.at(i)).header;
-        if (box.header.isNull() && header.top() < box.box.top()) {
+        if (box.header.isNull()) {
             const RecognizedAttribute row = parseAttributeLine(box.title);
             if (!row.name.isEmpty() && !row.type.isEmpty())
                 box.attributes.prepend(row);
-            box.box.setTop(header.top());
+            box.box.setTop(headers.at(i).top());
         }
-        box.header = header;
-        box.title = readings.at(chosen.at(i)).text;
+        box.header = headers.at(i);
+        box.title = readings.at(i).text;
     }
 }
 

@@ -325,10 +325,18 @@ double correlation(const std::vector<float>& window, double windowMean, double w
 {
     if (windowNorm <= 1e-6 || modelNorm <= 1e-6)
         return -1;
-    double sum = 0;
-    for (size_t i = 0; i < window.size(); ++i)
+    // Four running sums, which the compiler keeps in one vector register.
+    float sums[4] = {0, 0, 0, 0};
+    const size_t n = window.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (size_t k = 0; k < 4; ++k)
+            sums[k] += window[i + k] * model[i + k];
+    }
+    double sum = double(sums[0]) + sums[1] + sums[2] + sums[3];
+    for (; i < n; ++i)
         sum += double(window[i]) * model[i];
-    return (sum - double(window.size()) * windowMean * modelMean) / (windowNorm * modelNorm);
+    return (sum - double(n) * windowMean * modelMean) / (windowNorm * modelNorm);
 }
 
 void meanAndNorm(const std::vector<float>& values, double* mean, double* norm)
