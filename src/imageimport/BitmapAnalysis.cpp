@@ -2,6 +2,7 @@
 #include "imageimport/BitmapAnalysis.h"
 
 #include "imageimport/BoxGrid.h"
+#include "imageimport/CanvasTitleReader.h"
 #include "imageimport/GlyphReader.h"
 #include "imageimport/GrayPixels.h"
 #include "imageimport/PixelComponents.h"
@@ -1018,6 +1019,54 @@ bool analyzeThresholded(const QImage& readable, const QImage& thresholded, Recog
     return true;
 }
 
+// Titles too small for the engine, read again as our canvas draws them: where the canvas font fits the
+// header band well and better than the engine's text does, its reading replaces that text. A picture of
+// another program's diagram fits poorly and keeps the engine's titles. `toReadable` maps the boxes' frame
+// into the pixels of `readable`.
+// A box found without a header band (a grid line along its top joins the header to the ground outside)
+// is its body alone: its title is looked for above it, in a band as high as the others'. Where it is
+// found, the box takes its header back, and the row that the engine took for its title becomes its first
+// row again. (At the body's own top lies that row, bold for a key: read there, it would pass for a title.)
+void readSmallTitles(const QImage& readable, const QTransform& toReadable, QList<RecognizedBox>& boxes)
+{
+    std::vector<double> heights;
+    for (const RecognizedBox& box : std::as_const(boxes)) {
+        if (!box.header.isNull())
+            heights.push_back(box.header.height());
+    }
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    const double bandHeight = heights.empty() ? 0.0 : heights[heights.size() / 2];
+
+    // Each box's header band, in the boxes' frame; null where there is none to read.
+    QList<QRectF> headers;
+    QList<QRectF> bands;
+    QStringList given;
+    for (const RecognizedBox& box : std::as_const(boxes)) {
+        const QRectF& b = box.box;
+        QRectF header = box.header;
+        // Above the header rule, which the body's top edge lies just below.
+        if (header.isNull() && bandHeight > 0)
+            header = QRectF(b.x(), b.y() - bandHeight - 1, b.width(), bandHeight);
+        headers.append(header);
+        bands.append(header.isNull() ? QRectF() : toReadable.mapRect(header));
+        given.append(box.title);
+    }
+    const QList<CanvasTitleReading> readings = readCanvasTitles(readable, bands, given);
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (!canvasReadingWins(readings.at(i)))
+            continue;
+        RecognizedBox& box = boxes[i];
+        if (box.header.isNull()) {
+            const RecognizedAttribute row = parseAttributeLine(box.title);
+            if (!row.name.isEmpty() && !row.type.isEmpty())
+                box.attributes.prepend(row);
+            box.box.setTop(headers.at(i).top());
+        }
+        box.header = headers.at(i);
+        box.title = readings.at(i).text;
+    }
+}
+
 } // namespace
 
 bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
@@ -1050,6 +1099,10 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
         for (QRectF& row : box.rows)
             row = back.mapRect(row);
     }
+    readSmallTitles(readable,
+                    QTransform::fromScale(double(readable.width()) / thresholded.width(),
+                                          double(readable.height()) / thresholded.height()),
+                    found.boxes);
     result = found;
     return true;
 }

@@ -144,10 +144,8 @@ private slots:
             QVERIFY2(s.share(s.unmatchedLinks, s.relationships) <= 0.05,
                      "links that join tables no line joins");
         } else {
-            // Every box and link is found; the engine still misreads many letters of text this small
-            // ("Cestosers"), so titles are held at the share now reached rather than at most of them.
             QCOMPARE(result.boxes.size(), qsizetype(s.tables));
-            QVERIFY2(s.share(s.titles, s.tables) >= 0.30, "titles");
+            QVERIFY2(s.share(s.titles, s.tables) >= 0.80, "titles");
             QVERIFY2(s.share(s.unmatchedLinks, s.relationships) <= 0.10,
                      "links that join tables no line joins");
         }

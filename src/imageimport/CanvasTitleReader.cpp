@@ -1,0 +1,721 @@
+// The reader of titles in the canvas's own font: glyph coverage, templates at a scale and phase, the
+// search for the scale, the cells' place and their characters.
+#include "imageimport/CanvasTitleReader.h"
+
+#include "model/EntityBoxGeometry.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The characters a title may hold, besides the space.
+const QString& titleCharacters()
+{
+    static const QString characters =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-");
+    return characters;
+}
+
+// Glyphs are drawn this many times larger than at a zoom of 1, so that any scale and sub-pixel place can be
+// sampled from them by area.
+constexpr int kOversample = 8;
+// Room around a glyph's cell, in pixels at a zoom of 1: bold strokes reach slightly past the advance.
+constexpr double kRoom = 1.0;
+// The header band of a box as the analysis finds it, from the outline to the header rule, at a zoom of 1.
+constexpr double kHeaderBand = 24.5;
+// The sub-pixel places at which characters are drawn, in each direction.
+constexpr int kPhases = 8;
+// The scales tried about the one that the header bands' height gives, as factors of it.
+constexpr double kLeastFactor = 0.84;
+constexpr double kMostFactor = 1.18;
+// The scale is fitted on titles of at most this many cells.
+constexpr int kFittedCells = 48;
+// The zooms at which titles are read: below, a cell is less than two pixels wide; above, the engine reads
+// them well.
+constexpr double kLeastZoom = 0.25;
+constexpr double kMostZoom = 1.0;
+// The most cells read in one picture, some 200 titles.
+constexpr int kMostCells = 4000;
+// The least correlation at which a reading is taken: our titles fit at 0.97 or more, titles in other
+// proportional fonts below 0.9, whatever letters are chosen.
+constexpr double kFits = 0.94;
+
+// One character's coverage (0 to 1) drawn large, as a summed-area table, so that the coverage of any
+// rectangle is four look-ups.
+struct GlyphArea {
+    int width = 0;
+    int height = 0;
+    std::vector<double> sums; // (width + 1) × (height + 1)
+
+    double sumAt(int x, int y) const { return sums[size_t(y) * size_t(width + 1) + size_t(x)]; }
+    // The coverage summed over [0, u] × [0, v]; the coverage is constant over each drawn pixel, so the
+    // sum is bilinear between the table's points.
+    double upTo(double u, double v) const
+    {
+        u = std::clamp(u, 0.0, double(width));
+        v = std::clamp(v, 0.0, double(height));
+        const int x = std::min(int(u), width - 1);
+        const int y = std::min(int(v), height - 1);
+        const double fx = u - x;
+        const double fy = v - y;
+        const double top = sumAt(x, y) * (1 - fx) + sumAt(x + 1, y) * fx;
+        const double bottom = sumAt(x, y + 1) * (1 - fx) + sumAt(x + 1, y + 1) * fx;
+        return top * (1 - fy) + bottom * fy;
+    }
+    double over(double u0, double v0, double u1, double v1) const
+    {
+        return upTo(u1, v1) - upTo(u0, v1) - upTo(u1, v0) + upTo(u0, v0);
+    }
+};
+
+struct CanvasFont {
+    double advance = 0;
+    double ascent = 0;
+    double descent = 0;
+    std::vector<GlyphArea> glyphs; // one per title character, in order
+};
+
+// The title font as the canvas draws it: glyph outlines filled with antialiasing.
+CanvasFont buildCanvasFont()
+{
+    CanvasFont font;
+    const QFont title = entityTitleFont();
+    const QFontMetricsF metrics(title);
+    font.advance = metrics.horizontalAdvance(QLatin1Char('M'));
+    font.ascent = metrics.ascent();
+    font.descent = metrics.descent();
+    const int width = int(std::ceil((font.advance + 2 * kRoom) * kOversample));
+    const int height = int(std::ceil((font.ascent + font.descent + 2 * kRoom) * kOversample));
+    for (const QChar c : titleCharacters()) {
+        QImage image(width, height, QImage::Format_Grayscale8);
+        image.fill(0);
+        QPainterPath path;
+        path.addText(0, 0, title, QString(c));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(kRoom * kOversample, (kRoom + font.ascent) * kOversample);
+        painter.scale(kOversample, kOversample);
+        painter.fillPath(path, Qt::white);
+        painter.end();
+        GlyphArea area;
+        area.width = width;
+        area.height = height;
+        area.sums.assign(size_t(width + 1) * size_t(height + 1), 0.0);
+        for (int y = 0; y < height; ++y) {
+            const uchar* line = image.constScanLine(y);
+            double row = 0;
+            for (int x = 0; x < width; ++x) {
+                row += line[x] / 255.0;
+                area.sums[size_t(y + 1) * size_t(width + 1) + size_t(x + 1)] = area.sumAt(x + 1, y) + row;
+            }
+        }
+        font.glyphs.push_back(std::move(area));
+    }
+    return font;
+}
+
+const CanvasFont& canvasFont()
+{
+    static const CanvasFont font = buildCanvasFont();
+    return font;
+}
+
+// Every character drawn at one scale, at each of phases × phases sub-pixel places, in a window of fixed
+// size: the pen `left` pixels plus the phase from the window's left, the baseline `top` pixels plus the
+// phase from its top. A place's characters are drawn when first asked for.
+class TemplateSet {
+public:
+    TemplateSet(double zoom, int phases);
+
+    double zoom() const { return m_zoom; }
+    double advance() const { return m_advance; }
+    int phases() const { return m_phases; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int left() const { return m_left; }
+    int top() const { return m_top; }
+    int count() const { return int(canvasFont().glyphs.size()); }
+
+    // The pixels (width × height) of a character at a place, and their mean and the norm of the pixels
+    // less the mean.
+    const float* at(int qx, int qy, int glyph)
+    {
+        return ready(qx, qy).pixels.data() + size_t(glyph) * size();
+    }
+    float mean(int qx, int qy, int glyph) { return ready(qx, qy).means[size_t(glyph)]; }
+    float norm(int qx, int qy, int glyph) { return ready(qx, qy).norms[size_t(glyph)]; }
+
+private:
+    // The characters at one place, one after the other.
+    struct Place {
+        std::vector<float> pixels;
+        std::vector<float> means;
+        std::vector<float> norms;
+    };
+
+    size_t size() const { return size_t(m_width) * size_t(m_height); }
+    const Place& ready(int qx, int qy);
+
+    double m_zoom = 0;
+    double m_advance = 0;
+    int m_phases = 1;
+    int m_width = 0;
+    int m_height = 0;
+    int m_left = 1;
+    int m_top = 0;
+    std::vector<Place> m_places; // empty until drawn
+};
+
+TemplateSet::TemplateSet(double zoom, int phases)
+    : m_zoom(zoom), m_advance(canvasFont().advance * zoom), m_phases(phases)
+{
+    const CanvasFont& font = canvasFont();
+    m_width = int(std::ceil(m_advance)) + 3;
+    m_top = int(std::ceil(font.ascent * zoom)) + 1;
+    m_height = m_top + int(std::ceil(font.descent * zoom)) + 2;
+    m_places.resize(size_t(phases) * size_t(phases));
+}
+
+const TemplateSet::Place& TemplateSet::ready(int qx, int qy)
+{
+    Place& place = m_places[size_t(qy) * size_t(m_phases) + size_t(qx)];
+    if (!place.pixels.empty())
+        return place;
+    place.pixels.resize(size_t(count()) * size());
+    place.means.resize(size_t(count()));
+    place.norms.resize(size_t(count()));
+    const CanvasFont& font = canvasFont();
+    const double scale = kOversample / m_zoom;
+    const double penX = m_left + double(qx) / m_phases;
+    const double baseline = m_top + double(qy) / m_phases;
+    for (int g = 0; g < count(); ++g) {
+        const GlyphArea& area = font.glyphs[size_t(g)];
+        float* out = place.pixels.data() + size_t(g) * size();
+        double sum = 0;
+        for (int y = 0; y < m_height; ++y) {
+            const double v0 = (y - baseline) * scale + (kRoom + font.ascent) * kOversample;
+            for (int x = 0; x < m_width; ++x) {
+                const double u0 = (x - penX) * scale + kRoom * kOversample;
+                const double c = area.over(u0, v0, u0 + scale, v0 + scale) / (scale * scale);
+                out[size_t(y) * size_t(m_width) + size_t(x)] = float(c);
+                sum += c;
+            }
+        }
+        const double mean = sum / double(size());
+        double norm = 0;
+        for (size_t i = 0; i < size(); ++i)
+            norm += (out[i] - mean) * (out[i] - mean);
+        place.means[size_t(g)] = float(mean);
+        place.norms[size_t(g)] = float(std::sqrt(norm));
+    }
+    return place;
+}
+
+// A band's pixels as ink (255 less the grey), the ground outside its inside, and where its ink lies.
+struct Band {
+    const QImage* grey = nullptr;
+    QRect inside;
+    float ground = 0;
+    float contrast = 0; // the darkest ink above the ground
+    QRect ink;
+
+    float at(int x, int y) const
+    {
+        if (!inside.contains(x, y))
+            return ground;
+        return float(255 - grey->constScanLine(y)[x]);
+    }
+};
+
+bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
+{
+    // Inside the outline; the rows of the outline and of the header rule are left out below.
+    QRect inside = QRect(int(std::ceil(rect.left())) + 3, int(std::ceil(rect.top())),
+                         int(std::floor(rect.width())) - 6, int(std::floor(rect.height())))
+                       .intersected(grey.rect());
+    if (inside.width() < 8 || inside.height() < 7)
+        return false;
+    band->grey = &grey;
+    band->inside = inside;
+    std::vector<int> values;
+    values.reserve(size_t(inside.width()) * inside.height());
+    int darkest = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            values.push_back(255 - line[x]);
+            darkest = std::max(darkest, 255 - line[x]);
+        }
+    }
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    band->ground = float(values[values.size() / 2]);
+    band->contrast = float(darkest) - band->ground;
+    if (band->contrast < 40)
+        return false;
+    // A line across the band (the outline above, the rule below) is darker on the whole than any row of
+    // a title, which leaves most of the band's width bare.
+    const auto acrossBand = [&](int y) {
+        const uchar* line = grey.constScanLine(y);
+        double sum = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            sum += std::max(0.0, double(255 - line[x]) - band->ground);
+        return sum / inside.width() >= 0.3 * band->contrast;
+    };
+    for (int rows = 0; rows < 4 && inside.height() > 5 && acrossBand(inside.top()); ++rows)
+        inside.setTop(inside.top() + 1);
+    for (int rows = 0; rows < 4 && inside.height() > 5 && acrossBand(inside.bottom()); ++rows)
+        inside.setBottom(inside.bottom() - 1);
+    band->inside = inside;
+    const float level = band->ground + 0.35f * band->contrast;
+    int left = inside.right() + 1, right = -1, top = inside.bottom() + 1, bottom = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (band->at(x, y) >= level) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < left)
+        return false;
+    band->ink = QRect(QPoint(left, top), QPoint(right, bottom));
+    return true;
+}
+
+// Where a line of n cells is drawn: the pen at the first cell and the baseline, in picture pixels.
+struct Placement {
+    double penX = 0;
+    double baseline = 0;
+    int cells = 0;
+};
+
+struct LineReading {
+    std::vector<int> glyphs; // per cell, −1 for a space
+    double score = -2;
+};
+
+// The window of a cell whose pen is at penX: its left pixel, and the phase of the pen within it.
+void cellWindow(TemplateSet& set, double penX, double baseline, int* left, int* top, int* qx, int* qy)
+{
+    const auto split = [&set](double p, int offset, int* start, int* q) {
+        const double base = std::floor(p);
+        int phase = int(std::lround((p - base) * set.phases()));
+        int origin = int(base);
+        if (phase == set.phases()) {
+            phase = 0;
+            ++origin;
+        }
+        *start = origin - offset;
+        *q = phase;
+    };
+    split(penX, set.left(), left, qx);
+    split(baseline, set.top(), top, qy);
+}
+
+double correlation(const std::vector<float>& window, double windowMean, double windowNorm, const float* model,
+                   double modelMean, double modelNorm)
+{
+    if (windowNorm <= 1e-6 || modelNorm <= 1e-6)
+        return -1;
+    // Four running sums, which the compiler keeps in one vector register.
+    float sums[4] = {0, 0, 0, 0};
+    const size_t n = window.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (size_t k = 0; k < 4; ++k)
+            sums[k] += window[i + k] * model[i + k];
+    }
+    double sum = double(sums[0]) + sums[1] + sums[2] + sums[3];
+    for (; i < n; ++i)
+        sum += double(window[i]) * model[i];
+    return (sum - double(n) * windowMean * modelMean) / (windowNorm * modelNorm);
+}
+
+void meanAndNorm(const std::vector<float>& values, double* mean, double* norm)
+{
+    double sum = 0;
+    for (float v : values)
+        sum += v;
+    *mean = values.empty() ? 0 : sum / double(values.size());
+    double squares = 0;
+    for (float v : values)
+        squares += (v - *mean) * (v - *mean);
+    *norm = std::sqrt(squares);
+}
+
+// The whole line drawn with the given glyphs (−1: none) against the band: the correlation over the cells
+// and the ink around them, so that ink left outside the cells counts against the line.
+double lineScore(const Band& band, TemplateSet& set, const Placement& p, const std::vector<int>& glyphs)
+{
+    int firstLeft = 0, top = 0, qx = 0, qy = 0;
+    cellWindow(set, p.penX, p.baseline, &firstLeft, &top, &qx, &qy);
+    const int left = std::min(firstLeft, band.ink.left() - 1);
+    const int right = std::max(int(std::ceil(p.penX + p.cells * set.advance())) + 1, band.ink.right() + 1);
+    const int width = right - left + 1;
+    std::vector<float> model(size_t(width) * set.height(), 0.0f);
+    for (int i = 0; i < p.cells; ++i) {
+        if (glyphs[size_t(i)] < 0)
+            continue;
+        int cellLeft = 0, cellTop = 0;
+        cellWindow(set, p.penX + i * set.advance(), p.baseline, &cellLeft, &cellTop, &qx, &qy);
+        const float* t = set.at(qx, qy, glyphs[size_t(i)]);
+        for (int y = 0; y < set.height(); ++y) {
+            for (int x = 0; x < set.width(); ++x) {
+                const int mx = cellLeft - left + x;
+                if (mx >= 0 && mx < width)
+                    model[size_t(y) * width + mx] += t[size_t(y) * set.width() + x];
+            }
+        }
+    }
+    std::vector<float> window(model.size());
+    for (int y = 0; y < set.height(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            float& m = model[size_t(y) * width + x];
+            m = std::min(m, 1.0f);
+            window[size_t(y) * width + x] = band.at(left + x, top + y);
+        }
+    }
+    double wm = 0, wn = 0, mm = 0, mn = 0;
+    meanAndNorm(window, &wm, &wn);
+    meanAndNorm(model, &mm, &mn);
+    return correlation(window, wm, wn, model.data(), mm, mn);
+}
+
+// Each cell's best characters, best first (none for a space). With `context`, the neighbours already
+// read are drawn into the cell's window with each candidate, as their edges reach into it.
+constexpr int kCandidates = 3;
+std::vector<std::vector<int>> rankCells(const Band& band, TemplateSet& set, const Placement& p,
+                                        const std::vector<int>* context)
+{
+    std::vector<std::vector<int>> ranked(size_t(p.cells));
+    const size_t size = size_t(set.width()) * set.height();
+    std::vector<float> window(size);
+    std::vector<float> model(size);
+    for (int i = 0; i < p.cells; ++i) {
+        int left = 0, top = 0, qx = 0, qy = 0;
+        const double pen = p.penX + i * set.advance();
+        cellWindow(set, pen, p.baseline, &left, &top, &qx, &qy);
+        float strongest = 0;
+        for (int y = 0; y < set.height(); ++y) {
+            for (int x = 0; x < set.width(); ++x) {
+                const float v = band.at(left + x, top + y);
+                window[size_t(y) * set.width() + x] = v;
+                if (x > set.left() && x < set.width() - 2)
+                    strongest = std::max(strongest, v - band.ground);
+            }
+        }
+        // A cell without ink of its own is a space.
+        if (strongest < 0.3f * band.contrast)
+            continue;
+        double wm = 0, wn = 0;
+        meanAndNorm(window, &wm, &wn);
+        // The neighbours' edges in this window.
+        std::vector<float> beside(size, 0.0f);
+        if (context) {
+            for (int j : {i - 1, i + 1}) {
+                if (j < 0 || j >= p.cells || (*context)[size_t(j)] < 0)
+                    continue;
+                int nl = 0, nt = 0, nqx = 0, nqy = 0;
+                cellWindow(set, p.penX + j * set.advance(), p.baseline, &nl, &nt, &nqx, &nqy);
+                const float* t = set.at(nqx, nqy, (*context)[size_t(j)]);
+                for (int y = 0; y < set.height(); ++y) {
+                    for (int x = 0; x < set.width(); ++x) {
+                        const int wx = nl - left + x;
+                        if (wx >= 0 && wx < set.width())
+                            beside[size_t(y) * set.width() + wx] += t[size_t(y) * set.width() + x];
+                    }
+                }
+            }
+        }
+        std::vector<std::pair<double, int>> scores;
+        scores.reserve(size_t(set.count()));
+        for (int g = 0; g < set.count(); ++g) {
+            const float* t = set.at(qx, qy, g);
+            double r = 0;
+            if (context) {
+                for (size_t k = 0; k < size; ++k)
+                    model[k] = std::min(1.0f, t[k] + beside[k]);
+                double mm = 0, mn = 0;
+                meanAndNorm(model, &mm, &mn);
+                r = correlation(window, wm, wn, model.data(), mm, mn);
+            } else {
+                r = correlation(window, wm, wn, t, set.mean(qx, qy, g), set.norm(qx, qy, g));
+            }
+            scores.emplace_back(r, g);
+        }
+        const auto kept = scores.begin() + std::min<qsizetype>(kCandidates, qsizetype(scores.size()));
+        std::partial_sort(scores.begin(), kept, scores.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto it = scores.begin(); it != kept; ++it)
+            ranked[size_t(i)].push_back(it->second);
+    }
+    return ranked;
+}
+
+std::vector<int> bestOf(const std::vector<std::vector<int>>& ranked)
+{
+    std::vector<int> glyphs;
+    for (const std::vector<int>& cell : ranked)
+        glyphs.push_back(cell.empty() ? -1 : cell.front());
+    return glyphs;
+}
+
+std::vector<int> readCells(const Band& band, TemplateSet& set, const Placement& p,
+                           const std::vector<int>* context)
+{
+    return bestOf(rankCells(band, set, p, context));
+}
+
+// The glyphs of a text, or false when it holds a character the set lacks.
+bool glyphsOf(const QString& text, std::vector<int>* glyphs)
+{
+    glyphs->clear();
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ')) {
+            glyphs->push_back(-1);
+            continue;
+        }
+        const int g = int(titleCharacters().indexOf(c));
+        if (g < 0)
+            return false;
+        glyphs->push_back(g);
+    }
+    return !glyphs->empty();
+}
+
+// How many cells the band's ink spans at the set's scale (its first and last letters' bearings left out).
+int cellsOver(const Band& band, const TemplateSet& set)
+{
+    return std::max(1, int(std::lround(band.ink.width() / set.advance() + 0.15)));
+}
+
+// The centre of the band's ink, where a centred title's cells are centred.
+double inkCentre(const Band& band)
+{
+    return (band.ink.left() + band.ink.right() + 1) / 2.0;
+}
+
+// The places to try for n cells: the pen so that the cells are centred on the ink, the baseline at or
+// above the ink's bottom (by up to a descender), in steps of `step`, around `around` when given.
+template <typename Visit>
+void forEachPlacement(const Band& band, TemplateSet& set, int cells, double step, const Placement* around,
+                      Visit visit)
+{
+    if (around) {
+        for (double dy = -step; dy <= step + 1e-9; dy += step) {
+            for (double dx = -step; dx <= step + 1e-9; dx += step)
+                visit(Placement{around->penX + dx, around->baseline + dy, cells});
+        }
+        return;
+    }
+    const double penX = inkCentre(band) - cells * set.advance() / 2;
+    const double lowest = band.ink.bottom() + 1.5;
+    const double highest = lowest - canvasFont().descent * set.zoom() - 1.0;
+    for (double baseline = highest; baseline <= lowest + 1e-9; baseline += step) {
+        for (double dx = -1.0; dx <= 1.0 + 1e-9; dx += step)
+            visit(Placement{penX + dx, baseline, cells});
+    }
+}
+
+// The best reading of a band at one scale: the place found on a coarse grid, then refined.
+struct BandReading {
+    Placement placement;
+    LineReading line;
+};
+
+BandReading readBand(const Band& band, TemplateSet& set, bool refine)
+{
+    BandReading best;
+    const auto consider = [&](const Placement& p) {
+        LineReading line;
+        line.glyphs = readCells(band, set, p, nullptr);
+        line.score = lineScore(band, set, p, line.glyphs);
+        if (line.score > best.line.score)
+            best = {p, line};
+    };
+    // The cells that the ink's width gives, at every place; one cell more or fewer at the baseline found.
+    const int estimate = cellsOver(band, set);
+    forEachPlacement(band, set, estimate, 0.5, nullptr, consider);
+    const double baseline = best.placement.baseline;
+    for (int cells : {estimate - 1, estimate + 1}) {
+        if (cells < 1 || cells * set.advance() > band.inside.width() + set.advance())
+            continue;
+        for (double dx = -1.0; dx <= 1.0 + 1e-9; dx += 0.5)
+            consider(Placement{inkCentre(band) - cells * set.advance() / 2 + dx, baseline, cells});
+    }
+    if (!refine || best.placement.cells == 0)
+        return best;
+    const Placement coarse = best.placement;
+    forEachPlacement(band, set, coarse.cells, 0.25, &coarse, [&](const Placement& p) {
+        LineReading line;
+        line.glyphs = readCells(band, set, p, nullptr);
+        line.score = lineScore(band, set, p, line.glyphs);
+        if (line.score > best.line.score)
+            best = {p, line};
+    });
+    // Read again with the neighbours drawn in; each cell's runners-up are then tried in the whole line,
+    // which tells apart letters that differ by a pixel's shade in the cell alone (m and n).
+    const std::vector<std::vector<int>> ranked = rankCells(band, set, best.placement, &best.line.glyphs);
+    LineReading line;
+    line.glyphs = bestOf(ranked);
+    line.score = lineScore(band, set, best.placement, line.glyphs);
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        for (size_t k = 1; k < ranked[i].size(); ++k) {
+            std::vector<int> other = line.glyphs;
+            other[i] = ranked[i][k];
+            const double s = lineScore(band, set, best.placement, other);
+            if (s > line.score) {
+                line.glyphs = other;
+                line.score = s;
+            }
+        }
+    }
+    if (line.score > best.line.score)
+        best.line = line;
+    return best;
+}
+
+// The best score of a given text anywhere near the ink.
+double givenTextScore(const Band& band, TemplateSet& set, const QString& text)
+{
+    std::vector<int> glyphs;
+    if (!glyphsOf(text, &glyphs))
+        return -1;
+    const int cells = int(glyphs.size());
+    double best = -1;
+    Placement bestPlace;
+    forEachPlacement(band, set, cells, 0.5, nullptr, [&](const Placement& p) {
+        const double s = lineScore(band, set, p, glyphs);
+        if (s > best) {
+            best = s;
+            bestPlace = p;
+        }
+    });
+    forEachPlacement(band, set, cells, 0.25, &bestPlace,
+                     [&](const Placement& p) { best = std::max(best, lineScore(band, set, p, glyphs)); });
+    return best;
+}
+
+QString textOf(const std::vector<int>& glyphs)
+{
+    QString text;
+    for (int g : glyphs)
+        text.append(g < 0 ? QLatin1Char(' ') : titleCharacters().at(g));
+    return text.trimmed();
+}
+
+} // namespace
+
+QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QRectF>& bands,
+                                           const QStringList& given)
+{
+    QList<CanvasTitleReading> readings(bands.size());
+    const QImage grey = picture.format() == QImage::Format_Grayscale8
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_Grayscale8);
+    // The scale: first from the header bands' height, then the one at which the widest titles read best.
+    std::vector<double> heights;
+    for (const QRectF& band : bands) {
+        if (!band.isNull())
+            heights.push_back(band.height());
+    }
+    if (heights.empty())
+        return readings;
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    const double median = heights[heights.size() / 2];
+    const double guess = median / kHeaderBand;
+    if (!(guess >= kLeastZoom && guess <= kMostZoom))
+        return readings;
+    // Bands far from the others' height are no headers of this picture's boxes; the work is bounded by the
+    // cells read in all.
+    const double advance = canvasFont().advance * guess;
+    std::vector<Band> prepared;
+    std::vector<int> indices;
+    int allCells = 0;
+    for (int i = 0; i < bands.size(); ++i) {
+        const QRectF& rect = bands.at(i);
+        Band band;
+        if (rect.isNull() || rect.height() < 0.6 * median || rect.height() > 1.6 * median ||
+            !prepareBand(grey, rect, &band))
+            continue;
+        allCells += int(band.ink.width() / advance) + 1;
+        if (allCells > kMostCells)
+            break;
+        prepared.push_back(band);
+        indices.push_back(i);
+    }
+    if (prepared.empty())
+        return readings;
+    std::vector<size_t> widest;
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        if (prepared[i].ink.width() <= kFittedCells * advance)
+            widest.push_back(i);
+    }
+    std::sort(widest.begin(), widest.end(),
+              [&](size_t a, size_t b) { return prepared[a].ink.width() > prepared[b].ink.width(); });
+    widest.resize(std::min<size_t>(widest.size(), 3));
+    // The widest titles placed once at the guessed scale; at each scale tried, their cells' pitch changes
+    // about the same centre and baseline.
+    std::vector<double> baselines;
+    {
+        TemplateSet set(guess, kPhases);
+        for (size_t i : widest)
+            baselines.push_back(readBand(prepared[i], set, false).placement.baseline);
+    }
+    const auto fit = [&](double zoom) {
+        TemplateSet set(zoom, kPhases);
+        double total = 0;
+        for (size_t k = 0; k < widest.size(); ++k) {
+            const Band& band = prepared[widest[k]];
+            const int cells = cellsOver(band, set);
+            const Placement start{inkCentre(band) - cells * set.advance() / 2, baselines[k], cells};
+            double best = -2;
+            forEachPlacement(band, set, cells, 0.5, &start, [&](const Placement& p) {
+                best = std::max(best, lineScore(band, set, p, readCells(band, set, p, nullptr)));
+            });
+            total += best;
+        }
+        return total;
+    };
+    double bestZoom = guess;
+    double bestFit = -1e9;
+    const auto tryZoom = [&](double zoom) {
+        const double s = fit(zoom);
+        if (s > bestFit) {
+            bestFit = s;
+            bestZoom = zoom;
+        }
+    };
+    if (!widest.empty()) {
+        for (double f = kLeastFactor; f <= kMostFactor + 1e-9; f += 0.02)
+            tryZoom(guess * f);
+        for (double step : {0.01, 0.005}) {
+            const double around = bestZoom;
+            tryZoom(around * (1 - step));
+            tryZoom(around * (1 + step));
+        }
+    }
+    TemplateSet set(bestZoom, kPhases);
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        const BandReading read = readBand(prepared[i], set, true);
+        CanvasTitleReading& reading = readings[indices[i]];
+        reading.text = textOf(read.line.glyphs);
+        reading.score = reading.text.isEmpty() ? 0 : read.line.score;
+        if (indices[i] < given.size() && !given.at(indices[i]).trimmed().isEmpty())
+            reading.givenScore = givenTextScore(prepared[i], set, given.at(indices[i]).trimmed());
+    }
+    return readings;
+}
+
+bool canvasReadingWins(const CanvasTitleReading& reading)
+{
+    return !reading.text.isEmpty() && reading.score >= kFits && reading.score > reading.givenScore;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+// A reader of titles drawn by our own canvas: bold, in the entity boxes' monospaced family, so a title is a
+// row of equal-pitch cells. Each cell is compared, by normalised correlation of grey values, with the
+// family's characters drawn at the picture's scale and sub-pixel place. It serves where the letters are too
+// small for the OCR engine (a view zoomed out to half); a title in another font matches poorly.
+
+struct CanvasTitleReading {
+    // The title read; empty when the band holds no ink or is not read.
+    QString text;
+    // How well the title drawn in the canvas font at the place found matches the band: the normalised
+    // correlation, −1 to 1, of the whole line. 0 when nothing was read.
+    double score = 0;
+    // The same for the text given for the band (the engine's reading), drawn where it fits best; −1 when
+    // none was given, the band is not read or the text holds a character that titles do not.
+    double givenScore = -1;
+};
+
+// Reads the title in each band of picture (read as grey, dark text on a lighter ground): the header band of
+// a box, in the picture's pixels, from the box's top outline to its header rule. The scale is found once for
+// all bands. given holds a text per band to be scored beside the reading (may be shorter than bands). A
+// null band gives an empty reading, and so does every band where the bands' height tells of titles large
+// enough for the engine (above a zoom of 1) or of cells under two pixels wide, a band far from the others'
+// height, and the bands beyond some 200 titles.
+QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QRectF>& bands,
+                                           const QStringList& given = QStringList());
+// Whether a reading is to replace the engine's title: it fits the band well (a title in another font does
+// not) and better than the engine's text does.
+bool canvasReadingWins(const CanvasTitleReading& reading);

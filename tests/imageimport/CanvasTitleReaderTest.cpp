@@ -1,0 +1,258 @@
+#include "TestRegistry.h"
+
+#include "imageimport/BitmapAnalysis.h"
+#include "imageimport/CanvasTitleReader.h"
+#include "imageimport/WindowsOcr.h"
+#include "model/EntityBoxGeometry.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+// Box headers drawn as the canvas draws them at `zoom`, one below the other: the header's grey, the
+// outline and the header rule, the title's outline filled in `font`, centred, the whole shifted by a
+// sub-pixel `offset`. `bands` gets each header band in the picture's pixels, as the analysis finds it in
+// the cleaned bitmap: from just inside the outline to the top of the rule, grown by the cleaning.
+QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, QPointF offset, int ink,
+                    int ground, QList<QRectF>* bands)
+{
+    const QFontMetricsF metrics(font);
+    double boxWidth = 140;
+    for (const QString& title : titles)
+        boxWidth = std::max(boxWidth, metrics.horizontalAdvance(title) + 40);
+    constexpr double kHeader = 28;
+    constexpr double kBox = 60;
+    QImage image(int((boxWidth + 20) * zoom) + 8, int((kBox + 10) * titles.size() * zoom) + 8,
+                 QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(4 + offset.x(), 4 + offset.y());
+    painter.scale(zoom, zoom);
+    for (int i = 0; i < titles.size(); ++i) {
+        const QPointF origin(0, i * (kBox + 10));
+        painter.fillRect(QRectF(origin, QSizeF(boxWidth, kHeader)), QColor(ground, ground, ground));
+        painter.setPen(QPen(QColor(ink, ink, ink), 1));
+        painter.drawRect(QRectF(origin, QSizeF(boxWidth, kBox)));
+        painter.drawLine(origin + QPointF(0, kHeader), origin + QPointF(boxWidth, kHeader));
+        QPainterPath path;
+        path.addText((boxWidth - metrics.horizontalAdvance(titles.at(i))) / 2,
+                     std::max(2.0, (kHeader - metrics.height()) / 2) + metrics.ascent(), font, titles.at(i));
+        painter.fillPath(path.translated(origin), QColor(ink, ink, ink));
+        bands->append(QRectF(4 + offset.x() - 1, 4 + offset.y() + origin.y() * zoom + 0.5,
+                             boxWidth * zoom + 2, kHeader * zoom - 1.75));
+    }
+    return image;
+}
+
+// Whole boxes as the canvas draws them at half size, side by side on a white ground: the header's grey
+// with the title, the rows' names and types below the header rule, a one-pixel outline. A box with
+// `openTop` lacks the outline along its top, as where a grid line joins its header to the ground, and is
+// found as its body alone.
+struct DrawnBox {
+    QString title;
+    bool openTop = false;
+};
+QImage drawnBoxes(const QList<DrawnBox>& boxes, QList<QRect>* bodies)
+{
+    constexpr double kZoom = 0.5;
+    constexpr double kWidth = 220;
+    constexpr double kHeader = 28;
+    const QStringList rows = {QStringLiteral("film_id SMALLINT"), QStringLiteral("category_id TINYINT"),
+                              QStringLiteral("last_update TIMESTAMP"), QStringLiteral("description TEXT")};
+    const double height = 33 + rows.size() * 18;
+    QImage image(int((boxes.size() * (kWidth + 60) + 60) * kZoom), int((height + 120) * kZoom),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(kZoom, kZoom);
+    const QFont title = entityTitleFont();
+    const QFont row = entityRowFont(false, false);
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QPointF origin(60 + i * (kWidth + 60), 60);
+        const QRectF box(origin, QSizeF(kWidth, height));
+        painter.fillRect(QRectF(origin, QSizeF(kWidth, kHeader)), QColor(215, 215, 215));
+        painter.setPen(QPen(Qt::black, 0));
+        if (!boxes.at(i).openTop)
+            painter.drawLine(box.topLeft(), box.topRight());
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        painter.drawLine(box.topRight(), box.bottomRight());
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        painter.drawLine(origin + QPointF(0, kHeader), origin + QPointF(kWidth, kHeader));
+        const QFontMetricsF metrics(title);
+        QPainterPath path;
+        path.addText(origin + QPointF((kWidth - metrics.horizontalAdvance(boxes.at(i).title)) / 2,
+                                      (kHeader - metrics.height()) / 2 + metrics.ascent()),
+                     title, boxes.at(i).title);
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList cells = rows.at(r).split(QLatin1Char(' '));
+            const QPointF baseline = origin + QPointF(10, 33 + r * 18 + QFontMetricsF(row).ascent());
+            path.addText(baseline, row, cells.at(0));
+            path.addText(baseline +
+                             QPointF(kWidth - 20 - QFontMetricsF(row).horizontalAdvance(cells.at(1)), 0),
+                         row, cells.at(1));
+        }
+        painter.fillPath(path, QColor(30, 30, 30));
+        bodies->append(QRectF(box.x() * kZoom, (box.y() + kHeader) * kZoom, box.width() * kZoom,
+                              (box.height() - kHeader) * kZoom)
+                           .toRect());
+    }
+    return image;
+}
+
+QFont otherBoldFont(const char* family)
+{
+    QFont font(QString::fromLatin1(family), 10);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+} // namespace
+
+// Titles that our canvas draws in its monospaced bold font, too small for the OCR engine in a view zoomed
+// out, read cell by cell against the font's own characters.
+class CanvasTitleReaderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsSmallCanvasTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<int>("ink");
+        QTest::addColumn<int>("ground");
+        const auto row = [](const char* name, const char* title, double zoom, QPointF offset, int ink,
+                            int ground) {
+            QTest::newRow(name) << QString::fromLatin1(title) << zoom << offset << ink << ground;
+        };
+        // Titles the engine misread at half size ("Cestoser", "Smippers", "file", "statt", "Preducts").
+        row("half size, on the pixel grid", "Customer", 0.5, QPointF(0, 0), 40, 215);
+        row("m and n side by side", "Shippers", 0.5, QPointF(0.5, 0.5), 40, 215);
+        row("lower case, short", "film", 0.5, QPointF(0.25, 0.75), 40, 215);
+        row("f beside f", "staff", 0.5, QPointF(0.75, 0.25), 40, 215);
+        row("underscore", "film_actor", 0.5, QPointF(0.4, 0.1), 40, 215);
+        row("long", "EmployeeTerritories", 0.5, QPointF(0.1, 0.4), 40, 215);
+        row("two words", "Order Details", 0.5, QPointF(0.6, 0.3), 40, 215);
+        row("capitals and digits", "LINEITEM2", 0.5, QPointF(0, 0.5), 40, 215);
+        row("smaller still", "Products", 0.42, QPointF(0.3, 0.3), 40, 215);
+        row("between half and whole", "payment", 0.62, QPointF(0.8, 0.6), 40, 215);
+        // A dark theme's picture inverted: light grey text on a darker band becomes grey on lighter grey.
+        row("dark theme inverted", "inventory", 0.5, QPointF(0.2, 0.9), 90, 200);
+    }
+    void readsSmallCanvasTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(double, zoom);
+        QFETCH(QPointF, offset);
+        QFETCH(int, ink);
+        QFETCH(int, ground);
+        QList<QRectF> bands;
+        const QImage picture = drawnHeaders({title}, entityTitleFont(), zoom, offset, ink, ground, &bands);
+        // The engine's misreading of the same length is replaced; its correct reading scores as high.
+        QString misread = title;
+        misread[1] = misread.at(1) == QLatin1Char('e') ? QLatin1Char('o') : QLatin1Char('e');
+        const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, {misread});
+        QCOMPARE(readings.size(), 1);
+        QCOMPARE(readings.first().text, title);
+        QVERIFY2(canvasReadingWins(readings.first()), qPrintable(QString::number(readings.first().score)));
+        const QList<CanvasTitleReading> right = readCanvasTitles(picture, bands, {title});
+        QCOMPARE(right.first().givenScore, right.first().score);
+    }
+
+    // The scale is found once for all bands of a picture; a band without ink or without a rectangle reads
+    // nothing.
+    void severalBandsOnePicture()
+    {
+        QList<QRectF> bands;
+        const QStringList titles = {QStringLiteral("Album"), QStringLiteral("PlaylistTrack"),
+                                    QStringLiteral("x"), QStringLiteral("MediaType")};
+        const QImage picture =
+            drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215, &bands);
+        bands.append(QRectF());
+        bands.append(bands.last().translated(0, 16));
+        const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands);
+        QCOMPARE(readings.size(), bands.size());
+        for (int i = 0; i < titles.size(); ++i)
+            QCOMPARE(readings.at(i).text, titles.at(i));
+        QCOMPARE(readings.at(0).givenScore, -1.0);
+        for (int i : {4, 5}) {
+            QVERIFY(readings.at(i).text.isEmpty());
+            QVERIFY(!canvasReadingWins(readings.at(i)));
+        }
+    }
+
+    // Titles large enough for the engine are left to it, and a band of another height than the others is
+    // no header of this picture.
+    void readsOnlyAtSmallScales()
+    {
+        QList<QRectF> bands;
+        const QImage whole =
+            drawnHeaders({QStringLiteral("Customer")}, entityTitleFont(), 1.2, QPointF(), 40, 215, &bands);
+        QVERIFY(readCanvasTitles(whole, bands).first().text.isEmpty());
+        bands.clear();
+        const QImage half = drawnHeaders({QStringLiteral("Customer"), QStringLiteral("Invoice")},
+                                         entityTitleFont(), 0.5, QPointF(), 40, 215, &bands);
+        bands.append(QRectF(0, 0, half.width(), half.height()));
+        const QList<CanvasTitleReading> readings = readCanvasTitles(half, bands);
+        QCOMPARE(readings.at(0).text, QStringLiteral("Customer"));
+        QVERIFY(readings.at(2).text.isEmpty());
+    }
+
+    // The import of a half-size picture of our canvas takes the titles so read over what the engine read
+    // (here the built-in glyph reader, which cannot read letters this small), also for a box found as its
+    // body alone, whose title lies above it.
+    void smallCanvasTitlesInTheImport()
+    {
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+        QList<QRect> bodies;
+        const QList<DrawnBox> drawn = {{QStringLiteral("Customer")},
+                                       {QStringLiteral("film_category"), true},
+                                       {QStringLiteral("Shippers")}};
+        const QImage picture = drawnBoxes(drawn, &bodies);
+        RecognitionResult result;
+        const bool found = analyzeRasterImage(picture, result);
+        setOcrWordSourceForTesting({});
+        QVERIFY(found);
+        QCOMPARE(result.boxes.size(), drawn.size());
+        std::sort(result.boxes.begin(), result.boxes.end(),
+                  [](const RecognizedBox& a, const RecognizedBox& b) { return a.box.x() < b.box.x(); });
+        for (int i = 0; i < drawn.size(); ++i) {
+            QCOMPARE(result.boxes.at(i).title, drawn.at(i).title);
+            // Each box holds its header, the open one too.
+            QVERIFY2(result.boxes.at(i).box.top() < bodies.at(i).top() - 8,
+                     qPrintable(QString::number(result.boxes.at(i).box.top())));
+        }
+    }
+
+    // A picture of another program's diagram: titles in another font fit poorly, and the engine's text
+    // stays, whatever it read.
+    void otherFontsKeepTheEngineText_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("sans") << QStringLiteral("DejaVu Sans") << QStringLiteral("Customer");
+        QTest::newRow("serif") << QStringLiteral("DejaVu Serif") << QStringLiteral("Products");
+        QTest::newRow("narrow sans") << QStringLiteral("Liberation Sans Narrow")
+                                     << QStringLiteral("film_actor");
+    }
+    void otherFontsKeepTheEngineText()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, title);
+        QList<QRectF> bands;
+        const QImage picture =
+            drawnHeaders({title}, otherBoldFont(qPrintable(family)), 0.5, QPointF(0.3, 0.3), 40, 215, &bands);
+        const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, {QStringLiteral("Cust")});
+        QVERIFY2(!canvasReadingWins(readings.first()), qPrintable(readings.first().text + QLatin1Char(' ') +
+                                                                  QString::number(readings.first().score)));
+    }
+};
+
+TESSVAR_TEST(CanvasTitleReaderTest)
+#include "CanvasTitleReaderTest.moc"
