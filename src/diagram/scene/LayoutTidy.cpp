@@ -22,8 +22,6 @@ namespace {
 
 constexpr double kSlotSpacing = 16.0;
 constexpr double kSegmentSpacing = 14.0;
-// Parallel lines of different edges closer than this read as one thick line.
-constexpr double kBundleGap = 8.0;
 
 // The entities of some edges, each once, in the order they were first met.
 class EntityCollection {
@@ -703,89 +701,11 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
 
 namespace {
 
-// Moves inner segments of the routes marked movable off parallel segments of other routes closer than
-// `spacing` with overlapping ranges, where `fits` accepts the moved route; unlike separateSegments, a
-// segment in a bundle of close lines takes the nearest free axis beside the bundle.
-void spreadSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable, const RouteFits& fits,
-                    int passes, double spacing)
-{
-    const auto horizontalAt = &FiledSegments::horizontalAt;
-    const auto verticalAt = &FiledSegments::verticalAt;
-    FiledSegments filed(routes);
-    // A segment moves to the nearest axis where no parallel segment of another route sharing some of its
-    // range lies within the spacing, among the axes the spacing away from such segments near it (a
-    // bundle of lines spreads into the free room beside it), where `fits` accepts the moved route.
-    // Nearer than this, every segment that matters is in the cells' answer (for a spacing up to 9).
-    const double reach = 5 * spacing;
-    std::vector<std::pair<int, int>> nearby;
-    std::vector<double> others;
-    std::vector<double> axes;
-    auto collectOthers = [&](int r, int j, bool h) {
-        const QList<QPointF>& own = routes[r];
-        const double axis = h ? own[j].y() : own[j].x();
-        const double a1 = h ? own[j].x() : own[j].y();
-        const double a2 = h ? own[j + 1].x() : own[j + 1].y();
-        filed.nearby(r, j, nearby);
-        others.clear();
-        for (const auto& [q, k] : nearby) {
-            if (q == r)
-                continue;
-            const QList<QPointF>& other = routes[q];
-            const double o = h ? other[k].y() : other[k].x();
-            if (std::abs(axis - o) >= reach + spacing ||
-                (h ? !horizontalAt(other, k) : !verticalAt(other, k)))
-                continue;
-            if (rangesOverlap(a1, a2, h ? other[k].x() : other[k].y(),
-                              h ? other[k + 1].x() : other[k + 1].y()))
-                others.push_back(o);
-        }
-    };
-    auto clearAt = [&](double axis) {
-        return std::none_of(others.begin(), others.end(),
-                            [&](double o) { return std::abs(axis - o) < spacing - 1e-6; });
-    };
-    forMovableInnerSegments(routes, movable, passes, [&](int r, int j, bool h) {
-        const double axis = h ? routes[r][j].y() : routes[r][j].x();
-        collectOthers(r, j, h);
-        if (clearAt(axis))
-            return;
-        axes.clear();
-        for (double o : others) {
-            for (double c : {o - spacing, o + spacing}) {
-                if (std::abs(c - axis) <= reach && clearAt(c))
-                    axes.push_back(c);
-            }
-        }
-        std::sort(axes.begin(), axes.end(), [axis](double x, double y) {
-            return std::abs(x - axis) < std::abs(y - axis) ||
-                   (std::abs(x - axis) == std::abs(y - axis) && x > y);
-        });
-        // The few nearest: a bundle too crowded for them stays as it is.
-        if (axes.size() > 4)
-            axes.resize(4);
-        for (double c : axes) {
-            QList<QPointF> trial = routes[r];
-            for (int k = j; k <= j + 1; ++k) {
-                if (h)
-                    trial[k].ry() = c;
-                else
-                    trial[k].rx() = c;
-            }
-            if (fits(r, trial)) {
-                routes[r] = trial;
-                filed.file(r);
-                break;
-            }
-        }
-    });
-}
-
 using Separation = std::function<void(QList<QList<QPointF>>&, const QList<bool>&, const RouteFits&)>;
 
 // `separate` over the edges' routes, the edges marked movable (a list parallel to `edges`) moving where
 // the moved route still leaves its slots as before and touches no entity.
-void separateEdgeRoutes(const QList<EdgeItem*>& edges, const QList<bool>& movable, const Separation& separate,
-                        bool onlyClean = false)
+void separateEdgeRoutes(const QList<EdgeItem*>& edges, const QList<bool>& movable, const Separation& separate)
 {
     QList<QList<QPointF>> routes;
     for (const EdgeItem* edge : edges)
@@ -795,9 +715,7 @@ void separateEdgeRoutes(const QList<EdgeItem*>& edges, const QList<bool>& movabl
     for (int i = 0; i < edges.size(); ++i) {
         if (!movable.value(i) || !edges[i]->fromEntity() || !edges[i]->toEntity() || !edges[i]->scene())
             continue;
-        NudgeCheck check(edges[i], before[i]);
-        if (!onlyClean || check.fits(before[i]))
-            checks.emplace(i, std::move(check));
+        checks.emplace(i, NudgeCheck(edges[i], before[i]));
     }
     if (checks.empty())
         return;
@@ -826,34 +744,21 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         if (mend && EdgeItem::batchedUpdates())
             EdgeItem::flushPendingRefreshes();
     }
-    // Lines that still run a few units apart along the boxes or in the gaps move apart (routes that run
-    // through an entity cannot move).
-    spreadBundledSegments(edges, QList<bool>(edges.size(), true));
-    if (!mend)
-        return;
-    // The mended routes share the lanes between the boxes with other routes: they move off close
-    // parallel segments where the moved route still touches no box. No other route moves.
-    const QList<int> mended = mendCrossingRoutes(edges);
-    QList<bool> movable(edges.size(), false);
-    for (int i : mended)
-        movable[i] = true;
-    if (!mended.isEmpty()) {
-        separateEdgeRoutes(edges, movable, [](auto& routes, const auto& moves, const RouteFits& fits) {
-            separateSegments(routes, moves, fits);
-        });
+    if (mend) {
+        // The mended routes share the lanes between the boxes with other routes: they move off close
+        // parallel segments where the moved route still touches no box. No other route moves.
+        const QList<int> mended = mendCrossingRoutes(edges);
+        QList<bool> movable(edges.size(), false);
+        for (int i : mended)
+            movable[i] = true;
+        if (!mended.isEmpty()) {
+            separateEdgeRoutes(edges, movable, [](auto& routes, const auto& moves, const RouteFits& fits) {
+                separateSegments(routes, moves, fits);
+            });
+        }
     }
-}
-
-void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable)
-{
-    // Spreading mends nothing: routes through an entity stay as they are, which spares trying every
-    // axis for each of their close segments.
-    separateEdgeRoutes(
-        edges, movable,
-        [](auto& routes, const auto& moves, const RouteFits& fits) {
-            spreadSegments(routes, moves, fits, 2, kBundleGap);
-        },
-        true);
+    // Lines that still run a few units apart along the boxes or in the gaps move apart.
+    spreadBundledSegments(edges, QList<bool>(edges.size(), true));
 }
 
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
