@@ -150,7 +150,7 @@ private slots:
         QTest::newRow("music store") << QStringLiteral("music-store.mmd") << QList<int>{0, 0, 0, 0};
         QTest::newRow("trading company") << QStringLiteral("trading-company.mmd") << QList<int>{0, 0, 0, 0};
         QTest::newRow("film rental store")
-            << QStringLiteral("film-rental-store.mmd") << QList<int>{0, 0, 8, 2};
+            << QStringLiteral("film-rental-store.mmd") << QList<int>{0, 0, 4, 2};
         QTest::newRow("decision-support benchmark")
             << QStringLiteral("decision-support-benchmark.mmd") << QList<int>{0, 0, 0, 0};
         QTest::newRow("larger decision-support benchmark")

@@ -100,6 +100,37 @@ private slots:
         }
     }
 
+    // Two stubs 3 apart that run towards each other from slots on facing sides cannot move apart: one is
+    // cut short instead, its bend moving out of the other's range, a gap beyond the other's bend when that
+    // stands there. The slots and the stubs' directions stay.
+    void facingStubsAreCutShort()
+    {
+        QList<SpreadRoute> routes(2);
+        routes[0].points = {QPointF(0, 0), QPointF(100, 0), QPointF(100, 200), QPointF(300, 200)};
+        routes[1].points = {QPointF(200, 3), QPointF(50, 3), QPointF(50, -200), QPointF(-100, -200)};
+        const QList<SpreadRoute> before = routes;
+        for (SpreadRoute& route : routes)
+            route.movable = true;
+        QVERIFY(spreadRouteBundles(routes, [](int, const QRectF&) { return QList<QRectF>(); }));
+        for (int r = 0; r < 2; ++r) {
+            const QList<QPointF>& now = routes[r].points;
+            const QList<QPointF>& was = before[r].points;
+            QCOMPARE(now.size(), 4);
+            QCOMPARE(now.first(), was.first());
+            QCOMPARE(now.last(), was.last());
+            QCOMPARE(now[1].y(), was[1].y());
+            QVERIFY((now[1].x() - now[0].x()) * (was[1].x() - was[0].x()) > 0);
+        }
+        // The stubs no longer run side by side, and the two bends keep the gap where they face each other.
+        const double a1 = std::min(routes[0].points[0].x(), routes[0].points[1].x());
+        const double a2 = std::max(routes[0].points[0].x(), routes[0].points[1].x());
+        const double b1 = std::min(routes[1].points[0].x(), routes[1].points[1].x());
+        const double b2 = std::max(routes[1].points[0].x(), routes[1].points[1].x());
+        QVERIFY2(std::min(a2, b2) - std::max(a1, b1) <= 0.5,
+                 qPrintable(QStringLiteral("%1..%2 and %3..%4").arg(a1).arg(a2).arg(b1).arg(b2)));
+        QVERIFY(std::abs(routes[0].points[1].x() - routes[1].points[1].x()) >= 6.5 - 1e-9);
+    }
+
     // Lines on one axis with no room beside them for all: as many as fit move apart, the rest stay on one
     // line with another, never a few units beside one; a stub keeps its slot and direction.
     void crowdedCorridorTakesLanes()

@@ -154,6 +154,7 @@ struct TrimOption {
     int index = 0;
     bool below = false;
     double bound = 0.0;
+    int other = 0; // the route of the line beside it
 };
 using Trim = std::vector<TrimOption>;
 
@@ -228,21 +229,34 @@ public:
                     continue;
                 double lo = 0.0;
                 double hi = 0.0;
-                m_reach = kReach;
-                if (!room(id, kLeastGap, lo, hi))
-                    continue;
                 const double axis = m_segments[std::size_t(id)].axis;
+                m_reach = std::max(kReach, std::abs(option.bound - axis) + kLeastGap);
+                // The other line's bend may stand in the way: the segment may pass it, to a gap beyond.
+                m_passable = option.other;
+                const bool roomy = room(id, kLeastGap, lo, hi);
+                m_passable = -1;
+                if (!roomy)
+                    continue;
                 if (option.below ? axis <= option.bound : axis >= option.bound)
                     break; // already cut short by an earlier move
-                if (option.below ? option.bound < lo : option.bound > hi)
-                    continue;
-                moveTo(id, option.bound);
-                const Segment& s = m_segments[std::size_t(id)];
-                if (fits(s.route, s.index)) {
+                // Just out of the other line's range, or a gap beyond where the other line bends there.
+                bool done = false;
+                for (const double beyond : {0.0, kLeastGap}) {
+                    const double target = option.below ? option.bound - beyond : option.bound + beyond;
+                    if (target < lo || target > hi)
+                        continue;
+                    moveTo(id, target);
+                    const Segment& s = m_segments[std::size_t(id)];
+                    if (!nearLineOf(id, option.other) && fits(s.route, s.index)) {
+                        done = true;
+                        break;
+                    }
+                    moveTo(id, axis);
+                }
+                if (done) {
                     moved = true;
                     break;
                 }
-                moveTo(id, axis);
             }
         }
         return moved;
@@ -264,9 +278,9 @@ private:
             const double at = alongOf(points[end]);
             const bool upper = at >= std::max(alongOf(points[s.index]), alongOf(points[s.index + 1])) - 1e-9;
             if (upper && at > o.from && s.from < o.from)
-                trim.push_back({s.route, across, true, o.from});
+                trim.push_back({s.route, across, true, o.from, o.route});
             else if (!upper && at < o.to && s.to > o.to)
-                trim.push_back({s.route, across, false, o.to});
+                trim.push_back({s.route, across, false, o.to, o.route});
         }
     }
 
@@ -322,6 +336,18 @@ private:
             }
         }
         return false;
+    }
+
+    // Whether a segment of route `route` runs side by side with segment `id` closer than the least gap,
+    // on its axis included.
+    bool nearLineOf(int id, int route)
+    {
+        const Segment& s = m_segments[std::size_t(id)];
+        m_cells->query(s.axis - kLeastGap, s.axis + kLeastGap, s.from, s.to, m_found);
+        return std::any_of(m_found.begin(), m_found.end(), [&](int other) {
+            const Segment& o = m_segments[std::size_t(other)];
+            return o.route == route && close(s, o, kLeastGap);
+        });
     }
 
     // Whether two segments of different routes run side by side closer than `gap`.
@@ -419,7 +445,8 @@ private:
         m_cells->query(lo - kGap, hi + kGap, s.from, s.to, m_found);
         for (int other : m_found) {
             const Segment& o = m_segments[std::size_t(other)];
-            if (m_inBundle[std::size_t(other)] || o.route == s.route || overlapOf(s, o) <= kLeastOverlap)
+            if (m_inBundle[std::size_t(other)] || o.route == s.route || o.route == m_passable ||
+                overlapOf(s, o) <= kLeastOverlap)
                 continue;
             if (o.axis < a)
                 below = std::max(below, o.axis);
@@ -663,6 +690,8 @@ private:
     const bool m_horizontal;
     const std::vector<char>& m_look;
     bool m_onlyBad = false;
+    // A route whose lines room() lets a segment pass, or -1.
+    int m_passable = -1;
     std::vector<Segment> m_segments;
     std::optional<SegmentCells> m_cells;
     std::vector<char> m_inBundle;
