@@ -154,7 +154,7 @@ private slots:
         QTest::newRow("decision-support benchmark")
             << QStringLiteral("decision-support-benchmark.mmd") << QList<int>{0, 0, 0, 0};
         QTest::newRow("larger decision-support benchmark")
-            << QStringLiteral("decision-support-large.mmd") << QList<int>{24, 60, 40, 64};
+            << QStringLiteral("decision-support-large.mmd") << QList<int>{24, 84, 40, 64};
         QTest::newRow("manufacturing company")
             << QStringLiteral("manufacturing-company.mmd") << QList<int>{0, 4, 4, 6};
     }

@@ -380,49 +380,6 @@ bool routeTouchesEntities(const EdgeItem* edge)
     return routeHitCount(route, obstacles, endRects, 0) > 0;
 }
 
-// Judges the nudged versions of one edge's route: they must leave and enter the slots as the route did
-// and touch no entity. The entities near the route are looked up once and again only when a nudged
-// route runs out of the area they cover.
-class NudgeCheck {
-public:
-    NudgeCheck(const EdgeItem* edge, const QList<QPointF>& original)
-        : m_edge(edge), m_original(original),
-          m_endRects{insetRect(edge->fromEntity()->sceneBoundingRect()), insetRect(edge->toEntity()->sceneBoundingRect())}
-    {
-    }
-
-    bool fits(const QList<QPointF>& nudged)
-    {
-        if (nudged.size() != m_original.size() || nudged.size() < 2 || !isAxisParallelRoute(nudged))
-            return false;
-        const int n = int(nudged.size());
-        if (!keepsDirection(m_original[0], m_original[1], nudged[0], nudged[1]) ||
-            !keepsDirection(m_original[n - 1], m_original[n - 2], nudged[n - 1], nudged[n - 2]))
-            return false;
-        const QRectF needed = routeBounds(nudged, 2.0);
-        if (!m_area.contains(needed)) {
-            m_area = routeBounds(nudged, 48.0);
-            m_obstacles = entityObstacles(m_edge->scene(), m_edge->fromEntity(), m_edge->toEntity(), &m_area);
-        }
-        return routeHitCount(nudged, m_obstacles, m_endRects, 0) == 0;
-    }
-
-private:
-    // A stub may get shorter or longer, but not shorter than 2 nor turned round.
-    static bool keepsDirection(QPointF a0, QPointF a1, QPointF b0, QPointF b1)
-    {
-        const QPointF was = a1 - a0;
-        const QPointF now = b1 - b0;
-        return now.x() * was.x() + now.y() * was.y() > 0 && std::hypot(now.x(), now.y()) >= 2.0;
-    }
-
-    const EdgeItem* m_edge;
-    QList<QPointF> m_original;
-    QList<QRectF> m_endRects;
-    QRectF m_area;
-    QList<QRectF> m_obstacles;
-};
-
 // Routes that still run through an entity take the search's route for their sides where one exists,
 // else the route of the first side pair that has one. The others keep theirs. Gives the positions of the edges whose route changed.
 QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges)
@@ -699,38 +656,6 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
     });
 }
 
-namespace {
-
-using Separation = std::function<void(QList<QList<QPointF>>&, const QList<bool>&, const RouteFits&)>;
-
-// `separate` over the edges' routes, the edges marked movable (a list parallel to `edges`) moving where
-// the moved route still leaves its slots as before and touches no entity.
-void separateEdgeRoutes(const QList<EdgeItem*>& edges, const QList<bool>& movable, const Separation& separate)
-{
-    QList<QList<QPointF>> routes;
-    for (const EdgeItem* edge : edges)
-        routes.append(edge->route());
-    const QList<QList<QPointF>> before = routes;
-    std::map<int, NudgeCheck> checks;
-    for (int i = 0; i < edges.size(); ++i) {
-        if (!movable.value(i) || !edges[i]->fromEntity() || !edges[i]->toEntity() || !edges[i]->scene())
-            continue;
-        checks.emplace(i, NudgeCheck(edges[i], before[i]));
-    }
-    if (checks.empty())
-        return;
-    QList<bool> moves(edges.size(), false);
-    for (const auto& entry : checks)
-        moves[entry.first] = true;
-    separate(routes, moves, [&](int i, const QList<QPointF>& route) { return checks.at(i).fits(route); });
-    for (const auto& entry : checks) {
-        if (routes[entry.first] != before[entry.first])
-            edges[entry.first]->applyRoute(routes[entry.first]);
-    }
-}
-
-} // namespace
-
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
 {
     // No entity moves from here on.
@@ -744,21 +669,18 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         if (mend && EdgeItem::batchedUpdates())
             EdgeItem::flushPendingRefreshes();
     }
-    if (mend) {
-        // The mended routes share the lanes between the boxes with other routes: they move off close
-        // parallel segments where the moved route still touches no box. No other route moves.
-        const QList<int> mended = mendCrossingRoutes(edges);
-        QList<bool> movable(edges.size(), false);
-        for (int i : mended)
-            movable[i] = true;
-        if (!mended.isEmpty()) {
-            separateEdgeRoutes(edges, movable, [](auto& routes, const auto& moves, const RouteFits& fits) {
-                separateSegments(routes, moves, fits);
-            });
-        }
-    }
     // Lines that still run a few units apart along the boxes or in the gaps move apart.
     spreadBundledSegments(edges, QList<bool>(edges.size(), true));
+    if (!mend)
+        return;
+    // The mended routes share the lanes between the boxes with other routes: they spread off the lines
+    // beside them where the moved route still touches no box. No other route moves.
+    const QList<int> mended = mendCrossingRoutes(edges);
+    QList<bool> movable(edges.size(), false);
+    for (int i : mended)
+        movable[i] = true;
+    if (!mended.isEmpty())
+        spreadBundledSegments(edges, movable);
 }
 
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)

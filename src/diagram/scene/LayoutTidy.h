@@ -26,7 +26,8 @@ struct InnerSegment {
 void serveLayoutEvents();
 
 // Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, nudges
-// close parallel segments apart, retries side pairs and recomputes every route. Sorts `edges` in place.
+// close parallel segments apart, retries side pairs, recomputes every route and spreads lines that still
+// run close side by side. Sorts `edges` in place.
 // When the route search is active, the routes that still run through an entity then take a clean route
 // for their sides where one exists, moved off close parallel segments of other routes; nothing else
 // changes.
