@@ -3,8 +3,11 @@
 #include "ImportCommandsSupport.h"
 
 #include "../scene/AutoLayoutTestScenes.h"
+#include "../scene/EntityDragSupport.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 using namespace mainb_test;
 using namespace import_test;
@@ -38,6 +41,43 @@ void saveView(MainWindow& w, const QString& name)
 bool clearOfOtherTables(MainWindow& w, QStringList* found)
 {
     return autolayouttest::segmentsOnOtherTables(*w.scene(), found) == 0;
+}
+
+// Notes under `step` the pairs of lines of different relationships closer than 6 that run side by side
+// (they read as one line) when there are more than `most`.
+void noteCloseLines(MainWindow& w, const QString& step, int most, QStringList* found)
+{
+    QStringList pairs;
+    autolayouttest::closeParallelPairs(*w.scene(), 6.0, &pairs);
+    if (pairs.size() > most)
+        *found << QStringLiteral("%1: %2 close pairs, as %3").arg(step).arg(pairs.size()).arg(pairs.first());
+}
+
+// Drags a table with the mouse, by its header, the nearest way straight up, down or sideways to where it
+// stays clear of every other table: the one with the most relationships that can move so.
+bool dragBusyTable(MainWindow& w)
+{
+    QList<EntityItem*> tables = entitiesOf(w.scene());
+    std::stable_sort(tables.begin(), tables.end(),
+                     [](EntityItem* a, EntityItem* b) { return a->edges().size() > b->edges().size(); });
+    QList<QPointF> offsets;
+    for (int step = 1; step <= 12; ++step)
+        offsets << QPointF(0, 40 * step) << QPointF(40 * step, 0) << QPointF(0, -40 * step)
+                << QPointF(-40 * step, 0);
+    for (EntityItem* table : std::as_const(tables)) {
+        const QRectF box = table->sceneBoundingRect();
+        for (const QPointF& offset : std::as_const(offsets)) {
+            const QRectF moved = box.translated(offset).adjusted(-30, -30, 30, 30);
+            const bool free = std::none_of(tables.begin(), tables.end(), [&](EntityItem* other) {
+                return other != table && other->sceneBoundingRect().intersects(moved);
+            });
+            if (!free)
+                continue;
+            entitydrag::dragBy(*w.scene(), table, offset);
+            return table->sceneBoundingRect().topLeft() == box.topLeft() + offset;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -97,6 +137,53 @@ private slots:
         QCOMPARE(int(entitiesOf(w.scene()).size()), tables);
         QVERIFY2(clearOfOtherTables(w, &found), qPrintable(found.join(QLatin1Char('\n'))));
         saveView(w, shot + QStringLiteral("-drawio-round-trip"));
+    }
+
+    // Lines of different relationships that run side by side keep a gap that reads as two lines: after
+    // the import, after Auto layout, after a draw.io round trip and after a table is dragged. Where a
+    // corridor between tables carries more lines than fit in it 6.5 apart (stubs too short to shorten on
+    // both sides), a few pairs remain: at most the counts given.
+    void closeLinesKeepApart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<int>>("most"); // import, Auto layout, round trip, drag
+        QTest::newRow("music store") << QStringLiteral("music-store.mmd") << QList<int>{0, 0, 0, 0};
+        QTest::newRow("trading company") << QStringLiteral("trading-company.mmd") << QList<int>{0, 0, 0, 0};
+        QTest::newRow("film rental store")
+            << QStringLiteral("film-rental-store.mmd") << QList<int>{0, 0, 4, 2};
+        QTest::newRow("decision-support benchmark")
+            << QStringLiteral("decision-support-benchmark.mmd") << QList<int>{0, 0, 0, 0};
+        QTest::newRow("larger decision-support benchmark")
+            << QStringLiteral("decision-support-large.mmd") << QList<int>{24, 84, 40, 64};
+        QTest::newRow("manufacturing company")
+            << QStringLiteral("manufacturing-company.mmd") << QList<int>{0, 4, 4, 6};
+    }
+    void closeLinesKeepApart()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<int>, most);
+        QTemporaryDir dir;
+        const QString drawio = dir.filePath(QStringLiteral("sample.drawio"));
+        MainWindow w;
+        w.resize(1600, 1000);
+        w.show();
+        FileAnswers files({samplePath(file), drawio, drawio});
+        QStringList found;
+
+        w.form()->actionImport_from_Mermaid->trigger();
+        QVERIFY(waitIdle(w));
+        noteCloseLines(w, QStringLiteral("after the import"), most[0], &found);
+        w.form()->actionAuto_layout->trigger();
+        QVERIFY(waitUntil([&w] { return !w.spinner()->isActive(); }, 600000));
+        noteCloseLines(w, QStringLiteral("after Auto layout"), most[1], &found);
+        w.form()->actionExport_to_Drawio->trigger();
+        QVERIFY(waitIdle(w));
+        w.form()->actionImport_from_Drawio->trigger();
+        QVERIFY(waitIdle(w));
+        noteCloseLines(w, QStringLiteral("after the draw.io round trip"), most[2], &found);
+        QVERIFY(dragBusyTable(w));
+        noteCloseLines(w, QStringLiteral("after a drag"), most[3], &found);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 };
 

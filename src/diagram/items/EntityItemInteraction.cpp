@@ -5,6 +5,7 @@
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/scene/LayoutSpread.h"
 #include "model/Log.h"
 
 #include <QActionGroup>
@@ -180,6 +181,7 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         if (isRealEdge(edge))
             edge->updateSlotSides();
     }
+    QList<EdgeItem*> rerouted;
     for (EdgeItem* edge : std::as_const(edges)) {
         if (!isRealEdge(edge))
             continue;
@@ -188,7 +190,10 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             edge->refreshRoute();
         else
             edge->updateAfterMove();
+        rerouted.append(edge);
     }
+    // The fresh routes may run close beside other lines; only they move off them.
+    spreadMovedRoutes(scene(), rerouted);
 }
 
 QVariant EntityItem::itemChange(GraphicsItemChange change, const QVariant& value)

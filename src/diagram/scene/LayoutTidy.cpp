@@ -22,8 +22,6 @@ namespace {
 
 constexpr double kSlotSpacing = 16.0;
 constexpr double kSegmentSpacing = 14.0;
-// Parallel lines of different edges closer than this read as one thick line.
-constexpr double kBundleGap = 8.0;
 
 // The entities of some edges, each once, in the order they were first met.
 class EntityCollection {
@@ -382,49 +380,6 @@ bool routeTouchesEntities(const EdgeItem* edge)
     return routeHitCount(route, obstacles, endRects, 0) > 0;
 }
 
-// Judges the nudged versions of one edge's route: they must leave and enter the slots as the route did
-// and touch no entity. The entities near the route are looked up once and again only when a nudged
-// route runs out of the area they cover.
-class NudgeCheck {
-public:
-    NudgeCheck(const EdgeItem* edge, const QList<QPointF>& original)
-        : m_edge(edge), m_original(original),
-          m_endRects{insetRect(edge->fromEntity()->sceneBoundingRect()), insetRect(edge->toEntity()->sceneBoundingRect())}
-    {
-    }
-
-    bool fits(const QList<QPointF>& nudged)
-    {
-        if (nudged.size() != m_original.size() || nudged.size() < 2 || !isAxisParallelRoute(nudged))
-            return false;
-        const int n = int(nudged.size());
-        if (!keepsDirection(m_original[0], m_original[1], nudged[0], nudged[1]) ||
-            !keepsDirection(m_original[n - 1], m_original[n - 2], nudged[n - 1], nudged[n - 2]))
-            return false;
-        const QRectF needed = routeBounds(nudged, 2.0);
-        if (!m_area.contains(needed)) {
-            m_area = routeBounds(nudged, 48.0);
-            m_obstacles = entityObstacles(m_edge->scene(), m_edge->fromEntity(), m_edge->toEntity(), &m_area);
-        }
-        return routeHitCount(nudged, m_obstacles, m_endRects, 0) == 0;
-    }
-
-private:
-    // A stub may get shorter or longer, but not shorter than 2 nor turned round.
-    static bool keepsDirection(QPointF a0, QPointF a1, QPointF b0, QPointF b1)
-    {
-        const QPointF was = a1 - a0;
-        const QPointF now = b1 - b0;
-        return now.x() * was.x() + now.y() * was.y() > 0 && std::hypot(now.x(), now.y()) >= 2.0;
-    }
-
-    const EdgeItem* m_edge;
-    QList<QPointF> m_original;
-    QList<QRectF> m_endRects;
-    QRectF m_area;
-    QList<QRectF> m_obstacles;
-};
-
 // Routes that still run through an entity take the search's route for their sides where one exists,
 // else the route of the first side pair that has one. The others keep theirs. Gives the positions of the edges whose route changed.
 QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges)
@@ -701,118 +656,6 @@ void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable,
     });
 }
 
-namespace {
-
-// Moves inner segments of the routes marked movable off parallel segments of other routes closer than
-// `spacing` with overlapping ranges, where `fits` accepts the moved route; unlike separateSegments, a
-// segment in a bundle of close lines takes the nearest free axis beside the bundle.
-void spreadSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable, const RouteFits& fits,
-                    int passes, double spacing)
-{
-    const auto horizontalAt = &FiledSegments::horizontalAt;
-    const auto verticalAt = &FiledSegments::verticalAt;
-    FiledSegments filed(routes);
-    // A segment moves to the nearest axis where no parallel segment of another route sharing some of its
-    // range lies within the spacing, among the axes the spacing away from such segments near it (a
-    // bundle of lines spreads into the free room beside it), where `fits` accepts the moved route.
-    // Nearer than this, every segment that matters is in the cells' answer (for a spacing up to 9).
-    const double reach = 5 * spacing;
-    std::vector<std::pair<int, int>> nearby;
-    std::vector<double> others;
-    std::vector<double> axes;
-    auto collectOthers = [&](int r, int j, bool h) {
-        const QList<QPointF>& own = routes[r];
-        const double axis = h ? own[j].y() : own[j].x();
-        const double a1 = h ? own[j].x() : own[j].y();
-        const double a2 = h ? own[j + 1].x() : own[j + 1].y();
-        filed.nearby(r, j, nearby);
-        others.clear();
-        for (const auto& [q, k] : nearby) {
-            if (q == r)
-                continue;
-            const QList<QPointF>& other = routes[q];
-            const double o = h ? other[k].y() : other[k].x();
-            if (std::abs(axis - o) >= reach + spacing ||
-                (h ? !horizontalAt(other, k) : !verticalAt(other, k)))
-                continue;
-            if (rangesOverlap(a1, a2, h ? other[k].x() : other[k].y(),
-                              h ? other[k + 1].x() : other[k + 1].y()))
-                others.push_back(o);
-        }
-    };
-    auto clearAt = [&](double axis) {
-        return std::none_of(others.begin(), others.end(),
-                            [&](double o) { return std::abs(axis - o) < spacing - 1e-6; });
-    };
-    forMovableInnerSegments(routes, movable, passes, [&](int r, int j, bool h) {
-        const double axis = h ? routes[r][j].y() : routes[r][j].x();
-        collectOthers(r, j, h);
-        if (clearAt(axis))
-            return;
-        axes.clear();
-        for (double o : others) {
-            for (double c : {o - spacing, o + spacing}) {
-                if (std::abs(c - axis) <= reach && clearAt(c))
-                    axes.push_back(c);
-            }
-        }
-        std::sort(axes.begin(), axes.end(), [axis](double x, double y) {
-            return std::abs(x - axis) < std::abs(y - axis) ||
-                   (std::abs(x - axis) == std::abs(y - axis) && x > y);
-        });
-        // The few nearest: a bundle too crowded for them stays as it is.
-        if (axes.size() > 4)
-            axes.resize(4);
-        for (double c : axes) {
-            QList<QPointF> trial = routes[r];
-            for (int k = j; k <= j + 1; ++k) {
-                if (h)
-                    trial[k].ry() = c;
-                else
-                    trial[k].rx() = c;
-            }
-            if (fits(r, trial)) {
-                routes[r] = trial;
-                filed.file(r);
-                break;
-            }
-        }
-    });
-}
-
-using Separation = std::function<void(QList<QList<QPointF>>&, const QList<bool>&, const RouteFits&)>;
-
-// `separate` over the edges' routes, the edges marked movable (a list parallel to `edges`) moving where
-// the moved route still leaves its slots as before and touches no entity.
-void separateEdgeRoutes(const QList<EdgeItem*>& edges, const QList<bool>& movable, const Separation& separate,
-                        bool onlyClean = false)
-{
-    QList<QList<QPointF>> routes;
-    for (const EdgeItem* edge : edges)
-        routes.append(edge->route());
-    const QList<QList<QPointF>> before = routes;
-    std::map<int, NudgeCheck> checks;
-    for (int i = 0; i < edges.size(); ++i) {
-        if (!movable.value(i) || !edges[i]->fromEntity() || !edges[i]->toEntity() || !edges[i]->scene())
-            continue;
-        NudgeCheck check(edges[i], before[i]);
-        if (!onlyClean || check.fits(before[i]))
-            checks.emplace(i, std::move(check));
-    }
-    if (checks.empty())
-        return;
-    QList<bool> moves(edges.size(), false);
-    for (const auto& entry : checks)
-        moves[entry.first] = true;
-    separate(routes, moves, [&](int i, const QList<QPointF>& route) { return checks.at(i).fits(route); });
-    for (const auto& entry : checks) {
-        if (routes[entry.first] != before[entry.first])
-            edges[entry.first]->applyRoute(routes[entry.first]);
-    }
-}
-
-} // namespace
-
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
 {
     // No entity moves from here on.
@@ -826,34 +669,18 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         if (mend && EdgeItem::batchedUpdates())
             EdgeItem::flushPendingRefreshes();
     }
-    // Lines that still run a few units apart along the boxes or in the gaps move apart (routes that run
-    // through an entity cannot move).
+    // Lines that still run a few units apart along the boxes or in the gaps move apart.
     spreadBundledSegments(edges, QList<bool>(edges.size(), true));
     if (!mend)
         return;
-    // The mended routes share the lanes between the boxes with other routes: they move off close
-    // parallel segments where the moved route still touches no box. No other route moves.
+    // The mended routes share the lanes between the boxes with other routes: they spread off the lines
+    // beside them where the moved route still touches no box. No other route moves.
     const QList<int> mended = mendCrossingRoutes(edges);
     QList<bool> movable(edges.size(), false);
     for (int i : mended)
         movable[i] = true;
-    if (!mended.isEmpty()) {
-        separateEdgeRoutes(edges, movable, [](auto& routes, const auto& moves, const RouteFits& fits) {
-            separateSegments(routes, moves, fits);
-        });
-    }
-}
-
-void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable)
-{
-    // Spreading mends nothing: routes through an entity stay as they are, which spares trying every
-    // axis for each of their close segments.
-    separateEdgeRoutes(
-        edges, movable,
-        [](auto& routes, const auto& moves, const RouteFits& fits) {
-            spreadSegments(routes, moves, fits, 2, kBundleGap);
-        },
-        true);
+    if (!mended.isEmpty())
+        spreadBundledSegments(edges, movable);
 }
 
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)

@@ -1,5 +1,8 @@
 #pragma once
 
+// The tidy-up spreads bundled lines too; the load does the same with routes it finds.
+#include "diagram/scene/LayoutSpread.h"
+
 #include <QLineF>
 #include <QList>
 #include <QPointF>
@@ -23,7 +26,8 @@ struct InnerSegment {
 void serveLayoutEvents();
 
 // Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, nudges
-// close parallel segments apart, retries side pairs and recomputes every route. Sorts `edges` in place.
+// close parallel segments apart, retries side pairs, recomputes every route and spreads lines that still
+// run close side by side. Sorts `edges` in place.
 // When the route search is active, the routes that still run through an entity then take a clean route
 // for their sides where one exists, moved off close parallel segments of other routes; nothing else
 // changes.
@@ -38,11 +42,6 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 using RouteFits = std::function<bool(int, const QList<QPointF>&)>;
 void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable, const RouteFits& fits,
                       int passes = 2);
-
-// Moves inner segments of the edges marked movable (a list parallel to `edges`) off parallel segments of
-// other edges closer than 8, where the moved route still leaves its slots as before and touches no
-// entity. Bundled lines then read as separate lines.
-void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable);
 
 // Spreads the entity's used slots along their sides in the order of the boxes they lead to.
 void distributeEntitySlots(EntityItem* entity);

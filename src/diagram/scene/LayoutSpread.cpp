@@ -1,0 +1,832 @@
+// Spreading of lines that run side by side: each bundle of close parallel segments re-spaced as a set.
+#include "diagram/scene/LayoutSpread.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/LayoutSides.h"
+#include "diagram/edges/RouteGeometry.h"
+#include "diagram/items/EntityItem.h"
+
+#include <QGraphicsScene>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Parallel lines of different edges closer than this read as one thick line.
+constexpr double kGap = 8.0;
+// Still two lines to the eye, where a bundle has no room for the wanted gap.
+constexpr double kLeastGap = 6.5;
+// The gaps tried, widest first.
+constexpr double kGaps[] = {kGap, 7.0, kLeastGap};
+// The farthest a segment moves: farther, the line would leave the corridor it was routed through.
+constexpr double kReach = 48.0;
+// No move makes a stub shorter than this (or than it is): the end symbol needs the room before the bend.
+constexpr double kShortestStub = 8.0;
+// A moved line keeps this far from an entity's hit zone, or as far as it was when that is less.
+constexpr double kClearance = 6.0;
+// Segments that share less of their range than this do not run side by side.
+constexpr double kLeastOverlap = 0.5;
+constexpr int kRounds = 3;
+
+struct Segment {
+    int route = 0;
+    int index = 0; // joins points index and index + 1
+    double axis = 0.0;
+    double from = 0.0; // the range along the segment, from <= to
+    double to = 0.0;
+    bool movable = false;
+};
+
+double overlapOf(const Segment& a, const Segment& b)
+{
+    return std::min(a.to, b.to) - std::max(a.from, b.from);
+}
+
+// The segments of one orientation filed in cells, bands of the axis by columns of the range, so that a
+// segment finds the few parallel ones near it, not every one in the diagram. A segment too long or too far
+// out to file is a candidate of every query.
+class SegmentCells {
+public:
+    explicit SegmentCells(int count) : m_keys(std::size_t(count)), m_stamp(std::size_t(count), 0) {}
+
+    void file(int id, const Segment& s)
+    {
+        qint64 b0 = 0, b1 = 0, c0 = 0, c1 = 0;
+        if (!cells(s.axis, s.axis, s.from, s.to, b0, b1, c0, c1) || c1 - c0 > kMaxColumns) {
+            m_everywhere.push_back(id);
+            return;
+        }
+        for (qint64 c = c0; c <= c1; ++c) {
+            m_keys[std::size_t(id)].push_back(key(b0, c));
+            m_cells[key(b0, c)].push_back(id);
+        }
+    }
+
+    void unfile(int id)
+    {
+        auto drop = [id](std::vector<int>& list) {
+            const auto it = std::find(list.begin(), list.end(), id);
+            if (it != list.end())
+                list.erase(it);
+        };
+        if (m_keys[std::size_t(id)].empty())
+            drop(m_everywhere);
+        for (quint64 k : m_keys[std::size_t(id)])
+            drop(m_cells[k]);
+        m_keys[std::size_t(id)].clear();
+    }
+
+    // The segments whose axis may lie in axisLo .. axisHi with a range that may meet from .. to, each once:
+    // a superset, the caller applies the exact test.
+    void query(double axisLo, double axisHi, double from, double to, std::vector<int>& out)
+    {
+        out.clear();
+        ++m_query;
+        auto take = [&](int id) {
+            if (m_stamp[std::size_t(id)] != m_query) {
+                m_stamp[std::size_t(id)] = m_query;
+                out.push_back(id);
+            }
+        };
+        for (int id : m_everywhere)
+            take(id);
+        qint64 b0 = 0, b1 = 0, c0 = 0, c1 = 0;
+        if (!cells(axisLo, axisHi, from, to, b0, b1, c0, c1) ||
+            (b1 - b0 + 1) * (c1 - c0 + 1) > qint64(m_stamp.size())) {
+            for (int id = 0; id < int(m_stamp.size()); ++id)
+                take(id);
+            return;
+        }
+        for (qint64 b = b0; b <= b1; ++b) {
+            for (qint64 c = c0; c <= c1; ++c) {
+                const auto cell = m_cells.find(key(b, c));
+                if (cell == m_cells.end())
+                    continue;
+                for (int id : cell->second)
+                    take(id);
+            }
+        }
+    }
+
+private:
+    static constexpr double kBand = 64.0;
+    static constexpr double kColumn = 1024.0;
+    static constexpr qint64 kMaxColumns = 64;
+
+    static bool cells(double axisLo, double axisHi, double from, double to, qint64& b0, qint64& b1,
+                      qint64& c0, qint64& c1)
+    {
+        const double v[] = {std::floor(axisLo / kBand), std::floor(axisHi / kBand),
+                            std::floor(from / kColumn), std::floor(to / kColumn)};
+        for (double x : v) {
+            if (!(std::abs(x) < 1.0e9))
+                return false;
+        }
+        b0 = qint64(v[0]);
+        b1 = qint64(v[1]);
+        c0 = qint64(v[2]);
+        c1 = qint64(v[3]);
+        return true;
+    }
+    static quint64 key(qint64 band, qint64 column)
+    {
+        return (quint64(quint32(band)) << 32) | quint64(quint32(column));
+    }
+
+    std::unordered_map<quint64, std::vector<int>> m_cells;
+    std::vector<std::vector<quint64>> m_keys;
+    std::vector<int> m_everywhere;
+    std::vector<unsigned> m_stamp;
+    unsigned m_query = 0;
+};
+
+// Where a line still runs close beside another one, one of them may be cut short instead: the segment
+// across its end moves (the first option that fits is taken). An option asks segment `index` of route
+// `route` to move its axis to `bound` or below (`below`) or to `bound` or above.
+struct TrimOption {
+    int route = 0;
+    int index = 0;
+    bool below = false;
+    double bound = 0.0;
+    int other = 0; // the route of the line beside it
+};
+using Trim = std::vector<TrimOption>;
+
+// One pass over the segments of one orientation (horizontal: the axis is y, the range x).
+class Spreader {
+public:
+    // Only bundles with a segment of a route marked in `look` are settled, and only close pairs with such
+    // a segment are cut short.
+    Spreader(QList<SpreadRoute>& routes, const QList<QList<QPointF>>& original,
+             const SpreadObstacles& obstacles, bool horizontal, const std::vector<char>& look)
+        : m_routes(routes), m_original(original), m_obstacles(obstacles), m_horizontal(horizontal),
+          m_look(look)
+    {
+        collect();
+    }
+
+    bool run()
+    {
+        bool moved = false;
+        std::vector<char> seen(m_segments.size(), 0);
+        for (int id = 0; id < int(m_segments.size()); ++id) {
+            const Segment& seed = m_segments[std::size_t(id)];
+            if (!seed.movable || seen[std::size_t(id)] || !m_look[std::size_t(seed.route)])
+                continue;
+            const std::vector<int> bundle = bundleOf(id);
+            for (int member : bundle)
+                seen[std::size_t(member)] = 1;
+            if (bundle.size() > 1 && (!m_onlyBad || hasBadPair(bundle)))
+                moved = settle(bundle) || moved;
+        }
+        return moved;
+    }
+
+    // From now on only bundles that hold two lines closer than the least gap side by side, not on one axis,
+    // are settled: a settled bundle that has lines 6.5 apart or on one lane stays as it is.
+    void settleOnlyBad() { m_onlyBad = true; }
+
+    // For every pair of lines still closer than the least gap side by side, the ways to cut one of them
+    // short where the segment across its end may move.
+    std::vector<Trim> leftovers()
+    {
+        std::vector<Trim> trims;
+        auto looked = [this](const Segment& s) { return m_look[std::size_t(s.route)] != 0; };
+        for (int id = 0; id < int(m_segments.size()); ++id) {
+            const Segment& s = m_segments[std::size_t(id)];
+            if (!looked(s))
+                continue;
+            m_cells->query(s.axis - kLeastGap, s.axis + kLeastGap, s.from, s.to, m_found);
+            for (int other : m_found) {
+                const Segment& o = m_segments[std::size_t(other)];
+                // Each pair once: by the first of its looked-at segments.
+                if ((other <= id && looked(o)) || !close(s, o, kLeastGap) || std::abs(s.axis - o.axis) < 0.01)
+                    continue;
+                Trim trim;
+                addTrims(s, o, trim);
+                addTrims(o, s, trim);
+                if (!trim.empty())
+                    trims.push_back(trim);
+            }
+        }
+        return trims;
+    }
+
+    // Moves, for each trim, the first segment of its options that can reach its bound. Gives whether any did.
+    bool trim(const std::vector<Trim>& trims)
+    {
+        bool moved = false;
+        for (const Trim& trim : trims) {
+            for (const TrimOption& option : trim) {
+                const int id = m_ids[option.route].value(option.index, -1);
+                if (id < 0 || !m_segments[std::size_t(id)].movable)
+                    continue;
+                double lo = 0.0;
+                double hi = 0.0;
+                const double axis = m_segments[std::size_t(id)].axis;
+                m_reach = std::max(kReach, std::abs(option.bound - axis) + kLeastGap);
+                // The other line's bend may stand in the way: the segment may pass it, to a gap beyond.
+                m_passable = option.other;
+                const bool roomy = room(id, kLeastGap, lo, hi);
+                m_passable = -1;
+                if (!roomy)
+                    continue;
+                if (option.below ? axis <= option.bound : axis >= option.bound)
+                    break; // already cut short by an earlier move
+                // Just out of the other line's range, or a gap beyond where the other line bends there.
+                bool done = false;
+                for (const double beyond : {0.0, kLeastGap}) {
+                    const double target = option.below ? option.bound - beyond : option.bound + beyond;
+                    if (target < lo || target > hi)
+                        continue;
+                    moveTo(id, target);
+                    const Segment& s = m_segments[std::size_t(id)];
+                    if (!nearLineOf(id, option.other) && fits(s.route, s.index)) {
+                        done = true;
+                        break;
+                    }
+                    moveTo(id, axis);
+                }
+                if (done) {
+                    moved = true;
+                    break;
+                }
+            }
+        }
+        return moved;
+    }
+
+private:
+    // The options to cut `s` short so that it no longer shares range with `o`: an end of s inside o's range
+    // moves out of it with the segment across that end, where that one is an inner segment.
+    void addTrims(const Segment& s, const Segment& o, Trim& trim) const
+    {
+        const QList<QPointF>& points = m_routes[s.route].points;
+        const int n = int(points.size());
+        if (!m_routes[s.route].movable)
+            return;
+        for (const int end : {s.index, s.index + 1}) {
+            const int across = end == s.index ? s.index - 1 : s.index + 1;
+            if (across < 1 || across > n - 3)
+                continue;
+            const double at = alongOf(points[end]);
+            const bool upper = at >= std::max(alongOf(points[s.index]), alongOf(points[s.index + 1])) - 1e-9;
+            if (upper && at > o.from && s.from < o.from)
+                trim.push_back({s.route, across, true, o.from, o.route});
+            else if (!upper && at < o.to && s.to > o.to)
+                trim.push_back({s.route, across, false, o.to, o.route});
+        }
+    }
+
+    double axisOf(QPointF p) const { return m_horizontal ? p.y() : p.x(); }
+    double alongOf(QPointF p) const { return m_horizontal ? p.x() : p.y(); }
+    void setAxis(QPointF& p, double v) const { (m_horizontal ? p.ry() : p.rx()) = v; }
+    QRectF area(double axisLo, double axisHi, double from, double to) const
+    {
+        return m_horizontal ? QRectF(QPointF(from, axisLo), QPointF(to, axisHi))
+                            : QRectF(QPointF(axisLo, from), QPointF(axisHi, to));
+    }
+
+    void collect()
+    {
+        m_ids.resize(m_routes.size());
+        for (int r = 0; r < m_routes.size(); ++r) {
+            const QList<QPointF>& points = m_routes[r].points;
+            const int n = int(points.size());
+            for (int k = 0; k + 1 < n; ++k) {
+                const QPointF p = points[k];
+                const QPointF q = points[k + 1];
+                if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(q.x()) ||
+                    !std::isfinite(q.y()))
+                    continue;
+                if (std::abs(axisOf(p) - axisOf(q)) >= 0.5 || std::abs(alongOf(p) - alongOf(q)) < 0.5)
+                    continue;
+                Segment s;
+                s.route = r;
+                s.index = k;
+                s.axis = axisOf(p);
+                s.from = std::min(alongOf(p), alongOf(q));
+                s.to = std::max(alongOf(p), alongOf(q));
+                s.movable = m_routes[r].movable && k >= 1 && k <= n - 3;
+                m_ids[r].insert(k, int(m_segments.size()));
+                m_segments.push_back(s);
+            }
+        }
+        m_cells.emplace(int(m_segments.size()));
+        for (int id = 0; id < int(m_segments.size()); ++id)
+            m_cells->file(id, m_segments[std::size_t(id)]);
+        m_inBundle.assign(m_segments.size(), 0);
+        m_taken.assign(m_segments.size(), 0);
+    }
+
+    bool hasBadPair(const std::vector<int>& bundle) const
+    {
+        for (std::size_t i = 0; i < bundle.size(); ++i) {
+            const Segment& a = m_segments[std::size_t(bundle[i])];
+            for (std::size_t j = i + 1; j < bundle.size(); ++j) {
+                const Segment& b = m_segments[std::size_t(bundle[j])];
+                if (close(a, b, kLeastGap) && std::abs(a.axis - b.axis) >= 0.01)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether a segment of route `route` runs side by side with segment `id` closer than the least gap,
+    // on its axis included.
+    bool nearLineOf(int id, int route)
+    {
+        const Segment& s = m_segments[std::size_t(id)];
+        m_cells->query(s.axis - kLeastGap, s.axis + kLeastGap, s.from, s.to, m_found);
+        return std::any_of(m_found.begin(), m_found.end(), [&](int other) {
+            const Segment& o = m_segments[std::size_t(other)];
+            return o.route == route && close(s, o, kLeastGap);
+        });
+    }
+
+    // Whether two segments of different routes run side by side closer than `gap`.
+    static bool close(const Segment& a, const Segment& b, double gap)
+    {
+        return a.route != b.route && std::abs(a.axis - b.axis) < gap && overlapOf(a, b) > kLeastOverlap;
+    }
+
+    // The segments linked to `seed` by chains of close pairs, in the order of their axes.
+    std::vector<int> bundleOf(int seed)
+    {
+        std::vector<int> bundle{seed};
+        ++m_bundleStamp;
+        m_taken[std::size_t(seed)] = m_bundleStamp;
+        for (std::size_t i = 0; i < bundle.size(); ++i) {
+            const Segment& s = m_segments[std::size_t(bundle[i])];
+            m_cells->query(s.axis - kGap, s.axis + kGap, s.from, s.to, m_found);
+            for (int other : m_found) {
+                if (m_taken[std::size_t(other)] != m_bundleStamp &&
+                    close(s, m_segments[std::size_t(other)], kGap)) {
+                    m_taken[std::size_t(other)] = m_bundleStamp;
+                    bundle.push_back(other);
+                }
+            }
+        }
+        std::sort(bundle.begin(), bundle.end(), [this](int a, int b) {
+            const Segment& x = m_segments[std::size_t(a)];
+            const Segment& y = m_segments[std::size_t(b)];
+            if (x.axis != y.axis)
+                return x.axis < y.axis;
+            return a < b;
+        });
+        return bundle;
+    }
+
+    // The room of a movable segment: the axes it may take without touching an entity (keeping its distance),
+    // coming within `gap` of a parallel line outside the bundle, turning a neighbouring segment round or
+    // shortening a stub below its least length. False when it cannot move.
+    bool room(int id, double gap, double& lo, double& hi)
+    {
+        double below = 0.0;
+        double above = 0.0;
+        if (!bounds(id, lo, hi, below, above))
+            return false;
+        return narrow(m_segments[std::size_t(id)].axis, gap, below, above, lo, hi);
+    }
+
+    // room() in two steps: the bounds the stubs, the entities and the reach set, with the nearest parallel
+    // lines outside the bundle below and above (infinite when none); then those lines' gap taken off.
+    static bool narrow(double a, double gap, double below, double above, double& lo, double& hi)
+    {
+        lo = std::max(lo, below + gap);
+        hi = std::min(hi, above - gap);
+        return lo <= a + 1e-9 && a <= hi + 1e-9;
+    }
+
+    bool bounds(int id, double& lo, double& hi, double& below, double& above)
+    {
+        const Segment& s = m_segments[std::size_t(id)];
+        const QList<QPointF>& points = m_routes[s.route].points;
+        const int n = int(points.size());
+        const double a = s.axis;
+        lo = a - m_reach;
+        hi = a + m_reach;
+        for (const int end : {s.index - 1, s.index + 2}) {
+            const double c = axisOf(points[end]);
+            const bool stub = end == 0 || end == n - 1;
+            const double least = stub ? std::min(kShortestStub, std::abs(a - c)) : 1.0;
+            if (std::abs(a - c) < 0.5)
+                return false;
+            if (a > c)
+                lo = std::max(lo, c + least);
+            else
+                hi = std::min(hi, c - least);
+        }
+        QList<QRectF> rects = m_obstacles(s.route, area(lo - 2, hi + 2, s.from - 2, s.to + 2));
+        rects += m_routes[s.route].endRects;
+        for (const QRectF& rect : std::as_const(rects)) {
+            const QRectF zone = routeHitZone(rect);
+            const double zoneFrom = m_horizontal ? zone.left() : zone.top();
+            const double zoneTo = m_horizontal ? zone.right() : zone.bottom();
+            if (zoneTo < s.from || zoneFrom > s.to)
+                continue;
+            const double zoneLo = m_horizontal ? zone.top() : zone.left();
+            const double zoneHi = m_horizontal ? zone.bottom() : zone.right();
+            if (zoneHi < a)
+                lo = std::max(lo, zoneHi + std::min(kClearance, a - zoneHi));
+            else if (zoneLo > a)
+                hi = std::min(hi, zoneLo - std::min(kClearance, zoneLo - a));
+            else
+                return false;
+        }
+        below = -std::numeric_limits<double>::infinity();
+        above = std::numeric_limits<double>::infinity();
+        m_cells->query(lo - kGap, hi + kGap, s.from, s.to, m_found);
+        for (int other : m_found) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (m_inBundle[std::size_t(other)] || o.route == s.route || o.route == m_passable ||
+                overlapOf(s, o) <= kLeastOverlap)
+                continue;
+            if (o.axis < a)
+                below = std::max(below, o.axis);
+            else
+                above = std::min(above, o.axis);
+        }
+        return true;
+    }
+
+    // room() of member i of the bundle for gap g, found once per bundle: the lines outside the bundle,
+    // the entities and the stubs do not change while it settles.
+    bool roomOf(const std::vector<int>& bundle, std::size_t i, std::size_t g, double& lo, double& hi)
+    {
+        Room& r = m_rooms[i];
+        if (!r.known) {
+            r.known = true;
+            r.fits = bounds(bundle[i], r.lo, r.hi, r.below, r.above);
+        }
+        lo = r.lo;
+        hi = r.hi;
+        return r.fits && narrow(m_segments[std::size_t(bundle[i])].axis, kGaps[g], r.below, r.above, lo, hi);
+    }
+
+    // New axes for the bundle (sorted by axis), `gap` apart wherever two of different routes share some
+    // range, the fixed ones where they are: empty when there is no room.
+    // A member without room becomes fixed.
+    std::vector<double> place(const std::vector<int>& bundle, std::vector<char>& fixed, std::size_t g)
+    {
+        const double gap = kGaps[g];
+        const std::size_t k = bundle.size();
+        std::vector<double> lo(k), hi(k), a(k);
+        for (std::size_t i = 0; i < k; ++i) {
+            a[i] = m_segments[std::size_t(bundle[i])].axis;
+            if (!fixed[i] && !roomOf(bundle, i, g, lo[i], hi[i]))
+                fixed[i] = 1;
+            if (fixed[i])
+                lo[i] = hi[i] = a[i];
+        }
+        // The pairs that must keep the gap: different routes sharing some range, not both fixed.
+        auto bound = [&](std::size_t i, std::size_t j) {
+            const Segment& x = m_segments[std::size_t(bundle[i])];
+            const Segment& y = m_segments[std::size_t(bundle[j])];
+            return !(fixed[i] && fixed[j]) && x.route != y.route && overlapOf(x, y) > kLeastOverlap;
+        };
+        // Packed as low and as high as the room allows; ranks count the bound lines below and above.
+        std::vector<double> low(k), high(k);
+        std::vector<int> below(k, 0), above(k, 0);
+        for (std::size_t i = 0; i < k; ++i) {
+            low[i] = lo[i];
+            for (std::size_t j = 0; j < i; ++j) {
+                if (bound(j, i)) {
+                    low[i] = std::max(low[i], low[j] + gap);
+                    below[i] = std::max(below[i], below[j] + 1);
+                }
+            }
+            if (low[i] > hi[i] + 1e-9)
+                return {};
+        }
+        for (std::size_t i = k; i-- > 0;) {
+            high[i] = hi[i];
+            for (std::size_t j = i + 1; j < k; ++j) {
+                if (bound(i, j)) {
+                    high[i] = std::min(high[i], high[j] - gap);
+                    above[i] = std::max(above[i], above[j] + 1);
+                }
+            }
+            if (high[i] < low[i] - 1e-9)
+                return {};
+        }
+        // Centred where the bundle ran, each within what the ones placed before it leave.
+        double centre = 0.0;
+        for (double v : a)
+            centre += v;
+        centre /= double(k);
+        std::vector<double> placed(k);
+        for (std::size_t i = 0; i < k; ++i) {
+            double least = low[i];
+            for (std::size_t j = 0; j < i; ++j) {
+                if (bound(j, i))
+                    least = std::max(least, placed[j] + gap);
+            }
+            const double wanted = centre + (below[i] - above[i]) * gap / 2;
+            placed[i] = fixed[i] ? a[i] : std::clamp(wanted, least, std::max(least, high[i]));
+        }
+        return placed;
+    }
+
+    // New axes for a bundle that has no room for every line apart: lanes `gap` apart, each taking one line
+    // or several collinear ones. The lines that cannot move set lanes where they are; each other line in
+    // turn takes the free axis nearest to it within its room, else joins the nearest lane there, else stays.
+    std::vector<double> placeInLanes(const std::vector<int>& bundle, const std::vector<char>& fixed)
+    {
+        const std::size_t g = std::size(kGaps) - 1;
+        const double gap = kGaps[g];
+        const std::size_t k = bundle.size();
+        std::vector<double> axes(k), lo(k), hi(k);
+        std::vector<char> pinned(k, 0);
+        std::vector<double> lanes;
+        for (std::size_t i = 0; i < k; ++i) {
+            axes[i] = m_segments[std::size_t(bundle[i])].axis;
+            pinned[i] = fixed[i] || !roomOf(bundle, i, g, lo[i], hi[i]) || hi[i] - lo[i] < 0.01;
+            if (pinned[i] && std::find(lanes.begin(), lanes.end(), axes[i]) == lanes.end())
+                lanes.push_back(axes[i]);
+        }
+        auto freeAt = [&](double c) {
+            return std::none_of(lanes.begin(), lanes.end(),
+                                [&](double l) { return std::abs(c - l) < gap - 1e-9; });
+        };
+        for (std::size_t i = 0; i < k; ++i) {
+            if (pinned[i])
+                continue;
+            const double a = axes[i];
+            std::optional<double> best;
+            auto consider = [&](double c) {
+                if (c >= lo[i] - 1e-9 && c <= hi[i] + 1e-9 && freeAt(c) &&
+                    (!best || std::abs(c - a) < std::abs(*best - a)))
+                    best = c;
+            };
+            consider(std::clamp(a, lo[i], hi[i]));
+            consider(lo[i]);
+            consider(hi[i]);
+            for (std::size_t l = 0, count = lanes.size(); l < count; ++l) {
+                consider(lanes[l] - gap);
+                consider(lanes[l] + gap);
+            }
+            if (!best) {
+                for (double l : lanes) {
+                    if (l >= lo[i] - 1e-9 && l <= hi[i] + 1e-9 &&
+                        (!best || std::abs(l - a) < std::abs(*best - a)))
+                        best = l;
+                }
+            }
+            if (best) {
+                axes[i] = *best;
+                if (std::find(lanes.begin(), lanes.end(), *best) == lanes.end())
+                    lanes.push_back(*best);
+            }
+        }
+        return axes;
+    }
+
+    // Whether the route still touches no entity with the segments next to and at `index` as they are now,
+    // and its neighbouring segments keep their direction and length enough.
+    bool fits(int route, int index)
+    {
+        const QList<QPointF>& points = m_routes[route].points;
+        const QList<QPointF>& before = m_original[route];
+        const int n = int(points.size());
+        for (int k = index - 1; k <= index + 1; ++k) {
+            if (k != index) {
+                const QPointF now = points[k + 1] - points[k];
+                const QPointF was = before[k + 1] - before[k];
+                const double length = std::abs(now.x()) + std::abs(now.y());
+                const double wasLength = std::abs(was.x()) + std::abs(was.y());
+                const bool stub = k == 0 || k == n - 2;
+                if (now.x() * was.x() + now.y() * was.y() <= 0 ||
+                    length < (stub ? std::min(kShortestStub, wasLength) : 1.0) - 1e-9)
+                    return false;
+            }
+        }
+        // Each segment asks for the entities along it alone: a box around all three may hold most of them.
+        for (int k = index - 1; k <= index + 1; ++k) {
+            const QList<QPointF> piece{points[k], points[k + 1]};
+            const QRectF along = QRectF(points[k], points[k + 1]).normalized().adjusted(-2, -2, 2, 2);
+            if (countRectHits(piece, m_obstacles(route, along), 0) > 0)
+                return false;
+            if (k >= 1 && k <= n - 3 && countRectHits(piece, m_routes[route].endRects, 0) > 0)
+                return false;
+        }
+        return true;
+    }
+
+    void moveTo(int id, double axis)
+    {
+        Segment& s = m_segments[std::size_t(id)];
+        QList<QPointF>& points = m_routes[s.route].points;
+        setAxis(points[s.index], axis);
+        setAxis(points[s.index + 1], axis);
+        m_cells->unfile(id);
+        s.axis = axis;
+        m_cells->file(id, s);
+    }
+
+    // Re-spaces one bundle; a member whose move would touch an entity stays where it is and the rest are
+    // placed again. Gives whether anything moved.
+    bool settle(const std::vector<int>& bundle)
+    {
+        const std::size_t k = bundle.size();
+        std::vector<char> fixed(k);
+        for (std::size_t i = 0; i < k; ++i)
+            fixed[i] = !m_segments[std::size_t(bundle[i])].movable;
+        for (int member : bundle)
+            m_inBundle[std::size_t(member)] = 1;
+        // A large bundle needs more room than the corridor beside a few lines.
+        m_reach = std::clamp(kGap * double(k), kReach, 2 * kReach);
+        m_rooms.assign(k, Room());
+        bool moved = false;
+        for (std::size_t attempt = 0; attempt <= k; ++attempt) {
+            std::vector<double> axes;
+            for (std::size_t g = 0; g < std::size(kGaps) && axes.empty(); ++g)
+                axes = place(bundle, fixed, g);
+            // No room for every line apart: as many lanes as there is room for, lines of one lane on one
+            // axis, where they read as one line that forks rather than as a blur.
+            if (axes.empty())
+                axes = placeInLanes(bundle, fixed);
+            if (axes.empty())
+                break;
+            std::vector<double> was(k);
+            std::size_t failed = k;
+            for (std::size_t i = 0; i < k && failed == k; ++i) {
+                was[i] = m_segments[std::size_t(bundle[i])].axis;
+                if (fixed[i] || std::abs(axes[i] - was[i]) < 0.01)
+                    continue;
+                moveTo(bundle[i], axes[i]);
+                const Segment& s = m_segments[std::size_t(bundle[i])];
+                if (!fits(s.route, s.index))
+                    failed = i;
+            }
+            if (failed == k) {
+                for (std::size_t i = 0; i < k; ++i)
+                    moved = moved || (!fixed[i] && std::abs(axes[i] - was[i]) >= 0.01);
+                break;
+            }
+            // Back to where the bundle was; the member that cannot move stays there.
+            for (std::size_t i = 0; i <= failed; ++i) {
+                if (m_segments[std::size_t(bundle[i])].axis != was[i])
+                    moveTo(bundle[i], was[i]);
+            }
+            fixed[failed] = 1;
+            if (std::all_of(fixed.begin(), fixed.end(), [](char f) { return f != 0; }))
+                break;
+        }
+        for (int member : bundle)
+            m_inBundle[std::size_t(member)] = 0;
+        return moved;
+    }
+
+    QList<SpreadRoute>& m_routes;
+    const QList<QList<QPointF>>& m_original;
+    const SpreadObstacles& m_obstacles;
+    const bool m_horizontal;
+    const std::vector<char>& m_look;
+    bool m_onlyBad = false;
+    // A route whose lines room() lets a segment pass, or -1.
+    int m_passable = -1;
+    std::vector<Segment> m_segments;
+    std::optional<SegmentCells> m_cells;
+    std::vector<char> m_inBundle;
+    // The bundle search's marks: a segment is taken when it holds the current stamp.
+    std::vector<unsigned> m_taken;
+    unsigned m_bundleStamp = 0;
+    std::vector<int> m_found;
+    double m_reach = kReach;
+    struct Room {
+        bool known = false;
+        bool fits = false;
+        double lo = 0.0;
+        double hi = 0.0;
+        double below = 0.0;
+        double above = 0.0;
+    };
+    // The bounds of the members of the bundle being settled.
+    std::vector<Room> m_rooms;
+    // Per route: segment index to record.
+    QList<QHash<int, int>> m_ids;
+};
+
+bool movesFreely(const EdgeItem* edge)
+{
+    return edge && edge->scene() && edge->fromEntity() && edge->toEntity() &&
+           edge->fromEntity() != edge->toEntity() && !edge->isEntityViewEdge() && !edge->isManualRoute() &&
+           edge->route().size() >= 4;
+}
+
+} // namespace
+
+bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles)
+{
+    QList<QList<QPointF>> original;
+    for (const SpreadRoute& route : std::as_const(routes))
+        original.append(route.points);
+    bool changed = false;
+    // Later rounds look again only where something moved.
+    std::vector<char> look(std::size_t(routes.size()), 1);
+    for (int round = 0; round < kRounds; ++round) {
+        QList<QList<QPointF>> start;
+        for (const SpreadRoute& route : std::as_const(routes))
+            start.append(route.points);
+        {
+            Spreader across(routes, original, obstacles, true, look);
+            if (round > 0)
+                across.settleOnlyBad();
+            across.run();
+        }
+        // Each spreader keeps its own segments up to date; a move of the other orientation only changes
+        // their ranges, which the check of every move reads from the routes themselves.
+        Spreader down(routes, original, obstacles, false, look);
+        if (round > 0)
+            down.settleOnlyBad();
+        down.run();
+        Spreader across(routes, original, obstacles, true, look);
+        const std::vector<Trim> acrossTrims = across.leftovers();
+        if (!acrossTrims.empty())
+            down.trim(acrossTrims);
+        const std::vector<Trim> downTrims = down.leftovers();
+        if (!downTrims.empty())
+            across.trim(downTrims);
+        bool any = false;
+        for (int r = 0; r < routes.size(); ++r) {
+            look[std::size_t(r)] = routes[r].points != start[r];
+            any = any || look[std::size_t(r)];
+        }
+        changed = changed || any;
+        if (!any)
+            break;
+    }
+    return changed;
+}
+
+void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable)
+{
+    QList<SpreadRoute> routes;
+    QGraphicsScene* scene = nullptr;
+    int moving = 0;
+    for (int i = 0; i < edges.size(); ++i) {
+        const EdgeItem* edge = edges[i];
+        SpreadRoute route;
+        if (edge)
+            route.points = edge->route();
+        route.movable = movable.value(i) && movesFreely(edge);
+        if (route.movable) {
+            route.endRects = {insetRect(edge->fromEntity()->sceneBoundingRect()),
+                              insetRect(edge->toEntity()->sceneBoundingRect())};
+            scene = edge->scene();
+            ++moving;
+        }
+        routes.append(route);
+    }
+    if (moving == 0)
+        return;
+    // Many routes ask for the entities near them: one snapshot of the boxes answers faster than the scene.
+    std::optional<LayoutObstacleCache> cache;
+    if (moving > 32 && !LayoutObstacleCache::active(scene))
+        cache.emplace(scene);
+    const SpreadObstacles obstacles = [&edges](int route, const QRectF& region) {
+        const EdgeItem* edge = edges[route];
+        return entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &region);
+    };
+    if (!spreadRouteBundles(routes, obstacles))
+        return;
+    for (int i = 0; i < edges.size(); ++i) {
+        if (routes[i].movable && routes[i].points != edges[i]->route())
+            edges[i]->applyRoute(routes[i].points);
+    }
+}
+
+void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved)
+{
+    if (!scene || moved.isEmpty())
+        return;
+    // Only the lines that a moved route's segments can come near matter.
+    QRectF area;
+    for (const EdgeItem* edge : moved) {
+        if (edge)
+            area |= routeBounds(edge->route(), kReach + kGap);
+    }
+    QList<EdgeItem*> edges = moved;
+    QList<bool> movable(moved.size(), true);
+    const QSet<const EdgeItem*> own(moved.cbegin(), moved.cend());
+    const QList<QGraphicsItem*> near = scene->items(area, Qt::IntersectsItemBoundingRect);
+    for (QGraphicsItem* item : near) {
+        if (item->type() != EdgeItem::Type)
+            continue;
+        auto* edge = static_cast<EdgeItem*>(item);
+        if (!own.contains(edge)) {
+            edges.append(edge);
+            movable.append(false);
+        }
+    }
+    spreadBundledSegments(edges, movable);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+
+class EdgeItem;
+class QGraphicsScene;
+
+// Spreading of relationship lines that run side by side so close that they read as one line.
+
+// One route for spreadRouteBundles: its corner points, whether its inner segments (neither the first nor
+// the last) may move, and the inset boxes of its own two entities, which its inner segments must not touch.
+struct SpreadRoute {
+    QList<QPointF> points;
+    bool movable = false;
+    QList<QRectF> endRects;
+};
+
+// The inset boxes of the entities other than route `route`'s own two that meet `region`.
+using SpreadObstacles = std::function<QList<QRectF>(int route, const QRectF& region)>;
+
+// Moves inner segments of the movable routes so that parallel segments of different routes sharing some of
+// their range lie at least 8 apart (6.5 where the room allows no more): each bundle of close segments is
+// re-spaced at once, centred where it was, within the room that the entities, the other lines near it and
+// the stubs leave. A stub keeps its slot and direction but may grow or shrink, not below 8 (or its length
+// when shorter). A move that would make the route touch an entity is not made; what cannot move stays.
+// Gives whether any route changed.
+bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles);
+
+// spreadRouteBundles over the routes of the edges, the edges marked movable (a list parallel to `edges`)
+// moving; edges without both entities, loops and routes drawn by hand stay as they are. The other edges'
+// routes count as lines to keep away from.
+void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable);
+
+// After entities were dragged: spreads the routes of `moved` (the edges that were re-routed) off the
+// lines of the scene's edges near them; no other edge changes.
+void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved);

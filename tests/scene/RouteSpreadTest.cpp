@@ -1,0 +1,179 @@
+#include "TestRegistry.h"
+
+#include "AutoLayoutTestScenes.h"
+#include "EntityDragSupport.h"
+
+#include "diagram/scene/LayoutSpread.h"
+
+#include <QtTest>
+
+using namespace autolayouttest;
+
+namespace {
+
+// A table of one key row at (x, y).
+QJsonObject table(const QString& id, double x, double y)
+{
+    const QJsonArray rows{QJsonObject{{QStringLiteral("name"), QStringLiteral("id")},
+                                      {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                      {QStringLiteral("isPrimaryKey"), true}}};
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("title"), id},
+                       {QStringLiteral("x"), x},
+                       {QStringLiteral("y"), y},
+                       {QStringLiteral("attributes"), rows}};
+}
+
+// Three tables down the left, each 3 further right than the one above, joined to three tables down the
+// right: the three routes run down the corridor between the columns 1.5 apart, one line to the eye.
+QJsonObject threeInOneCorridor()
+{
+    QJsonArray entities;
+    QJsonArray edges;
+    for (int i = 0; i < 3; ++i) {
+        const QString a = QStringLiteral("a%1").arg(i);
+        const QString b = QStringLiteral("b%1").arg(i);
+        entities << table(a, 3.0 * i, 100.0 * i) << table(b, 600, 250 + 100.0 * i);
+        edges << QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)},
+                             {QStringLiteral("from"), a},
+                             {QStringLiteral("to"), b}};
+    }
+    return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
+}
+
+EntityItem* entityTitled(ERScene& scene, const QString& title)
+{
+    for (EntityItem* entity : entitiesOf(scene)) {
+        if (entity->title() == title)
+            return entity;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Lines of different relationships that run side by side keep a gap that reads as two lines, wherever
+// the scene computes routes: on load and after a table is dragged.
+class RouteSpreadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The three routes come apart on load; a table dragged a little routes its line into the corridor
+    // again, beside the others, and the line moves off them when the table is let go. The routes of the
+    // tables not moved stay as they were.
+    void dragSpreadsTheRoutesItMade_data()
+    {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("top line's left table up") << QStringLiteral("a0") << QPointF(0, -20);
+        QTest::newRow("bottom line's right table down") << QStringLiteral("b2") << QPointF(0, 20);
+        QTest::newRow("middle line's right table left") << QStringLiteral("b1") << QPointF(-6, 0);
+    }
+    void dragSpreadsTheRoutesItMade()
+    {
+        QFETCH(QString, dragged);
+        QFETCH(QPointF, offset);
+        ERScene scene;
+        loadQuietly(scene, threeInOneCorridor());
+        QCOMPARE(edgesOf(scene).size(), 3);
+        QStringList found;
+        QCOMPARE(closeParallelPairs(scene, 6.0, &found), 0);
+        for (EdgeItem* edge : edgesOf(scene))
+            QCOMPARE(edge->route().size(), 4);
+
+        EntityItem* entity = entityTitled(scene, dragged);
+        QVERIFY(entity);
+        const QList<EdgeItem*> all = edgesOf(scene);
+        QMap<QString, QList<QPointF>> before;
+        for (EdgeItem* edge : all)
+            before.insert(edge->id(), edge->route());
+        const QPointF was = entity->pos();
+        entitydrag::dragBy(scene, entity, offset);
+        QCOMPARE(entity->pos(), was + offset);
+
+        QCOMPARE(closeParallelPairs(scene, 6.0, &found), 0);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        QCOMPARE(segmentsOnOtherTables(scene, &found), 0);
+        for (EdgeItem* edge : all) {
+            if (edge->fromEntity() != entity && edge->toEntity() != entity)
+                QCOMPARE(edge->route(), before.value(edge->id()));
+        }
+    }
+
+    // Two stubs 3 apart that run towards each other from slots on facing sides cannot move apart: one is
+    // cut short instead, its bend moving out of the other's range, a gap beyond the other's bend when that
+    // stands there. The slots and the stubs' directions stay.
+    void facingStubsAreCutShort()
+    {
+        QList<SpreadRoute> routes(2);
+        routes[0].points = {QPointF(0, 0), QPointF(100, 0), QPointF(100, 200), QPointF(300, 200)};
+        routes[1].points = {QPointF(200, 3), QPointF(50, 3), QPointF(50, -200), QPointF(-100, -200)};
+        const QList<SpreadRoute> before = routes;
+        for (SpreadRoute& route : routes)
+            route.movable = true;
+        QVERIFY(spreadRouteBundles(routes, [](int, const QRectF&) { return QList<QRectF>(); }));
+        for (int r = 0; r < 2; ++r) {
+            const QList<QPointF>& now = routes[r].points;
+            const QList<QPointF>& was = before[r].points;
+            QCOMPARE(now.size(), 4);
+            QCOMPARE(now.first(), was.first());
+            QCOMPARE(now.last(), was.last());
+            QCOMPARE(now[1].y(), was[1].y());
+            QVERIFY((now[1].x() - now[0].x()) * (was[1].x() - was[0].x()) > 0);
+        }
+        // The stubs no longer run side by side, and the two bends keep the gap where they face each other.
+        const double a1 = std::min(routes[0].points[0].x(), routes[0].points[1].x());
+        const double a2 = std::max(routes[0].points[0].x(), routes[0].points[1].x());
+        const double b1 = std::min(routes[1].points[0].x(), routes[1].points[1].x());
+        const double b2 = std::max(routes[1].points[0].x(), routes[1].points[1].x());
+        QVERIFY2(std::min(a2, b2) - std::max(a1, b1) <= 0.5,
+                 qPrintable(QStringLiteral("%1..%2 and %3..%4").arg(a1).arg(a2).arg(b1).arg(b2)));
+        QVERIFY(std::abs(routes[0].points[1].x() - routes[1].points[1].x()) >= 6.5 - 1e-9);
+    }
+
+    // Lines on one axis with no room beside them for all: as many as fit move apart, the rest stay on one
+    // line with another, never a few units beside one; a stub keeps its slot and direction.
+    void crowdedCorridorTakesLanes()
+    {
+        // Seven routes 1 apart down a corridor 40 wide between two walls: room for five lanes.
+        QList<SpreadRoute> routes;
+        const QList<QRectF> walls{QRectF(-100, 0, 80, 400), QRectF(20, 0, 80, 400)};
+        for (int i = 0; i < 7; ++i) {
+            SpreadRoute route;
+            const double x = -3.0 + i;
+            route.points = {QPointF(x - 200, -40 - 10 * i), QPointF(x, -40 - 10 * i),
+                            QPointF(x, 440 + 10 * i), QPointF(x + 200, 440 + 10 * i)};
+            route.movable = true;
+            routes << route;
+        }
+        const SpreadObstacles obstacles = [&walls](int, const QRectF& region) {
+            QList<QRectF> near;
+            for (const QRectF& wall : walls) {
+                if (wall.intersects(region))
+                    near << wall;
+            }
+            return near;
+        };
+        QVERIFY(spreadRouteBundles(routes, obstacles));
+        QSet<double> axes;
+        for (const SpreadRoute& route : std::as_const(routes)) {
+            QCOMPARE(route.points.size(), 4);
+            QCOMPARE(route.points[1].x(), route.points[2].x());
+            QCOMPARE(route.points[0].y(), route.points[1].y());
+            axes.insert(route.points[1].x());
+        }
+        QVERIFY2(axes.size() >= 2, "no line moved apart");
+        for (double a : std::as_const(axes)) {
+            for (double b : std::as_const(axes)) {
+                if (a != b)
+                    QVERIFY2(std::abs(a - b) >= 6.5 - 1e-9,
+                             qPrintable(QStringLiteral("%1 and %2").arg(a).arg(b)));
+            }
+            for (const QRectF& wall : walls)
+                QVERIFY(a > wall.right() + 1 || a < wall.left() - 1);
+        }
+    }
+};
+
+TESSVAR_TEST(RouteSpreadTest)
+#include "RouteSpreadTest.moc"
