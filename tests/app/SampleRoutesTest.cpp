@@ -183,6 +183,9 @@ private slots:
         noteCloseLines(w, QStringLiteral("after the draw.io round trip"), most[2], &found);
         QVERIFY(dragBusyTable(w));
         noteCloseLines(w, QStringLiteral("after a drag"), most[3], &found);
+        QStringList onTables;
+        if (!clearOfOtherTables(w, &onTables))
+            found << QStringLiteral("after a drag, on a table: %1").arg(onTables.join(QStringLiteral("; ")));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 };

@@ -100,6 +100,30 @@ private slots:
         }
     }
 
+    // A table without relationships dropped onto the line between two others: the line goes round it
+    // instead of running under it.
+    void tableDroppedOnALineRoutesItAround()
+    {
+        const QJsonArray entities{table(QStringLiteral("a"), 0, 0), table(QStringLiteral("b"), 700, 0),
+                                  table(QStringLiteral("c"), 300, 400)};
+        const QJsonArray edges{QJsonObject{{QStringLiteral("id"), QStringLiteral("e")},
+                                           {QStringLiteral("from"), QStringLiteral("a")},
+                                           {QStringLiteral("to"), QStringLiteral("b")}}};
+        ERScene scene;
+        loadQuietly(scene,
+                    QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}});
+        QCOMPARE(edgesOf(scene).size(), 1);
+        QStringList found;
+        QCOMPARE(segmentsOnOtherTables(scene, &found), 0);
+
+        EntityItem* dropped = entityTitled(scene, QStringLiteral("c"));
+        QVERIFY(dropped);
+        entitydrag::dragBy(scene, dropped, QPointF(0, -400));
+        QCOMPARE(dropped->pos(), QPointF(300, 0));
+        QCOMPARE(segmentsOnOtherTables(scene, &found), 0);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
     // Two stubs 3 apart that run towards each other from slots on facing sides cannot move apart: one is
     // cut short instead, its bend moving out of the other's range, a gap beyond the other's bend when that
     // stands there. The slots and the stubs' directions stay.

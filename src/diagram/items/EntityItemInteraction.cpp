@@ -5,7 +5,7 @@
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/scene/ERScene.h"
-#include "diagram/scene/LayoutSpread.h"
+#include "diagram/scene/LayoutTidy.h"
 #include "model/Log.h"
 
 #include <QActionGroup>
@@ -192,8 +192,9 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             edge->updateAfterMove();
         rerouted.append(edge);
     }
-    // The fresh routes may run close beside other lines; only they move off them.
-    spreadMovedRoutes(scene(), rerouted);
+    // A table dropped on other lines routes them anew; then the fresh routes move off lines close beside
+    // them.
+    spreadMovedRoutes(scene(), mendRoutesAfterMove(moved, rerouted));
 }
 
 QVariant EntityItem::itemChange(GraphicsItemChange change, const QVariant& value)

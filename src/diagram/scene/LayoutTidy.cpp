@@ -9,6 +9,7 @@
 #include "diagram/items/SlotItem.h"
 
 #include <QCoreApplication>
+#include <QGraphicsScene>
 #include <QSet>
 
 #include <algorithm>
@@ -271,7 +272,8 @@ public:
         out.clear();
         if (!std::isfinite(axis))
             return false;
-        for (auto it = m_keys.lower_bound(axis - reach); it != m_keys.end() && it->first <= axis + reach; ++it) {
+        for (auto it = m_keys.lower_bound(axis - reach); it != m_keys.end() && it->first <= axis + reach;
+             ++it) {
             if (it->second > after)
                 out.append(it->second);
         }
@@ -336,7 +338,8 @@ void nudgeParallelSegments(QList<QList<QPointF>>& routes, int passes)
             bool restart = true;
             while (restart) {
                 restart = false;
-                if (!index.candidates(SegmentAxisIndex::axisOf(segments[i]), kSegmentSpacing + 1.0, after, found)) {
+                if (!index.candidates(SegmentAxisIndex::axisOf(segments[i]), kSegmentSpacing + 1.0, after,
+                                      found)) {
                     found.clear();
                     for (int j = after + 1; j < segments.size(); ++j)
                         found.append(j);
@@ -374,14 +377,16 @@ bool routeTouchesEntities(const EdgeItem* edge)
     if (!edge->scene() || route.size() < 2 || !edge->fromEntity() || !edge->toEntity())
         return false;
     const QRectF area = routeBounds(route, 2.0);
-    const QList<QRectF> obstacles = entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
+    const QList<QRectF> obstacles =
+        entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
     const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
                                  insetRect(edge->toEntity()->sceneBoundingRect())};
     return routeHitCount(route, obstacles, endRects, 0) > 0;
 }
 
 // Routes that still run through an entity take the search's route for their sides where one exists,
-// else the route of the first side pair that has one. The others keep theirs. Gives the positions of the edges whose route changed.
+// else the route of the first side pair that has one. The others keep theirs. Gives the positions of the
+// edges whose route changed.
 QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges)
 {
     QList<int> mended;
@@ -401,6 +406,34 @@ QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges)
 }
 
 } // namespace
+
+QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted)
+{
+    QList<EdgeItem*> edges = rerouted;
+    QGraphicsScene* const scene = moved.isEmpty() ? nullptr : moved.first()->scene();
+    if (!scene)
+        return edges;
+    QSet<const EdgeItem*> seen(edges.cbegin(), edges.cend());
+    for (const EntityItem* entity : moved) {
+        const QRectF box = entity->sceneBoundingRect().adjusted(-kRouteHalfStroke, -kRouteHalfStroke,
+                                                                kRouteHalfStroke, kRouteHalfStroke);
+        const QList<QGraphicsItem*> found = scene->items(box, Qt::IntersectsItemBoundingRect);
+        for (QGraphicsItem* item : found) {
+            if (item->type() != EdgeItem::Type)
+                continue;
+            auto* edge = static_cast<EdgeItem*>(item);
+            if (seen.contains(edge) || !edge->fromEntity() || !edge->toEntity() ||
+                edge->fromEntity() == edge->toEntity() || edge->isManualRoute() ||
+                !routeTouchesEntities(edge))
+                continue;
+            seen.insert(edge);
+            edge->updatePath();
+            edges.append(edge);
+        }
+    }
+    mendCrossingRoutes(edges);
+    return edges;
+}
 
 namespace {
 

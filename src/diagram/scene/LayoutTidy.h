@@ -33,6 +33,12 @@ void serveLayoutEvents();
 // changes.
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
+// After entities were dragged, where `rerouted` are the edges already routed anew: an edge of other
+// entities whose route now runs under a moved entity is routed anew too (a route drawn by hand stays), and
+// every one of these that still touches an entity it does not join takes a clean route where one exists.
+// Gives `rerouted` with the edges routed here after it.
+QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted);
+
 // The steps of tidyEdgesAfterLayout before any mending, with the router as it is called.
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
