@@ -234,6 +234,19 @@ inline int avoidableCrossings(QGraphicsScene& scene)
     return avoidable;
 }
 
+// A table of one key row at (x, y), its id also its title.
+inline QJsonObject oneKeyTable(const QString& id, double x, double y)
+{
+    const QJsonArray rows{QJsonObject{{QStringLiteral("name"), QStringLiteral("id")},
+                                      {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                      {QStringLiteral("isPrimaryKey"), true}}};
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("title"), id},
+                       {QStringLiteral("x"), x},
+                       {QStringLiteral("y"), y},
+                       {QStringLiteral("attributes"), rows}};
+}
+
 // `side` x `side` tables of one to three rows, rows of tables only `rowGap` apart (so that many slots
 // face another table closely), and as many relationships between random tables (fixed seed), without
 // routes: what an importer gives the scene.

@@ -11,7 +11,6 @@
 #include "diagram/scene/LayoutScene.h"
 #include "diagram/scene/LayoutTidy.h"
 
-#include <QCryptographicHash>
 #include <QTimer>
 #include <QtTest>
 
@@ -22,7 +21,6 @@ using S = SlotSide;
 using Route = QList<QPointF>;
 using RouteList = QList<Route>;
 using Targets = QList<double>;
-using Flags = QList<bool>;
 
 using namespace layoutfixture;
 
@@ -266,126 +264,6 @@ private slots:
         applyNudgedRoutes(edges, nudged, unchanged);
         QCOMPARE(edges[0]->route(), nudged[0]);
         QCOMPARE(edges[1]->route(), unchanged[1]);
-    }
-
-    void separating_data()
-    {
-        QTest::addColumn<RouteList>("routes");
-        QTest::addColumn<Flags>("movable");
-        QTest::addColumn<QRectF>("box");
-        QTest::addColumn<RouteList>("expected");
-
-        const Route fixed{{0, 0}, {0, 20}, {100, 20}, {100, 50}};
-        const Route near{{10, 80}, {10, 26}, {90, 26}, {90, 0}};
-        const Route moved{{10, 80}, {10, 34}, {90, 34}, {90, 0}};
-        const QRectF nowhere(1000, 1000, 10, 10);
-        QTest::newRow("6 off a fixed one: moves the whole 8")
-            << RouteList{fixed, near} << Flags{false, true} << nowhere << RouteList{fixed, moved};
-        const Route onTop{{10, 80}, {10, 20}, {90, 20}, {90, 0}};
-        QTest::newRow("collinear: moves 14, down first")
-            << RouteList{fixed, onTop} << Flags{false, true} << nowhere << RouteList{fixed, moved};
-        QTest::newRow("collinear, a box below: moves up")
-            << RouteList{fixed, onTop} << Flags{false, true} << QRectF(20, 30, 60, 10)
-            << RouteList{fixed, {{10, 80}, {10, 6}, {90, 6}, {90, 0}}};
-        QTest::newRow("the move would enter a box: stays")
-            << RouteList{fixed, near} << Flags{false, true} << QRectF(40, 30, 20, 10) << RouteList{fixed, near};
-        QTest::newRow("routes not marked never move")
-            << RouteList{fixed, near} << Flags{false, false} << nowhere << RouteList{fixed, near};
-        QTest::newRow("the first marked one moves, the other then has room")
-            << RouteList{near, fixed} << Flags{true, true} << nowhere
-            << RouteList{moved, fixed};
-        // The close segment is the first of its route: the stub is not an inner segment.
-        const Route stubFirst{{10, 26}, {90, 26}, {90, 0}};
-        QTest::newRow("first and last segments stay")
-            << RouteList{fixed, stubFirst} << Flags{false, true} << nowhere << RouteList{fixed, stubFirst};
-        const Route apart{{10, 80}, {10, 34}, {90, 34}, {90, 0}};
-        QTest::newRow("14 apart") << RouteList{fixed, apart} << Flags{false, true} << nowhere
-                                  << RouteList{fixed, apart};
-        const Route beside{{200, 80}, {200, 26}, {290, 26}, {290, 0}};
-        QTest::newRow("ranges do not overlap") << RouteList{fixed, beside} << Flags{false, true} << nowhere
-                                               << RouteList{fixed, beside};
-    }
-
-    // The mended routes move off close parallel segments of other routes, as long as the moved route
-    // stays out of every box; routes not marked as movable keep every point.
-    void separating()
-    {
-        QFETCH(RouteList, routes);
-        QFETCH(Flags, movable);
-        QFETCH(QRectF, box);
-        QFETCH(RouteList, expected);
-        separateSegments(routes, movable, [&](int, const Route& route) { return countRectHits(route, {box}) == 0; });
-        QCOMPARE(routes, expected);
-    }
-
-    // Many routes on a few shared lanes, so that most segments have close parallel neighbours: the
-    // separated routes must be the ones recorded (since routes keep half their stroke off the boxes), to
-    // the last bit, as the layout's results depend on them.
-    void separatingCrowdedLanesStaysAsRecorded_data()
-    {
-        QTest::addColumn<int>("seed");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<double>("spread");
-        QTest::addColumn<int>("changed");
-        QTest::addColumn<QByteArray>("fingerprint");
-        QTest::newRow("few routes") << 21 << 12 << 400.0 << 2 << QByteArray("a14b9cead714d293");
-        QTest::newRow("crowded lanes") << 22 << 150 << 1500.0 << 52 << QByteArray("5b7e24d9ff0cafff");
-        QTest::newRow("long routes over a wide area")
-            << 23 << 120 << 20000.0 << 10 << QByteArray("d3b52691116c89df");
-        QTest::newRow("crowded lanes, other seed")
-            << 24 << 200 << 900.0 << 42 << QByteArray("9e0ba38ef95e8948");
-    }
-
-    void separatingCrowdedLanesStaysAsRecorded()
-    {
-        QFETCH(int, seed);
-        QFETCH(int, count);
-        QFETCH(double, spread);
-        QFETCH(int, changed);
-        QFETCH(QByteArray, fingerprint);
-        std::uint32_t state = std::uint32_t(seed);
-        auto below = [&state](int bound) {
-            state = state * 1664525u + 1013904223u;
-            return int((state >> 8) % std::uint32_t(bound));
-        };
-        // Lanes every 30 units with routes up to 9 off them; each route a Z or a U of five points.
-        auto lane = [&] { return 30.0 * below(int(spread / 30)) + below(10); };
-        RouteList routes;
-        Flags movable;
-        for (int i = 0; i < count; ++i) {
-            const double x0 = lane();
-            const double x1 = lane();
-            const double y0 = lane();
-            const double y1 = lane();
-            const double middle = lane();
-            routes << (below(2) ? Route{{x0, y0}, {x0, middle}, {x1, middle}, {x1, y1}}
-                                : Route{{x0, y0}, {middle, y0}, {middle, y1}, {x1, y1}, {x1, y1 + 26}});
-            movable << (below(3) != 0);
-        }
-        // Moves must keep out of a few boxes.
-        QList<QRectF> boxes;
-        for (int i = 0; i < 6; ++i)
-            boxes << QRectF(lane(), lane(), 40 + below(200), 40 + below(200));
-        const RouteList before = routes;
-        separateSegments(routes, movable,
-                         [&](int, const Route& route) { return countRectHits(route, boxes) == 0; });
-
-        int moved = 0;
-        QByteArray all;
-        for (int i = 0; i < routes.size(); ++i) {
-            if (routes[i] != before[i]) {
-                ++moved;
-                QVERIFY(movable[i]);
-            }
-            for (const QPointF& p : std::as_const(routes[i]))
-                all += QByteArray::number(p.x(), 'g', 17) + ',' + QByteArray::number(p.y(), 'g', 17) + ' ';
-            all += ';';
-        }
-        const QByteArray sum = QCryptographicHash::hash(all, QCryptographicHash::Sha1).toHex().left(16);
-        QVERIFY2(moved == changed && sum == fingerprint,
-                 qPrintable(QStringLiteral("%1 routes changed, fingerprint %2")
-                                .arg(moved)
-                                .arg(QString::fromLatin1(sum))));
     }
 
     // After Auto layout no route of the generated diagram runs through an entity, every route ends on its

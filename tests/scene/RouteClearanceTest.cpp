@@ -9,23 +9,6 @@
 
 using namespace autolayouttest;
 
-namespace {
-
-// A table of one key row at (x, y).
-QJsonObject table(const QString& id, double x, double y)
-{
-    const QJsonArray rows{QJsonObject{{QStringLiteral("name"), QStringLiteral("id")},
-                                      {QStringLiteral("type"), QStringLiteral("INTEGER")},
-                                      {QStringLiteral("isPrimaryKey"), true}}};
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("title"), id},
-                       {QStringLiteral("x"), x},
-                       {QStringLiteral("y"), y},
-                       {QStringLiteral("attributes"), rows}};
-}
-
-} // namespace
-
 // Every route the scene computes keeps off the tables its edge does not join, so that no line is drawn on
 // a table's border or under it: on load without stored routes and after the automatic layout, also when
 // the laid-out diagram comes back without its routes (an export and import through draw.io).
@@ -67,11 +50,11 @@ private slots:
     {
         QFETCH(double, beside);
         QFETCH(bool, wall);
-        QJsonArray entities{table(QStringLiteral("a"), 0, 0), table(QStringLiteral("b"), 0, 300),
-                            table(QStringLiteral("c"), 800, 0), table(QStringLiteral("d"), 800, 300),
-                            table(QStringLiteral("middle"), 420, 100)};
+        QJsonArray entities{oneKeyTable(QStringLiteral("a"), 0, 0), oneKeyTable(QStringLiteral("b"), 0, 300),
+                            oneKeyTable(QStringLiteral("c"), 800, 0), oneKeyTable(QStringLiteral("d"), 800, 300),
+                            oneKeyTable(QStringLiteral("middle"), 420, 100)};
         if (wall)
-            entities.append(table(QStringLiteral("wall"), 200, 100));
+            entities.append(oneKeyTable(QStringLiteral("wall"), 200, 100));
         const QJsonArray edges{QJsonObject{{QStringLiteral("id"), QStringLiteral("ad")},
                                            {QStringLiteral("from"), QStringLiteral("a")},
                                            {QStringLiteral("to"), QStringLiteral("d")}},

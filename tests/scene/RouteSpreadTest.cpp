@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "AutoLayoutTestScenes.h"
+#include "ERSceneTestSupport.h"
 #include "EntityDragSupport.h"
 
 #include "diagram/scene/LayoutSpread.h"
@@ -11,19 +12,6 @@ using namespace autolayouttest;
 
 namespace {
 
-// A table of one key row at (x, y).
-QJsonObject table(const QString& id, double x, double y)
-{
-    const QJsonArray rows{QJsonObject{{QStringLiteral("name"), QStringLiteral("id")},
-                                      {QStringLiteral("type"), QStringLiteral("INTEGER")},
-                                      {QStringLiteral("isPrimaryKey"), true}}};
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("title"), id},
-                       {QStringLiteral("x"), x},
-                       {QStringLiteral("y"), y},
-                       {QStringLiteral("attributes"), rows}};
-}
-
 // Three tables down the left, each 3 further right than the one above, joined to three tables down the
 // right: the three routes run down the corridor between the columns 1.5 apart, one line to the eye.
 QJsonObject threeInOneCorridor()
@@ -33,21 +21,12 @@ QJsonObject threeInOneCorridor()
     for (int i = 0; i < 3; ++i) {
         const QString a = QStringLiteral("a%1").arg(i);
         const QString b = QStringLiteral("b%1").arg(i);
-        entities << table(a, 3.0 * i, 100.0 * i) << table(b, 600, 250 + 100.0 * i);
+        entities << oneKeyTable(a, 3.0 * i, 100.0 * i) << oneKeyTable(b, 600, 250 + 100.0 * i);
         edges << QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)},
                              {QStringLiteral("from"), a},
                              {QStringLiteral("to"), b}};
     }
     return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
-}
-
-EntityItem* entityTitled(ERScene& scene, const QString& title)
-{
-    for (EntityItem* entity : entitiesOf(scene)) {
-        if (entity->title() == title)
-            return entity;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -104,8 +83,8 @@ private slots:
     // instead of running under it.
     void tableDroppedOnALineRoutesItAround()
     {
-        const QJsonArray entities{table(QStringLiteral("a"), 0, 0), table(QStringLiteral("b"), 700, 0),
-                                  table(QStringLiteral("c"), 300, 400)};
+        const QJsonArray entities{oneKeyTable(QStringLiteral("a"), 0, 0), oneKeyTable(QStringLiteral("b"), 700, 0),
+                                  oneKeyTable(QStringLiteral("c"), 300, 400)};
         const QJsonArray edges{QJsonObject{{QStringLiteral("id"), QStringLiteral("e")},
                                            {QStringLiteral("from"), QStringLiteral("a")},
                                            {QStringLiteral("to"), QStringLiteral("b")}}};

@@ -42,13 +42,6 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
 // The steps of tidyEdgesAfterLayout before any mending, with the router as it is called.
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
-// Moves inner segments (neither first nor last) of the routes marked movable off parallel segments of
-// other routes closer than 14 with overlapping ranges, collinear ones included. A move is kept only when
-// `fits` accepts the moved route (route index, moved route); routes not marked never move.
-using RouteFits = std::function<bool(int, const QList<QPointF>&)>;
-void separateSegments(QList<QList<QPointF>>& routes, const QList<bool>& movable, const RouteFits& fits,
-                      int passes = 2);
-
 // Spreads the entity's used slots along their sides in the order of the boxes they lead to.
 void distributeEntitySlots(EntityItem* entity);
 
