@@ -51,7 +51,8 @@ private slots:
         QFETCH(double, beside);
         QFETCH(bool, wall);
         QJsonArray entities{oneKeyTable(QStringLiteral("a"), 0, 0), oneKeyTable(QStringLiteral("b"), 0, 300),
-                            oneKeyTable(QStringLiteral("c"), 800, 0), oneKeyTable(QStringLiteral("d"), 800, 300),
+                            oneKeyTable(QStringLiteral("c"), 800, 0),
+                            oneKeyTable(QStringLiteral("d"), 800, 300),
                             oneKeyTable(QStringLiteral("middle"), 420, 100)};
         if (wall)
             entities.append(oneKeyTable(QStringLiteral("wall"), 200, 100));

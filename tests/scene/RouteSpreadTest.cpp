@@ -83,7 +83,8 @@ private slots:
     // instead of running under it.
     void tableDroppedOnALineRoutesItAround()
     {
-        const QJsonArray entities{oneKeyTable(QStringLiteral("a"), 0, 0), oneKeyTable(QStringLiteral("b"), 700, 0),
+        const QJsonArray entities{oneKeyTable(QStringLiteral("a"), 0, 0),
+                                  oneKeyTable(QStringLiteral("b"), 700, 0),
                                   oneKeyTable(QStringLiteral("c"), 300, 400)};
         const QJsonArray edges{QJsonObject{{QStringLiteral("id"), QStringLiteral("e")},
                                            {QStringLiteral("from"), QStringLiteral("a")},
