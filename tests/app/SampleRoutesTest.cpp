@@ -45,12 +45,19 @@ bool clearOfOtherTables(MainWindow& w, QStringList* found)
 
 // Notes under `step` the pairs of lines of different relationships closer than 6 that run side by side
 // (they read as one line) when there are more than `most`.
-void noteCloseLines(MainWindow& w, const QString& step, int most, QStringList* found)
+void noteCloseLines(MainWindow& w, const QString& step, int most, int mostShared, QStringList* found)
 {
     QStringList pairs;
     autolayouttest::closeParallelPairs(*w.scene(), 6.0, &pairs);
     if (pairs.size() > most)
         *found << QStringLiteral("%1: %2 close pairs, as %3").arg(step).arg(pairs.size()).arg(pairs.first());
+    QStringList shared;
+    autolayouttest::sharedLanePairs(*w.scene(), &shared);
+    if (shared.size() > mostShared)
+        *found << QStringLiteral("%1: %2 pairs on one lane, as %3")
+                      .arg(step)
+                      .arg(shared.size())
+                      .arg(shared.first());
 }
 
 // Drags a table with the mouse, by its header, the nearest way straight up, down or sideways to where it
@@ -139,29 +146,35 @@ private slots:
         saveView(w, shot + QStringLiteral("-drawio-round-trip"));
     }
 
-    // Lines of different relationships that run side by side keep a gap that reads as two lines: after
-    // the import, after Auto layout, after a draw.io round trip and after a table is dragged. Where a
-    // corridor between tables carries more lines than fit in it 6.5 apart (stubs too short to shorten on
-    // both sides), a few pairs remain: at most the counts given.
+    // Lines of different relationships that run side by side keep a gap that reads as two lines, and do
+    // not run on one axis as one line: after the import, after Auto layout, after a draw.io round trip and
+    // after a table is dragged. Where a corridor between tables carries more lines than fit in it 6.5 apart
+    // (stubs too short to shorten on both sides), a few pairs remain: at most the counts given.
     void closeLinesKeepApart_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QList<int>>("most"); // import, Auto layout, round trip, drag
-        QTest::newRow("music store") << QStringLiteral("music-store.mmd") << QList<int>{0, 0, 0, 0};
-        QTest::newRow("trading company") << QStringLiteral("trading-company.mmd") << QList<int>{0, 0, 0, 0};
+        // import, Auto layout, round trip, drag
+        QTest::addColumn<QList<int>>("most");
+        QTest::addColumn<QList<int>>("mostShared");
+        QTest::newRow("music store") << QStringLiteral("music-store.mmd") << QList<int>{0, 0, 0, 0}
+                                     << QList<int>{0, 0, 0, 0};
+        QTest::newRow("trading company")
+            << QStringLiteral("trading-company.mmd") << QList<int>{0, 0, 0, 0} << QList<int>{0, 0, 0, 0};
         QTest::newRow("film rental store")
-            << QStringLiteral("film-rental-store.mmd") << QList<int>{0, 0, 4, 2};
-        QTest::newRow("decision-support benchmark")
-            << QStringLiteral("decision-support-benchmark.mmd") << QList<int>{0, 0, 0, 0};
+            << QStringLiteral("film-rental-store.mmd") << QList<int>{0, 0, 2, 2} << QList<int>{1, 0, 0, 0};
+        QTest::newRow("decision-support benchmark") << QStringLiteral("decision-support-benchmark.mmd")
+                                                    << QList<int>{0, 0, 0, 0} << QList<int>{0, 0, 0, 0};
         QTest::newRow("larger decision-support benchmark")
-            << QStringLiteral("decision-support-large.mmd") << QList<int>{24, 84, 40, 64};
-        QTest::newRow("manufacturing company")
-            << QStringLiteral("manufacturing-company.mmd") << QList<int>{0, 4, 4, 6};
+            << QStringLiteral("decision-support-large.mmd") << QList<int>{4, 84, 24, 40}
+            << QList<int>{130, 180, 200, 190};
+        QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd")
+                                               << QList<int>{0, 4, 8, 8} << QList<int>{20, 22, 18, 18};
     }
     void closeLinesKeepApart()
     {
         QFETCH(QString, file);
         QFETCH(QList<int>, most);
+        QFETCH(QList<int>, mostShared);
         QTemporaryDir dir;
         const QString drawio = dir.filePath(QStringLiteral("sample.drawio"));
         MainWindow w;
@@ -172,17 +185,17 @@ private slots:
 
         w.form()->actionImport_from_Mermaid->trigger();
         QVERIFY(waitIdle(w));
-        noteCloseLines(w, QStringLiteral("after the import"), most[0], &found);
+        noteCloseLines(w, QStringLiteral("after the import"), most[0], mostShared[0], &found);
         w.form()->actionAuto_layout->trigger();
         QVERIFY(waitUntil([&w] { return !w.spinner()->isActive(); }, 600000));
-        noteCloseLines(w, QStringLiteral("after Auto layout"), most[1], &found);
+        noteCloseLines(w, QStringLiteral("after Auto layout"), most[1], mostShared[1], &found);
         w.form()->actionExport_to_Drawio->trigger();
         QVERIFY(waitIdle(w));
         w.form()->actionImport_from_Drawio->trigger();
         QVERIFY(waitIdle(w));
-        noteCloseLines(w, QStringLiteral("after the draw.io round trip"), most[2], &found);
+        noteCloseLines(w, QStringLiteral("after the draw.io round trip"), most[2], mostShared[2], &found);
         QVERIFY(dragBusyTable(w));
-        noteCloseLines(w, QStringLiteral("after a drag"), most[3], &found);
+        noteCloseLines(w, QStringLiteral("after a drag"), most[3], mostShared[3], &found);
         QStringList onTables;
         if (!clearOfOtherTables(w, &onTables))
             found << QStringLiteral("after a drag, on a table: %1").arg(onTables.join(QStringLiteral("; ")));

@@ -167,9 +167,9 @@ inline int segmentsOnOtherTables(QGraphicsScene& scene, QStringList* found = nul
     return count;
 }
 
-// Pairs of parallel segments of different edges whose axes lie less than `gap` apart (collinear ones
-// not counted) and that run side by side for more than 4: lines that read as one.
-inline int closeParallelPairs(QGraphicsScene& scene, double gap, QStringList* found = nullptr)
+// Pairs of parallel segments of different edges that run side by side for more than 4 with their axes
+// `lo` (included) to `hi` (excluded) apart.
+inline int parallelPairs(QGraphicsScene& scene, double lo, double hi, QStringList* found)
 {
     struct Segment {
         const EdgeItem* edge;
@@ -194,15 +194,33 @@ inline int closeParallelPairs(QGraphicsScene& scene, double gap, QStringList* fo
             const Segment& a = segments[i];
             const Segment& b = segments[j];
             const double d = std::abs(a.axis - b.axis);
-            if (a.edge == b.edge || a.horizontal != b.horizontal || d < 0.01 || d >= gap ||
+            if (a.edge == b.edge || a.horizontal != b.horizontal || d < lo || d >= hi ||
                 std::min(a.hi, b.hi) - std::max(a.lo, b.lo) <= 4)
                 continue;
             ++count;
             if (found)
-                *found << QStringLiteral("%1 and %2 %3 apart").arg(a.edge->id(), b.edge->id()).arg(d);
+                *found << QStringLiteral("%1 and %2 %3 apart, %4 = %5 from %6 to %7")
+                              .arg(a.edge->id(), b.edge->id())
+                              .arg(d)
+                              .arg(a.horizontal ? QLatin1Char('y') : QLatin1Char('x'))
+                              .arg(a.axis)
+                              .arg(std::max(a.lo, b.lo))
+                              .arg(std::min(a.hi, b.hi));
         }
     }
     return count;
+}
+
+// Parallel segments of different edges closer than `gap`, not on one axis: lines that read as one.
+inline int closeParallelPairs(QGraphicsScene& scene, double gap, QStringList* found = nullptr)
+{
+    return parallelPairs(scene, 0.01, gap, found);
+}
+
+// Segments of different edges on one axis, running along each other: one line that carries both.
+inline int sharedLanePairs(QGraphicsScene& scene, QStringList* found = nullptr)
+{
+    return parallelPairs(scene, 0.0, 0.01, found);
 }
 
 // The diagram without its stored routes, as an importer writes it: the scene routes every edge on load.

@@ -79,6 +79,60 @@ private slots:
         }
     }
 
+    // A diagram without routes, as every import gives it: the lines from one side of a table leave it at
+    // points of their own, in the order of the tables they lead to, and run apart; a lone line on a side
+    // keeps the middle of it. A diagram whose routes are stored keeps its slots.
+    void importedLinesLeaveASideApart()
+    {
+        // A hub with three tables to its right and one below it.
+        QJsonArray entities{oneKeyTable(QStringLiteral("hub"), 0, 0),
+                            oneKeyTable(QStringLiteral("lone"), 0, 500)};
+        QJsonArray edges{QJsonObject{{QStringLiteral("id"), QStringLiteral("down")},
+                                     {QStringLiteral("from"), QStringLiteral("lone")},
+                                     {QStringLiteral("to"), QStringLiteral("hub")}}};
+        for (int i = 0; i < 3; ++i) {
+            const QString id = QStringLiteral("t%1").arg(i);
+            entities << oneKeyTable(id, 500, -150 + 150.0 * i);
+            edges << QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)},
+                                 {QStringLiteral("from"), id},
+                                 {QStringLiteral("to"), QStringLiteral("hub")}};
+        }
+        const QJsonObject diagram{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
+        ERScene scene;
+        loadQuietly(scene, diagram);
+        EntityItem* hub = entityTitled(scene, QStringLiteral("hub"));
+        QVERIFY(hub);
+        const QRectF box = hub->mapRectToScene(hub->rect());
+        QMap<QString, QPointF> atHub;
+        for (EdgeItem* edge : edgesOf(scene)) {
+            QVERIFY(edge->route().size() >= 2);
+            atHub.insert(edge->id(), edge->route().last());
+        }
+        // Top to bottom as the tables they lead to, at least a gap apart.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(atHub.value(QStringLiteral("e%1").arg(i)).x(), box.right());
+        for (int i = 0; i + 1 < 3; ++i) {
+            const double gap = atHub.value(QStringLiteral("e%1").arg(i + 1)).y() -
+                               atHub.value(QStringLiteral("e%1").arg(i)).y();
+            QVERIFY2(gap >= 8, qPrintable(QString::number(gap)));
+        }
+        QCOMPARE(atHub.value(QStringLiteral("down")).x(), box.center().x());
+        QStringList found;
+        QCOMPARE(closeParallelPairs(scene, 6.0, &found), 0);
+        QCOMPARE(sharedLanePairs(scene, &found), 0);
+
+        // Stored routes are loaded as they are, their slots with them.
+        const QJsonObject stored = scene.toJson();
+        ERScene again;
+        loadQuietly(again, stored);
+        for (EdgeItem* edge : edgesOf(again)) {
+            for (EdgeItem* was : edgesOf(scene)) {
+                if (was->id() == edge->id())
+                    QCOMPARE(edge->route(), was->route());
+            }
+        }
+    }
+
     // A table without relationships dropped onto the line between two others: the line goes round it
     // instead of running under it.
     void tableDroppedOnALineRoutesItAround()

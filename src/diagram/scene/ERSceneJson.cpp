@@ -298,6 +298,20 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         // No entity moves while these edges are routed: every route takes its obstacles from one
         // snapshot of the entity boxes instead of querying the scene's index.
         const LayoutObstacleCache obstacles(this);
+        // The slots that unrouted edges took sit at the middle of the side facing the other entity, so
+        // the lines to one side would meet in one point: an entity none of whose edges keeps a stored
+        // route spreads the slots of such sides first.
+        QHash<EntityItem*, bool> allUnrouted;
+        for (int i = 0; i < edges.size(); ++i) {
+            for (EntityItem* end : {edges[i]->fromEntity(), edges[i]->toEntity()}) {
+                if (end)
+                    allUnrouted[end] = allUnrouted.value(end, true) && unrouted[i];
+            }
+        }
+        for (auto it = allUnrouted.cbegin(); it != allUnrouted.cend(); ++it) {
+            if (it.value())
+                distributeEntitySlots(it.key(), true);
+        }
         for (int i = 0; i < edges.size(); ++i) {
             if (unrouted[i])
                 edges[i]->updatePath();

@@ -196,7 +196,7 @@ QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double h
     return targets;
 }
 
-void distributeEntitySlots(EntityItem* entity)
+void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly)
 {
     if (!entity)
         return;
@@ -207,7 +207,7 @@ void distributeEntitySlots(EntityItem* entity)
             bySide[side].append(slot);
     }
     for (int side = 0; side < 4; ++side) {
-        if (!bySide[side].isEmpty())
+        if (bySide[side].size() > (sharedSidesOnly ? 1 : 0))
             spreadSide(entity, static_cast<SlotSide>(side), bySide[side]);
     }
 }

@@ -42,8 +42,9 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
 // The steps of tidyEdgesAfterLayout before any mending, with the router as it is called.
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
-// Spreads the entity's used slots along their sides in the order of the boxes they lead to.
-void distributeEntitySlots(EntityItem* entity);
+// Spreads the entity's used slots along their sides in the order of the boxes they lead to; with
+// `sharedSidesOnly`, only the sides that hold more than one slot (a lone slot stays where it is).
+void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false);
 
 // The order of the update pass: longer edges (distance of the two box centres) first, then by id.
 bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);
