@@ -242,6 +242,66 @@ private slots:
         }
     }
 
+    // Each relationship of a table keeps 4 more of room around it (up to 48), so that the lines along a
+    // busy table have lanes of their own: two boxes lie their two rooms apart beyond a gap of 24 (the
+    // layout's own gap is wider).
+    void busyTablesKeepRoomForTheirLines()
+    {
+        // Two fact tables of 24 rows joined to ten dimension tables of 8 rows each, four of them shared, and
+        // to each other.
+        auto table = [](const QString& id, int rows) {
+            QJsonObject t = oneKeyTable(id, 0, 0);
+            QJsonArray attributes = t.value(QStringLiteral("attributes")).toArray();
+            for (int r = 1; r < rows; ++r)
+                attributes << QJsonObject{{QStringLiteral("name"), QStringLiteral("c%1").arg(r)},
+                                          {QStringLiteral("type"), QStringLiteral("INTEGER")}};
+            t.insert(QStringLiteral("attributes"), attributes);
+            return t;
+        };
+        QJsonArray entities{table(QStringLiteral("f0"), 24), table(QStringLiteral("f1"), 24)};
+        QJsonArray edges{QJsonObject{{QStringLiteral("id"), QStringLiteral("ff")},
+                                     {QStringLiteral("from"), QStringLiteral("f1")},
+                                     {QStringLiteral("to"), QStringLiteral("f0")}}};
+        for (int i = 0; i < 16; ++i) {
+            const QString d = QStringLiteral("d%1").arg(i);
+            entities << table(d, 8);
+            for (int f = 0; f < 2; ++f) {
+                if ((f == 0 && i < 10) || (f == 1 && i >= 6))
+                    edges << QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1_%2").arg(f).arg(i)},
+                                         {QStringLiteral("from"), QStringLiteral("f%1").arg(f)},
+                                         {QStringLiteral("to"), d}};
+            }
+        }
+        ERScene scene;
+        loadQuietly(scene,
+                    QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}});
+        autoLayoutScene(&scene);
+        QHash<const EntityItem*, int> lines;
+        for (EdgeItem* edge : edgesOf(scene)) {
+            if (edge->fromEntity() != edge->toEntity()) {
+                ++lines[edge->fromEntity()];
+                ++lines[edge->toEntity()];
+            }
+        }
+        const QList<EntityItem*> boxes = entitiesOf(scene);
+        auto room = [&lines](const EntityItem* e) { return std::min(48.0, 4.0 * lines.value(e)); };
+        int busy = 0;
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            busy += lines.value(boxes[i]) >= 6 ? 1 : 0;
+            const QRectF a = boxes[i]->sceneBoundingRect();
+            for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+                const QRectF b = boxes[j]->sceneBoundingRect();
+                const double apart = std::max(std::max(b.left() - a.right(), a.left() - b.right()),
+                                              std::max(b.top() - a.bottom(), a.top() - b.bottom()));
+                QVERIFY2(apart >= room(boxes[i]) + room(boxes[j]) + 24,
+                         qPrintable(QStringLiteral("%1 and %2: %3 apart")
+                                        .arg(boxes[i]->title(), boxes[j]->title())
+                                        .arg(apart)));
+            }
+        }
+        QVERIFY(busy > 0);
+    }
+
     // The same generated diagram laid out twice, under two hash seeds, gives the same picture (no order of
     // a hash may leak into it); no boxes overlap, and no route crosses an entity where the re-routing
     // could avoid it.

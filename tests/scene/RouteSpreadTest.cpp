@@ -189,6 +189,44 @@ private slots:
         QVERIFY(std::abs(routes[0].points[1].x() - routes[1].points[1].x()) >= 6.5 - 1e-9);
     }
 
+    // Lines on one axis hemmed in by lines that keep their gap beside them, in a wide corridor: the lines
+    // beside them move over too, and every line gets its own axis.
+    void hemmedLinesTakeTheirNeighboursAlong()
+    {
+        // Four routes down x = 0, two on each side 8 and 16 away; walls 100 off on either side.
+        const QList<double> axes{0, 0, 0, 0, -8, 8, -16, 16};
+        const QList<QRectF> walls{QRectF(-200, 0, 100, 400), QRectF(100, 0, 100, 400)};
+        QList<SpreadRoute> routes;
+        for (int i = 0; i < axes.size(); ++i) {
+            SpreadRoute route;
+            const double x = axes[i];
+            route.points = {QPointF(x - 300, -40 - 10 * i), QPointF(x, -40 - 10 * i),
+                            QPointF(x, 440 + 10 * i), QPointF(x + 300, 440 + 10 * i)};
+            route.movable = true;
+            routes << route;
+        }
+        const SpreadObstacles obstacles = [&walls](int, const QRectF& region) {
+            QList<QRectF> near;
+            for (const QRectF& wall : walls) {
+                if (wall.intersects(region))
+                    near << wall;
+            }
+            return near;
+        };
+        QVERIFY(spreadRouteBundles(routes, obstacles));
+        QList<double> now;
+        for (const SpreadRoute& route : std::as_const(routes)) {
+            QCOMPARE(route.points.size(), 4);
+            QCOMPARE(route.points[1].x(), route.points[2].x());
+            now << route.points[1].x();
+        }
+        std::sort(now.begin(), now.end());
+        for (int i = 0; i + 1 < now.size(); ++i)
+            QVERIFY2(now[i + 1] - now[i] >= 6.5 - 1e-9,
+                     qPrintable(QStringLiteral("%1 and %2").arg(now[i]).arg(now[i + 1])));
+        QVERIFY(now.first() > -100 && now.last() < 100);
+    }
+
     // Lines on one axis with no room beside them for all: as many as fit move apart, the rest stay on one
     // line with another, never a few units beside one; a stub keeps its slot and direction.
     void crowdedCorridorTakesLanes()

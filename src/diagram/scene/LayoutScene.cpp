@@ -25,6 +25,9 @@ namespace {
 
 constexpr double kComponentGap = 150.0;
 constexpr double kSceneMargin = 120.0;
+// The margin each relationship adds around its box in the layout, and the most it adds up to.
+constexpr double kLineRoom = 4.0;
+constexpr double kMostLineRoom = 48.0;
 
 // Adds the nanoseconds since the last call to one of the phase counters.
 class PhaseClock {
@@ -234,7 +237,17 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
         adjacency[b].append(a);
     }
 
+    // Room for the lines: every relationship of a box widens the margin the layout keeps around it, so
+    // that the lines running along a busy table have lanes of their own.
+    QList<QSizeF> boxSizes;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        boxSizes.append(nodes[i].size);
+        const double margin = std::min(kMostLineRoom, kLineRoom * double(adjacency[i].size()));
+        nodes[i].size += QSizeF(2 * margin, 2 * margin);
+    }
     layoutComponents(nodes, pairs, adjacency);
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        nodes[i].size = boxSizes[i];
 
     // The picture keeps its centre where the diagram's centre was.
     QRectF bounds = nodes.first().rect();

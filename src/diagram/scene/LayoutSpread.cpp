@@ -35,6 +35,10 @@ constexpr double kClearance = 6.0;
 // Segments that share less of their range than this do not run side by side.
 constexpr double kLeastOverlap = 0.5;
 constexpr int kRounds = 3;
+// A bundle without room takes in the lines up to this many gaps beside it, one gap more at a time.
+constexpr int kWidestLink = 3;
+// Settling a bundle costs the square of its size: one without room takes in at most this many more.
+constexpr std::size_t kMostTakenIn = 40;
 
 struct Segment {
     int route = 0;
@@ -181,11 +185,23 @@ public:
             const Segment& seed = m_segments[std::size_t(id)];
             if (!seed.movable || seen[std::size_t(id)] || !m_look[std::size_t(seed.route)])
                 continue;
-            const std::vector<int> bundle = bundleOf(id);
+            const std::vector<int> bundle = bundleOf(id, kGap);
             for (int member : bundle)
                 seen[std::size_t(member)] = 1;
-            if (bundle.size() > 1 && (!m_onlyBad || hasBadPair(bundle)))
-                moved = settle(bundle) || moved;
+            if (bundle.size() < 2 || (m_onlyBad && !hasBadPair(bundle)))
+                continue;
+            moved = settle(bundle) || moved;
+            // Hemmed in by lines that keep their gap beside it: those lines make room too, settled with it.
+            std::size_t size = bundle.size();
+            for (int widths = 2; m_crowded && widths <= kWidestLink; ++widths) {
+                const std::vector<int> wider = bundleOf(id, kGap * widths, size + kMostTakenIn);
+                if (wider.size() == size || wider.empty())
+                    continue;
+                size = wider.size();
+                for (int member : wider)
+                    seen[std::size_t(member)] = 1;
+                moved = settle(wider) || moved;
+            }
         }
         return moved;
     }
@@ -358,20 +374,24 @@ private:
         return a.route != b.route && std::abs(a.axis - b.axis) < gap && overlapOf(a, b) > kLeastOverlap;
     }
 
-    // The segments linked to `seed` by chains of close pairs, in the order of their axes.
-    std::vector<int> bundleOf(int seed)
+    // The segments linked to `seed` by chains of pairs closer than `link`, in the order of their axes;
+    // none when they are more than `most`.
+    std::vector<int> bundleOf(int seed, double link,
+                              std::size_t most = std::numeric_limits<std::size_t>::max())
     {
         std::vector<int> bundle{seed};
         ++m_bundleStamp;
         m_taken[std::size_t(seed)] = m_bundleStamp;
         for (std::size_t i = 0; i < bundle.size(); ++i) {
             const Segment& s = m_segments[std::size_t(bundle[i])];
-            m_cells->query(s.axis - kGap, s.axis + kGap, s.from, s.to, m_found);
+            m_cells->query(s.axis - link, s.axis + link, s.from, s.to, m_found);
             for (int other : m_found) {
                 if (m_taken[std::size_t(other)] != m_bundleStamp &&
-                    close(s, m_segments[std::size_t(other)], kGap)) {
+                    close(s, m_segments[std::size_t(other)], link)) {
                     m_taken[std::size_t(other)] = m_bundleStamp;
                     bundle.push_back(other);
+                    if (bundle.size() > most)
+                        return {};
                 }
             }
         }
@@ -590,6 +610,18 @@ private:
         return axes;
     }
 
+    // Whether a line outside the bundle, rather than an entity, a stub or the reach, limits the room of one
+    // of the first k members of the bundle being settled.
+    bool hemmedByLines(std::size_t k) const
+    {
+        for (std::size_t i = 0; i < k; ++i) {
+            const Room& r = m_rooms[i];
+            if (r.known && r.fits && (r.below + kGap > r.lo || r.above - kGap < r.hi))
+                return true;
+        }
+        return false;
+    }
+
     // Whether the route still touches no entity with the segments next to and at `index` as they are now,
     // and its neighbouring segments keep their direction and length enough.
     bool fits(int route, int index)
@@ -636,6 +668,7 @@ private:
     // placed again. Gives whether anything moved.
     bool settle(const std::vector<int>& bundle)
     {
+        m_crowded = false;
         const std::size_t k = bundle.size();
         std::vector<char> fixed(k);
         for (std::size_t i = 0; i < k; ++i)
@@ -652,6 +685,8 @@ private:
                 axes = place(bundle, fixed, g);
             // No room for every line apart: as many lanes as there is room for, lines of one lane on one
             // axis, where they read as one line that forks rather than as a blur.
+            // Wider bundles help only where the lines beside it, not the entities or stubs, hem it in.
+            m_crowded = axes.empty() && hemmedByLines(k);
             if (axes.empty())
                 axes = placeInLanes(bundle, fixed);
             if (axes.empty())
@@ -692,6 +727,8 @@ private:
     const bool m_horizontal;
     const std::vector<char>& m_look;
     bool m_onlyBad = false;
+    // Whether the last bundle settled had no room for every line apart.
+    bool m_crowded = false;
     // A route whose lines room() lets a segment pass, or -1.
     int m_passable = -1;
     std::vector<Segment> m_segments;
