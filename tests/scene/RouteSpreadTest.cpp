@@ -29,6 +29,35 @@ QJsonObject threeInOneCorridor()
     return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
 }
 
+// Routes down a corridor, one at each of the axes: in from the left above, out to the right below, each
+// its own stubs, `reach` long.
+QList<SpreadRoute> routesDown(const QList<double>& axes, double reach)
+{
+    QList<SpreadRoute> routes;
+    for (int i = 0; i < axes.size(); ++i) {
+        SpreadRoute route;
+        const double x = axes[i];
+        route.points = {QPointF(x - reach, -40 - 10 * i), QPointF(x, -40 - 10 * i), QPointF(x, 440 + 10 * i),
+                        QPointF(x + reach, 440 + 10 * i)};
+        route.movable = true;
+        routes << route;
+    }
+    return routes;
+}
+
+// The walls as every route's obstacles.
+SpreadObstacles wallsOnly(const QList<QRectF>& walls)
+{
+    return [walls](int, const QRectF& region) {
+        QList<QRectF> near;
+        for (const QRectF& wall : walls) {
+            if (wall.intersects(region))
+                near << wall;
+        }
+        return near;
+    };
+}
+
 } // namespace
 
 // Lines of different relationships that run side by side keep a gap that reads as two lines, wherever
@@ -194,25 +223,8 @@ private slots:
     void hemmedLinesTakeTheirNeighboursAlong()
     {
         // Four routes down x = 0, two on each side 8 and 16 away; walls 100 off on either side.
-        const QList<double> axes{0, 0, 0, 0, -8, 8, -16, 16};
-        const QList<QRectF> walls{QRectF(-200, 0, 100, 400), QRectF(100, 0, 100, 400)};
-        QList<SpreadRoute> routes;
-        for (int i = 0; i < axes.size(); ++i) {
-            SpreadRoute route;
-            const double x = axes[i];
-            route.points = {QPointF(x - 300, -40 - 10 * i), QPointF(x, -40 - 10 * i),
-                            QPointF(x, 440 + 10 * i), QPointF(x + 300, 440 + 10 * i)};
-            route.movable = true;
-            routes << route;
-        }
-        const SpreadObstacles obstacles = [&walls](int, const QRectF& region) {
-            QList<QRectF> near;
-            for (const QRectF& wall : walls) {
-                if (wall.intersects(region))
-                    near << wall;
-            }
-            return near;
-        };
+        QList<SpreadRoute> routes = routesDown({0, 0, 0, 0, -8, 8, -16, 16}, 300);
+        const SpreadObstacles obstacles = wallsOnly({QRectF(-200, 0, 100, 400), QRectF(100, 0, 100, 400)});
         QVERIFY(spreadRouteBundles(routes, obstacles));
         QList<double> now;
         for (const SpreadRoute& route : std::as_const(routes)) {
@@ -232,24 +244,9 @@ private slots:
     void crowdedCorridorTakesLanes()
     {
         // Seven routes 1 apart down a corridor 40 wide between two walls: room for five lanes.
-        QList<SpreadRoute> routes;
         const QList<QRectF> walls{QRectF(-100, 0, 80, 400), QRectF(20, 0, 80, 400)};
-        for (int i = 0; i < 7; ++i) {
-            SpreadRoute route;
-            const double x = -3.0 + i;
-            route.points = {QPointF(x - 200, -40 - 10 * i), QPointF(x, -40 - 10 * i),
-                            QPointF(x, 440 + 10 * i), QPointF(x + 200, 440 + 10 * i)};
-            route.movable = true;
-            routes << route;
-        }
-        const SpreadObstacles obstacles = [&walls](int, const QRectF& region) {
-            QList<QRectF> near;
-            for (const QRectF& wall : walls) {
-                if (wall.intersects(region))
-                    near << wall;
-            }
-            return near;
-        };
+        QList<SpreadRoute> routes = routesDown({-3, -2, -1, 0, 1, 2, 3}, 200);
+        const SpreadObstacles obstacles = wallsOnly(walls);
         QVERIFY(spreadRouteBundles(routes, obstacles));
         QSet<double> axes;
         for (const SpreadRoute& route : std::as_const(routes)) {
