@@ -17,6 +17,22 @@ using Route = QList<QPointF>;
 
 using namespace layoutfixture;
 
+namespace {
+
+// Boxes a and b 400 apart, a box right under each.
+std::pair<EntityItem*, EntityItem*> twoBoxesOnFloors(ERScene& scene)
+{
+    EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
+    EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(400, 0));
+    for (EntityItem* above : {a, b}) {
+        EntityItem* floor = addEntity(scene, QStringLiteral("floor_") + above->id(), QPointF());
+        floor->setPos(above->pos() + QPointF(-20, above->sceneBoundingRect().height() + 8));
+    }
+    return {a, b};
+}
+
+} // namespace
+
 // The edge operations that the automatic layout's tidy-up uses, on real entities in a scene.
 class LayoutEdgeOpsTest : public QObject {
     Q_OBJECT
@@ -99,12 +115,7 @@ private slots:
     void rerouteMovesSlotsWhenItsSidesCannotAvoidAnEntity()
     {
         ERScene scene;
-        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
-        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(400, 0));
-        for (EntityItem* above : {a, b}) {
-            EntityItem* floor = addEntity(scene, QStringLiteral("floor_") + above->id(), QPointF());
-            floor->setPos(above->pos() + QPointF(-20, above->sceneBoundingRect().height() + 8));
-        }
+        const auto [a, b] = twoBoxesOnFloors(scene);
 
         EdgeItem* edge = addEdge(scene, a, b);
         setSides(edge, S::Bottom, S::Bottom);
@@ -120,6 +131,34 @@ private slots:
         QCOMPARE(edge->fromSlot()->side, S::Right);
         QCOMPARE(edge->toSlot()->side, S::Left);
         QCOMPARE(edge->route(), before);
+        edge->recomputeRoute();
+        QVERIFY(!edge->crossesOtherEntities());
+    }
+
+    // As above, with a second relationship between the two already on the facing sides: the moved slots
+    // keep off its slots instead of taking the very points it leaves from, where the two lines would run
+    // as one.
+    void rerouteKeepsTheNewSlotsOffOthers()
+    {
+        ERScene scene;
+        const auto [a, b] = twoBoxesOnFloors(scene);
+        EdgeItem* facing = addEdge(scene, a, b);
+        setSides(facing, S::Right, S::Left);
+        facing->updatePath();
+        EdgeItem* edge = addEdge(scene, a, b);
+        setSides(edge, S::Bottom, S::Bottom);
+        {
+            const OrthogonalRouteSearch::Suspension candidatesOnly;
+            edge->updatePath();
+        }
+        QVERIFY(edge->crossesOtherEntities());
+
+        QVERIFY(edge->rerouteAvoidingEntities());
+        QCOMPARE(edge->fromSlot()->side, S::Right);
+        QCOMPARE(edge->toSlot()->side, S::Left);
+        // The sides are 40 high: room for 8 between the two, not 16.
+        QVERIFY(std::abs(edge->fromSlot()->pos().y() - facing->fromSlot()->pos().y()) >= 8);
+        QVERIFY(std::abs(edge->toSlot()->pos().y() - facing->toSlot()->pos().y()) >= 8);
         edge->recomputeRoute();
         QVERIFY(!edge->crossesOtherEntities());
     }

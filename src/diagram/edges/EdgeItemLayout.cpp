@@ -8,9 +8,60 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace {
 
 using Route = QList<QPointF>;
+
+// Moves `slot` along its side to the nearest place at least 16 (else 8) from the entity's other used
+// slots on that side, within the side's margins: a slot placed toward the other box may land on one that
+// is there already, and the two lines would leave as one. Stays where no such place is.
+void keepClearOfOtherSlots(EntityItem* entity, SlotItem* slot)
+{
+    if (!entity || !slot)
+        return;
+    const bool alongY = slot->side == SlotSide::Left || slot->side == SlotSide::Right;
+    auto along = [alongY](const SlotItem* s) { return alongY ? s->pos().y() : s->pos().x(); };
+    QList<double> others;
+    for (const SlotItem* other : entity->slotPool()) {
+        if (other != slot && other->edge && other->side == slot->side)
+            others.append(along(other));
+    }
+    const QRectF r = entity->rect();
+    const double start = alongY ? r.top() : r.left();
+    const double extent = alongY ? r.height() : r.width();
+    const double margin = std::clamp(0.12 * extent, 4.0, 12.0);
+    const double lo = start + margin;
+    const double hi = start + extent - margin;
+    const double at = along(slot);
+    for (const double gap : {16.0, 8.0}) {
+        auto clear = [&](double c) {
+            return std::none_of(others.cbegin(), others.cend(),
+                                [&](double o) { return std::abs(c - o) < gap - 1e-9; });
+        };
+        if (clear(at))
+            return;
+        std::optional<double> best;
+        auto consider = [&](double c) {
+            if (c >= lo && c <= hi && clear(c) && (!best || std::abs(c - at) < std::abs(*best - at)))
+                best = c;
+        };
+        consider(lo);
+        consider(hi);
+        for (double o : std::as_const(others)) {
+            consider(o - gap);
+            consider(o + gap);
+        }
+        if (best) {
+            slot->setPos(alongY ? QPointF(slot->pos().x(), *best) : QPointF(*best, slot->pos().y()));
+            slot->snapToSide();
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -140,6 +191,8 @@ bool EdgeItem::rerouteAvoidingEntities()
     m_from->releaseSlot(m_fromSlot);
     m_fromSlot = nullptr;
     placeSlots(bestPair.from, bestPair.to);
+    keepClearOfOtherSlots(m_from, m_fromSlot);
+    keepClearOfOtherSlots(m_to, m_toSlot);
     return true;
 }
 
@@ -189,9 +242,25 @@ bool EdgeItem::moveToSidesWithCleanRoute()
         m_from->releaseSlot(m_fromSlot);
         m_fromSlot = nullptr;
         placeSlots(pair.from, pair.to);
+        const QPointF fromPlaced = m_fromSlot ? m_fromSlot->pos() : QPointF();
+        const QPointF toPlaced = m_toSlot ? m_toSlot->pos() : QPointF();
+        keepClearOfOtherSlots(m_from, m_fromSlot);
+        keepClearOfOtherSlots(m_to, m_toSlot);
         recomputeRoute();
         if (clean(m_route))
             return true;
+        // Off the other slots the route runs into a box: where the search found it, then.
+        if ((m_fromSlot && m_fromSlot->pos() != fromPlaced) || (m_toSlot && m_toSlot->pos() != toPlaced)) {
+            for (auto [slot, at] : {std::pair{m_fromSlot, fromPlaced}, std::pair{m_toSlot, toPlaced}}) {
+                if (slot) {
+                    slot->setPos(at);
+                    slot->snapToSide();
+                }
+            }
+            recomputeRoute();
+            if (clean(m_route))
+                return true;
+        }
     }
     // Nothing clean: the slots and the route as they were.
     if (m_fromSlot)
