@@ -683,10 +683,10 @@ private:
             std::vector<double> axes;
             for (std::size_t g = 0; g < std::size(kGaps) && axes.empty(); ++g)
                 axes = place(bundle, fixed, g);
+            // A wider bundle helps only where the lines beside this one, not entities or stubs, hem it in.
+            m_crowded = axes.empty() && hemmedByLines(k);
             // No room for every line apart: as many lanes as there is room for, lines of one lane on one
             // axis, where they read as one line that forks rather than as a blur.
-            // Wider bundles help only where the lines beside it, not the entities or stubs, hem it in.
-            m_crowded = axes.empty() && hemmedByLines(k);
             if (axes.empty())
                 axes = placeInLanes(bundle, fixed);
             if (axes.empty())
