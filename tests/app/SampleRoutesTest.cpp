@@ -165,10 +165,10 @@ private slots:
         QTest::newRow("decision-support benchmark") << QStringLiteral("decision-support-benchmark.mmd")
                                                     << QList<int>{0, 0, 0, 0} << QList<int>{0, 0, 0, 0};
         QTest::newRow("larger decision-support benchmark")
-            << QStringLiteral("decision-support-large.mmd") << QList<int>{2, 6, 6, 8}
-            << QList<int>{100, 96, 24, 32};
+            << QStringLiteral("decision-support-large.mmd") << QList<int>{2, 4, 6, 12}
+            << QList<int>{100, 64, 86, 88};
         QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd")
-                                               << QList<int>{0, 4, 3, 3} << QList<int>{2, 4, 5, 6};
+                                               << QList<int>{0, 2, 7, 8} << QList<int>{2, 6, 3, 4};
     }
     void closeLinesKeepApart()
     {

@@ -242,9 +242,9 @@ private slots:
         }
     }
 
-    // Each relationship of a table keeps 4 more of room around it (up to 48), so that the lines along a
-    // busy table have lanes of their own: two boxes lie their two rooms apart beyond a gap of 24 (the
-    // layout's own gap is wider).
+    // Each relationship of a table beyond its first four keeps 4 more of room around it (up to 48), so
+    // that the lines along a busy table have lanes of their own: two boxes lie their two rooms apart
+    // beyond a gap of 40 (the layout's own gap is wider).
     void busyTablesKeepRoomForTheirLines()
     {
         // Two fact tables of 24 rows joined to ten dimension tables of 8 rows each, four of them shared, and
@@ -284,7 +284,9 @@ private slots:
             }
         }
         const QList<EntityItem*> boxes = entitiesOf(scene);
-        auto room = [&lines](const EntityItem* e) { return std::min(48.0, 4.0 * lines.value(e)); };
+        auto room = [&lines](const EntityItem* e) {
+            return std::min(48.0, 4.0 * std::max(0, lines.value(e) - 4));
+        };
         int busy = 0;
         for (qsizetype i = 0; i < boxes.size(); ++i) {
             busy += lines.value(boxes[i]) >= 6 ? 1 : 0;
@@ -293,7 +295,7 @@ private slots:
                 const QRectF b = boxes[j]->sceneBoundingRect();
                 const double apart = std::max(std::max(b.left() - a.right(), a.left() - b.right()),
                                               std::max(b.top() - a.bottom(), a.top() - b.bottom()));
-                QVERIFY2(apart >= room(boxes[i]) + room(boxes[j]) + 24,
+                QVERIFY2(apart >= room(boxes[i]) + room(boxes[j]) + 40,
                          qPrintable(QStringLiteral("%1 and %2: %3 apart")
                                         .arg(boxes[i]->title(), boxes[j]->title())
                                         .arg(apart)));

@@ -25,7 +25,9 @@ namespace {
 
 constexpr double kComponentGap = 150.0;
 constexpr double kSceneMargin = 120.0;
-// The margin each relationship adds around its box in the layout, and the most it adds up to.
+// The margin each relationship beyond the first four adds around its box in the layout (those fit in the
+// layout's own gaps), and the most it adds up to.
+constexpr double kLinesInGap = 4.0;
 constexpr double kLineRoom = 4.0;
 constexpr double kMostLineRoom = 48.0;
 
@@ -237,12 +239,13 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
         adjacency[b].append(a);
     }
 
-    // Room for the lines: every relationship of a box widens the margin the layout keeps around it, so
-    // that the lines running along a busy table have lanes of their own.
+    // Room for the lines: the relationships of a busy box widen the margin the layout keeps around it, so
+    // that the lines running along it have lanes of their own.
     QList<QSizeF> boxSizes;
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         boxSizes.append(nodes[i].size);
-        const double margin = std::min(kMostLineRoom, kLineRoom * double(adjacency[i].size()));
+        const double beyond = std::max(0.0, double(adjacency[i].size()) - kLinesInGap);
+        const double margin = std::min(kMostLineRoom, kLineRoom * beyond);
         nodes[i].size += QSizeF(2 * margin, 2 * margin);
     }
     layoutComponents(nodes, pairs, adjacency);
