@@ -23,19 +23,16 @@ void keepClearOfOtherSlots(EntityItem* entity, SlotItem* slot)
 {
     if (!entity || !slot)
         return;
-    const bool alongY = slot->side == SlotSide::Left || slot->side == SlotSide::Right;
+    const bool alongY = sideRunsAlongY(slot->side);
     auto along = [alongY](const SlotItem* s) { return alongY ? s->pos().y() : s->pos().x(); };
     QList<double> others;
     for (const SlotItem* other : entity->slotPool()) {
         if (other != slot && other->edge && other->side == slot->side)
             others.append(along(other));
     }
-    const QRectF r = entity->rect();
-    const double start = alongY ? r.top() : r.left();
-    const double extent = alongY ? r.height() : r.width();
-    const double margin = std::clamp(0.12 * extent, 4.0, 12.0);
-    const double lo = start + margin;
-    const double hi = start + extent - margin;
+    const std::pair<double, double> range = slotRangeOnSide(entity->rect(), slot->side);
+    const double lo = range.first;
+    const double hi = range.second;
     const double at = along(slot);
     for (const double gap : {16.0, 8.0}) {
         auto clear = [&](double c) {

@@ -257,3 +257,17 @@ QList<SidePair> sidePairsByPreference(SidePair facing)
     }
     return pairs;
 }
+
+bool sideRunsAlongY(SlotSide side)
+{
+    return side == SlotSide::Left || side == SlotSide::Right;
+}
+
+std::pair<double, double> slotRangeOnSide(const QRectF& rect, SlotSide side)
+{
+    const bool alongY = sideRunsAlongY(side);
+    const double start = alongY ? rect.top() : rect.left();
+    const double extent = alongY ? rect.height() : rect.width();
+    const double margin = std::clamp(0.12 * extent, 4.0, 12.0);
+    return {start + margin, start + extent - margin};
+}

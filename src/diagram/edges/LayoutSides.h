@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <climits>
+#include <utility>
 
 class QGraphicsItem;
 class QGraphicsScene;
@@ -88,3 +89,10 @@ double routeScoreFloor(SlotSide fromSide, SlotSide toSide, const QRectF& fromRec
 
 // All 16 pairs: facing first, then the pairs that keep one of its sides, then the rest.
 QList<SidePair> sidePairsByPreference(SidePair facing);
+
+// Whether a side runs along y (Left and Right) rather than along x (Top and Bottom).
+bool sideRunsAlongY(SlotSide side);
+
+// The stretch of `side` of `rect` (in the rectangle's coordinates) where slots are spread: the side less
+// a margin of 12 % of its length, at least 4 and at most 12, at each end. Gives its two ends along the side.
+std::pair<double, double> slotRangeOnSide(const QRectF& rect, SlotSide side);

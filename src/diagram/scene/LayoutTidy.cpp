@@ -65,15 +65,9 @@ bool hasBothEnds(const EdgeItem* edge)
     return edge && edge->fromEntity() && edge->toEntity();
 }
 
-// The coordinate a side runs along: y for Left and Right, x for Top and Bottom.
-bool runsAlongY(SlotSide side)
-{
-    return side == SlotSide::Left || side == SlotSide::Right;
-}
-
 void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots)
 {
-    const bool alongY = runsAlongY(side);
+    const bool alongY = sideRunsAlongY(side);
     QList<QPointF> farEnds;
     for (SlotItem* slot : sideSlots)
         farEnds.append(farEndCentre(slot->edge, entity));
@@ -95,11 +89,7 @@ void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots)
     });
 
     const QRectF r = entity->rect();
-    const double start = alongY ? r.top() : r.left();
-    const double extent = alongY ? r.height() : r.width();
-    const double margin = 0.12 * extent <= 4.0 ? 4.0 : std::min(12.0, 0.12 * extent);
-    const double lo = start + margin;
-    const double hi = start + extent - margin;
+    const auto [lo, hi] = slotRangeOnSide(r, side);
 
     QList<double> wanted;
     for (int i : order) {
