@@ -165,10 +165,10 @@ private slots:
         QTest::newRow("decision-support benchmark") << QStringLiteral("decision-support-benchmark.mmd")
                                                     << QList<int>{0, 0, 0, 0} << QList<int>{0, 0, 0, 0};
         QTest::newRow("larger decision-support benchmark")
-            << QStringLiteral("decision-support-large.mmd") << QList<int>{2, 4, 6, 12}
-            << QList<int>{100, 64, 86, 88};
+            << QStringLiteral("decision-support-large.mmd") << QList<int>{2, 4, 8, 10}
+            << QList<int>{96, 56, 64, 80};
         QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd")
-                                               << QList<int>{0, 2, 7, 8} << QList<int>{2, 6, 3, 4};
+                                               << QList<int>{0, 2, 7, 7} << QList<int>{2, 6, 3, 3};
     }
     void closeLinesKeepApart()
     {

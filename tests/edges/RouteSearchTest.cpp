@@ -1,3 +1,4 @@
+#include "RouteSideBySide.h"
 #include "TestRegistry.h"
 
 #include "diagram/edges/EdgeItem.h"
@@ -91,6 +92,17 @@ QString describe(const Route& route)
     for (const QPointF& p : route)
         points << QStringLiteral("(%1, %2)").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
     return points.join(QLatin1Char(' '));
+}
+
+// How far segments of the two routes run on one lane or closer than two lines may be (6.5), summed.
+double sharedRun(const Route& a, const Route& b)
+{
+    double run = 0.0;
+    forEachParallelPair(a, b, [&run](double distance, double overlap) {
+        if (distance < 6.5)
+            run += std::max(0.0, overlap);
+    });
+    return run;
 }
 
 } // namespace
@@ -275,6 +287,66 @@ private slots:
         QCOMPARE(routeHitCount(route, obstacles, {insetRect(from), insetRect(to)}), 0);
         QCOMPARE(route.first(), fromPort);
         QCOMPARE(route.last(), toPort);
+    }
+
+    // Two relationships between the same two tables round a tall box between them: the search gives both
+    // the one lane over the box. With the first one laid, the second runs a line's width beside it.
+    void laidRoutesKeepTheirLanes()
+    {
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(400, 0, 100, 60);
+        const QList<QRectF> obstacles = inset({QRectF(220, -100, 60, 260)});
+        const OrthogonalRouteSearch::Ends first{from, to, {100, 10}, {400, 10}, S::Right, S::Left};
+        const OrthogonalRouteSearch::Ends second{from, to, {100, 22}, {400, 22}, S::Right, S::Left};
+        const Route a = OrthogonalRouteSearch::find(first, queryOf(obstacles));
+        const Route alone = OrthogonalRouteSearch::find(second, queryOf(obstacles));
+        QVERIFY(!a.isEmpty() && !alone.isEmpty());
+        QVERIFY2(sharedRun(a, alone) > 100,
+                 qPrintable(describe(a) + QStringLiteral(" / ") + describe(alone)));
+
+        OrthogonalRouteSearch::TakenLanes lanes;
+        lanes.set(&first, a);
+        const Route b = OrthogonalRouteSearch::find(second, queryOf(obstacles));
+        QVERIFY2(sharedRun(a, b) <= 16, qPrintable(describe(a) + QStringLiteral(" / ") + describe(b)));
+        QVERIFY(leavesAndEnters(b, S::Right, S::Left));
+        QCOMPARE(b.first(), second.fromPort);
+        QCOMPARE(b.last(), second.toPort);
+        QCOMPARE(routeHitCount(b, obstacles, {insetRect(from), insetRect(to)}), 0);
+        // A removed route frees its lane.
+        lanes.set(&first, {});
+        QCOMPARE(OrthogonalRouteSearch::find(second, queryOf(obstacles)), alone);
+    }
+
+    // A route the router's candidates find clean leaves a laid route's lane for the nearest lane beside it
+    // that keeps clear of the boxes (8, 16 or 24 off, this side first), and stays where none does.
+    void cleanCandidatesLeaveTakenLanes_data()
+    {
+        QTest::addColumn<QList<QRectF>>("others");
+        QTest::addColumn<double>("moved");
+        QTest::newRow("free on both sides") << QList<QRectF>() << 8.0;
+        QTest::newRow("a box on one side") << QList<QRectF>{QRectF(203, 100, 40, 60)} << -8.0;
+        QTest::newRow("boxes on both sides")
+            << QList<QRectF>{QRectF(203, 100, 40, 60), QRectF(157, 100, 40, 60)} << 0.0;
+    }
+    void cleanCandidatesLeaveTakenLanes()
+    {
+        QFETCH(QList<QRectF>, others);
+        QFETCH(double, moved);
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(300, 200, 100, 60);
+        const QList<QRectF> obstacles = inset(others);
+        auto route = [&] {
+            return routeAroundEntities(from, to, {100, 30}, S::Right, {300, 230}, S::Left,
+                                       queryOf(obstacles));
+        };
+        const Route plain = route();
+        QCOMPARE(plain, (Route{{100, 30}, {200, 30}, {200, 230}, {300, 230}}));
+        const Route other{{200, -100}, {200, 400}};
+        OrthogonalRouteSearch::TakenLanes lanes;
+        lanes.set(&other, other);
+        const Route apart = route();
+        QCOMPARE(apart, (Route{{100, 30}, {200 + moved, 30}, {200 + moved, 230}, {300, 230}}));
+        QCOMPARE(routeHitCount(apart, obstacles, {insetRect(from), insetRect(to)}), 0);
     }
 
     // A gap far off the two boxes is found by widening the region: the wall between them is a column of

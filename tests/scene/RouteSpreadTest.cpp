@@ -1,3 +1,4 @@
+#include "RouteSideBySide.h"
 #include "TestRegistry.h"
 
 #include "AutoLayoutTestScenes.h"
@@ -56,6 +57,23 @@ SpreadObstacles wallsOnly(const QList<QRectF>& walls)
         }
         return near;
     };
+}
+
+// The pairs of lines of different routes closer than 6.5 side by side (over more than 0.5), not on one
+// axis and on one axis: a blur and a shared lane.
+std::pair<int, int> closeAndShared(const QList<SpreadRoute>& routes)
+{
+    std::pair<int, int> pairs{0, 0};
+    for (int r = 0; r < routes.size(); ++r) {
+        for (int q = r + 1; q < routes.size(); ++q) {
+            forEachParallelPair(routes[r].points, routes[q].points,
+                                [&pairs](double distance, double overlap) {
+                                    if (distance < 6.5 && overlap > 0.5)
+                                        ++(distance < 0.01 ? pairs.second : pairs.first);
+                                });
+        }
+    }
+    return pairs;
 }
 
 } // namespace
@@ -265,6 +283,47 @@ private slots:
             for (const QRectF& wall : walls)
                 QVERIFY(a > wall.right() + 1 || a < wall.left() - 1);
         }
+    }
+
+    // However crowded the corridor, spreading leaves no more lines blurred than there were and, with as
+    // many blurred, no more on one lane: lines already apart are not merged onto lanes to make room.
+    // Random corridors between two walls, lines of random lengths and stubs, some of them fixed.
+    void spreadingNeverMergesLinesApart_data()
+    {
+        QTest::addColumn<int>("seed");
+        for (int seed = 1; seed <= 300; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("corridor %1").arg(seed))) << seed;
+    }
+    void spreadingNeverMergesLinesApart()
+    {
+        QFETCH(int, seed);
+        QRandomGenerator random{quint32(seed)};
+        const double width = 20 + random.bounded(60);
+        const QList<QRectF> walls{QRectF(-100, 0, 100, 400), QRectF(width, 0, 100, 400)};
+        QList<double> axes;
+        const int count = 2 + random.bounded(9);
+        for (int i = 0; i < count; ++i)
+            axes << 4 + double(random.bounded(int(width - 8) * 2)) / 2;
+        QList<SpreadRoute> routes = routesDown(axes, 100 + random.bounded(200));
+        // Lines of different lengths, some of them fixed (stored routes, lines drawn by hand).
+        for (SpreadRoute& route : routes) {
+            const double top = -40 + random.bounded(240);
+            const double bottom = top + 20 + random.bounded(400);
+            const double x = route.points[1].x();
+            const double stub = 8 + random.bounded(40);
+            const double side = random.bounded(2) ? 1 : -1;
+            route.points = {QPointF(x - side * stub, top), QPointF(x, top), QPointF(x, bottom),
+                            QPointF(x + (random.bounded(2) ? stub : -stub), bottom)};
+            route.movable = random.bounded(5) != 0;
+        }
+        const std::pair<int, int> before = closeAndShared(routes);
+        spreadRouteBundles(routes, wallsOnly(walls));
+        const std::pair<int, int> after = closeAndShared(routes);
+        QVERIFY2(!(before < after), qPrintable(QStringLiteral("blurred %1, shared %2 became %3, %4")
+                                                   .arg(before.first)
+                                                   .arg(before.second)
+                                                   .arg(after.first)
+                                                   .arg(after.second)));
     }
 };
 

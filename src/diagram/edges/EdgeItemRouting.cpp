@@ -466,8 +466,14 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     // Every candidate crosses an entity: a line under a box reads as a link to it, so search the whole
     // neighbourhood for one that crosses none, and keep the candidate only when there is none.
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
-    if (routeHitCount(route, obstacles, endRects, 0) == 0)
+    if (routeHitCount(route, obstacles, endRects, 0) == 0) {
+        if (const OrthogonalRouteSearch::TakenLanes* taken = OrthogonalRouteSearch::TakenLanes::current()) {
+            route = taken->apart(route, [&](const QList<QPointF>& r) {
+                return isAxisParallelRoute(r) && routeHitCount(r, obstacles, endRects, 0) == 0;
+            });
+        }
         return route;
+    }
     const OrthogonalRouteSearch::Ends ends{fromRect, toRect, fromPort, toPort, fromSide, toSide};
     const QList<QPointF> clean =
         indexed.index ? OrthogonalRouteSearch::find(ends, indexed) : OrthogonalRouteSearch::find(ends, query);

@@ -878,9 +878,14 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};
-    if (!isAxisParallelRoute(route) || countRectHits(route, share.obstacles, 0) > 0 ||
-        (route.size() >= 4 && countInteriorRectHits(route, endRects, 0) > 0))
+    auto clean = [&](const QList<QPointF>& r) {
+        return isAxisParallelRoute(r) && countRectHits(r, share.obstacles, 0) == 0 &&
+               (r.size() < 4 || countInteriorRectHits(r, endRects, 0) == 0);
+    };
+    if (!clean(route))
         return {};
+    if (const OrthogonalRouteSearch::TakenLanes* taken = OrthogonalRouteSearch::TakenLanes::current())
+        route = taken->apart(route, clean);
     return route;
 }
 

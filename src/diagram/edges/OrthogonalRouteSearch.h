@@ -2,11 +2,14 @@
 
 #include "diagram/items/SlotItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class RouteObstacleIndex;
 
@@ -58,6 +61,51 @@ public:
     static bool active();
     static bool enabled();
     static void setEnabled(bool on);
+
+    // The routes already laid, while one lives: a route that the router finds clean of boxes, by the
+    // search or not, leaves the lanes they take (see apart()). The newest live instance serves;
+    // instances nest. GUI thread only.
+    class TakenLanes {
+    public:
+        TakenLanes();
+        ~TakenLanes();
+        TakenLanes(const TakenLanes&) = delete;
+        TakenLanes& operator=(const TakenLanes&) = delete;
+
+        // The route of `owner` (identity only), in place of the one it had; an empty route removes it.
+        void set(const void* owner, const QList<QPointF>& route);
+
+        // The route with each inner segment that runs along taken lanes moved to the nearest lane beside
+        // them where it runs along less, the route stays `clean` and the segments on either side keep
+        // their directions (a stub its length, up to a least one). Routes laid one after the other then
+        // lie side by side in a corridor instead of on the one lane that leads through it.
+        QList<QPointF> apart(QList<QPointF> route,
+                             const std::function<bool(const QList<QPointF>&)>& clean) const;
+
+        // The live instance, or null.
+        static const TakenLanes* current();
+
+    private:
+        struct Segment {
+            double axis = 0.0; // y of a horizontal segment, x of a vertical one
+            double from = 0.0; // the range along it, from < to
+            double to = 0.0;
+        };
+        struct Filed {
+            Segment segment;
+            const void* owner = nullptr; // null once removed
+        };
+        void remove(const void* owner);
+        static long long band(double axis);
+        // How far the segment from a to b runs along taken lanes (on their axis or closer than two lines
+        // may be), summed over them.
+        double runAlong(QPointF a, QPointF b) const;
+
+        std::vector<Filed> m_segments[2]; // vertical, horizontal
+        QHash<long long, std::vector<int>> m_bands[2];
+        QHash<const void*, std::vector<std::pair<int, int>>> m_owned; // orientation, index
+        TakenLanes* m_outer;
+    };
 
     // While one lives, the router routes without the search. Instances nest.
     class Suspension {

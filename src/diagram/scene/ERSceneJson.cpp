@@ -2,6 +2,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
@@ -312,9 +313,17 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             if (it.value())
                 distributeEntitySlots(it.key(), true);
         }
+        // Routes searched round the boxes keep off the lanes of those laid before them.
+        OrthogonalRouteSearch::TakenLanes lanes;
         for (int i = 0; i < edges.size(); ++i) {
-            if (unrouted[i])
-                edges[i]->updatePath();
+            if (!unrouted[i])
+                lanes.set(edges[i], edges[i]->route());
+        }
+        for (int i = 0; i < edges.size(); ++i) {
+            if (!unrouted[i])
+                continue;
+            edges[i]->updatePath();
+            lanes.set(edges[i], edges[i]->route());
         }
         // Routes found one by one may run a few units apart; the stored ones stay as they were.
         spreadBundledSegments(edges, unrouted);

@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -622,6 +623,25 @@ private:
         return false;
     }
 
+    // The pairs of lines of the bundle closer than the least gap, not on one axis and on one axis, with
+    // the members on `axes`, or where they are when it is empty.
+    std::pair<int, int> pairsTooClose(const std::vector<int>& bundle, const std::vector<double>& axes) const
+    {
+        std::pair<int, int> pairs{0, 0};
+        for (std::size_t i = 0; i < bundle.size(); ++i) {
+            const Segment& a = m_segments[std::size_t(bundle[i])];
+            const double ai = axes.empty() ? a.axis : axes[i];
+            for (std::size_t j = i + 1; j < bundle.size(); ++j) {
+                const Segment& b = m_segments[std::size_t(bundle[j])];
+                const double d = std::abs(ai - (axes.empty() ? b.axis : axes[j]));
+                if (a.route == b.route || d >= kLeastGap || overlapOf(a, b) <= kLeastOverlap)
+                    continue;
+                ++(d < 0.01 ? pairs.second : pairs.first);
+            }
+        }
+        return pairs;
+    }
+
     // Whether the route still touches no entity with the segments next to and at `index` as they are now,
     // and its neighbouring segments keep their direction and length enough.
     bool fits(int route, int index)
@@ -686,9 +706,13 @@ private:
             // A wider bundle helps only where the lines beside this one, not entities or stubs, hem it in.
             m_crowded = axes.empty() && hemmedByLines(k);
             // No room for every line apart: as many lanes as there is room for, lines of one lane on one
-            // axis, where they read as one line that forks rather than as a blur.
-            if (axes.empty())
+            // axis, where they read as one line that forks rather than as a blur. Only where that leaves
+            // fewer lines blurred or, as many, fewer on one lane: lines already apart stay so.
+            if (axes.empty()) {
                 axes = placeInLanes(bundle, fixed);
+                if (!axes.empty() && !(pairsTooClose(bundle, axes) < pairsTooClose(bundle, {})))
+                    break;
+            }
             if (axes.empty())
                 break;
             std::vector<double> was(k);

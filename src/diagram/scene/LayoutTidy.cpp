@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -376,19 +377,28 @@ bool routeTouchesEntities(const EdgeItem* edge)
 
 // Routes that still run through an entity take the search's route for their sides where one exists,
 // else the route of the first side pair that has one. The others keep theirs. Gives the positions of the
-// edges whose route changed.
-QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges)
+// edges whose route changed. The mended routes keep off the lanes of the routes of `laid` (`edges` among
+// them), asked for only when a route needs mending.
+QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function<QList<EdgeItem*>()>& laid)
 {
     QList<int> mended;
+    std::optional<OrthogonalRouteSearch::TakenLanes> lanes;
     for (int i = 0; i < edges.size(); ++i) {
         EdgeItem* edge = edges[i];
         if (!routeTouchesEntities(edge))
             continue;
+        if (!lanes) {
+            lanes.emplace();
+            for (const EdgeItem* other : laid())
+                lanes->set(other, other->route());
+        }
+        lanes->set(edge, {});
         const QList<QPointF> before = edge->route();
         edge->recomputeRoute();
         // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
         if (routeTouchesEntities(edge))
             edge->moveToSidesWithCleanRoute();
+        lanes->set(edge, edge->route());
         if (edge->route() != before)
             mended.append(i);
     }
@@ -421,7 +431,14 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
             edges.append(edge);
         }
     }
-    mendCrossingRoutes(edges);
+    mendCrossingRoutes(edges, [scene] {
+        QList<EdgeItem*> all;
+        for (QGraphicsItem* item : scene->items()) {
+            if (item->type() == EdgeItem::Type)
+                all.append(static_cast<EdgeItem*>(item));
+        }
+        return all;
+    });
     return edges;
 }
 
@@ -444,7 +461,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         return;
     // The mended routes share the lanes between the boxes with other routes: they spread off the lines
     // beside them where the moved route still touches no box. No other route moves.
-    const QList<int> mended = mendCrossingRoutes(edges);
+    const QList<int> mended = mendCrossingRoutes(edges, [&edges] { return edges; });
     QList<bool> movable(edges.size(), false);
     for (int i : mended)
         movable[i] = true;

@@ -1,0 +1,147 @@
+// The routes already laid, as the route search sees them.
+#include "diagram/edges/OrthogonalRouteSearch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+OrthogonalRouteSearch::TakenLanes* s_current = nullptr;
+
+// Segments are filed by their axis in bands this wide: a query asks for the one or two bands it spans.
+constexpr double kBand = 64.0;
+// A segment closer than this to a route already laid, along it, runs on its lane: the two read as one line.
+constexpr double kNear = 6.5;
+// A segment may run along taken lanes this far (where lines meet at a box) and stay where it is.
+constexpr double kTolerated = 16.0;
+// The lanes beside a taken one lie this far off it, the gap the layout spreads lines to; a moved segment
+// tries up to three of them on either side.
+constexpr double kOffset = 8.0;
+constexpr int kOffsets = 3;
+// A stub moved with the segment after it keeps at least this length (or the one it had): the end symbol
+// needs the room.
+constexpr double kShortestStub = 8.0;
+
+} // namespace
+
+OrthogonalRouteSearch::TakenLanes::TakenLanes() : m_outer(s_current)
+{
+    s_current = this;
+}
+
+OrthogonalRouteSearch::TakenLanes::~TakenLanes()
+{
+    s_current = m_outer;
+}
+
+const OrthogonalRouteSearch::TakenLanes* OrthogonalRouteSearch::TakenLanes::current()
+{
+    return s_current;
+}
+
+long long OrthogonalRouteSearch::TakenLanes::band(double axis)
+{
+    return (long long)std::floor(axis / kBand);
+}
+
+void OrthogonalRouteSearch::TakenLanes::remove(const void* owner)
+{
+    const auto it = m_owned.find(owner);
+    if (it == m_owned.end())
+        return;
+    for (const auto& [orientation, index] : it.value())
+        m_segments[orientation][std::size_t(index)].owner = nullptr;
+    m_owned.erase(it);
+}
+
+void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPointF>& route)
+{
+    remove(owner);
+    std::vector<std::pair<int, int>> owned;
+    for (qsizetype k = 0; k + 1 < route.size(); ++k) {
+        const QPointF a = route[k];
+        const QPointF b = route[k + 1];
+        const bool horizontal = a.y() == b.y() && a.x() != b.x();
+        const bool vertical = a.x() == b.x() && a.y() != b.y();
+        if (!horizontal && !vertical)
+            continue;
+        const double axis = horizontal ? a.y() : a.x();
+        const double p = horizontal ? a.x() : a.y();
+        const double q = horizontal ? b.x() : b.y();
+        if (!std::isfinite(axis) || !std::isfinite(p) || !std::isfinite(q) || std::abs(axis) > 1.0e12)
+            continue;
+        const int orientation = horizontal ? 1 : 0;
+        std::vector<Filed>& segments = m_segments[orientation];
+        const int index = int(segments.size());
+        segments.push_back({{axis, std::min(p, q), std::max(p, q)}, owner});
+        m_bands[orientation][band(axis)].push_back(index);
+        owned.emplace_back(orientation, index);
+    }
+    if (!owned.empty())
+        m_owned.insert(owner, std::move(owned));
+}
+
+double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b) const
+{
+    const bool horizontal = a.y() == b.y();
+    const double axis = horizontal ? a.y() : a.x();
+    const double from = horizontal ? std::min(a.x(), b.x()) : std::min(a.y(), b.y());
+    const double to = horizontal ? std::max(a.x(), b.x()) : std::max(a.y(), b.y());
+    if (!std::isfinite(axis) || std::abs(axis) > 1.0e12)
+        return 0.0;
+    const int orientation = horizontal ? 1 : 0;
+    const std::vector<Filed>& segments = m_segments[orientation];
+    double run = 0.0;
+    for (long long k = band(axis - kNear), last = band(axis + kNear); k <= last; ++k) {
+        const auto it = m_bands[orientation].constFind(k);
+        if (it == m_bands[orientation].cend())
+            continue;
+        for (int index : it.value()) {
+            const Filed& f = segments[std::size_t(index)];
+            if (f.owner && std::abs(f.segment.axis - axis) < kNear)
+                run += std::max(0.0, std::min(to, f.segment.to) - std::max(from, f.segment.from));
+        }
+    }
+    return run;
+}
+
+QList<QPointF>
+OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route,
+                                         const std::function<bool(const QList<QPointF>&)>& clean) const
+{
+    const qsizetype n = route.size();
+    for (qsizetype k = 1; k + 2 < n; ++k) {
+        const double run = runAlong(route[k], route[k + 1]);
+        if (run <= kTolerated)
+            continue;
+        const bool horizontal = route[k].y() == route[k + 1].y();
+        auto axisOf = [horizontal](QPointF p) { return horizontal ? p.y() : p.x(); };
+        const double axis = axisOf(route[k]);
+        auto keeps = [axis](double moved, double end, bool stub) {
+            const double least = stub ? std::min(kShortestStub, std::abs(axis - end)) : 1.0;
+            return (moved - end) * (axis - end) > 0 && std::abs(moved - end) >= least;
+        };
+        const double before = axisOf(route[k - 1]);
+        const double after = axisOf(route[k + 2]);
+        bool moved = false;
+        for (int step = 1; step <= kOffsets && !moved; ++step) {
+            for (const double to : {axis + step * kOffset, axis - step * kOffset}) {
+                if (!keeps(to, before, k == 1) || !keeps(to, after, k + 2 == n - 1))
+                    continue;
+                QList<QPointF> candidate = route;
+                for (const qsizetype m : {k, k + 1}) {
+                    if (horizontal)
+                        candidate[m].setY(to);
+                    else
+                        candidate[m].setX(to);
+                }
+                if (runAlong(candidate[k], candidate[k + 1]) < run && clean(candidate)) {
+                    route = candidate;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+    }
+    return route;
+}
