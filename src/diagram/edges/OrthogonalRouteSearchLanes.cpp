@@ -1,6 +1,8 @@
 // The routes already laid, as the route search sees them.
 #include "diagram/edges/OrthogonalRouteSearch.h"
 
+#include "diagram/edges/RouteGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,16 +13,13 @@ OrthogonalRouteSearch::TakenLanes* s_current = nullptr;
 // Segments are filed by their axis in bands this wide: a query asks for the one or two bands it spans.
 constexpr double kBand = 64.0;
 // A segment closer than this to a route already laid, along it, runs on its lane: the two read as one line.
-constexpr double kNear = 6.5;
+constexpr double kNear = kLeastLineGap;
 // A segment may run along taken lanes this far (where lines meet at a box) and stay where it is.
 constexpr double kTolerated = 16.0;
 // The lanes beside a taken one lie this far off it, the gap the layout spreads lines to; a moved segment
 // tries up to three of them on either side.
-constexpr double kOffset = 8.0;
+constexpr double kOffset = kLineGap;
 constexpr int kOffsets = 3;
-// A stub moved with the segment after it keeps at least this length (or the one it had): the end symbol
-// needs the room.
-constexpr double kShortestStub = 8.0;
 
 } // namespace
 

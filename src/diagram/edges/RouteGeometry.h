@@ -47,6 +47,14 @@ bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r);
 // is drawn on the border and reads as part of that box.
 constexpr double kRouteHalfStroke = 1.0;
 
+// Parallel lines of different edges closer than kLineGap read as one thick line; kLeastLineGap apart they
+// still read as two, where there is no room for more.
+constexpr double kLineGap = 8.0;
+constexpr double kLeastLineGap = 6.5;
+// A stub that moves with the segment after it keeps at least this length, or the one it had when that is
+// less: the end symbol needs the room before the bend.
+constexpr double kShortestStub = 8.0;
+
 // The area a route's centre line must not touch for the obstacle rectangle r: r grown by
 // kRouteHalfStroke.
 QRectF routeHitZone(const QRectF& r);

@@ -20,6 +20,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -313,17 +314,22 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             if (it.value())
                 distributeEntitySlots(it.key(), true);
         }
-        // Routes searched round the boxes keep off the lanes of those laid before them.
-        OrthogonalRouteSearch::TakenLanes lanes;
-        for (int i = 0; i < edges.size(); ++i) {
-            if (!unrouted[i])
-                lanes.set(edges[i], edges[i]->route());
+        // Where the search runs, the routes keep off the lanes of those laid before them; without it the
+        // router does not look at them.
+        std::optional<OrthogonalRouteSearch::TakenLanes> lanes;
+        if (OrthogonalRouteSearch::active()) {
+            lanes.emplace();
+            for (int i = 0; i < edges.size(); ++i) {
+                if (!unrouted[i])
+                    lanes->set(edges[i], edges[i]->route());
+            }
         }
         for (int i = 0; i < edges.size(); ++i) {
             if (!unrouted[i])
                 continue;
             edges[i]->updatePath();
-            lanes.set(edges[i], edges[i]->route());
+            if (lanes)
+                lanes->set(edges[i], edges[i]->route());
         }
         // Routes found one by one may run a few units apart; the stored ones stay as they were.
         spreadBundledSegments(edges, unrouted);

@@ -21,16 +21,12 @@
 
 namespace {
 
-// Parallel lines of different edges closer than this read as one thick line.
-constexpr double kGap = 8.0;
-// Still two lines to the eye, where a bundle has no room for the wanted gap.
-constexpr double kLeastGap = 6.5;
+constexpr double kGap = kLineGap;
+constexpr double kLeastGap = kLeastLineGap;
 // The gaps tried, widest first.
 constexpr double kGaps[] = {kGap, 7.0, kLeastGap};
 // The farthest a segment moves: farther, the line would leave the corridor it was routed through.
 constexpr double kReach = 48.0;
-// No move makes a stub shorter than this (or than it is): the end symbol needs the room before the bend.
-constexpr double kShortestStub = 8.0;
 // A moved line keeps this far from an entity's hit zone, or as far as it was when that is less.
 constexpr double kClearance = 6.0;
 // Segments that share less of their range than this do not run side by side.
