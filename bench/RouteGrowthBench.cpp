@@ -22,7 +22,15 @@
 // Run with QT_QPA_PLATFORM=offscreen.
 namespace {
 
-const int kSizes[] = {250, 500, 1000, 2000, 4000};
+// The sizes, or those of TESSVAR_BENCH_SIZES (say "2000" for a profiler run).
+QList<int> sizes()
+{
+    QList<int> sizes;
+    for (const QString& size :
+         qEnvironmentVariable("TESSVAR_BENCH_SIZES").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        sizes << size.toInt();
+    return sizes.isEmpty() ? QList<int>{250, 500, 1000, 2000, 4000} : sizes;
+}
 
 double capSeconds()
 {
@@ -115,7 +123,7 @@ private slots:
     // File > Import from Mermaid: the reader's diagram loaded into a scene, which routes and spreads.
     void parallelImport()
     {
-        QBENCHMARK_ONCE
+        // Timed by hand: a benchmark macro runs its body more than once.
         {
             grow("import of N parallel relationships", [](int n) {
                 QString error;
@@ -133,7 +141,7 @@ private slots:
     // A small table dropped onto the first of N stored lines, each of which it now lies under the box of.
     void dropOntoParallelLines()
     {
-        QBENCHMARK_ONCE
+        // Timed by hand: a benchmark macro runs its body more than once.
         {
             grow("drop onto N stored parallel lines", [](int n) {
                 ERScene scene;
@@ -144,7 +152,15 @@ private slots:
                 QElapsedTimer clock;
                 clock.start();
                 dragBy(scene, small, QPointF(0, 780));
-                return clock.nsecsElapsed() / 1e6;
+                const double ms = clock.nsecsElapsed() / 1e6;
+                // The lines it lies on were routed anew, around it.
+                int crossing = 0;
+                for (QGraphicsItem* item : scene.items()) {
+                    if (item->type() == EdgeItem::Type &&
+                        static_cast<EdgeItem*>(item)->crossesOtherEntities())
+                        ++crossing;
+                }
+                return crossing == 0 && small->pos() == QPointF(900, 180) ? ms : -1.0;
             });
         }
     }
@@ -152,7 +168,7 @@ private slots:
     // One of two tables joined by N imported relationships dragged 300 to the right.
     void dragTableOfParallelLines()
     {
-        QBENCHMARK_ONCE
+        // Timed by hand: a benchmark macro runs its body more than once.
         {
             grow("drag of a table with N relationships", [](int n) {
                 QString error;
@@ -173,7 +189,7 @@ private:
     template <typename F> void grow(const char* what, F&& measure)
     {
         QMap<int, double> ms;
-        for (int n : kSizes) {
+        for (int n : sizes()) {
             if (!ms.isEmpty() && ms.last() > capSeconds() * 1000) {
                 qInfo("%s: N = %d skipped (N = %d took %.0f ms)", what, n, ms.lastKey(), ms.last());
                 continue;
