@@ -1,5 +1,6 @@
 #include "../tests/scene/AutoLayoutTestScenes.h"
 
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/scene/LayoutScene.h"
