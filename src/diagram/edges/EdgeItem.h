@@ -171,6 +171,15 @@ QPainterPath cardinalitySymbolPath(int card, double size);
 QList<QPointF> selfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& rect,
                              int index);
 
+// The distance of a loop's lanes from its box: nested loops (index 0, 2, 4, ...) lie further out.
+double selfLoopDistance(SlotSide fromSide, SlotSide toSide, int index);
+
+// selfLoopRoute where that keeps kLineGap off the other tables (`others`, inset boxes) and off the lanes
+// of the entity's earlier loops (`taken`); else the loop a few steps further out or nearer, or round the
+// other side of the box for opposite sides, that runs least along them.
+QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& rect,
+                                  int index, const QList<QRectF>& others, const QList<QList<QPointF>>& taken);
+
 // The router's obstacles: the inset scene rectangles of the scene's entities other than the two ends, all
 // of them or those whose boxes meet `region`; none without a scene. Their order is unspecified.
 QList<QRectF> entityObstacleRects(const QGraphicsScene* scene, const QGraphicsItem* fromEnd,
