@@ -31,7 +31,8 @@ QJsonObject tableOf(const QString& id, int rows, double x, double y)
 
 QJsonObject edgeOf(const QString& id, const QString& from, const QString& to)
 {
-    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("from"), from}, {QStringLiteral("to"), to}};
+    return QJsonObject{
+        {QStringLiteral("id"), id}, {QStringLiteral("from"), from}, {QStringLiteral("to"), to}};
 }
 
 QJsonObject diagramOf(const QJsonArray& entities, const QJsonArray& edges)
@@ -42,18 +43,20 @@ QJsonObject diagramOf(const QJsonArray& entities, const QJsonArray& edges)
 // Two wide tables side by side, close, each with two relationships to itself.
 QJsonObject wideTablesWithLoops()
 {
-    return diagramOf({tableOf(QStringLiteral("accounts"), 60, 0, 0), tableOf(QStringLiteral("parties"), 45, 260, 0)},
-                     {edgeOf(QStringLiteral("l1"), QStringLiteral("accounts"), QStringLiteral("accounts")),
-                      edgeOf(QStringLiteral("l2"), QStringLiteral("accounts"), QStringLiteral("accounts")),
-                      edgeOf(QStringLiteral("l3"), QStringLiteral("parties"), QStringLiteral("parties")),
-                      edgeOf(QStringLiteral("l4"), QStringLiteral("parties"), QStringLiteral("parties")),
-                      edgeOf(QStringLiteral("r1"), QStringLiteral("accounts"), QStringLiteral("parties"))});
+    return diagramOf(
+        {tableOf(QStringLiteral("accounts"), 60, 0, 0), tableOf(QStringLiteral("parties"), 45, 260, 0)},
+        {edgeOf(QStringLiteral("l1"), QStringLiteral("accounts"), QStringLiteral("accounts")),
+         edgeOf(QStringLiteral("l2"), QStringLiteral("accounts"), QStringLiteral("accounts")),
+         edgeOf(QStringLiteral("l3"), QStringLiteral("parties"), QStringLiteral("parties")),
+         edgeOf(QStringLiteral("l4"), QStringLiteral("parties"), QStringLiteral("parties")),
+         edgeOf(QStringLiteral("r1"), QStringLiteral("accounts"), QStringLiteral("parties"))});
 }
 
 // A link table with two keys to one parent, and a third table.
 QJsonObject linkTableTwoKeys()
 {
-    return diagramOf({tableOf(QStringLiteral("posts"), 12, 0, 0), tableOf(QStringLiteral("post_links"), 4, 400, 40),
+    return diagramOf({tableOf(QStringLiteral("posts"), 12, 0, 0),
+                      tableOf(QStringLiteral("post_links"), 4, 400, 40),
                       tableOf(QStringLiteral("users"), 6, 0, 400)},
                      {edgeOf(QStringLiteral("k1"), QStringLiteral("posts"), QStringLiteral("post_links")),
                       edgeOf(QStringLiteral("k2"), QStringLiteral("posts"), QStringLiteral("post_links")),
@@ -63,8 +66,9 @@ QJsonObject linkTableTwoKeys()
 // A table with a relationship to itself beside an unrelated table, close above it.
 QJsonObject loopBesideTable()
 {
-    return diagramOf({tableOf(QStringLiteral("employees"), 20, 0, 0), tableOf(QStringLiteral("notes"), 3, -10, -110)},
-                     {edgeOf(QStringLiteral("m1"), QStringLiteral("employees"), QStringLiteral("employees"))});
+    return diagramOf(
+        {tableOf(QStringLiteral("employees"), 20, 0, 0), tableOf(QStringLiteral("notes"), 3, -10, -110)},
+        {edgeOf(QStringLiteral("m1"), QStringLiteral("employees"), QStringLiteral("employees"))});
 }
 
 // A busy table with several loops and many neighbours, some close.
@@ -166,15 +170,18 @@ private slots:
     void givenSlotsKeptOnLoad()
     {
         QJsonObject edge = edgeOf(QStringLiteral("s1"), QStringLiteral("a"), QStringLiteral("b"));
-        edge.insert(QStringLiteral("fromSlot"),
-                    QJsonObject{{QStringLiteral("side"), 1}, {QStringLiteral("x"), 140}, {QStringLiteral("y"), 10}});
-        edge.insert(QStringLiteral("toSlot"),
-                    QJsonObject{{QStringLiteral("side"), 0}, {QStringLiteral("x"), 0}, {QStringLiteral("y"), 20}});
+        edge.insert(
+            QStringLiteral("fromSlot"),
+            QJsonObject{{QStringLiteral("side"), 1}, {QStringLiteral("x"), 140}, {QStringLiteral("y"), 10}});
+        edge.insert(
+            QStringLiteral("toSlot"),
+            QJsonObject{{QStringLiteral("side"), 0}, {QStringLiteral("x"), 0}, {QStringLiteral("y"), 20}});
         const QJsonObject other = edgeOf(QStringLiteral("s2"), QStringLiteral("a"), QStringLiteral("b"));
         const QJsonObject third = edgeOf(QStringLiteral("s3"), QStringLiteral("a"), QStringLiteral("b"));
         ERScene scene;
-        loadQuietly(scene, diagramOf({tableOf(QStringLiteral("a"), 4, 0, 0), tableOf(QStringLiteral("b"), 4, 400, 0)},
-                                     {edge, other, third}));
+        loadQuietly(
+            scene, diagramOf({tableOf(QStringLiteral("a"), 4, 0, 0), tableOf(QStringLiteral("b"), 4, 400, 0)},
+                             {edge, other, third}));
         QList<EdgeItem*> edges = edgesOf(scene);
         std::sort(edges.begin(), edges.end(), [](EdgeItem* x, EdgeItem* y) { return x->id() < y->id(); });
         QCOMPARE(edges.size(), 3);
@@ -191,8 +198,10 @@ private slots:
         }
         std::sort(ys.begin(), ys.end());
         for (int i = 1; i < ys.size(); ++i)
-            QVERIFY2(ys[i] - ys[i - 1] >= kLineGap, qPrintable(QStringLiteral("slots at %1 and %2").arg(ys[i - 1]).arg(ys[i])));
-        QVERIFY2(routefigures::measure(scene).clean(), qPrintable(routefigures::measure(scene).found.join(QLatin1Char('\n'))));
+            QVERIFY2(ys[i] - ys[i - 1] >= kLineGap,
+                     qPrintable(QStringLiteral("slots at %1 and %2").arg(ys[i - 1]).arg(ys[i])));
+        QVERIFY2(routefigures::measure(scene).clean(),
+                 qPrintable(routefigures::measure(scene).found.join(QLatin1Char('\n'))));
     }
 };
 

@@ -26,10 +26,11 @@ QList<QPointF> loopAt(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide
     if (fromSide == toSide) {
         corners = {out(pA, fromSide, distance), out(pB, toSide, distance)};
     } else if (isHorizontalSide(fromSide) != isHorizontalSide(toSide)) {
-        corners = {out(pA, fromSide, distance), corner(fromSide, toSide, distance), out(pB, toSide, distance)};
-    } else {
-        corners = {out(pA, fromSide, distance), corner(fromSide, via, distance), corner(toSide, via, distance),
+        corners = {out(pA, fromSide, distance), corner(fromSide, toSide, distance),
                    out(pB, toSide, distance)};
+    } else {
+        corners = {out(pA, fromSide, distance), corner(fromSide, via, distance),
+                   corner(toSide, via, distance), out(pB, toSide, distance)};
     }
     QList<QPointF> route;
     route.reserve(corners.size() + 2);
@@ -67,8 +68,10 @@ double lengthBeside(const QList<QPointF>& a, const QList<QPointF>& b)
             if (std::abs(axisA - axisB) >= kLineGap)
                 continue;
             auto along = [across](QPointF p) { return across ? p.x() : p.y(); };
-            const double lo = std::max(std::min(along(a[i]), along(a[i + 1])), std::min(along(b[j]), along(b[j + 1])));
-            const double hi = std::min(std::max(along(a[i]), along(a[i + 1])), std::max(along(b[j]), along(b[j + 1])));
+            const double lo =
+                std::max(std::min(along(a[i]), along(a[i + 1])), std::min(along(b[j]), along(b[j + 1])));
+            const double hi =
+                std::min(std::max(along(a[i]), along(a[i + 1])), std::max(along(b[j]), along(b[j + 1])));
             total += std::max(0.0, hi - lo);
         }
     }
