@@ -244,6 +244,7 @@ private slots:
         w.form()->actionImport_from_Mermaid->trigger();
         QVERIFY(waitIdle(w));
         noteFigures(w, QStringLiteral("import"), &found);
+        saveView(w, shot + QStringLiteral("-import"));
         w.form()->actionAuto_layout->trigger();
         QVERIFY(waitUntil([&w] { return !w.spinner()->isActive(); }, 600000));
         noteFigures(w, QStringLiteral("Auto layout"), &found);
