@@ -243,44 +243,33 @@ QString stripUnderscoreEmphasis(const QString& s)
     const auto wordChar = [&](qsizetype i) {
         return i >= 0 && i < s.size() && isMermaidLetterOrDigit(s.at(i));
     };
-    const auto runAt = [&](qsizetype i) {
-        qsizetype n = 0;
-        while (i + n < s.size() && s.at(i + n) == QLatin1Char('_'))
-            ++n;
-        return n;
-    };
     QList<bool> drop(s.size(), false);
+    // One pass over the runs: a run that closes takes the open run of its length before it. Linear, so a
+    // long name of many runs costs no more than its size.
+    qsizetype open[2] = {-1, -1}; // an unmatched opening run of one and of two underscores
     qsizetype i = 0;
     while (i < s.size()) {
-        const qsizetype n = runAt(i);
-        if (n == 0) {
+        if (s.at(i) != QLatin1Char('_')) {
             ++i;
             continue;
         }
-        const bool opens =
-            (n == 1 || n == 2) && !wordChar(i - 1) && i + n < s.size() && !s.at(i + n).isSpace();
-        qsizetype close = -1;
-        if (opens) {
-            for (qsizetype j = i + n; j < s.size(); ++j) {
-                const qsizetype m = runAt(j);
-                if (m == 0)
-                    continue;
-                if (m == n && !wordChar(j + m) && !s.at(j - 1).isSpace() && j > i + n) {
-                    close = j;
-                    break;
+        qsizetype n = 1;
+        while (i + n < s.size() && s.at(i + n) == QLatin1Char('_'))
+            ++n;
+        if (n <= 2) {
+            qsizetype& pending = open[n - 1];
+            const bool closes = pending >= 0 && !wordChar(i + n) && i > 0 && !s.at(i - 1).isSpace();
+            if (closes) {
+                for (qsizetype k = 0; k < n; ++k) {
+                    drop[pending + k] = true;
+                    drop[i + k] = true;
                 }
-                j += m - 1;
+                pending = -1;
+            } else if (pending < 0 && !wordChar(i - 1) && i + n < s.size() && !s.at(i + n).isSpace()) {
+                pending = i;
             }
         }
-        if (close < 0) {
-            i += n;
-            continue;
-        }
-        for (qsizetype k = 0; k < n; ++k) {
-            drop[i + k] = true;
-            drop[close + k] = true;
-        }
-        i = close + n;
+        i += n;
     }
     QString out;
     out.reserve(s.size());
