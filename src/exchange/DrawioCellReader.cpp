@@ -241,8 +241,9 @@ qsizetype longestDrawioXmlToken(const QByteArray& xml)
         return at < 0 ? size : at + qsizetype(qstrlen(what));
     };
     qsizetype longest = 0;
-    qsizetype at = 0;
-    while (at < size) {
+    // What stands before the first tag is no token: the reader refuses it without holding it.
+    qsizetype at = xml.indexOf('<');
+    while (at >= 0 && at < size) {
         qsizetype end = 0;
         const QByteArrayView rest(data + at, size - at);
         if (rest.startsWith("<!--"))

@@ -33,6 +33,7 @@ void readDrawioObject(QXmlStreamReader& reader, XmlExpansionBudget& budget, QLis
 // The most bytes any one token of the XML can hold, measured on the bytes without reading them as XML: an
 // attribute value or a run of text cannot hold "<", so no token outgrows the span from one "<" to the
 // next, except a comment, a CDATA section or a processing instruction, each measured to its own end.
+// Bytes before the first "<" are no token: the reader stops at them, holding nothing.
 qsizetype longestDrawioXmlToken(const QByteArray& xml);
 
 // "1", "true" or "yes" in any letter case, untrimmed; anything else is false.

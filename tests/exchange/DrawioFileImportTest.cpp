@@ -294,7 +294,8 @@ void DrawioFileImportTest::longestToken_data()
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<qint64>("longest");
     QTest::newRow("empty") << QByteArray() << qint64(0);
-    QTest::newRow("text before the first tag") << QByteArray("abc<a/>") << qint64(4);
+    QTest::newRow("text before the first tag") << QByteArray("abcdefgh<a/>") << qint64(4);
+    QTest::newRow("no tag") << QByteArray(100, '\0') << qint64(0);
     QTest::newRow("an attribute") << QByteArray("<a v=\"0123456789\"/><b/>") << qint64(19);
     QTest::newRow("a comment holding tags") << QByteArray("<a><!-- <b/><c/> --></a>") << qint64(17);
     QTest::newRow("a CDATA section holding tags")
