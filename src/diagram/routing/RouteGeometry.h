@@ -55,6 +55,13 @@ constexpr double kLeastLineGap = 6.5;
 // less: the end symbol needs the room before the bend.
 constexpr double kShortestStub = 8.0;
 
+// A loop that would run along another table or an earlier loop moves its lanes in steps of one line gap,
+// at most this many steps out or in, and never nearer its own box than the end symbols need (14) with a
+// gap before the bend.
+constexpr double kLoopShiftStep = kLineGap;
+constexpr int kLoopShiftSteps = 6;
+constexpr double kLoopLeastDistance = 20.0;
+
 // The area a route's centre line must not touch for the obstacle rectangle r: r grown by
 // kRouteHalfStroke.
 QRectF routeHitZone(const QRectF& r);
