@@ -486,6 +486,9 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
     for (const EntityItem* entity : moved) {
         const QRectF box = entity->sceneBoundingRect().adjusted(-kRouteHalfStroke, -kRouteHalfStroke,
                                                                 kRouteHalfStroke, kRouteHalfStroke);
+        // Many lines' boxes may meet the moved one (lines around it, lines it lies among): only those it
+        // now lies on are mended, the test against its own box alone costing no query of the scene.
+        const QList<QRectF> movedBox{insetRect(entity->sceneBoundingRect())};
         const QList<QGraphicsItem*> found = scene->items(box, Qt::IntersectsItemBoundingRect);
         for (QGraphicsItem* item : found) {
             if (item->type() != EdgeItem::Type)
@@ -493,7 +496,7 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
             auto* edge = static_cast<EdgeItem*>(item);
             if (seen.contains(edge) || !edge->fromEntity() || !edge->toEntity() ||
                 edge->fromEntity() == edge->toEntity() || edge->isManualRoute() ||
-                !routeTouchesEntities(edge))
+                countRectHits(edge->route(), movedBox, 0) == 0 || !routeTouchesEntities(edge))
                 continue;
             seen.insert(edge);
             edge->updatePath();
