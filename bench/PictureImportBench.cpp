@@ -10,8 +10,8 @@
 #include "imageimport/WindowsOcr.h"
 
 #include <QFont>
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -461,9 +461,9 @@ private slots:
         qInfo("%s %dx%d: recognition %.0f ms: the OCR call %.0f ms (%d a run), the rest %.0f ms; boxes %lld "
               "of %lld, titles %d of %lld, relationships found %d of %lld, invented links %d",
               QTest::currentDataTag(), shot.width(), shot.height(), totals.at(1), ocr.at(1), ocrCalls,
-              beside.at(1),
-              qlonglong(result.boxes.size()), qlonglong(known.titles.size()), read.titles,
-              qlonglong(known.titles.size()), read.found, qlonglong(known.relationships.size()), read.invented);
+              beside.at(1), qlonglong(result.boxes.size()), qlonglong(known.titles.size()), read.titles,
+              qlonglong(known.titles.size()), read.found, qlonglong(known.relationships.size()),
+              read.invented);
         QCOMPARE(result.boxes.size(), known.titles.size());
     }
 
