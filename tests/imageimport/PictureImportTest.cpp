@@ -264,9 +264,15 @@ private slots:
     void completion()
     {
         RecognitionResult result;
-        result.boxes = {box(QStringLiteral("llll"), {}), box(QStringLiteral("  "), {{QStringLiteral("a"), QStringLiteral("int")}}),
-                        box(QStringLiteral("customer"), {})};
+        // A header's rule read as "__" is no title, and a row of it no column.
+        result.boxes = {box(QStringLiteral("llll"), {}),
+                        box(QStringLiteral("  "), {{QStringLiteral("a"), QStringLiteral("int")}}),
+                        box(QStringLiteral("customer"), {}),
+                        box(QStringLiteral("__"), {{QStringLiteral("__"), QStringLiteral("undefined")}})};
         completeRecognition(result);
+        QCOMPARE(result.titlesRead, 1);
+        QCOMPARE(result.boxesWithColumnsRead, 1);
+        QCOMPARE(result.boxes.at(3).title, QStringLiteral("table_4"));
         QCOMPARE(result.boxes.at(0).title, QStringLiteral("table_1"));
         QCOMPARE(result.boxes.at(0).attributes.first().name, QStringLiteral("table_1_id"));
         QCOMPARE(result.boxes.at(0).attributes.first().type, QStringLiteral("uuid"));
