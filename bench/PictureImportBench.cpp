@@ -9,6 +9,8 @@
 #include "imageimport/TextAssignment.h"
 #include "imageimport/WindowsOcr.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <zlib.h>
 
 // A 2400 × 1600 PNG of 30 tables and 40 relationships. Targets (Release): analysis without text
 // ≤ 200 ms; whole import ≤ 1.5 s on the glyph road, ≤ 4 s with the OCR layer, of which all but the OCR
@@ -465,6 +468,63 @@ private slots:
               qlonglong(known.titles.size()), read.found, qlonglong(known.relationships.size()),
               read.invented);
         QCOMPARE(result.boxes.size(), known.titles.size());
+    }
+
+    // An SVG of two boxes with an embedded picture of 100 x 80 pixels followed by zero bytes, 250 MiB of
+    // base64 in a .svgz file of some 255 KB: once a minute and 2.8 GB.
+    void embeddedPicture()
+    {
+        QImage picture(100, 80, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        png.append(QByteArray((3 - png.size() % 3) % 3, '\0'));
+        const QByteArray head =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+            "width=\"600\" "
+            "height=\"300\"><rect x=\"20\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" "
+            "stroke=\"black\"/>"
+            "<rect x=\"380\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
+            "<image x=\"250\" y=\"180\" width=\"100\" height=\"80\" xlink:href=\"data:image/png;base64," +
+            png.toBase64();
+        const QByteArray tail = "\"/></svg>";
+        // Base64 "A" is a zero byte, deflated in pieces so that the 250 MiB are never held here.
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+        QByteArray packed;
+        QByteArray out(1 << 16, '\0');
+        const auto feed = [&](const QByteArray& in, int flush) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+            stream.avail_in = uInt(in.size());
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(out.data());
+                stream.avail_out = uInt(out.size());
+                deflate(&stream, flush);
+                packed.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+            } while (stream.avail_out == 0 || stream.avail_in > 0);
+        };
+        feed(head, Z_NO_FLUSH);
+        const QByteArray zeros(1 << 20, 'A');
+        for (int i = 0; i < 249; ++i)
+            feed(zeros, Z_NO_FLUSH);
+        feed(tail, Z_FINISH);
+        deflateEnd(&stream);
+        const QString path = m_dir.filePath(QStringLiteral("embedded.svgz"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(packed) == packed.size());
+        file.close();
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+        RecognitionResult result;
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        result = recognizeDiagramImage(path, &error);
+        qInfo("%lld KB unpacking to 250 MiB: %lld ms, boxes %lld, reason \"%s\"",
+              qlonglong(packed.size() / 1024), qlonglong(clock.elapsed()), qlonglong(result.boxes.size()),
+              qPrintable(error));
+        QCOMPARE(result.boxes.size(), 2);
     }
 
     void wholeImportOcrRoad()
