@@ -9,18 +9,26 @@
 #include "imageimport/TextAssignment.h"
 #include "imageimport/WindowsOcr.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <ctime>
+#include <zlib.h>
 
 // A 2400 × 1600 PNG of 30 tables and 40 relationships. Targets (Release): analysis without text
 // ≤ 200 ms; whole import ≤ 1.5 s on the glyph road, ≤ 4 s with the OCR layer, of which all but the OCR
 // call ≤ 0.5 s (wholeImportBesideOcrCall: the OCR layer's words read once beforehand and handed in).
+// Canvas screenshots (screenshotRecognition): a 50 % screenshot, a quarter of the pixels, takes no longer
+// than the 100 % one of the same diagram; times are medians of three runs in the thread's processor time,
+// the OCR call included and shown apart.
 namespace {
 
 double threadCpuMs()
@@ -80,14 +88,19 @@ QJsonObject thirtyTables()
     return QJsonObject{{"version", "1.0"}, {"type", "er-diagram"}, {"entities", entities}, {"edges", edges}};
 }
 
-// The canvas as the window shows it, grid and all, the whole diagram in view at `zoom`.
-QImage canvasScreenshot(ERScene& scene, ThemeKind kind, double zoom)
+// The canvas as the window shows it, grid and all, the whole diagram in view at `zoom`; `rects` gets each
+// entity's outline in the picture's pixels, by entity id.
+QImage canvasScreenshot(ERScene& scene, ThemeKind kind, double zoom, QHash<QString, QRectF>* rects)
 {
+    const auto recolour = [&scene] {
+        for (QGraphicsItem* item : scene.items()) {
+            if (item->type() == EntityItem::Type)
+                static_cast<EntityItem*>(item)->refreshColors();
+        }
+    };
     ThemeManager::instance().setTheme(kind);
-    for (QGraphicsItem* item : scene.items()) {
-        if (item->type() == EntityItem::Type)
-            static_cast<EntityItem*>(item)->refreshColors();
-    }
+    recolour();
+    scene.setShowGrid(true);
     ERView view(&scene);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -98,8 +111,96 @@ QImage canvasScreenshot(ERScene& scene, ThemeKind kind, double zoom)
     view.centerOn(items.center());
     QCoreApplication::processEvents();
     const QImage shot = view.viewport()->grab().toImage();
+    for (QGraphicsItem* item : scene.items()) {
+        if (item->type() == EntityItem::Type)
+            rects->insert(static_cast<EntityItem*>(item)->id(),
+                          view.mapFromScene(item->sceneBoundingRect()).boundingRect());
+    }
     ThemeManager::instance().setTheme(ThemeKind::Light);
+    recolour();
     return shot;
+}
+
+// A sample schema's diagram from the tests' fixtures.
+QJsonObject fixtureDocument(const QString& name)
+{
+    QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../tests/imageimport/fixtures/%1.json").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// What a diagram shows: its titles by entity id and its relationships between two different tables.
+struct Known {
+    QHash<QString, QString> titles;
+    QList<QPair<QString, QString>> relationships;
+};
+
+Known knownOf(const QJsonObject& document)
+{
+    Known known;
+    for (const QJsonValue& value : document.value(QStringLiteral("entities")).toArray()) {
+        const QJsonObject entity = value.toObject();
+        known.titles.insert(entity.value(QStringLiteral("id")).toString(),
+                            entity.value(QStringLiteral("title")).toString());
+    }
+    for (const QJsonValue& value : document.value(QStringLiteral("edges")).toArray()) {
+        const QString from = value[QStringLiteral("from")].toString();
+        const QString to = value[QStringLiteral("to")].toString();
+        if (from != to)
+            known.relationships.append({from, to});
+    }
+    return known;
+}
+
+struct Read {
+    int titles = 0;
+    int found = 0;
+    int invented = 0;
+};
+
+// Each entity is matched to the recognised box that overlaps its outline most (more than half of the
+// union), then what was read is counted.
+Read readBack(const Known& known, const QHash<QString, QRectF>& rects, const RecognitionResult& result)
+{
+    QHash<QString, int> boxOf;
+    for (auto it = rects.cbegin(); it != rects.cend(); ++it) {
+        double best = 0.5;
+        for (int b = 0; b < result.boxes.size(); ++b) {
+            const QRectF a = it.value();
+            const QRectF r = result.boxes.at(b).box;
+            const QRectF inter = a.intersected(r);
+            const double common = inter.width() * inter.height();
+            const double iou = common / (a.width() * a.height() + r.width() * r.height() - common);
+            if (iou > best) {
+                best = iou;
+                boxOf.insert(it.key(), b);
+            }
+        }
+    }
+    Read read;
+    for (auto it = known.titles.cbegin(); it != known.titles.cend(); ++it) {
+        const int b = boxOf.value(it.key(), -1);
+        read.titles += b >= 0 && result.boxes.at(b).title == it.value() ? 1 : 0;
+    }
+    const auto joins = [&](const RecognizedLink& link, const QPair<QString, QString>& rel) {
+        const int p = boxOf.value(rel.first, -1);
+        const int c = boxOf.value(rel.second, -1);
+        return p >= 0 && c >= 0 && ((link.from == p && link.to == c) || (link.from == c && link.to == p));
+    };
+    for (const auto& rel : known.relationships) {
+        read.found += std::any_of(result.links.cbegin(), result.links.cend(),
+                                  [&](const RecognizedLink& link) { return joins(link, rel); })
+                          ? 1
+                          : 0;
+    }
+    for (const RecognizedLink& link : result.links) {
+        read.invented += std::none_of(known.relationships.cbegin(), known.relationships.cend(),
+                                      [&](const auto& rel) { return joins(link, rel); })
+                             ? 1
+                             : 0;
+    }
+    return read;
 }
 
 } // namespace
@@ -300,48 +401,130 @@ private slots:
         QCOMPARE(scene.tableCount(), 30);
     }
 
-    // Screenshots of the canvas with 30 laid-out tables: light and dark, at 100 % and 50 %. The whole
-    // import beside the OCR call, whose words are read once beforehand and handed in.
-    void screenshotBesideOcrCall_data()
+    // Recognition of canvas screenshots as the window's Import from Image runs it, the OCR call included
+    // in every run: 30 laid-out tables and two of the public sample schemas, light and dark, at 100 % and
+    // 50 %. Each run is checked as well as timed: titles read exactly, links that join two tables a
+    // relationship joins, and links that join tables no relationship joins (invented).
+    void screenshotRecognition_data()
     {
+        QTest::addColumn<QString>("diagram");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<double>("zoom");
-        for (bool dark : {false, true}) {
-            for (double zoom : {1.0, 0.5})
-                QTest::addRow("%s, %d %%", dark ? "dark" : "light", int(zoom * 100)) << dark << zoom;
+        for (const char* diagram : {"thirty tables", "decision_support", "film_rental"}) {
+            for (bool dark : {false, true}) {
+                for (double zoom : {1.0, 0.5})
+                    QTest::addRow("%s, %s, %d %%", diagram, dark ? "dark" : "light", int(zoom * 100))
+                        << QString::fromLatin1(diagram) << dark << zoom;
+            }
         }
     }
-    void screenshotBesideOcrCall()
+    void screenshotRecognition()
     {
+        QFETCH(QString, diagram);
         QFETCH(bool, dark);
         QFETCH(double, zoom);
+        const QJsonObject document =
+            diagram == QLatin1String("thirty tables") ? thirtyTables() : fixtureDocument(diagram);
+        QVERIFY2(!document.isEmpty(), qPrintable(diagram));
         ERScene source;
-        QVERIFY(source.loadFromJson(thirtyTables()));
+        QVERIFY(source.loadFromJson(document));
         autoLayoutScene(&source);
-        const QImage shot = canvasScreenshot(source, dark ? ThemeKind::Dark : ThemeKind::Light, zoom);
+        QHash<QString, QRectF> rects;
+        const QImage shot = canvasScreenshot(source, dark ? ThemeKind::Dark : ThemeKind::Light, zoom, &rects);
         const QString path = m_dir.filePath(QStringLiteral("screenshot.png"));
         QVERIFY(shot.save(path));
-        // Every picture the import hands the OCR layer (one size each), read once.
-        QHash<QByteArray, QList<OcrWord>> read;
+        const Known known = knownOf(document);
+
+        // The engine itself, timed at each call.
+        double ocrMs = 0;
+        int ocrCalls = 0;
         setOcrWordSourceForTesting([&](const QImage& picture) {
-            const QByteArray k =
-                QByteArray::number(picture.width()) + 'x' + QByteArray::number(picture.height());
-            if (!read.contains(k))
-                read.insert(k, recognizeTextWithPlatformOcr(picture));
-            return read.value(k);
+            const double start = threadCpuMs();
+            const QList<OcrWord> words = recognizeTextWithPlatformOcr(picture);
+            ocrMs += threadCpuMs() - start;
+            ++ocrCalls;
+            return words;
         });
-        {
-            ERScene warm;
-            QVERIFY(importImageIntoScene(&warm, path, nullptr));
+        QList<double> totals;
+        QList<double> ocr;
+        QList<double> beside;
+        RecognitionResult result;
+        for (int run = 0; run < 3; ++run) {
+            ocrMs = 0;
+            ocrCalls = 0;
+            const double start = threadCpuMs();
+            result = recognizeDiagramImage(path, nullptr);
+            totals.append(threadCpuMs() - start);
+            ocr.append(ocrMs);
+            beside.append(totals.last() - ocrMs);
         }
-        ERScene scene;
-        const double ms = medianMs([&] {
-            ERScene imported;
-            QVERIFY(importImageIntoScene(&imported, path, nullptr));
-        });
-        QVERIFY(importImageIntoScene(&scene, path, nullptr));
-        qInfo("screenshot %dx%d: whole import beside the OCR call %.1f ms; tables %d of 30", shot.width(),
-              shot.height(), ms, scene.tableCount());
+        for (QList<double>* times : {&totals, &ocr, &beside})
+            std::sort(times->begin(), times->end());
+        const Read read = readBack(known, rects, result);
+        qInfo("%s %dx%d: recognition %.0f ms: the OCR call %.0f ms (%d a run), the rest %.0f ms; boxes %lld "
+              "of %lld, titles %d of %lld, relationships found %d of %lld, invented links %d",
+              QTest::currentDataTag(), shot.width(), shot.height(), totals.at(1), ocr.at(1), ocrCalls,
+              beside.at(1), qlonglong(result.boxes.size()), qlonglong(known.titles.size()), read.titles,
+              qlonglong(known.titles.size()), read.found, qlonglong(known.relationships.size()),
+              read.invented);
+        QCOMPARE(result.boxes.size(), known.titles.size());
+    }
+
+    // An SVG of two boxes with an embedded picture of 100 x 80 pixels followed by zero bytes, 250 MiB of
+    // base64 in a .svgz file of some 255 KB: once a minute and 2.8 GB.
+    void embeddedPicture()
+    {
+        QImage picture(100, 80, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        png.append(QByteArray((3 - png.size() % 3) % 3, '\0'));
+        const QByteArray head =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+            "width=\"600\" "
+            "height=\"300\"><rect x=\"20\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" "
+            "stroke=\"black\"/>"
+            "<rect x=\"380\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
+            "<image x=\"250\" y=\"180\" width=\"100\" height=\"80\" xlink:href=\"data:image/png;base64," +
+            png.toBase64();
+        const QByteArray tail = "\"/></svg>";
+        // Base64 "A" is a zero byte, deflated in pieces so that the 250 MiB are never held here.
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+        QByteArray packed;
+        QByteArray out(1 << 16, '\0');
+        const auto feed = [&](const QByteArray& in, int flush) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+            stream.avail_in = uInt(in.size());
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(out.data());
+                stream.avail_out = uInt(out.size());
+                deflate(&stream, flush);
+                packed.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+            } while (stream.avail_out == 0 || stream.avail_in > 0);
+        };
+        feed(head, Z_NO_FLUSH);
+        const QByteArray zeros(1 << 20, 'A');
+        for (int i = 0; i < 249; ++i)
+            feed(zeros, Z_NO_FLUSH);
+        feed(tail, Z_FINISH);
+        deflateEnd(&stream);
+        const QString path = m_dir.filePath(QStringLiteral("embedded.svgz"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(packed) == packed.size());
+        file.close();
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+        RecognitionResult result;
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        result = recognizeDiagramImage(path, &error);
+        qInfo("%lld KB unpacking to 250 MiB: %lld ms, boxes %lld, reason \"%s\"",
+              qlonglong(packed.size() / 1024), qlonglong(clock.elapsed()), qlonglong(result.boxes.size()),
+              qPrintable(error));
+        QCOMPARE(result.boxes.size(), 2);
     }
 
     void wholeImportOcrRoad()

@@ -25,14 +25,25 @@ namespace {
 // Written by the converter step, read by the later steps on the GUI thread once it returned.
 struct Outcome {
     QJsonObject json;
+    RecognitionResult picture;
     QString error;
     QString notice; // of a successful import
     bool ok = false;
+    // A notice for an import that succeeded only in part.
+    QString partial;
 };
 
 QJsonObject drawioFileWithoutNotice(const QString& path, QString* error, QString*)
 {
     return drawioFileToDiagramJson(path, error);
+}
+
+// Below this share of the boxes found, the titles or the tables' columns read count as far less.
+constexpr double kFewRead = 0.5;
+
+QString tablesText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("one table") : QStringLiteral("%1 tables").arg(count);
 }
 
 } // namespace
@@ -61,7 +72,7 @@ const ExchangeCommands::Entry& ExchangeCommands::entry(Format format)
          QStringLiteral("Import from Image"),
          QStringLiteral("Could not interpret an ER diagram in the selected image.\nThe file must contain "
                         "rectangular entities, optionally with attributes, and lines connecting them."),
-         nullptr, importImageIntoScene, nullptr, nullptr},
+         nullptr, recognizeDiagramImage, nullptr, nullptr},
         {QStringLiteral("Mermaid"), QStringLiteral("Export ER Diagram to Mermaid"),
          QStringLiteral("Mermaid (*.mmd *.mermaid);;Markdown (*.md);;Text (*.txt);;All files (*.*)"),
          QStringLiteral("Export to Mermaid"),
@@ -92,7 +103,7 @@ void ExchangeCommands::run(Format format)
     if (m_spinner->isActive())
         return;
     const Entry& e = entry(format);
-    const bool reads = e.fileToJson || e.fileIntoScene;
+    const bool reads = e.fileToJson || e.recognize;
     const QString path = reads ? askOpenFileName(m_window, e.dialogTitle, QString(), e.filter)
                                : askSaveFileName(m_window, e.dialogTitle, QString(), e.filter);
     if (path.isEmpty())
@@ -102,7 +113,9 @@ void ExchangeCommands::run(Format format)
     // After the overlay is down, so that the box is not under its grab.
     auto notice = [this, &e, outcome] {
         if (outcome->ok) {
-            if (!outcome->notice.isEmpty())
+            if (!outcome->partial.isEmpty())
+                showPlainNotice(m_window, QMessageBox::Warning, e.noticeTitle, outcome->partial);
+            else if (!outcome->notice.isEmpty())
                 showPlainNotice(m_window, QMessageBox::Information, e.noticeTitle, outcome->notice);
             return;
         }
@@ -130,9 +143,20 @@ void ExchangeCommands::run(Format format)
         auto json = std::make_shared<const QJsonObject>(m_scene ? m_scene->toJson() : QJsonObject());
         auto work = [convert, json, path, outcome] { outcome->ok = convert(*json, path, &outcome->error); };
         m_spinner->runInThread(work, {}, notice);
-    } else if (e.fileIntoScene) {
-        auto read = [this, &e, path, outcome] { outcome->ok = readIntoScene(e, path, &outcome->error); };
-        m_spinner->runDeferred(read, notice);
+    } else if (e.recognize) {
+        auto recognize = e.recognize;
+        // The recognition reads the file, renders and analyses the picture and reads its text: seconds of
+        // work that must not hold the window.
+        auto work = [recognize, path, outcome] { outcome->picture = recognize(path, &outcome->error); };
+        auto load = [this, path, outcome] {
+            const QString error = outcome->error;
+            outcome->error.clear();
+            outcome->ok = loadPicture(path, outcome->picture, error, &outcome->error);
+            if (outcome->ok)
+                outcome->partial = pictureReadingNotice(outcome->picture, QFileInfo(path).fileName());
+            outcome->picture = RecognitionResult();
+        };
+        m_spinner->runInThread(work, load, notice);
     } else {
         auto draw = [scene = m_scene, &e, path, outcome] {
             // Without a scene there is nothing to draw and nothing to report.
@@ -150,24 +174,30 @@ void ExchangeCommands::run(Format format)
 
 bool ExchangeCommands::importImageFile(const QString& path)
 {
-    return readIntoScene(entry(PictureImport), path);
+    if (!m_scene || path.isEmpty())
+        return false;
+    QString error;
+    const RecognitionResult result = recognizeDiagramImage(path, &error);
+    return loadPicture(path, result, error);
 }
 
-bool ExchangeCommands::readIntoScene(const Entry& e, const QString& path, QString* shown)
+bool ExchangeCommands::loadPicture(const QString& path, const RecognitionResult& result, QString error,
+                                   QString* shown)
 {
     if (!m_scene || path.isEmpty())
         return false;
-    m_files->prepareSceneForImport();
-    QString error;
+    // A picture that gave nothing leaves the scene and its selection alone.
+    if (!result.boxes.isEmpty())
+        m_files->prepareSceneForImport();
     bool ok = false;
     {
         const ProjectSync::Quiet guard(*m_sync);
-        ok = e.fileIntoScene(m_scene, path, &error);
+        ok = importRecognitionIntoScene(m_scene, result, &error);
     }
     if (!ok) {
         // The notice explains what the picture must hold; the reader's own reason goes to the log. A
         // picture refused for its size says so: what it holds is no matter then.
-        qWarning().noquote() << e.name << "import failed:" << error;
+        qWarning().noquote() << entry(PictureImport).name << "import failed:" << error;
         if (shown && error == QLatin1String(kSvgPictureTooLarge))
             *shown = error;
         return false;
@@ -175,4 +205,19 @@ bool ExchangeCommands::readIntoScene(const Entry& e, const QString& path, QStrin
     m_files->adoptLoadedScene(QFileInfo(path).completeBaseName());
     m_files->showImportedDiagram();
     return true;
+}
+
+QString ExchangeCommands::pictureReadingNotice(const RecognitionResult& result, const QString& fileName)
+{
+    const qsizetype found = result.boxes.size();
+    const auto few = [found](int read) { return read == 0 || read < kFewRead * double(found); };
+    if (found == 0 || (!few(result.titlesRead) && !few(result.boxesWithColumnsRead)))
+        return QString();
+    return QStringLiteral("Found %1 in %2, but could read the titles of %3 and the columns of %4 of them.\n"
+                          "A table whose title could not be read is named table_1, table_2 and so on; one "
+                          "whose columns could not be read has a single key column. Check the diagram "
+                          "against the picture.")
+        .arg(tablesText(found), fileName)
+        .arg(result.titlesRead)
+        .arg(result.boxesWithColumnsRead);
 }

@@ -11,11 +11,13 @@ class ProjectSync;
 class QGraphicsScene;
 class QJsonObject;
 class QWidget;
+struct RecognitionResult;
 
 // The file exchange commands of the window: Mermaid, draw.io and picture import, Mermaid, draw.io, SVG
 // and PDF export. Each is one entry of a table: its file dialog, its converter and its notice. The
 // converters that read or write a file of their own run on the worker thread and touch only the file and
-// their result; those that need the scene run on the GUI thread behind the painted overlay.
+// their result (the picture's recognition among them, whose result fills the scene on the GUI thread);
+// the drawings of the scene run on the GUI thread behind the painted overlay.
 class ExchangeCommands : public QObject {
     Q_OBJECT
 
@@ -41,7 +43,8 @@ public:
         // Exactly one converter is set.
         // `notice`, set on success only, is shown once the import is loaded.
         QJsonObject (*fileToJson)(const QString& path, QString* error, QString* notice) = nullptr;
-        bool (*fileIntoScene)(ERScene* scene, const QString& path, QString* error) = nullptr;
+        // The picture import: recognised on the worker thread, loaded into the scene on the GUI thread.
+        RecognitionResult (*recognize)(const QString& path, QString* error) = nullptr;
         bool (*jsonToFile)(const QJsonObject& diagram, const QString& path, QString* error) = nullptr;
         bool (*sceneToFile)(QGraphicsScene* scene, const QString& path, QString* error) = nullptr;
     };
@@ -54,12 +57,21 @@ public:
     // The command of `format`: the file dialog, then the conversion behind the busy overlay; ignored
     // while the overlay is busy.
     void run(Format format);
-    // Reads the picture at `path` into the scene as a new project; false when nothing could be read.
+    // Reads the picture at `path` into the scene as a new project, all on the calling (GUI) thread; false
+    // when nothing could be read.
     bool importImageFile(const QString& path);
 
+    // What the window tells the user about a picture whose boxes were found but whose texts were read
+    // far less (no title, or fewer than half of the titles or of the tables' columns); empty when the
+    // reading holds up. `fileName` names the picture.
+    static QString pictureReadingNotice(const RecognitionResult& result, const QString& fileName);
+
 private:
-    // `shown`, when not null, receives what the failure notice says instead of the entry's own text.
-    bool readIntoScene(const Entry& entry, const QString& path, QString* shown = nullptr);
+    // Loads a recognised picture into the scene and adopts it as a new project named after the file;
+    // false, with the reason logged, when it held nothing. `shown`, when not null, receives what the
+    // failure notice says instead of the entry's own text.
+    bool loadPicture(const QString& path, const RecognitionResult& result, QString error,
+                     QString* shown = nullptr);
 
     QPointer<ERScene> m_scene;
     ProjectSync* m_sync;

@@ -12,7 +12,6 @@
 #include "model/ZlibInflate.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
@@ -35,6 +34,12 @@ void setReason(QString* error, const char* reason)
 {
     if (error)
         *error = QString::fromLatin1(reason);
+}
+
+// A text with a letter or a digit in it: what the readers make of rules and borders ("__", "|") has none.
+bool holdsWord(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 QString defaultType(const QString& name)
@@ -97,7 +102,7 @@ void readSvgBoxesWithGlyphs(RecognitionResult& result, const QImage& rendering, 
                     if (line.isEmpty())
                         continue;
                     RecognizedAttribute attribute = parseAttributeLine(line);
-                    if (attribute.name.isEmpty())
+                    if (!holdsWord(attribute.name))
                         continue;
                     if (attribute.type.isEmpty())
                         attribute.type = defaultType(attribute.name);
@@ -117,7 +122,6 @@ void readSvgBoxesWithGlyphs(RecognitionResult& result, const QImage& rendering, 
                 box.attributes = single.boxes.first().attributes;
             }
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 
@@ -258,11 +262,18 @@ RecognitionResult recognizeDiagramImage(const QString& path, QString* error)
 
 void completeRecognition(RecognitionResult& result)
 {
+    result.titlesRead = 0;
+    result.boxesWithColumnsRead = 0;
     for (int i = 0; i < result.boxes.size(); ++i) {
         RecognizedBox& box = result.boxes[i];
-        if (box.title.trimmed().isEmpty() || isRepeatedLetterNoise(box.title))
+        if (!holdsWord(box.title) || isRepeatedLetterNoise(box.title))
             box.title = QStringLiteral("table_%1").arg(i + 1);
+        else
+            ++result.titlesRead;
         box.createFKs = box.attributes.isEmpty();
+        if (std::any_of(box.attributes.cbegin(), box.attributes.cend(),
+                        [](const RecognizedAttribute& a) { return holdsWord(a.name); }))
+            ++result.boxesWithColumnsRead;
         if (box.createFKs)
             box.attributes.append({QStringLiteral("%1_id").arg(box.title), QStringLiteral("uuid")});
     }

@@ -46,6 +46,11 @@ struct RecognitionResult {
     QList<TextBlock> texts;
     QList<QRectF> markerRects;
     QList<QRectF> tickRects;
+    // What the picture gave before the completion steps filled the gaps (set by them): the boxes whose
+    // title was read, and those of which at least one column was read. The import tells the user when
+    // these fall far short of the boxes.
+    int titlesRead = 0;
+    int boxesWithColumnsRead = 0;
 
     // Places text lines into the boxes as titles and attribute rows; the list is sorted here, the
     // caller's copy keeps its order.

@@ -2,6 +2,7 @@
 #include "imageimport/SvgShapeReader.h"
 
 #include "imageimport/BitmapAnalysis.h"
+#include "imageimport/SvgEmbeddedPictures.h"
 #include "imageimport/SvgPathData.h"
 #include "imageimport/TextAssignment.h"
 #include "imageimport/TextRules.h"
@@ -11,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QUuid>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -109,46 +111,29 @@ void dropNonFiniteShapes(ShapeLists& lists, RecognitionResult& result)
     lists.texts.removeIf([&](const TextBlock& t) { return rectGone(t.rect); });
 }
 
-// The format of a picture in one of the plain raster formats, judged by its first bytes; null for any
-// other. Qt picks the reader of embedded bytes by their content, whatever type their URI names: an SVG
-// reader there would load the picture's own references unchecked.
-const char* plainRasterFormat(const QByteArray& bytes)
-{
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return "png";
-    if (bytes.startsWith("\xff\xd8\xff"))
-        return "jpeg";
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return "gif";
-    if (bytes.startsWith("BM"))
-        return "bmp";
-    return nullptr;
-}
-
 // What a reference may be kept as in a self-contained document: a "#fragment" to an element of the
-// same document (not on an image, which Qt would open as a file of that name), or a data: URI whose
-// bytes are a plain raster picture, written out anew, so that Qt reads exactly the bytes checked here.
-// Empty for anything else: the reference is dropped.
-QString keptReference(bool onImage, QStringView value)
+// same document (not on an image, which Qt would open as a file of that name), or a picture cut out of
+// the document (`marker` and its number) that passed its checks. Empty for anything else: the reference
+// is dropped. A data: URI still standing here was not cut out, so it was never checked.
+QString keptReference(bool onImage, QStringView value, const QString& marker,
+                      const QList<QByteArray>& pictures)
 {
     value = value.trimmed();
     if (value.startsWith(QLatin1Char('#')))
         return onImage ? QString() : value.toString();
-    if (!value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+    if (marker.isEmpty() || !value.startsWith(marker))
         return QString();
-    const qsizetype comma = value.indexOf(QLatin1Char(','));
-    if (comma < 0)
+    bool ok = false;
+    const int number = value.mid(marker.size()).toInt(&ok);
+    if (!ok || number < 0 || number >= pictures.size())
         return QString();
-    const QStringView header = value.mid(5, comma - 5);
-    const QStringView payload = value.mid(comma + 1);
-    const QByteArray bytes = header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)
-                                 ? QByteArray::fromBase64(payload.toLatin1())
-                                 : QByteArray::fromPercentEncoding(payload.toUtf8());
-    const char* format = plainRasterFormat(bytes);
-    if (!format)
-        return QString();
-    return QStringLiteral("data:image/%1;base64,").arg(QLatin1String(format)) +
-           QString::fromLatin1(bytes.toBase64());
+    return QString::fromLatin1(pictures.at(number));
+}
+
+// A marker that no document holds by chance or by design: it names one run of the picture import.
+QByteArray freshMarker()
+{
+    return "tessvar-picture-" + QUuid::createUuid().toByteArray(QUuid::Id128) + '-';
 }
 
 RecognizedBox boxWithBands(const QRectF& b, const ShapeLists& lists)
@@ -311,8 +296,11 @@ bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result, 
     double fontSize = 12;
     bool inText = false;
 
-    QXmlStreamReader reader(bytes);
-    XmlExpansionBudget budget(bytes);
+    // The shapes need no pictures: the bytes of embedded ones are never read as XML.
+    QList<DataUriSpan> pictures;
+    const QByteArray document = withoutDataUris(svgWithAsciiMarkup(bytes), "data:,", &pictures);
+    QXmlStreamReader reader(document);
+    XmlExpansionBudget budget(document);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = budget.readNext(reader);
         if (token == QXmlStreamReader::StartElement) {
@@ -441,8 +429,27 @@ QByteArray selfContainedSvg(const QByteArray& bytes, bool* tooLarge)
 {
     if (tooLarge)
         *tooLarge = false;
-    QXmlStreamReader reader(bytes);
-    XmlExpansionBudget budget(bytes);
+    // Embedded pictures are cut out before the XML is read and put back, checked, as it is written.
+    const QByteArray marker = freshMarker();
+    QList<DataUriSpan> spans;
+    QByteArray document = svgWithAsciiMarkup(bytes);
+    const QByteArray lean = withoutDataUris(document, marker, &spans);
+    QList<QByteArray> pictures;
+    EmbeddedPictureBudget pictureBudget;
+    for (const DataUriSpan& span : std::as_const(spans)) {
+        bool pictureTooLarge = false;
+        pictures.append(checkedPictureUri(QByteArrayView(document).sliced(span.start, span.length),
+                                          pictureBudget, &pictureTooLarge));
+        if (pictureTooLarge) {
+            if (tooLarge)
+                *tooLarge = true;
+            return QByteArray();
+        }
+    }
+    document = QByteArray();
+    const QString markerText = QString::fromLatin1(marker);
+    QXmlStreamReader reader(lean);
+    XmlExpansionBudget budget(lean);
     QByteArray out;
     QXmlStreamWriter writer(&out);
     while (!reader.atEnd()) {
@@ -460,8 +467,8 @@ QByteArray selfContainedSvg(const QByteArray& bytes, bool* tooLarge)
                     writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
                     continue;
                 }
-                const QString kept =
-                    keptReference(reader.name() == QLatin1String("image"), attribute.value());
+                const QString kept = keptReference(reader.name() == QLatin1String("image"), attribute.value(),
+                                                   markerText, pictures);
                 if (!kept.isEmpty())
                     writer.writeAttribute(attribute.qualifiedName().toString(), kept);
             }

@@ -19,12 +19,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -108,6 +110,74 @@ QByteArray withEmbeddedSvg(const QByteArray& inner, int depth, const QByteArray&
     // Strokes thick enough for the bitmap road to find the boxes in Qt's own rendering.
     return twoBoxesWith("<g transform=\"translate(250,180)\">" + level + "</g>")
         .replace("stroke=\"black\"", "stroke=\"black\" stroke-width=\"4\"");
+}
+
+// A PNG chunk: length, type, data and the checksum of type and data.
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const quint32 size = quint32(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((size >> shift) & 0xff));
+    const QByteArray body = QByteArray(type) + data;
+    chunk.append(body);
+    const quint32 crc =
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((crc >> shift) & 0xff));
+    return chunk;
+}
+
+// The signature and the header of a grey PNG of width × height.
+QByteArray pngHead(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (quint32 value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((value >> shift) & 0xff));
+    }
+    header.append("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+}
+
+// A black grey PNG of width × height whose pixels are stored, not compressed: its bytes are as many as
+// its pixels. Padded with zero bytes after its end to a multiple of three, so that its base64 text ends
+// without '=' and more text can follow it.
+QByteArray storedBlackPng(int width, int height)
+{
+    const QByteArray rows(qsizetype(width + 1) * height, '\0');
+    uLongf size = compressBound(uLong(rows.size()));
+    QByteArray data(qsizetype(size), '\0');
+    compress2(reinterpret_cast<Bytef*>(data.data()), &size, reinterpret_cast<const Bytef*>(rows.constData()),
+              uLong(rows.size()), Z_NO_COMPRESSION);
+    data.resize(qsizetype(size));
+    QByteArray png = pngHead(quint32(width), quint32(height)) + pngChunk("IDAT", data) + pngChunk("IEND", {});
+    png.append(QByteArray((3 - png.size() % 3) % 3, '\0'));
+    return png;
+}
+
+// What stands before and after a picture's base64 text in an SVG of two boxes with the picture between
+// them, where the rendering is otherwise blank.
+const QByteArray kPictureHead =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"600\" "
+    "height=\"300\"><rect x=\"20\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
+    "<rect x=\"380\" y=\"20\" width=\"180\" height=\"120\" fill=\"none\" stroke=\"black\"/>"
+    "<image x=\"250\" y=\"180\" width=\"100\" height=\"80\" xlink:href=\"data:image/png;base64,";
+const QByteArray kPictureTail = "\"/></svg>";
+
+// Writes `head`, `count` copies of `fill` and `tail` to a file, a piece at a time.
+bool writePadded(const QString& path, const QByteArray& head, qint64 count, char fill, const QByteArray& tail)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size())
+        return false;
+    const QByteArray piece(1 << 20, fill);
+    for (; count > 0; count -= piece.size()) {
+        const qint64 size = std::min<qint64>(count, piece.size());
+        if (file.write(piece.constData(), size) != size)
+            return false;
+    }
+    return file.write(tail) == tail.size();
 }
 
 // After `seconds`, unless stopped first, opens the pipe for writing (without waiting) and closes it again,
@@ -264,9 +334,15 @@ private slots:
     void completion()
     {
         RecognitionResult result;
-        result.boxes = {box(QStringLiteral("llll"), {}), box(QStringLiteral("  "), {{QStringLiteral("a"), QStringLiteral("int")}}),
-                        box(QStringLiteral("customer"), {})};
+        // A header's rule read as "__" is no title, and a row of it no column.
+        result.boxes = {box(QStringLiteral("llll"), {}),
+                        box(QStringLiteral("  "), {{QStringLiteral("a"), QStringLiteral("int")}}),
+                        box(QStringLiteral("customer"), {}),
+                        box(QStringLiteral("__"), {{QStringLiteral("__"), QStringLiteral("undefined")}})};
         completeRecognition(result);
+        QCOMPARE(result.titlesRead, 1);
+        QCOMPARE(result.boxesWithColumnsRead, 1);
+        QCOMPARE(result.boxes.at(3).title, QStringLiteral("table_4"));
         QCOMPARE(result.boxes.at(0).title, QStringLiteral("table_1"));
         QCOMPARE(result.boxes.at(0).attributes.first().name, QStringLiteral("table_1_id"));
         QCOMPARE(result.boxes.at(0).attributes.first().type, QStringLiteral("uuid"));
@@ -568,6 +644,73 @@ private slots:
                 return true;
             },
             qint64(400) << 20, 120000);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // An embedded picture costs a small multiple of its decoded bytes, read in a child process that may
+    // grow by at most `limitMiB` (the file once, the picture's bytes once, and room for the sanitizers):
+    // it is judged by its header before it is decoded, and given to the renderer within a byte budget.
+    // Such files took a minute and 2.3 to 2.8 GB. Where it is drawn, the rendering shows it between the
+    // boxes.
+    void embeddedPictureWithinMemory_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("zeros");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<int>("limitMiB");
+        constexpr qint64 MiB = 1 << 20;
+        const QByteArray small = kPictureHead + storedBlackPng(100, 80).toBase64();
+        // A header that claims 8000 x 8000 (64 megapixels, twice what a rendering holds), then pixel data
+        // of zero bytes.
+        QByteArray large = pngHead(8000, 8000) + QByteArray("\x00\x10\x00\x00IDAT\x00", 9);
+        QTest::newRow("200 MiB, a picture past the pixel budget")
+            << "a.svg" << kPictureHead + large.toBase64() << 200 * MiB << kSvgTooLarge << false << 400;
+        QTest::newRow("255 KB svgz unpacking to 250 MiB, a small picture padded with zeros")
+            << "a.svgz" << small << 250 * MiB - small.size() - kPictureTail.size() << "" << true << 800;
+        // 30 megapixels stored whole, past the byte budget: decoded and drawn again smaller.
+        QTest::newRow("30 megapixels stored uncompressed")
+            << "a.svg" << kPictureHead + storedBlackPng(5000, 6000).toBase64() << qint64(0) << "" << true
+            << 400;
+    }
+    void embeddedPictureWithinMemory()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, zeros);
+        QFETCH(QString, error);
+        QFETCH(bool, drawn);
+        QFETCH(int, limitMiB);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (name.endsWith(QLatin1String("svgz"))) {
+            const QByteArray packed = deflatedPadding(head, zeros, 'A', kPictureTail, 31);
+            QVERIFY(packed.size() < 300 * 1024);
+            QVERIFY(writeFile(dir, name, packed) == path);
+        } else {
+            // Base64 "A" is a zero byte: the picture's end is followed by zeros, which its reader ignores.
+            QVERIFY(writePadded(path, head, zeros, 'A', kPictureTail));
+        }
+        head = QByteArray();
+        const QString failure = tessvar_test::failureInChildWithin(
+            [&] {
+                bool dark = false;
+                setOcrWordSourceForTesting([&dark](const QImage& picture) {
+                    const double s = picture.width() / 600.0;
+                    dark = qGray(picture.pixel(int(300 * s), int(220 * s))) < 100;
+                    return QList<OcrWord>();
+                });
+                QString reason;
+                const RecognitionResult result = recognizeDiagramImage(path, &reason);
+                const bool passed =
+                    reason == error && result.boxes.size() == (error.isEmpty() ? 2 : 0) && dark == drawn;
+                if (!passed)
+                    qWarning("reason \"%s\", boxes %lld, drawn %d", qPrintable(reason),
+                             qlonglong(result.boxes.size()), int(dark));
+                return passed;
+            },
+            qint64(limitMiB) << 20, 240000);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
