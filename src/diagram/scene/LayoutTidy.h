@@ -3,7 +3,6 @@
 // The tidy-up spreads bundled lines too; the load does the same with routes it finds.
 #include "diagram/scene/LayoutSpread.h"
 
-#include <QLineF>
 #include <QList>
 #include <QPointF>
 
@@ -14,20 +13,12 @@ class EntityItem;
 
 // Tidy-up of the relationship lines after the entities of a diagram were laid out.
 
-// One axis-parallel inner segment of a route copy: points segmentIndex and segmentIndex + 1.
-struct InnerSegment {
-    int routeIndex = 0;
-    int segmentIndex = 0;
-    QLineF line;
-    bool horizontal = false;
-};
-
 // Lets queued events and timers run in the middle of a layout; user input waits.
 void serveLayoutEvents();
 
-// Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, nudges
-// close parallel segments apart, retries side pairs, recomputes every route and spreads lines that still
-// run close side by side. Sorts `edges` in place.
+// Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, retries
+// side pairs, recomputes every route and spreads lines that still run close side by side. Sorts `edges`
+// in place.
 // When the route search is active, the routes that still run through an entity then take a clean route
 // for their sides where one exists, moved off close parallel segments of other routes; nothing else
 // changes.
@@ -55,14 +46,3 @@ QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity);
 // Slot positions along one side: `wanted` (in spreading order) limited to lo .. hi, at least 16 apart,
 // or spread evenly over lo .. hi when they do not fit.
 QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi);
-
-// The horizontal and vertical inner segments (neither first nor last, at least 0.5 long) of the routes.
-QList<InnerSegment> collectInnerSegments(const QList<QList<QPointF>>& routes);
-
-// Gives every edge its nudged route, or its route from before the nudging when the nudged one runs
-// through an entity other than its own two. The lists run parallel to `edges`.
-void applyNudgedRoutes(const QList<EdgeItem*>& edges, const QList<QList<QPointF>>& nudged,
-                       const QList<QList<QPointF>>& unchanged);
-
-// Pushes apart parallel inner segments of different routes that run closer than 14 to each other.
-void nudgeParallelSegments(QList<QList<QPointF>>& routes, int passes = 4);
