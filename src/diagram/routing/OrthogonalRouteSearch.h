@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagram/routing/RoutingRules.h"
 #include "diagram/routing/SlotSide.h"
 
 #include <QHash>
@@ -35,9 +36,9 @@ public:
     };
 
     // Cost of a bend, in units of length.
-    static constexpr double kBendCost = 60.0;
+    static constexpr double kBendCost = kSearchCosts.bend;
     // Distance of the preferred lanes from the obstacles.
-    static constexpr double kLane = 16.0;
+    static constexpr double kLane = ::kLane;
 
     // The route from fromPort to toPort, leaving and entering along the sides' normals, touching no
     // obstacle and running through neither end box; empty when none exists within the widest region

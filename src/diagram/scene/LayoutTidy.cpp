@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr double kSlotSpacing = 16.0;
-
 // The entities of some edges, each once, in the order they were first met.
 class EntityCollection {
 public:

@@ -43,6 +43,6 @@ bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);
 // Scene centre of the box at the other end of `edge` seen from `entity`; entity's own when there is none.
 QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity);
 
-// Slot positions along one side: `wanted` (in spreading order) limited to lo .. hi, at least 16 apart,
-// or spread evenly over lo .. hi when they do not fit.
+// Slot positions along one side: `wanted` (in spreading order) limited to lo .. hi, at least kSlotSpacing
+// apart, or spread evenly over lo .. hi when they do not fit.
 QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi);
