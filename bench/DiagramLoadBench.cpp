@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -302,11 +303,45 @@ qint64 timeParse(const QString& path)
     return doc.isEmpty() ? -1 : clock.nsecsElapsed();
 }
 
-// One load of the random grid of 2,500 tables and as many relationships without routes, in ns; the
-// routes crossing a table after it in `crossing` when given.
-qint64 timeRandomGridLoad(bool search, int* crossing)
+// A dense grid of 50 x 50 tables, 170 apart across and 120 down, of one to six rows (the taller ones
+// reach into the row below), with 2,500 relationships between random tables and no routes.
+QJsonObject denseGrid()
 {
-    static const QJsonObject doc = autolayouttest::randomGrid(50, 121.0, 45);
+    QRandomGenerator random(52);
+    const int side = 50;
+    const int count = side * side;
+    QJsonArray entities;
+    for (int i = 0; i < count; ++i) {
+        QJsonArray rows;
+        for (int r = 0; r < 1 + (i * 7) % 6; ++r) {
+            rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("c%1").arg(r)},
+                                    {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                    {QStringLiteral("isPrimaryKey"), r == 0}});
+        }
+        entities.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("t%1").arg(i)},
+                                    {QStringLiteral("title"), QStringLiteral("t%1").arg(i)},
+                                    {QStringLiteral("x"), (i % side) * 170.0},
+                                    {QStringLiteral("y"), (i / side) * 120.0},
+                                    {QStringLiteral("attributes"), rows}});
+    }
+    QJsonArray edges;
+    for (int k = 0; k < count; ++k) {
+        const int a = int(random.bounded(count));
+        const int b = (a + 1 + int(random.bounded(count - 1))) % count;
+        edges.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("r%1").arg(k)},
+                                 {QStringLiteral("from"), QStringLiteral("t%1").arg(a)},
+                                 {QStringLiteral("to"), QStringLiteral("t%1").arg(b)}});
+    }
+    return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
+}
+
+// One load of a grid of 2,500 tables and as many relationships without routes, in ns: the import-shaped
+// random grid, or the dense one; the routes crossing a table after it in `crossing` when given.
+qint64 timeRandomGridLoad(bool search, int* crossing, bool dense = false)
+{
+    static const QJsonObject sparse = autolayouttest::randomGrid(50, 121.0, 45);
+    static const QJsonObject packed = denseGrid();
+    const QJsonObject& doc = dense ? packed : sparse;
     OrthogonalRouteSearch::setEnabled(search);
     ERScene scene;
     ERView view(&scene);
@@ -332,10 +367,12 @@ qint64 timeRandomGridLoad(bool search, int* crossing)
 int runChild(const QString& mode, const QString& path)
 {
     qint64 value = -1;
-    if (mode == QLatin1String("grid-search") || mode == QLatin1String("grid-plain")) {
-        // One load of the random grid with or without the route search, for a profiler run:
+    if (mode == QLatin1String("grid-search") || mode == QLatin1String("grid-plain") ||
+        mode == QLatin1String("dense-search") || mode == QLatin1String("dense-plain")) {
+        // One load of the random (or dense) grid with or without the route search, for a profiler run:
         // TESSVAR_BENCH_CHILD=grid-search valgrind --tool=callgrind --toggle-collect='ERScene::loadFromJson*'
-        value = timeRandomGridLoad(mode == QLatin1String("grid-search"), nullptr);
+        value = timeRandomGridLoad(mode.endsWith(QLatin1String("-search")), nullptr,
+                                   mode.startsWith(QLatin1String("dense")));
     } else if (mode == QLatin1String("open")) {
         value = timeOpen(path);
     } else if (mode == QLatin1String("parse")) {
@@ -485,6 +522,35 @@ private slots:
         qInfo(
             "random grid of 2,500 tables and 2,500 relationships without routes: load %.1f ms with the route "
             "search, %.1f ms without, ratio %.2f (target <= 2); routes crossing a table %d with, %d without",
+            with, without, with / without, crossingWith, crossingWithout);
+    }
+
+    // The dense grid (tables 170 x 120 apart, some reaching into the row below) loaded the same way.
+    void denseGridWithAndWithoutSearch()
+    {
+        double with = 0;
+        double without = 0;
+        int crossingWith = 0;
+        int crossingWithout = 0;
+        auto load = [](bool search, int* crossing) {
+            return timeRandomGridLoad(search, crossing, true) / 1e6;
+        };
+        QBENCHMARK_ONCE
+        {
+            QList<qint64> withs;
+            QList<qint64> withouts;
+            for (int i = 0; i < 3; ++i) {
+                withouts.append(qint64(load(false, &crossingWithout) * 1000));
+                withs.append(qint64(load(true, &crossingWith) * 1000));
+            }
+            with = median(withs) / 1000.0;
+            without = median(withouts) / 1000.0;
+        }
+        qInfo(
+            "dense grid of 2,500 tables and 2,500 relationships without routes: load %.1f ms with the route "
+            "search, %.1f ms without, ratio %.2f (target <= 6); routes crossing a table %d with (target <= "
+            "755), "
+            "%d without",
             with, without, with / without, crossingWith, crossingWithout);
     }
 

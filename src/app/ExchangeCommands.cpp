@@ -26,8 +26,14 @@ namespace {
 struct Outcome {
     QJsonObject json;
     QString error;
+    QString notice; // of a successful import
     bool ok = false;
 };
+
+QJsonObject drawioFileWithoutNotice(const QString& path, QString* error, QString*)
+{
+    return drawioFileToDiagramJson(path, error);
+}
 
 } // namespace
 
@@ -47,7 +53,7 @@ const ExchangeCommands::Entry& ExchangeCommands::entry(Format format)
          QStringLiteral(
              "Could not interpret a draw.io Entity-Relationship diagram in the selected file.\nThe file "
              "must contain table entities and optional Crow's Foot relationships."),
-         drawioFileToDiagramJson, nullptr, nullptr, nullptr},
+         drawioFileWithoutNotice, nullptr, nullptr, nullptr},
         {QStringLiteral("Image"), QStringLiteral("Import ER Diagram from Image"),
          QStringLiteral(
              "Images (*.png *.jpg *.jpeg *.bmp *.svg);;PNG (*.png);;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;"
@@ -95,8 +101,11 @@ void ExchangeCommands::run(Format format)
     auto outcome = std::make_shared<Outcome>();
     // After the overlay is down, so that the box is not under its grab.
     auto notice = [this, &e, outcome] {
-        if (outcome->ok)
+        if (outcome->ok) {
+            if (!outcome->notice.isEmpty())
+                showPlainNotice(m_window, QMessageBox::Information, e.noticeTitle, outcome->notice);
             return;
+        }
         const QString text = outcome->error.isEmpty() ? e.notice : outcome->error;
         if (text.isEmpty())
             return;
@@ -106,7 +115,7 @@ void ExchangeCommands::run(Format format)
     if (e.fileToJson) {
         auto convert = e.fileToJson;
         auto work = [convert, path, outcome] {
-            outcome->json = convert(path, &outcome->error);
+            outcome->json = convert(path, &outcome->error, &outcome->notice);
             outcome->ok = !outcome->json.isEmpty();
         };
         auto load = [this, outcome] {

@@ -39,7 +39,8 @@ public:
         // Shown when the command fails and the converter gives no reason of its own.
         QString notice;
         // Exactly one converter is set.
-        QJsonObject (*fileToJson)(const QString& path, QString* error) = nullptr;
+        // `notice`, set on success only, is shown once the import is loaded.
+        QJsonObject (*fileToJson)(const QString& path, QString* error, QString* notice) = nullptr;
         bool (*fileIntoScene)(ERScene* scene, const QString& path, QString* error) = nullptr;
         bool (*jsonToFile)(const QJsonObject& diagram, const QString& path, QString* error) = nullptr;
         bool (*sceneToFile)(QGraphicsScene* scene, const QString& path, QString* error) = nullptr;

@@ -9,7 +9,9 @@
 #include <QLocale>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -230,11 +232,46 @@ void readDrawioObject(QXmlStreamReader& reader, XmlExpansionBudget& budget, QLis
     readFrames(reader, budget, cells, startObject(reader, fallbackParent));
 }
 
+qsizetype longestDrawioXmlToken(const QByteArray& xml)
+{
+    const char* const data = xml.constData();
+    const qsizetype size = xml.size();
+    const auto find = [&](qsizetype from, const char* what) {
+        const qsizetype at = xml.indexOf(what, from);
+        return at < 0 ? size : at + qsizetype(qstrlen(what));
+    };
+    qsizetype longest = 0;
+    // What stands before the first tag is no token: the reader refuses it without holding it.
+    qsizetype at = xml.indexOf('<');
+    while (at >= 0 && at < size) {
+        qsizetype end = 0;
+        const QByteArrayView rest(data + at, size - at);
+        if (rest.startsWith("<!--"))
+            end = find(at + 4, "-->");
+        else if (rest.startsWith("<![CDATA["))
+            end = find(at + 9, "]]>");
+        else if (rest.startsWith("<?"))
+            end = find(at + 2, "?>");
+        else {
+            const void* next = std::memchr(data + at + 1, '<', size_t(size - at - 1));
+            end = next ? static_cast<const char*>(next) - data : size;
+        }
+        longest = std::max(longest, end - at);
+        at = end;
+    }
+    return longest;
+}
+
 bool parseDrawioXml(const QByteArray& xml, QList<DrawioCell>& cells, bool* tooLarge)
 {
     if (tooLarge)
         *tooLarge = false;
     cells.clear();
+    if (longestDrawioXmlToken(xml) > kDrawioMaxTokenBytes) {
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
     // Read through a device, the reader decodes a piece at a time; given the bytes, it would decode them
     // whole at once, twice their size for an inflated page of hundreds of megabytes.
     QBuffer device;

@@ -15,8 +15,9 @@ class XmlExpansionBudget;
 // XmlExpansionBudget. Nested cells are read with an explicit stack, so any depth of nesting fits.
 
 // Empties `cells`, reads the cells of the first `root` element into it (those before an XML error
-// included) and returns whether at least one cell was read. A document that expands past its budget
-// gives false and no cells, with `tooLarge` (when not null) set; it is cleared otherwise.
+// included) and returns whether at least one cell was read. A document that expands past its budget, or
+// that holds one token past kDrawioMaxTokenBytes, gives false and no cells, with `tooLarge` (when not
+// null) set; it is cleared otherwise.
 bool parseDrawioXml(const QByteArray& xml, QList<DrawioCell>& cells, bool* tooLarge = nullptr);
 
 // With the reader on the start of an mxCell: reads the element to its end and appends the cell after
@@ -28,6 +29,12 @@ void readDrawioCell(QXmlStreamReader& reader, XmlExpansionBudget& budget, QList<
 // the cells inside it.
 void readDrawioObject(QXmlStreamReader& reader, XmlExpansionBudget& budget, QList<DrawioCell>& cells,
                       const QString& fallbackParent);
+
+// The most bytes any one token of the XML can hold, measured on the bytes without reading them as XML: an
+// attribute value or a run of text cannot hold "<", so no token outgrows the span from one "<" to the
+// next, except a comment, a CDATA section or a processing instruction, each measured to its own end.
+// Bytes before the first "<" are no token: the reader stops at them, holding nothing.
+qsizetype longestDrawioXmlToken(const QByteArray& xml);
 
 // "1", "true" or "yes" in any letter case, untrimmed; anything else is false.
 bool parseDrawioBool(const QString& text);

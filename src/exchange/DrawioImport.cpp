@@ -90,10 +90,24 @@ DrawioEntity buildEntity(const QString& tableId, const QHash<QString, DrawioCell
         QMap<double, DrawioTextLine> lines;
         for (const qsizetype position : otherChildren) {
             const DrawioCell& child = cells.at(position);
+            const double y = absoluteCellGeometry(child, cellsById).y();
+            if (!index.hasChildren(child.id)) {
+                // One text cell that holds the rows as its lines: each line a row, in its place.
+                const QStringList parts =
+                    htmlLabelToText(child.value).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                if (parts.size() > 1) {
+                    // The cell's font style and key flags speak of all its lines at once: of no one row.
+                    DrawioCell lineCell;
+                    lineCell.id = child.id;
+                    const double step = std::max(child.geometry.height(), 1.0) / double(parts.size());
+                    for (qsizetype k = 0; k < parts.size(); ++k)
+                        addDrawioAttribute(entity, parts.at(k).simplified(), y + double(k) * step, lineCell);
+                    continue;
+                }
+            }
             const QString text = cellTextWithDescendants(child, index);
             if (text.isEmpty())
                 continue;
-            const double y = absoluteCellGeometry(child, cellsById).y();
             // Bands of 8 units, halves away from zero; a double key holds any band without overflow.
             DrawioTextLine& line = lines[std::round(y * 0.125)];
             line.y = y;
@@ -127,24 +141,49 @@ struct RowRef {
     int row = -1;
 };
 
+// Whether a child's column names a parent's key column: the same name, the key's name after a prefix
+// ("p_a" for "a"), or the same name after each one's prefix ("L_PARTKEY" for "PS_PARTKEY").
+bool namesKeyColumn(const QString& column, const QString& key)
+{
+    const QString c = column.toCaseFolded();
+    const QString k = key.toCaseFolded();
+    if (c.isEmpty() || k.isEmpty())
+        return false;
+    if (c == k || c.endsWith(QLatin1Char('_') + k) || k.endsWith(QLatin1Char('_') + c))
+        return true;
+    const qsizetype cu = c.indexOf(QLatin1Char('_'));
+    const qsizetype ku = k.indexOf(QLatin1Char('_'));
+    return cu > 0 && ku > 0 && cu + 1 < c.size() && QStringView(c).mid(cu + 1) == QStringView(k).mid(ku + 1);
+}
+
 // Which rows name which edges: a connector that ends on a foreign-key row (the row cell or a cell in it)
 // names that row's column, as the draw.io export draws every edge onto the child's foreign-key row.
 class EdgeRows {
 public:
     EdgeRows(const QList<DrawioEntity>& entities, const QHash<QString, DrawioCell>& cellsById)
-        : m_entities(entities), m_cellsById(cellsById), m_links(entities.size()),
-          m_primaryKeys(entities.size(), 0)
+        : m_entities(entities), m_cellsById(cellsById), m_links(entities.size()), m_keys(entities.size())
     {
         for (int e = 0; e < entities.size(); ++e) {
             const QList<DrawioAttribute>& rows = entities.at(e).attributes;
             for (int r = 0; r < rows.size(); ++r) {
-                m_primaryKeys[e] += rows.at(r).isPrimaryKey ? 1 : 0;
+                if (rows.at(r).isPrimaryKey)
+                    m_keys[e].append(r);
                 // Rows sharing a cell id: an end names the first of them.
                 if (!rows.at(r).cellId.isEmpty() && !m_byCell.contains(rows.at(r).cellId)) {
                     m_byCell.insert(rows.at(r).cellId, {e, r});
                     m_cellIds.insert(rows.at(r).cellId);
                 }
             }
+        }
+    }
+
+    // Notes a row that a connector between `from` and `to` ends on: no key of several columns takes it for
+    // another connector.
+    void noteEnds(int from, int to, const QString& source, const QString& target)
+    {
+        for (const RowRef ref : {rowAt(source, from), rowAt(target, to)}) {
+            if (ref.row >= 0)
+                m_endRows.insert(key(ref));
         }
     }
 
@@ -157,9 +196,9 @@ public:
         const RowRef t = rowAt(target, to);
         const RowRef s = rowAt(source, from);
         if (isFree(t)) {
-            take(edgeId, t, from);
+            take(edgeId, t, s.entity == from ? s : RowRef{from, -1});
         } else if (isFree(s) && ((t.row >= 0 && !attribute(t).isForeignKey) || !attribute(s).isPrimaryKey)) {
-            take(edgeId, s, to);
+            take(edgeId, s, t.entity == to ? t : RowRef{to, -1});
             return true;
         }
         return false;
@@ -169,6 +208,8 @@ public:
     const QHash<int, QString>& links(int e) const { return m_links.at(e); }
 
 private:
+    static quint64 key(RowRef ref) { return (quint64(quint32(ref.entity)) << 32) | quint32(ref.row); }
+
     const DrawioAttribute& attribute(RowRef ref) const
     {
         return m_entities.at(ref.entity).attributes.at(ref.row);
@@ -185,17 +226,72 @@ private:
         return ref.row >= 0 && attribute(ref).isForeignKey && !m_links.at(ref.entity).contains(ref.row);
     }
 
-    // A key of several columns is drawn onto its first: the free foreign-key rows right after it take the
-    // edge too, as many as the parent has primary-key rows beyond one.
-    void take(const QString& edgeId, RowRef ref, int parent)
+    // A key of several columns is drawn onto one of the child's columns: each other key column takes a
+    // free foreign-key row of the child that names it, else the next such row below the end row, never a
+    // row that a connector ends on. `parentEnd` is the parent's row at
+    // the connector's other end, when it has one.
+    void take(const QString& edgeId, RowRef ref, RowRef parentEnd)
     {
         QHash<int, QString>& links = m_links[ref.entity];
         links.insert(ref.row, edgeId);
-        int more = m_primaryKeys.at(parent) - 1;
-        for (RowRef next{ref.entity, ref.row + 1};
-             more > 0 && next.row < m_entities.at(ref.entity).attributes.size() && isFree(next);
-             ++next.row, --more)
-            links.insert(next.row, edgeId);
+        const int parent = parentEnd.entity;
+        const QList<int>& keys = m_keys.at(parent);
+        if (keys.size() < 2)
+            return;
+        const QList<DrawioAttribute>& childRows = m_entities.at(ref.entity).attributes;
+        const QList<DrawioAttribute>& parentRows = m_entities.at(parent).attributes;
+        // The key column the end row stands for: the one it names, else the parent's row at the other end.
+        int endKey = -1;
+        for (int i = 0; endKey < 0 && i < keys.size(); ++i) {
+            if (namesKeyColumn(childRows.at(ref.row).name, parentRows.at(keys.at(i)).name))
+                endKey = keys.at(i);
+        }
+        if (endKey < 0)
+            endKey = keys.contains(parentEnd.row) ? parentEnd.row : keys.first();
+        QList<int> candidates; // in row order below the end row, then from the top
+        const int count = int(childRows.size());
+        for (int step = 1; step < count; ++step) {
+            const RowRef next{ref.entity, (ref.row + step) % count};
+            if (isFree(next) && !m_endRows.contains(key(next)))
+                candidates.append(next.row);
+        }
+        QList<int> open;
+        for (const int k : keys) {
+            if (k == endKey)
+                continue;
+            int pick = -1;
+            for (const int row : std::as_const(candidates)) {
+                if (namesKeyColumn(childRows.at(row).name, parentRows.at(k).name)) {
+                    pick = row;
+                    break;
+                }
+            }
+            if (pick < 0) {
+                open.append(k);
+                continue;
+            }
+            links.insert(pick, edgeId);
+            candidates.removeOne(pick);
+        }
+        for (int i = 0; i < open.size() && !candidates.isEmpty(); ++i) {
+            // A row that names another key column of this parent is that column's, not this one's.
+            int pick = -1;
+            for (const int row : std::as_const(candidates)) {
+                if (row < ref.row)
+                    break; // by order only below the end row
+                bool namesOther = false;
+                for (const int k : keys)
+                    namesOther = namesOther || namesKeyColumn(childRows.at(row).name, parentRows.at(k).name);
+                if (!namesOther) {
+                    pick = row;
+                    break;
+                }
+            }
+            if (pick < 0)
+                break;
+            links.insert(pick, edgeId);
+            candidates.removeOne(pick);
+        }
     }
 
     const QList<DrawioEntity>& m_entities;
@@ -203,7 +299,8 @@ private:
     QHash<QString, RowRef> m_byCell;
     QSet<QString> m_cellIds;
     QList<QHash<int, QString>> m_links;
-    QList<int> m_primaryKeys; // per entity
+    QList<QList<int>> m_keys; // primary-key rows per entity, in row order
+    QSet<quint64> m_endRows;
 };
 
 QJsonObject entityObject(const DrawioEntity& entity, const QString& id, const QHash<int, QString>& links)
@@ -271,6 +368,14 @@ QJsonObject drawioModelToDiagramJson(const QList<DrawioCell>& cells)
     }
 
     EdgeRows edgeRows(entities, cellsById);
+    for (const DrawioCell& cell : cells) {
+        if (!cell.edge || cell.source.isEmpty() || cell.target.isEmpty())
+            continue;
+        const QString from = resolveOwningTable(cell.source, cellsById, registry.ids);
+        const QString to = resolveOwningTable(cell.target, cellsById, registry.ids);
+        if (!from.isEmpty() && !to.isEmpty())
+            edgeRows.noteEnds(entityIndex.value(from), entityIndex.value(to), cell.source, cell.target);
+    }
     QJsonArray edgeArray;
     for (const DrawioCell& cell : cells) {
         if (!cell.edge || cell.source.isEmpty() || cell.target.isEmpty())

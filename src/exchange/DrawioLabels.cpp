@@ -90,6 +90,43 @@ QString decodeEntities(const QString& text)
     return out;
 }
 
+// Line structure from tags, in one pass: a line-break tag and the end of a paragraph, division or table
+// row end a line; a paragraph, division, table or table row that opens starts one unless a line starts
+// there already (so "a<div>b</div>" is two lines, as draw.io shows it); a table cell that opens or closes
+// leaves a space, so the cells of an HTML table row stay separate words.
+QString breakLines(const QString& text)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)(p|div|table|tr|td|th|br)\\b[^>]*>"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto atLineStart = [](const QString& out) {
+        for (qsizetype i = out.size() - 1; i >= 0; --i) {
+            if (out.at(i) == QLatin1Char('\n'))
+                return true;
+            if (!out.at(i).isSpace())
+                return false;
+        }
+        return true;
+    };
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const QString name = m.captured(2).toLower();
+        const bool closing = !m.capturedView(1).isEmpty();
+        if (name == QLatin1String("td") || name == QLatin1String("th"))
+            out += QLatin1Char(' ');
+        else if (name == QLatin1String("br") || (closing && name != QLatin1String("table")))
+            out += QLatin1Char('\n');
+        else if (!atLineStart(out))
+            out += QLatin1Char('\n');
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
 } // namespace
 
 QString htmlLabelToText(const QString& html)
@@ -102,6 +139,7 @@ QString htmlLabelToText(const QString& html)
         return QString();
     QString text = html;
     if (text.contains(QLatin1Char('<'))) {
+        text = breakLines(text);
         text.replace(blockEnd, QStringLiteral("\n"));
         text.replace(hr, QStringLiteral("\n"));
         text.replace(br, QStringLiteral("\n"));

@@ -385,29 +385,47 @@ QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,
     return diagramDocument(entityArray, edgeArray);
 }
 
-QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error)
+QString mermaidSkippedLinesNotice(int lines)
+{
+    if (lines <= 0)
+        return QString();
+    if (lines == 1)
+        return QStringLiteral("1 line could not be read as a Mermaid erDiagram statement and was skipped.");
+    return QStringLiteral("%1 lines could not be read as Mermaid erDiagram statements and were skipped.")
+        .arg(lines);
+}
+
+QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error, QString* notice)
 {
     QList<MermaidEntity> entities;
     QList<MermaidRelationship> relationships;
-    if (!readMermaidText(text, entities, relationships, error))
+    int skipped = 0;
+    if (!readMermaidText(text, entities, relationships, error, &skipped))
         return QJsonObject();
+    if (notice && skipped > 0)
+        *notice = mermaidSkippedLinesNotice(skipped);
     return mermaidModelToDiagramJson(entities, relationships);
 }
 
-QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error)
+QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error, QString* notice)
 {
     // A byte-order mark names the encoding (UTF-8, UTF-16 or UTF-32, either byte order); without one
     // the text is UTF-8. Bad sequences become replacement characters wherever they stand.
     const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
     if (!encoding || *encoding == QStringConverter::Utf8)
-        return mermaidTextToDiagramJson(QString::fromUtf8(bytes), error);
+        return mermaidTextToDiagramJson(QString::fromUtf8(bytes), error, notice);
     QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     replaceLoneSurrogates(text);
-    return mermaidTextToDiagramJson(text, error);
+    return mermaidTextToDiagramJson(text, error, notice);
 }
 
 QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error)
+{
+    return mermaidFileToDiagramJson(path, error, nullptr);
+}
+
+QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error, QString* notice)
 {
     QByteArray bytes;
     bool tooLarge = false;
@@ -417,5 +435,5 @@ QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error)
                               : QStringLiteral("Could not open the Mermaid file.");
         return QJsonObject();
     }
-    return mermaidBytesToDiagramJson(bytes, error);
+    return mermaidBytesToDiagramJson(bytes, error, notice);
 }

@@ -18,10 +18,15 @@ constexpr qsizetype kMermaidMaxFileBytes = qsizetype(256) * 1024 * 1024;
 // written only on failure); a file past kMermaidMaxFileBytes is refused with "The Mermaid file is too
 // large to import.".
 QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error);
+// The same, with `notice` (may be null) set on success to what the user should know of the import: the
+// lines skipped as unreadable (mermaidSkippedLinesNotice); left untouched when there is nothing to say.
+QJsonObject mermaidFileToDiagramJson(const QString& path, QString* error, QString* notice);
 // The same for the file's bytes (decoded by their byte-order mark, else as UTF-8; bad sequences and
 // unpaired surrogates become replacement characters) and for its text.
-QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error);
-QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error);
+QJsonObject mermaidBytesToDiagramJson(const QByteArray& bytes, QString* error, QString* notice = nullptr);
+QJsonObject mermaidTextToDiagramJson(const QString& text, QString* error, QString* notice = nullptr);
+// What an import says of `lines` skipped lines; empty for none.
+QString mermaidSkippedLinesNotice(int lines);
 // The conversion of the reader's lists; never fails, never empty. A relationship's ends are its entity
 // indexes when set, else its labels looked up without regard to letter case (a later entity winning).
 QJsonObject mermaidModelToDiagramJson(const QList<MermaidEntity>& entities,

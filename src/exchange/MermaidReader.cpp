@@ -72,6 +72,19 @@ bool isDirectionStatement(const QString& text, int pos)
            dir == QLatin1String("RL");
 }
 
+void skipClassName(const QString& text, int& pos)
+{
+    while (pos < text.size()) {
+        const QChar c = text.at(pos);
+        if (c.isSpace() || c == QLatin1Char('[') || c == QLatin1Char('{') || c == QLatin1Char('|') ||
+            c == QLatin1Char('}'))
+            return;
+        if (c == QLatin1Char('.') && pos + 1 < text.size() && text.at(pos + 1) == QLatin1Char('.'))
+            return;
+        ++pos;
+    }
+}
+
 void skipToLineEnd(const QString& text, int& pos)
 {
     const int e = text.indexOf(QLatin1Char('\n'), pos);
@@ -83,10 +96,21 @@ void skipToLineEnd(const QString& text, int& pos)
 const QList<MermaidCardinalityWord>& mermaidCardinalityWords()
 {
     static const QList<MermaidCardinalityWord> words = {
-        {"one or zero", MermaidZeroOrOne}, {"zero or one", MermaidZeroOrOne}, {"one or more", MermaidMany},
-        {"one or many", MermaidMany},      {"zero or more", MermaidZeroOrMany}, {"zero or many", MermaidZeroOrMany},
-        {"only one", MermaidOne},          {"many(1)", MermaidMany},           {"many(0)", MermaidZeroOrMany},
-        {"1+", MermaidMany},               {"0+", MermaidZeroOrMany},
+        {"one or zero", MermaidZeroOrOne},
+        {"zero or one", MermaidZeroOrOne},
+        {"one or more", MermaidMany},
+        {"one or many", MermaidMany},
+        {"zero or more", MermaidZeroOrMany},
+        {"zero or many", MermaidZeroOrMany},
+        {"only one", MermaidOne},
+        {"many(1)", MermaidMany},
+        {"many(0)", MermaidZeroOrMany},
+        {"1+", MermaidMany},
+        {"0+", MermaidZeroOrMany},
+        // The short forms after the long ones they begin.
+        {"many", MermaidZeroOrMany},
+        {"one", MermaidOne},
+        {"1", MermaidOne},
     };
     return words;
 }
@@ -121,15 +145,7 @@ void skipMermaidClassShorthand(const QString& text, int& pos)
     if (!QStringView(text).mid(pos).startsWith(QLatin1String(":::")))
         return;
     pos += 3;
-    while (pos < text.size()) {
-        const QChar c = text.at(pos);
-        if (c.isSpace() || c == QLatin1Char('[') || c == QLatin1Char('{') || c == QLatin1Char('|') ||
-            c == QLatin1Char('}'))
-            return;
-        if (c == QLatin1Char('.') && pos + 1 < text.size() && text.at(pos + 1) == QLatin1Char('.'))
-            return;
-        ++pos;
-    }
+    skipClassName(text, pos);
 }
 
 QString readMermaidWord(const QString& text, int& pos)
@@ -217,6 +233,53 @@ QString readEscapedUntil(const QString& text, int& pos, QChar end)
     return out;
 }
 
+// Markdown's underscore emphasis in a quoted title: a run of one or two underscores that opens a word and
+// the same run that closes a later word both go ("_Markdown_" shows as Markdown). An underscore inside a
+// word (order_item) is no emphasis and stays, as in Markdown.
+QString stripUnderscoreEmphasis(const QString& s)
+{
+    if (!s.contains(QLatin1Char('_')))
+        return s;
+    const auto wordChar = [&](qsizetype i) {
+        return i >= 0 && i < s.size() && isMermaidLetterOrDigit(s.at(i));
+    };
+    QList<bool> drop(s.size(), false);
+    // One pass over the runs: a run that closes takes the open run of its length before it. Linear, so a
+    // long name of many runs costs no more than its size.
+    qsizetype open[2] = {-1, -1}; // an unmatched opening run of one and of two underscores
+    qsizetype i = 0;
+    while (i < s.size()) {
+        if (s.at(i) != QLatin1Char('_')) {
+            ++i;
+            continue;
+        }
+        qsizetype n = 1;
+        while (i + n < s.size() && s.at(i + n) == QLatin1Char('_'))
+            ++n;
+        if (n <= 2) {
+            qsizetype& pending = open[n - 1];
+            const bool closes = pending >= 0 && !wordChar(i + n) && i > 0 && !s.at(i - 1).isSpace();
+            if (closes) {
+                for (qsizetype k = 0; k < n; ++k) {
+                    drop[pending + k] = true;
+                    drop[i + k] = true;
+                }
+                pending = -1;
+            } else if (pending < 0 && !wordChar(i - 1) && i + n < s.size() && !s.at(i + n).isSpace()) {
+                pending = i;
+            }
+        }
+        i += n;
+    }
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype k = 0; k < s.size(); ++k) {
+        if (!drop.at(k))
+            out.append(s.at(k));
+    }
+    return out.trimmed();
+}
+
 // A quoted text after its opening quote, up to the closing quote (consumed).
 QString readQuoted(const QString& text, int& pos)
 {
@@ -235,7 +298,7 @@ QString readMermaidName(const QString& text, int& pos)
         return QString();
     if (text.at(pos) == QLatin1Char('"')) {
         ++pos;
-        return decodeMermaidEntityCodes(stripMermaidEmphasis(readQuoted(text, pos)));
+        return decodeMermaidEntityCodes(stripUnderscoreEmphasis(stripMermaidEmphasis(readQuoted(text, pos))));
     }
     const int start = pos;
     while (pos < text.size()) {
@@ -252,26 +315,62 @@ QString readMermaidName(const QString& text, int& pos)
     return stripMermaidEmphasis(text.mid(start, pos - start));
 }
 
+namespace {
+
+// With `pos` on "[": the alias in brackets, quoted or not.
+void readBracketAlias(const QString& text, int& pos, QString& alias)
+{
+    ++pos;
+    skipMermaidSpace(text, pos);
+    QString read;
+    if (pos < text.size() && text.at(pos) == QLatin1Char('"')) {
+        read = readMermaidName(text, pos);
+    } else {
+        const QString raw = readEscapedUntil(text, pos, QLatin1Char(']'));
+        read = decodeMermaidEntityCodes(stripMermaidEmphasis(raw));
+    }
+    skipMermaidSpace(text, pos);
+    if (pos < text.size() && text.at(pos) == QLatin1Char(']'))
+        ++pos;
+    if (!read.isEmpty())
+        alias = read;
+}
+
+void skipInlineSpace(const QString& text, int& pos)
+{
+    while (pos < text.size() && text.at(pos) != QLatin1Char('\n') && text.at(pos).isSpace())
+        ++pos;
+}
+
+// The alias and class shorthands after an entity's name on its own line: never past the line's end, so
+// that a name alone on its line is a statement of its own.
+void readAliasOnLine(const QString& text, int& pos, QString& alias)
+{
+    bool aliasRead = false;
+    for (;;) {
+        int p = pos;
+        skipInlineSpace(text, p);
+        if (QStringView(text).mid(p).startsWith(QLatin1String(":::"))) {
+            pos = p + 3;
+            skipClassName(text, pos);
+        } else if (!aliasRead && p < text.size() && text.at(p) == QLatin1Char('[')) {
+            pos = p;
+            readBracketAlias(text, pos, alias);
+            aliasRead = true;
+        } else {
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void readMermaidAlias(const QString& text, int& pos, QString& alias)
 {
     skipMermaidClassShorthand(text, pos);
     skipMermaidComments(text, pos);
-    if (pos < text.size() && text.at(pos) == QLatin1Char('[')) {
-        ++pos;
-        skipMermaidSpace(text, pos);
-        QString read;
-        if (pos < text.size() && text.at(pos) == QLatin1Char('"')) {
-            read = readMermaidName(text, pos);
-        } else {
-            const QString raw = readEscapedUntil(text, pos, QLatin1Char(']'));
-            read = decodeMermaidEntityCodes(stripMermaidEmphasis(raw));
-        }
-        skipMermaidSpace(text, pos);
-        if (pos < text.size() && text.at(pos) == QLatin1Char(']'))
-            ++pos;
-        if (!read.isEmpty())
-            alias = read;
-    }
+    if (pos < text.size() && text.at(pos) == QLatin1Char('['))
+        readBracketAlias(text, pos, alias);
     skipMermaidClassShorthand(text, pos);
 }
 
@@ -293,29 +392,32 @@ bool parseMermaidCardinalityWords(const QString& text, int& pos, int& card)
     skipMermaidComments(text, pos);
     for (const MermaidCardinalityWord& row : mermaidCardinalityWords()) {
         const QLatin1String word(row.text);
-        if (startsWithNoCase(text, pos, word) && endsWord(text, pos + int(word.size()))) {
+        // "many(1)x" is no "many", nor "1+x" a "1".
+        const int after = pos + int(word.size());
+        if (startsWithNoCase(text, pos, word) && endsWord(text, after) &&
+            !(after < text.size() &&
+              (text.at(after) == QLatin1Char('(') || text.at(after) == QLatin1Char('+')))) {
             card = row.cardinality;
             pos += int(word.size());
             return true;
         }
     }
-    if (pos < text.size() && text.at(pos) == QLatin1Char('1') &&
-        (pos + 1 == text.size() || text.at(pos + 1).isSpace() || text.at(pos + 1) == QLatin1Char(':'))) {
-        card = MermaidOne;
-        pos += 1;
-        return true;
-    }
     return false;
+}
+
+bool parseMermaidCardinality(const QString& text, int& pos, int& card)
+{
+    return parseMermaidCardinalitySymbol(text, pos, card) || parseMermaidCardinalityWords(text, pos, card);
 }
 
 bool parseMermaidConnector(const QString& text, int& pos)
 {
     skipMermaidComments(text, pos);
-    if (startsWithNoCase(text, pos, QLatin1String("optionally to"))) {
+    if (startsWithNoCase(text, pos, QLatin1String("optionally to")) && endsWord(text, pos + 13)) {
         pos += 13;
         return true;
     }
-    if (startsWithNoCase(text, pos, QLatin1String("to")) && (pos + 2 == text.size() || text.at(pos + 2).isSpace())) {
+    if (startsWithNoCase(text, pos, QLatin1String("to")) && endsWord(text, pos + 2)) {
         pos += 2;
         return true;
     }
@@ -484,6 +586,7 @@ struct StatementReader {
     QList<MermaidEntity>& entities;
     QList<MermaidRelationship>& relationships;
     MermaidEntityIndex index;
+    int skippedLines = 0;
 
     int entityOf(const QString& name, const QString& label)
     {
@@ -522,27 +625,23 @@ struct StatementReader {
             ++pos;
     }
 
-    // A relationship after A; false when none stands there (A is then a standalone entity).
+    // A relationship after A; false when none stands there. Each end's cardinality is a symbol or words,
+    // in any mix ("1--o{").
     bool readRelationship(int& pos, const QString& a, const QString& aLabel)
     {
         int p = pos;
         int left = MermaidMany;
         int right = MermaidMany;
-        if (parseMermaidCardinalitySymbol(text, p, left)) {
-            if (!parseMermaidConnector(text, p) || !parseMermaidCardinalitySymbol(text, p, right))
-                return false;
-        } else if (parseMermaidCardinalityWords(text, p, left)) {
-            if (!parseMermaidConnector(text, p) || !parseMermaidCardinalityWords(text, p, right))
-                return false;
-        } else {
+        if (!parseMermaidCardinality(text, p, left) || !parseMermaidConnector(text, p) ||
+            !parseMermaidCardinality(text, p, right))
             return false;
-        }
+        // The other entity stands on the same line.
+        skipInlineSpace(text, p);
+        if (p >= text.size() || text.at(p) == QLatin1Char('\n'))
+            return false;
         const QString b = readMermaidName(text, p);
-        if (b.isEmpty()) {
-            entityOf(a, aLabel);
-            pos = p;
-            return true;
-        }
+        if (b.isEmpty())
+            return false;
         QString bAlias;
         readMermaidAlias(text, p, bAlias);
         const QString bLabel = bAlias.isEmpty() ? b : bAlias;
@@ -585,6 +684,35 @@ struct StatementReader {
         return true;
     }
 
+    // A line that holds no statement: nothing of it becomes an entity or a row.
+    void skipUnreadableLine(int& pos)
+    {
+        skipToLineEnd(text, pos);
+        ++skippedLines;
+    }
+
+    // Accessibility statements: "accTitle: text", "accDescr: text" and "accDescr { text }".
+    bool skipAccessibility(const QString& name, int& pos)
+    {
+        const bool title = name.compare(QLatin1String("accTitle"), Qt::CaseInsensitive) == 0;
+        const bool description = name.compare(QLatin1String("accDescr"), Qt::CaseInsensitive) == 0;
+        if (!title && !description)
+            return false;
+        int p = pos;
+        skipInlineSpace(text, p);
+        if (p < text.size() && text.at(p) == QLatin1Char(':')) {
+            pos = p;
+            skipToLineEnd(text, pos);
+            return true;
+        }
+        if (description && p < text.size() && text.at(p) == QLatin1Char('{')) {
+            const int close = text.indexOf(QLatin1Char('}'), p);
+            pos = close < 0 ? int(text.size()) : close + 1;
+            return true;
+        }
+        return false;
+    }
+
     void run(int pos)
     {
         for (;;) {
@@ -598,40 +726,58 @@ struct StatementReader {
                     ++pos;
                 continue;
             }
-            const QString a = readMermaidName(text, pos);
-            if (a.isEmpty()) {
-                // One character further; a surrogate pair is one character, never split.
-                const bool pair = pos + 1 < text.size() && text.at(pos).isHighSurrogate() &&
-                                  text.at(pos + 1).isLowSurrogate();
-                pos += pair ? 2 : 1;
+            if (text.at(pos) == QLatin1Char(';')) {
+                ++pos; // between statements
                 continue;
             }
+            const QString a = readMermaidName(text, pos);
+            if (a.isEmpty()) {
+                skipUnreadableLine(pos);
+                continue;
+            }
+            if (skipAccessibility(a, pos))
+                continue;
             QString alias;
-            readMermaidAlias(text, pos, alias);
+            readAliasOnLine(text, pos, alias);
             const QString aLabel = alias.isEmpty() ? a : alias;
-            skipMermaidComments(text, pos);
+            int p = pos;
+            skipInlineSpace(text, p);
             if (a.compare(QLatin1String("style"), Qt::CaseInsensitive) == 0 ||
                 a.compare(QLatin1String("classDef"), Qt::CaseInsensitive) == 0 ||
                 a.compare(QLatin1String("class"), Qt::CaseInsensitive) == 0) {
                 // Only tried here: nothing is consumed.
-                int symbolPos = pos;
-                int wordsPos = pos;
+                int cardPos = p;
                 int card = 0;
-                const bool goesOn = parseMermaidCardinalitySymbol(text, symbolPos, card) ||
-                                    parseMermaidCardinalityWords(text, wordsPos, card) ||
-                                    (pos < text.size() && text.at(pos) == QLatin1Char('{'));
+                const bool goesOn = parseMermaidCardinality(text, cardPos, card) ||
+                                    (p < text.size() && text.at(p) == QLatin1Char('{'));
                 if (!goesOn) {
                     skipToLineEnd(text, pos);
                     continue;
                 }
             }
-            skipMermaidComments(text, pos);
-            if (pos < text.size() && text.at(pos) == QLatin1Char('{')) {
+            const bool lineEnds = p >= text.size() || text.at(p) == QLatin1Char('\n') ||
+                                  text.at(p) == QLatin1Char(';') ||
+                                  QStringView(text).mid(p).startsWith(QLatin1String("%%"));
+            if (lineEnds) {
+                // A block may open on the next line.
+                int next = p;
+                skipMermaidComments(text, next);
+                if (next < text.size() && text.at(next) == QLatin1Char('{')) {
+                    pos = next;
+                    readBlock(pos, entityOf(a, aLabel));
+                } else {
+                    entityOf(a, aLabel);
+                    pos = p;
+                }
+                continue;
+            }
+            if (text.at(p) == QLatin1Char('{')) {
+                pos = p;
                 readBlock(pos, entityOf(a, aLabel));
                 continue;
             }
             if (!readRelationship(pos, a, aLabel))
-                entityOf(a, aLabel);
+                skipUnreadableLine(pos);
         }
     }
 };
@@ -639,10 +785,12 @@ struct StatementReader {
 } // namespace
 
 bool readMermaidText(const QString& source, QList<MermaidEntity>& entities,
-                     QList<MermaidRelationship>& relationships, QString* error)
+                     QList<MermaidRelationship>& relationships, QString* error, int* skippedLines)
 {
     entities.clear();
     relationships.clear();
+    if (skippedLines)
+        *skippedLines = 0;
     const QString text = prepareMermaidText(source);
     const QRegularExpression keyword(QStringLiteral("\\berDiagram\\b"), QRegularExpression::CaseInsensitiveOption);
     // A "%%" line is a comment wherever it stands: a keyword behind "%%" on its line is none.
@@ -682,6 +830,8 @@ bool readMermaidText(const QString& source, QList<MermaidEntity>& entities,
     }
     StatementReader reader{text, entities, relationships, {}};
     reader.run(start);
+    if (skippedLines)
+        *skippedLines = reader.skippedLines;
     if (entities.isEmpty()) {
         if (error)
             *error = QStringLiteral("The Mermaid file does not define any ER entities.");

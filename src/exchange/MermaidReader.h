@@ -42,7 +42,7 @@ struct MermaidCardinalityWord {
     int cardinality;
 };
 
-// The 11 word forms of a cardinality, in the order they are tried.
+// The word forms of a cardinality, in the order they are tried (a form before the shorter ones it begins).
 const QList<MermaidCardinalityWord>& mermaidCardinalityWords();
 
 // Lookup of entities by case-folded name and label, the lowest index winning (as a linear search would).
@@ -65,6 +65,8 @@ QString readMermaidName(const QString& text, int& pos);
 void readMermaidAlias(const QString& text, int& pos, QString& alias);
 bool parseMermaidCardinalitySymbol(const QString& text, int& pos, int& card);
 bool parseMermaidCardinalityWords(const QString& text, int& pos, int& card);
+// A symbol or a word form.
+bool parseMermaidCardinality(const QString& text, int& pos, int& card);
 bool parseMermaidConnector(const QString& text, int& pos);
 bool parseMermaidAttribute(const QString& line, MermaidAttribute& out);
 // A type as written, with each underscore between two digits inside parentheses turned back into the
@@ -79,6 +81,8 @@ int findOrAddMermaidEntity(QList<MermaidEntity>& entities, MermaidEntityIndex& i
                            const QString& label);
 
 // Reads a whole Mermaid file's text. False with a reason in `error` (may be null; written only on failure)
-// when there is no erDiagram keyword or no entity; the lists are replaced in every case.
+// when there is no erDiagram keyword or no entity; the lists are replaced in every case. A line that holds
+// no statement the reader knows gives nothing (no entity, no row) and is counted in `skippedLines` (may be
+// null).
 bool readMermaidText(const QString& text, QList<MermaidEntity>& entities,
-                     QList<MermaidRelationship>& relationships, QString* error);
+                     QList<MermaidRelationship>& relationships, QString* error, int* skippedLines = nullptr);

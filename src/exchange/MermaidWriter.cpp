@@ -218,10 +218,26 @@ QString mermaidTypeName(const QString& type)
     return out;
 }
 
+namespace {
+
+// An underscore between two letters or digits is no Markdown emphasis; any other may be part of one.
+bool insideWord(const QString& text, int i)
+{
+    const auto wordChar = [&](int at) {
+        if (at < 0 || at >= text.size())
+            return false;
+        return text.at(at).isLetterOrNumber();
+    };
+    return wordChar(i - 1) && wordChar(i + 1);
+}
+
+} // namespace
+
 QString quoteMermaidLabel(const QString& text)
 {
     // The parser knows no escapes inside quotes and fails on a backslash, "%" or a line break there;
-    // "#", "*" and "`" would be read as entity codes or emphasis. All become entity codes. It also drops
+    // "#", "*", "`" and an underscore at a word's edge would be read as entity codes or emphasis. All become
+    // entity codes. It also drops
     // any line holding "direction", white space and TB, BT, LR or RL, so white space after that word is
     // written as a code too.
     QString out;
@@ -240,7 +256,8 @@ QString quoteMermaidLabel(const QString& text)
         if (u == '"') {
             out.append(QLatin1String("#quot;"));
         } else if (u == '\\' || u == '%' || u == '#' || u == '*' || u == '`' || u == 0xFEFF ||
-                   c.category() == QChar::Other_Control || (afterDirection && c.isSpace())) {
+                   c.category() == QChar::Other_Control || (afterDirection && c.isSpace()) ||
+                   (u == '_' && !insideWord(text, i))) {
             appendCode(out, u);
         } else {
             out.append(c);

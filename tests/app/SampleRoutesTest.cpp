@@ -2,8 +2,10 @@
 
 #include "ImportCommandsSupport.h"
 
+#include "../exchange/SampleSchemas.h"
 #include "../scene/AutoLayoutTestScenes.h"
 #include "../scene/EntityDragSupport.h"
+#include "../scene/RouteFigures.h"
 
 #include <QDir>
 
@@ -85,6 +87,15 @@ bool dragBusyTable(MainWindow& w)
         }
     }
     return false;
+}
+
+// The figures of one step, noted under `step` when they are not clean.
+void noteFigures(MainWindow& w, const QString& step, QStringList* found)
+{
+    const routefigures::Figures f = routefigures::measure(*w.scene());
+    qInfo("%s: %s", qPrintable(step), qPrintable(routefigures::summary(f)));
+    if (!f.clean())
+        *found << step + QStringLiteral(": ") + f.found.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -199,6 +210,54 @@ private slots:
         QStringList onTables;
         if (!clearOfOtherTables(w, &onTables))
             found << QStringLiteral("after a drag, on a table: %1").arg(onTables.join(QStringLiteral("; ")));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // No two lines of different relationships run on top of one another, and no line runs along or
+    // through a table it does not join: as imported, after Auto layout, after a draw.io round trip and
+    // after the busiest table is dragged, in both themes.
+    void linesReadApart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("dark");
+        for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
+            QTest::addRow("%s, light", sample.name) << sample.file << false;
+            QTest::addRow("%s, dark", sample.name) << sample.file << true;
+        }
+    }
+    void linesReadApart()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, dark);
+        QTemporaryDir dir;
+        const QString drawio = dir.filePath(QStringLiteral("sample.drawio"));
+        MainWindow w;
+        w.resize(1600, 1000);
+        w.show();
+        if ((ThemeManager::instance().kind() == ThemeKind::Dark) != dark)
+            WindowFixture::toggleTheme(w);
+        const QString shot = QStringLiteral("figures-") + QFileInfo(file).completeBaseName() +
+                             (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+        FileAnswers files({samplePath(file), drawio, drawio});
+        QStringList found;
+
+        w.form()->actionImport_from_Mermaid->trigger();
+        QVERIFY(waitIdle(w));
+        noteFigures(w, QStringLiteral("import"), &found);
+        saveView(w, shot + QStringLiteral("-import"));
+        w.form()->actionAuto_layout->trigger();
+        QVERIFY(waitUntil([&w] { return !w.spinner()->isActive(); }, 600000));
+        noteFigures(w, QStringLiteral("Auto layout"), &found);
+        saveView(w, shot + QStringLiteral("-auto-layout"));
+        w.form()->actionExport_to_Drawio->trigger();
+        QVERIFY(waitIdle(w));
+        w.form()->actionImport_from_Drawio->trigger();
+        QVERIFY(waitIdle(w));
+        noteFigures(w, QStringLiteral("draw.io round trip"), &found);
+        saveView(w, shot + QStringLiteral("-drawio-round-trip"));
+        QVERIFY(dragBusyTable(w));
+        noteFigures(w, QStringLiteral("drag"), &found);
+        saveView(w, shot + QStringLiteral("-drag"));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 };

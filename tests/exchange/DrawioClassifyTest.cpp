@@ -174,6 +174,17 @@ void DrawioClassifyTest::htmlText_data()
     row("empty brackets stay", "a <> b", "a <> b");
     row("tag over a stray bracket", "x<<b>y", "xy");
     row("trimmed", "  <p> x </p>  ", "x");
+    // A block that opens starts a line, as draw.io shows it; one line break where a block both ends and
+    // opens.
+    row("division after text", "+A1<br>+A2<div>+A3</div><div>+A4</div>", "+A1\n+A2\n+A3\n+A4");
+    row("paragraph after text", "Title<p style=\"margin:0\">x</p>y", "Title\nx\ny");
+    row("division after a break", "a<br><div>b</div>", "a\nb");
+    row("pre is no paragraph", "a<pre>b</pre>", "ab");
+    // Table cells stay separate words; each table row is a line.
+    row("HTML table",
+        "<div>T</div><table><tr><td>PK</td><td>id</td></tr>\n <tr><th>FK</th><td>x</td></tr></table>",
+        "T\n PK  id \n\n  FK  x");
+    row("cells without their ends", "<table><tr><td>a<td>b<tr><td>c</table>", "a b\n c");
 }
 
 void DrawioClassifyTest::htmlText()

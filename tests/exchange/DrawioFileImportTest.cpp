@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "DrawioTestSupport.h"
+#include "exchange/DrawioCellReader.h"
 #include "exchange/DrawioFileImport.h"
 #include "exchange/DrawioLimits.h"
 
@@ -55,6 +56,10 @@ private slots:
     void inflationPastTheCap();
     void inflationBudgetOfAFile_data();
     void inflationBudgetOfAFile();
+    void oneLargeValue_data();
+    void oneLargeValue();
+    void longestToken_data();
+    void longestToken();
     void files();
     void externalEntitiesAreNotFetched();
     void entityExpansionEnds();
@@ -230,6 +235,79 @@ void DrawioFileImportTest::inflationBudgetOfAFile()
         },
         120000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void DrawioFileImportTest::oneLargeValue_data()
+{
+    // A page of a few hundred kilobytes that inflates to one value of 250 MiB, inside the inflation budget:
+    // refused for the one value before the XML reader holds it (it once peaked at 1.3 GB).
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("error");
+    constexpr qint64 MiB = 1 << 20;
+    const QByteArray table = "<mxCell id=\"a\" value=\"A\" style=\"shape=table\" vertex=\"1\" parent=\"1\"/>";
+    const auto page = [&](const QByteArray& head, qint64 count, const QByteArray& tail) {
+        const QByteArray model =
+            "<mxGraphModel><root><mxCell id=\"0\"/><mxCell id=\"1\" parent=\"0\"/>" + table;
+        return mxfileWithPayloads(
+            {deflatedPadding(model + head, count, 'x', tail + "</root></mxGraphModel>").toBase64()});
+    };
+    const QByteArray cell = "<mxCell id=\"b\" vertex=\"1\" parent=\"1\" ";
+    QTest::newRow("a label of 250 MiB")
+        << page(cell + "value=\"", 250 * MiB, "\"/>") << QStringList() << kTooLarge;
+    QTest::newRow("a style of 250 MiB")
+        << page(cell + "style=\"", 250 * MiB, "\"/>") << QStringList() << kTooLarge;
+    QTest::newRow("cell text of 250 MiB")
+        << page(cell + ">", 250 * MiB, "</mxCell>") << QStringList() << kTooLarge;
+    QTest::newRow("a comment of 250 MiB") << page("<!--", 250 * MiB, "-->") << QStringList() << kTooLarge;
+    QTest::newRow("a label of 20 MiB is read")
+        << page(cell + "value=\"", 20 * MiB, "\"/>") << QStringList{"A"} << QString();
+}
+
+void DrawioFileImportTest::oneLargeValue()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, error);
+    QVERIFY(bytes.size() < 1024 * 1024);
+    constexpr qint64 limitMiB = 700;
+    const QString failure = tessvar_test::failureInChild(
+        [&] {
+            const tessvar_test::PeakMemory peak(limitMiB << 20);
+            QString reason = QStringLiteral("untouched");
+            const QStringList read = drawio_test::titles(drawioBytesToDiagramJson(bytes, &reason));
+            const qint64 grown = peak.growth() >> 20;
+            const bool passed = read == titles &&
+                                reason == (error.isEmpty() ? QStringLiteral("untouched") : error) &&
+                                grown >= 0 && grown <= limitMiB;
+            if (!passed)
+                qWarning("titles %s, reason \"%s\", peak %lld MiB above the start",
+                         qPrintable(read.join(QLatin1Char(','))), qPrintable(reason), grown);
+            return passed;
+        },
+        120000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void DrawioFileImportTest::longestToken_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<qint64>("longest");
+    QTest::newRow("empty") << QByteArray() << qint64(0);
+    QTest::newRow("text before the first tag") << QByteArray("abcdefgh<a/>") << qint64(4);
+    QTest::newRow("no tag") << QByteArray(100, '\0') << qint64(0);
+    QTest::newRow("an attribute") << QByteArray("<a v=\"0123456789\"/><b/>") << qint64(19);
+    QTest::newRow("a comment holding tags") << QByteArray("<a><!-- <b/><c/> --></a>") << qint64(17);
+    QTest::newRow("a CDATA section holding tags")
+        << QByteArray("<a><![CDATA[<b/><b/><b/>]]></a>") << qint64(24);
+    QTest::newRow("an unclosed comment runs to the end") << QByteArray("<a/><!-- <b/>") << qint64(9);
+}
+
+void DrawioFileImportTest::longestToken()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(qint64, longest);
+    QCOMPARE(qint64(longestDrawioXmlToken(xml)), longest);
 }
 
 void DrawioFileImportTest::files()

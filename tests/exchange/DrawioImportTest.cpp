@@ -31,6 +31,46 @@ QByteArray vertex(const QByteArray& id, const QByteArray& parent, const QByteArr
         + "\" vertex=\"1\"><mxGeometry " + geometry + " as=\"geometry\"/></mxCell>";
 }
 
+QByteArray connector(const QByteArray& id, const QByteArray& source, const QByteArray& target)
+{
+    return "<mxCell id=\"" + id + "\" parent=\"1\" source=\"" + source + "\" target=\"" + target +
+           "\" style=\"endArrow=ERmany;startArrow=ERmandOne;\" edge=\"1\"><mxGeometry "
+           "as=\"geometry\"/></mxCell>";
+}
+
+// A table shape at `x` with one table row per text, ids `id` + the row's number.
+QByteArray table(const QByteArray& id, const QByteArray& title, const QList<QByteArray>& rows, int x)
+{
+    QByteArray out = vertex(id, "1", title, "shape=table;", "x=\"" + QByteArray::number(x) + "\" y=\"0\"");
+    for (int i = 0; i < rows.size(); ++i)
+        out += vertex(id + QByteArray::number(i), id, rows.at(i), "shape=tableRow;",
+                      "y=\"" + QByteArray::number(30 + 30 * i) + "\"");
+    return out;
+}
+
+// "edge label: Table.row, ..." per edge, by the edges' labels.
+QStringList rowsByEdgeLabel(const QJsonObject& diagram)
+{
+    QHash<QString, QStringList> rows;
+    for (const QJsonValue& value : diagram.value("entities").toArray()) {
+        const QJsonObject entity = value.toObject();
+        for (const QJsonValue& row : entity.value("attributes").toArray()) {
+            const QString edgeId = row.toObject().value("fkEdgeId").toString();
+            if (!edgeId.isEmpty())
+                rows[edgeId].append(entity.value("title").toString() + "." +
+                                    row.toObject().value("name").toString());
+        }
+    }
+    QStringList out;
+    for (const QJsonValue& value : diagram.value("edges").toArray()) {
+        const QJsonObject edge = value.toObject();
+        out.append(edge.value("label").toString() + ": " +
+                   rows.value(edge.value("id").toString()).join(", "));
+    }
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class DrawioImportTest : public QObject {
@@ -49,6 +89,10 @@ private slots:
     void rowsSharingAnId_data();
     void rowsSharingAnId();
     void manyRowsSharingAnId();
+    void rowsOfOneLabel_data();
+    void rowsOfOneLabel();
+    void compositeKeyBesideOtherConnectors_data();
+    void compositeKeyBesideOtherConnectors();
 };
 
 void DrawioImportTest::samples_data()
@@ -365,3 +409,89 @@ void DrawioImportTest::manyRowsSharingAnId()
 
 TESSVAR_TEST(DrawioImportTest)
 #include "DrawioImportTest.moc"
+
+void DrawioImportTest::rowsOfOneLabel_data()
+{
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("rows");
+    // A box whose label is a title and an HTML table, one row per <tr>, as draw.io's database shapes
+    // draw a table.
+    const QByteArray htmlTable =
+        "&lt;div style=&quot;padding:2px;&quot;&gt;&lt;b&gt;Account&lt;/b&gt;&lt;/div&gt;"
+        "&lt;table style=&quot;width:100%&quot;&gt;"
+        "&lt;tr&gt;&lt;td&gt;PK&lt;/td&gt;&lt;td&gt;account_id&lt;/td&gt;&lt;td&gt;int&lt;/td&gt;&lt;/tr&gt;"
+        "&lt;tr&gt;&lt;td&gt;FK1&lt;/td&gt;&lt;td&gt;owner_id&lt;/td&gt;&lt;td&gt;int&lt;/td&gt;&lt;/tr&gt;"
+        "&lt;tr&gt;&lt;td&gt;&lt;/td&gt;&lt;td&gt;opened&lt;/td&gt;&lt;td&gt;date&lt;/td&gt;&lt;/tr&gt;"
+        "&lt;/table&gt;";
+    QTest::newRow("HTML table in a box")
+        << vertex("t", "1", htmlTable, "verticalAlign=top;align=left;html=1;") << "Account"
+        << "account_id:int:P | owner_id:int:F | opened:date:";
+    QTest::newRow("HTML table with header cells")
+        << vertex("t", "1",
+                  "Tag&lt;table&gt;&lt;tr&gt;&lt;th&gt;PK&lt;/th&gt;&lt;th&gt;tag_id&lt;/th&gt;&lt;/tr&gt;"
+                  "&lt;tr&gt;&lt;td&gt;UK&lt;/td&gt;&lt;td&gt;label&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;",
+                  "html=1;")
+        << "Tag"
+        << "tag_id::P | label::U";
+    // A container whose rows are the lines of one text cell, as draw.io's entity shapes draw them.
+    QTest::newRow("lines of one text cell")
+        << vertex("t", "1", "Entity", "swimlane;childLayout=stackLayout;fontStyle=0;",
+                  "x=\"10\" y=\"10\" width=\"160\" height=\"120\"") +
+               vertex("b", "t",
+                      "+A1&lt;br&gt;+A2&lt;div&gt;+A3&lt;/div&gt;&lt;div&gt;+A4&lt;/div&gt;&lt;p&gt;+A5&lt;/"
+                      "p&gt;+A6&#xa;+A7",
+                      "text;html=1;fontStyle=4;", "y=\"26\" width=\"160\" height=\"94\"")
+        << "Entity"
+        << "+A1:: | +A2:: | +A3:: | +A4:: | +A5:: | +A6:: | +A7::";
+    QTest::newRow("lines of a text cell between other texts")
+        << vertex("t", "1", "T", "swimlane;childLayout=stackLayout;") +
+               vertex("a", "t", "id int PK", "text;", "y=\"26\" height=\"20\"") +
+               vertex("b", "t", "name text&lt;br&gt;born date", "text;html=1;", "y=\"50\" height=\"40\"") +
+               vertex("c", "t", "email text", "text;", "y=\"96\" height=\"20\"")
+        << "T"
+        << "id:int:P | name:text: | born:date: | email:text:";
+}
+
+void DrawioImportTest::rowsOfOneLabel()
+{
+    QFETCH(QByteArray, cells);
+    QFETCH(QString, title);
+    QFETCH(QString, rows);
+    const QJsonObject diagram = importXml(model(cells));
+    QCOMPARE(drawio_test::titles(diagram), QStringList{title});
+    QCOMPARE(rowsOf(entityTitled(diagram, title)), rows);
+}
+
+void DrawioImportTest::compositeKeyBesideOtherConnectors_data()
+{
+    // P's key (a, b) and O's key (id) in the child C (id, p_a, q_id, p_b): the composite key takes the row
+    // that names its other column, never the row another connector ends on, whichever comes first.
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<QStringList>("links");
+    const QByteArray tables = table("p", "P", {"a int PK", "b int PK"}, 0) +
+                              table("o", "O", {"id int PK"}, 200) +
+                              table("c", "C", {"id int PK", "p_a int FK", "q_id int FK", "p_b int FK"}, 400);
+    const QByteArray toP = connector("e1", "p0", "c1").replace("edge=", "value=\"p\" edge=");
+    const QByteArray toO = connector("e2", "o0", "c2").replace("edge=", "value=\"q\" edge=");
+    const QStringList links{"p: C.p_a, C.p_b", "q: C.q_id"};
+    QTest::newRow("composite key first") << tables + toP + toO << links;
+    QTest::newRow("composite key second") << tables + toO + toP << links;
+    // Without names to go by, the free foreign-key rows below the end row in order.
+    const QByteArray unnamed = table("p", "P", {"a int PK", "b int PK"}, 0) +
+                               table("o", "O", {"id int PK"}, 200) +
+                               table("c", "C", {"id int PK", "x int FK", "q_id int FK", "y int FK"}, 400);
+    const QByteArray toX = connector("e1", "p0", "c1").replace("edge=", "value=\"p\" edge=");
+    QTest::newRow("by order, skipping the other connector's row")
+        << unnamed + toX + toO << QStringList{"p: C.x, C.y", "q: C.q_id"};
+    // Drawn onto the key's second column: the first is found by its name above it.
+    const QByteArray toPb = connector("e1", "p1", "c3").replace("edge=", "value=\"p\" edge=");
+    QTest::newRow("drawn onto the second column") << tables + toO + toPb << links;
+}
+
+void DrawioImportTest::compositeKeyBesideOtherConnectors()
+{
+    QFETCH(QByteArray, cells);
+    QFETCH(QStringList, links);
+    QCOMPARE(rowsByEdgeLabel(importXml(model(cells))), links);
+}

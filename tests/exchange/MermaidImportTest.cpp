@@ -48,6 +48,8 @@ class MermaidImportTest : public QObject {
     Q_OBJECT
 private slots:
     void oneRelationship();
+    void skippedLinesNotice_data();
+    void skippedLinesNotice();
     void grid_data();
     void grid();
     void foreignKeyChoice_data();
@@ -490,6 +492,40 @@ void MermaidImportTest::paddedPastTheCap()
         },
         qint64(300) << 20, 120000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void MermaidImportTest::skippedLinesNotice_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("entities");
+    QTest::newRow("nothing skipped") << QByteArray("erDiagram\nA ||--o{ B : x\n") << QString("untouched")
+                                     << 2;
+    QTest::newRow("one line")
+        << QByteArray("erDiagram\nA ||--o{ B : x\nA ?? B\n")
+        << QString("1 line could not be read as a Mermaid erDiagram statement and was skipped.") << 2;
+    QTest::newRow("three lines") << QByteArray("erDiagram\nA ||--o{ B : x\n}\nA ?? B\nC D E\n")
+                                 << QString(
+                                        "3 lines could not be read as Mermaid erDiagram statements and were "
+                                        "skipped.")
+                                 << 2;
+}
+
+void MermaidImportTest::skippedLinesNotice()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, notice);
+    QFETCH(int, entities);
+    QString got = QStringLiteral("untouched");
+    QString error = QStringLiteral("untouched");
+    const QJsonObject diagram = mermaidBytesToDiagramJson(bytes, &error, &got);
+    QCOMPARE(error, QStringLiteral("untouched"));
+    QCOMPARE(got, notice);
+    QCOMPARE(diagram.value("entities").toArray().size(), entities);
+    // A failed import says nothing of skipped lines.
+    got = QStringLiteral("untouched");
+    QVERIFY(mermaidBytesToDiagramJson("erDiagram\n}\n", &error, &got).isEmpty());
+    QCOMPARE(got, QStringLiteral("untouched"));
 }
 
 TESSVAR_TEST(MermaidImportTest)

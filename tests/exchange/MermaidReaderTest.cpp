@@ -62,9 +62,9 @@ void MermaidReaderTest::statements_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("entities");
     QTest::addColumn<QString>("relationships");
-    const auto row = [](const char* name, const QString& text, const QString& entities, const QString& rels) {
-        QTest::newRow(name) << text << entities << rels;
-    };
+    QTest::addColumn<int>("skipped");
+    const auto row = [](const char* name, const QString& text, const QString& entities, const QString& rels,
+                        int skipped = 0) { QTest::newRow(name) << text << entities << rels << skipped; };
     row("one to many", "erDiagram\nCUSTOMER ||--o{ ORDER : places", "CUSTOMER|CUSTOMER;ORDER|ORDER",
         "CUSTOMER>ORDER 0,3 places");
     row("many to one exchanges the ends", "erDiagram\nORDER }o--|| CUSTOMER : placed by", "ORDER|ORDER;CUSTOMER|CUSTOMER",
@@ -84,17 +84,35 @@ void MermaidReaderTest::statements_data()
     row("words exchange the ends", "erDiagram\nA one or more to zero or one B", "A|A;B|B", "B>A 2,1");
     row("words with optionally", "erDiagram\nA 1 optionally to many(0) B", "A|A;B|B", "A>B 0,3");
     row("only one to 1+", "erDiagram\nA only one to 1+ B", "A|A;B|B", "A>B 0,1");
-    row("words must end a word", "erDiagram\nA one or moreX to 1 B", "A|A;one|one;or|or;moreX|moreX;to|to;1|1;B|B", "");
-    row("no connector", "erDiagram\nCUSTOMER || ORDER", "CUSTOMER|CUSTOMER;ORDER|ORDER", "");
+    // A line that is no statement gives nothing, not even the entities it names, and is counted.
+    row("words must end a word", "erDiagram\nA one or moreX to 1 B\nC", "C|C", "", 1);
+    row("no connector", "erDiagram\nCUSTOMER || ORDER\nX", "X|X", "", 1);
+    row("two names", "erDiagram\nA B\nA ||--o{ B : x\n  C  D  \n", "A|A;B|B", "A>B 0,3 x", 2);
+    row("1 before the line",
+        "erDiagram\nCUSTOMER 1--1 ORDER : x\nORDER 1--o{ LINE-ITEM : y\nUSER 1..1 PROFILE\nA 1+--1 B",
+        "CUSTOMER|CUSTOMER;ORDER|ORDER;LINE-ITEM|LINE-ITEM;USER|USER;PROFILE|PROFILE;A|A;B|B",
+        "CUSTOMER>ORDER 0,0 x;ORDER>LINE-ITEM 0,3 y;USER>PROFILE 0,0;B>A 0,1");
+    row("symbols and words mixed", "erDiagram\nA ||--one or more B\nC zero or one..}| D", "A|A;B|B;C|C;D|D",
+        "A>B 0,1;C>D 2,1");
+    row("many and one",
+        "erDiagram\nT5 many optionally to one T6 : test\nT7 one to many T8\nT9 many to many T10",
+        "T5|T5;T6|T6;T7|T7;T8|T8;T9|T9;T10|T10", "T6>T5 0,3 test;T7>T8 0,3;T9>T10 3,3");
+    row("accessibility statements", "erDiagram\naccTitle: Shop\naccDescr: the shop\naccDescr {\n a\n b\n}\nA",
+        "A|A", "");
+    row("a block opens on the next line", "erDiagram\nA\n{\n int x\n}", "A|A{int x}", "");
     row("underscores stay in names", "erDiagram\norder_item { int order_id PK }", "order_item|order_item{int order_id P}",
         "");
-    row("emphasis goes, underscores stay", "erDiagram\n**Bold** ||--o{ `code` : x\n\"__init__\"\n*a_b*",
-        "Bold|Bold;code|code;__init__|__init__;a_b|a_b", "Bold>code 0,3 x");
+    row("emphasis goes, underscores stay",
+        "erDiagram\n**Bold** ||--o{ `code` : x\n\"snake_case_name\"\n*a_b*\n_x_",
+        "Bold|Bold;code|code;snake_case_name|snake_case_name;a_b|a_b;_x_|_x_", "Bold>code 0,3 x");
+    // Markdown's underscore emphasis opens and closes words; quoted titles only.
+    row("markdown title", "erDiagram\n\"This **is** _Markdown_\"\nA[\"__Strong__ and a_b _c\"]\n\"_x_y_\"",
+        "This is Markdown|This is Markdown;A|Strong and a_b _c;x_y|x_y", "");
     row("key lists", "erDiagram\nA {\n string a PK, FK\n string b PK,FK\n string c pk\n string *d\n string e fk,uk \"PK\"\n}",
         "A|A{string a PF,string b PF,string c P,string d P,string e FU}", "");
     row("lone asterisk is no row", "erDiagram\nA {\n int *\n int x\n}", "A|A{int x}", "");
-    row("brace in a comment closes the block", "erDiagram\nA {\n int x \"a } b\n int y\n}", "A|A{int x};b|b;int|int;y|y",
-        "");
+    row("brace in a comment closes the block", "erDiagram\nA {\n int x \"a } b\n int y\n}", "A|A{int x};b|b",
+        "", 2);
     row("alias names the entity", "erDiagram\nCUSTOMER[Client]\nCUSTOMER[\"Other\"]\nClient ||--o{ ORDER : x",
         "CUSTOMER|Client;ORDER|ORDER", "Client>ORDER 0,3 x");
     row("style lines create nothing", "erDiagram\nstyle A fill:#f00\nclassDef foo fill:#f00\nclass A foo\nB", "B|B", "");
@@ -112,13 +130,13 @@ void MermaidReaderTest::statements_data()
     row("front matter without its end", "---\nerDiagram\nA", "A|A", "");
     row("second keyword is a name", "erDiagram\nerDiagram\nA", "erDiagram|erDiagram;A|A", "");
     row("byte-order mark and carriage returns", QString::fromUtf8("\xef\xbb\xbf" "erDiagram\r\nA\rB\r\n"), "A|A;B|B", "");
-    row("stray characters are stepped over", "erDiagram\n{ } | : ; [ ] A", "A|A", "");
-    row("the second of two dots is a name", "erDiagram\n.. A", ".|.;A|A", "");
+    row("a line of stray characters is skipped", "erDiagram\n{ } | : ; [ ] A\nB", "B|B", "", 1);
+    row("a line starting with two dots is skipped", "erDiagram\n.. A\nB ; C", "B|B;C|C", "", 1);
     row("class shorthand", "erDiagram\nA:::foo[\"Alias\"] ||--o{ B:::bar.baz : x", "A|Alias;B|B", "Alias>B 0,3 x");
     row("self relationship", "erDiagram\nA ||--o{ A : parent", "A|A", "A>A 0,3 parent");
-    row("missing second name", "erDiagram\nA ||--o{", "A|A", "");
-    row("a step never splits a surrogate pair", QString::fromUtf8("erDiagram\n\"\"\U0001F600 x"),
-        QString::fromUtf8("x|x"), "");
+    row("missing second name", "erDiagram\nA ||--o{\nB", "B|B", "", 1);
+    row("an empty quoted name skips its line", QString::fromUtf8("erDiagram\n\"\"\U0001F600 x\ny"),
+        QString::fromUtf8("y|y"), "", 1);
     row("prose after the keyword", "Some erDiagram here", "here|here", "");
     row("commented keyword is no header", "%% erDiagram of the shop\n%% CUSTOMER places orders\nerDiagram\nA ||--o{ B : x",
         "A|A;B|B", "A>B 0,3 x");
@@ -135,12 +153,15 @@ void MermaidReaderTest::statements()
     QFETCH(QString, text);
     QFETCH(QString, entities);
     QFETCH(QString, relationships);
+    QFETCH(int, skipped);
     QList<MermaidEntity> gotEntities;
     QList<MermaidRelationship> gotRelationships;
     QString error;
-    QVERIFY2(readMermaidText(text, gotEntities, gotRelationships, &error), qPrintable(error));
+    int gotSkipped = -1;
+    QVERIFY2(readMermaidText(text, gotEntities, gotRelationships, &error, &gotSkipped), qPrintable(error));
     QCOMPARE(entitySummary(gotEntities), entities);
     QCOMPARE(relationshipSummary(gotRelationships), relationships);
+    QCOMPARE(gotSkipped, skipped);
 }
 
 void MermaidReaderTest::reasons_data()
@@ -222,7 +243,14 @@ void MermaidReaderTest::cardinalityWords_data()
     QTest::newRow("1 before colon") << "1:" << true << 0 << 1;
     QTest::newRow("1 at the end") << "1" << true << 0 << 1;
     QTest::newRow("12") << "12 x" << false << -1 << 0;
+    QTest::newRow("1 before a connector") << "1--o{" << true << 0 << 1;
+    QTest::newRow("1 before dots") << "1..1" << true << 0 << 1;
+    QTest::newRow("many") << "Many to" << true << 3 << 4;
+    QTest::newRow("one") << "one--" << true << 0 << 3;
+    QTest::newRow("one or more before one") << "one or more x" << true << 1 << 11;
+    QTest::newRow("many(0) before many") << "many(0)" << true << 3 << 7;
     QTest::newRow("no word end") << "only oneX" << false << -1 << 0;
+    QTest::newRow("one before a letter") << "ones" << false << -1 << 0;
     QTest::newRow("after a comment") << "%% c\nonly one" << true << 0 << 13;
 }
 

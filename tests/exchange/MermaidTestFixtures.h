@@ -104,6 +104,11 @@ inline QList<Fixture> fixtures()
                    plain("d", "%%{init}%% x")},
                   {{"a", "b", 0, 3, "%% not a comment"}, {"c", "d", 0, 3, "**strong** __under__ #35;"}}});
 
+    list.append(
+        {"underscores that Markdown would take for emphasis",
+         {plain("a", "My _x_ table"), plain("b", "__init__"), plain("c", "a_b _c d_"), plain("d", "_ _")},
+         {{"a", "b", 0, 3, "_under_ and snake_case"}, {"c", "d", 0, 3, "__x__"}}});
+
     list.append({"control characters and line breaks",
                   {plain("a", "line\nbreak"), plain("b", "tab\there"), plain("c", "bell\x07 cr\r x"),
                    plain("d", QString::fromUtf8("sep\u2028next\u0085nel\u00a0nbsp")),

@@ -68,6 +68,30 @@ private slots:
                      qPrintable(QStringLiteral("slot %1 at %2").arg(i).arg(targets[i])));
     }
 
+    // Slots a file placed stay; the others keep 16 off them, walking down from the end of the side when
+    // walking up leaves no room.
+    void slotTargetsAroundFixed_data()
+    {
+        QTest::addColumn<Targets>("wanted");
+        QTest::addColumn<Targets>("fixed");
+        QTest::addColumn<Targets>("expected");
+        QTest::newRow("clear of the fixed one") << Targets{60} << Targets{20} << Targets{60};
+        QTest::newRow("on the fixed one") << Targets{20} << Targets{20} << Targets{36};
+        QTest::newRow("two past a fixed one") << Targets{20, 20} << Targets{30} << Targets{46, 62};
+        QTest::newRow("no room above, walks down") << Targets{88, 88} << Targets{80} << Targets{48, 64};
+    }
+    void slotTargetsAroundFixed()
+    {
+        QFETCH(Targets, wanted);
+        QFETCH(Targets, fixed);
+        QFETCH(Targets, expected);
+        const Targets targets = spreadSlotTargetsAround(wanted, 12, 88, fixed);
+        QCOMPARE(targets.size(), expected.size());
+        for (int i = 0; i < targets.size(); ++i)
+            QVERIFY2(qAbs(targets[i] - expected[i]) < 1e-9,
+                     qPrintable(QStringLiteral("slot %1 at %2").arg(i).arg(targets[i])));
+    }
+
     void oneSlotFollowsItsFarEnd()
     {
         ERScene scene;

@@ -2,6 +2,7 @@
 #include "diagram/items/EntityItem.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/scene/ERScene.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace entity_detail;
 
@@ -164,6 +166,12 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
     QGraphicsObject::mouseReleaseEvent(event);
     const bool attached = selectionHasAttachedEdges(scene());
+    // No entity moves from here on: the routes laid and mended below, the refreshes the batch still
+    // holds among them, take the boxes from one snapshot, not from the scene's index, whose every
+    // query also meets the lines around the box.
+    std::optional<LayoutObstacleCache> boxes;
+    if (scene() && !LayoutObstacleCache::active(scene()))
+        boxes.emplace(scene());
     EdgeItem::setBatchedUpdates(false);
 
     if (!scene())

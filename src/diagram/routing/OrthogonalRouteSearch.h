@@ -99,7 +99,7 @@ public:
         void remove(const void* owner);
         static long long band(double axis);
         // How far the segment from a to b runs along taken lanes (on their axis or closer than two lines
-        // may be), summed over them.
+        // may be), summed over them; -1 where too many lanes lie near its axis to look at.
         double runAlong(QPointF a, QPointF b) const;
 
         std::vector<Filed> m_segments[2]; // vertical, horizontal

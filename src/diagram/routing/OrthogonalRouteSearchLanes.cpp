@@ -20,6 +20,10 @@ constexpr double kTolerated = 16.0;
 // tries up to three of them on either side.
 constexpr double kOffset = kLineGap;
 constexpr int kOffsets = 3;
+// A lane question looks at no more filed segments than this: past it the lanes there are too crowded to
+// choose among, and the route stays as it is (many lines between two tables would otherwise make every
+// route cost the number of those laid before it).
+constexpr std::size_t kMostLooked = 512;
 
 } // namespace
 
@@ -91,10 +95,14 @@ double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b) const
     const int orientation = horizontal ? 1 : 0;
     const std::vector<Filed>& segments = m_segments[orientation];
     double run = 0.0;
+    std::size_t looked = 0;
     for (long long k = band(axis - kNear), last = band(axis + kNear); k <= last; ++k) {
         const auto it = m_bands[orientation].constFind(k);
         if (it == m_bands[orientation].cend())
             continue;
+        looked += it.value().size();
+        if (looked > kMostLooked)
+            return -1.0;
         for (int index : it.value()) {
             const Filed& f = segments[std::size_t(index)];
             if (f.owner && std::abs(f.segment.axis - axis) < kNear)
@@ -111,7 +119,7 @@ OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route,
     const qsizetype n = route.size();
     for (qsizetype k = 1; k + 2 < n; ++k) {
         const double run = runAlong(route[k], route[k + 1]);
-        if (run <= kTolerated)
+        if (run < 0.0 || run <= kTolerated)
             continue;
         const bool horizontal = route[k].y() == route[k + 1].y();
         auto axisOf = [horizontal](QPointF p) { return horizontal ? p.y() : p.x(); };
@@ -134,7 +142,8 @@ OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route,
                     else
                         candidate[m].setX(to);
                 }
-                if (runAlong(candidate[k], candidate[k + 1]) < run && clean(candidate)) {
+                const double there = runAlong(candidate[k], candidate[k + 1]);
+                if (there >= 0.0 && there < run && clean(candidate)) {
                     route = candidate;
                     moved = true;
                     break;

@@ -43,6 +43,13 @@ constexpr double kNarrowestDetourGap = 16.0;
 // a little short of kLineGap, so that a spread line may still use a lane near a box.
 constexpr double kSpreadBoxClearance = 6.0;
 
+// A loop that would run along another table or an earlier loop moves its lanes in steps of one line gap,
+// at most this many steps out or in, and never nearer its own box than the end symbols need with a gap
+// before the bend.
+constexpr double kLoopShiftStep = kLineGap;
+constexpr int kLoopShiftSteps = 6;
+constexpr double kLoopLeastDistance = kEndSymbolSize + 6.0;
+
 // --- Ends
 
 // The stub that leaves a slot along its side's normal: the end symbol and a bend's arc fit on it, with

@@ -2,18 +2,15 @@
 
 #include "diagram/routing/RouteGeometry.h"
 
-QList<QPointF> selfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& r,
-                             int index)
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The loop `distance` outside the box; a loop between opposite sides goes round `via`.
+QList<QPointF> loopAt(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& r,
+                      double distance, SlotSide via)
 {
-    const int a = static_cast<int>(fromSide);
-    const int b = static_cast<int>(toSide);
-    if (a < 0 || a > 3 || b < 0 || b > 3)
-        return {};
-
-    const int k = qMax(0, index);
-    const double u = 30.0 + 15.0 * k;  // equal or adjacent sides
-    const double in = 20.0 + 12.0 * k; // opposite sides
-
     // A point taken out to the line `d` outside `side`, and the corner where two such lines meet.
     auto out = [&r](QPointF p, SlotSide side, double d) {
         const double line = lineOutside(r, side, d);
@@ -27,20 +24,125 @@ QList<QPointF> selfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide
 
     QList<QPointF> corners;
     if (fromSide == toSide) {
-        corners = {out(pA, fromSide, u), out(pB, toSide, u)};
+        corners = {out(pA, fromSide, distance), out(pB, toSide, distance)};
     } else if (isHorizontalSide(fromSide) != isHorizontalSide(toSide)) {
-        corners = {out(pA, fromSide, u), corner(fromSide, toSide, u), out(pB, toSide, u)};
+        corners = {out(pA, fromSide, distance), corner(fromSide, toSide, distance),
+                   out(pB, toSide, distance)};
     } else {
-        // Opposite sides: over the top, or for top and bottom around the left.
-        const SlotSide via = isHorizontalSide(fromSide) ? SlotSide::Top : SlotSide::Left;
-        corners = {out(pA, fromSide, in), corner(fromSide, via, in), corner(toSide, via, in),
-                   out(pB, toSide, in)};
+        corners = {out(pA, fromSide, distance), corner(fromSide, via, distance),
+                   corner(toSide, via, distance), out(pB, toSide, distance)};
     }
-
     QList<QPointF> route;
     route.reserve(corners.size() + 2);
     route.append(pA);
     route.append(corners);
     route.append(pB);
     return route;
+}
+
+// The length of the route's segments that lie inside `zone`.
+double lengthInside(const QList<QPointF>& route, const QRectF& zone)
+{
+    double total = 0.0;
+    for (qsizetype i = 0; i + 1 < route.size(); ++i) {
+        const QRectF seg = QRectF(route[i], route[i + 1]).normalized();
+        const double w = std::min(seg.right(), zone.right()) - std::max(seg.left(), zone.left());
+        const double h = std::min(seg.bottom(), zone.bottom()) - std::max(seg.top(), zone.top());
+        if (w >= 0.0 && h >= 0.0)
+            total += std::max(w, h);
+    }
+    return total;
+}
+
+// The length over which parallel segments of the two routes run closer than kLineGap.
+double lengthBeside(const QList<QPointF>& a, const QList<QPointF>& b)
+{
+    double total = 0.0;
+    for (qsizetype i = 0; i + 1 < a.size(); ++i) {
+        const bool across = std::abs(a[i].y() - a[i + 1].y()) < 0.5;
+        for (qsizetype j = 0; j + 1 < b.size(); ++j) {
+            if (across != (std::abs(b[j].y() - b[j + 1].y()) < 0.5))
+                continue;
+            const double axisA = across ? a[i].y() : a[i].x();
+            const double axisB = across ? b[j].y() : b[j].x();
+            if (std::abs(axisA - axisB) >= kLineGap)
+                continue;
+            auto along = [across](QPointF p) { return across ? p.x() : p.y(); };
+            const double lo =
+                std::max(std::min(along(a[i]), along(a[i + 1])), std::min(along(b[j]), along(b[j + 1])));
+            const double hi =
+                std::min(std::max(along(a[i]), along(a[i + 1])), std::max(along(b[j]), along(b[j + 1])));
+            total += std::max(0.0, hi - lo);
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+QList<QPointF> selfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& r,
+                             int index)
+{
+    const int a = static_cast<int>(fromSide);
+    const int b = static_cast<int>(toSide);
+    if (a < 0 || a > 3 || b < 0 || b > 3)
+        return {};
+    // Opposite sides: over the top, or for top and bottom around the left.
+    const SlotSide via = isHorizontalSide(fromSide) ? SlotSide::Top : SlotSide::Left;
+    return loopAt(pA, fromSide, pB, toSide, r, selfLoopDistance(fromSide, toSide, index), via);
+}
+
+double selfLoopDistance(SlotSide fromSide, SlotSide toSide, int index)
+{
+    const int k = qMax(0, index);
+    const bool opposite = fromSide != toSide && isHorizontalSide(fromSide) == isHorizontalSide(toSide);
+    return opposite ? 20.0 + 12.0 * k : 30.0 + 15.0 * k;
+}
+
+QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& r,
+                                  int index, const QList<QRectF>& others, const QList<QList<QPointF>>& taken)
+{
+    const QList<QPointF> plain = selfLoopRoute(pA, fromSide, pB, toSide, r, index);
+    if (plain.isEmpty())
+        return plain;
+    const bool opposite = fromSide != toSide && isHorizontalSide(fromSide) == isHorizontalSide(toSide);
+    const SlotSide via = isHorizontalSide(fromSide) ? SlotSide::Top : SlotSide::Left;
+    const SlotSide otherVia = isHorizontalSide(fromSide) ? SlotSide::Bottom : SlotSide::Right;
+    const double base = selfLoopDistance(fromSide, toSide, index);
+
+    // What makes a loop unreadable: running along another table, or beside an earlier loop.
+    auto cost = [&](const QList<QPointF>& loop) {
+        double c = 0.0;
+        for (const QRectF& o : others)
+            c += lengthInside(loop, o.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap));
+        for (const QList<QPointF>& t : taken)
+            c += lengthBeside(loop, t);
+        return c;
+    };
+    double best = cost(plain);
+    if (best <= 0.0)
+        return plain;
+    QList<QPointF> chosen = plain;
+    // Nearer distances first, farther before nearer at one step, then the other way round the box.
+    QList<double> distances{base};
+    for (int step = 1; step <= kLoopShiftSteps; ++step) {
+        distances.append(base + step * kLoopShiftStep);
+        if (base - step * kLoopShiftStep >= kLoopLeastDistance)
+            distances.append(base - step * kLoopShiftStep);
+    }
+    for (const SlotSide around : {via, otherVia}) {
+        if (around == otherVia && !opposite)
+            break;
+        for (double d : std::as_const(distances)) {
+            const QList<QPointF> loop = loopAt(pA, fromSide, pB, toSide, r, d, around);
+            const double c = cost(loop);
+            if (c < best - 0.01) {
+                best = c;
+                chosen = loop;
+                if (best <= 0.0)
+                    return chosen;
+            }
+        }
+    }
+    return chosen;
 }

@@ -10,3 +10,13 @@
 // nests later loops further out. Empty when a side is not one of the four.
 QList<QPointF> selfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& rect,
                              int index);
+
+// The distance of a loop's lanes from its box: nested loops (index 0, 2, 4, ...) lie further out.
+double selfLoopDistance(SlotSide fromSide, SlotSide toSide, int index);
+
+// selfLoopRoute where that keeps kLineGap off the other tables (`others`, inset boxes) and off the lanes
+// of the entity's earlier loops (`taken`); else the loop a few steps further out or nearer, or round the
+// other side of the box for opposite sides, that runs least along them.
+QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide,
+                                  const QRectF& rect, int index, const QList<QRectF>& others,
+                                  const QList<QList<QPointF>>& taken);

@@ -226,6 +226,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         events.serveWhenDue();
     });
 
+    QSet<const SlotItem*> keptSlots;
     if (json.contains(QStringLiteral("edges"))) {
         QHash<QString, EntityItem*> map;
         for (auto it = guarded.cbegin(); it != guarded.cend(); ++it)
@@ -250,6 +251,11 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             renewed.append({id, fresh, firstWithId.value(id)});
         }
         QHash<QString, EdgeItem*> readEdges;
+        // A slot whose place the file gives stays there; only the others are spread below.
+        auto placedByFile = [](const QJsonObject& object, const char* key) {
+            const QJsonObject slot = object.value(QLatin1String(key)).toObject();
+            return slot.contains(QStringLiteral("x")) && slot.contains(QStringLiteral("y"));
+        };
         readTopmostFirstArray(edgeObjects, [&](const QJsonObject& object) {
             const QString from = object.value(QStringLiteral("from")).toString();
             const QString to = object.value(QStringLiteral("to")).toString();
@@ -261,6 +267,10 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             }
             if (EdgeItem* edge = createEdge(fromEntity, toEntity, false)) {
                 edge->fromJson(object, map);
+                if (edge->fromSlot() && placedByFile(object, "fromSlot"))
+                    keptSlots.insert(edge->fromSlot());
+                if (edge->toSlot() && placedByFile(object, "toSlot"))
+                    keptSlots.insert(edge->toSlot());
                 readEdges.insert(edge->id(), edge);
                 events.serveWhenDue();
             }
@@ -312,7 +322,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         }
         for (auto it = allUnrouted.cbegin(); it != allUnrouted.cend(); ++it) {
             if (it.value())
-                distributeEntitySlots(it.key(), true);
+                distributeEntitySlots(it.key(), true, keptSlots);
         }
         // Where the search runs, the routes keep off the lanes of those laid before them; without it the
         // router does not look at them.

@@ -36,6 +36,12 @@ constexpr int kRounds = 3;
 constexpr int kWidestLink = 3;
 // Settling a bundle costs the square of its size: one without room takes in at most this many more.
 constexpr std::size_t kMostTakenIn = 40;
+// A bundle of more lines than this is left as it is: settling it would cost the cube of its size, and no
+// corridor holds so many lines apart.
+constexpr std::size_t kMostInBundle = 96;
+// A query of the segments near one looks at no more candidates than this: past it the lines there are
+// too many to settle and the question is given up (the segment stays where it is).
+constexpr std::size_t kMostCandidates = 4 * kMostInBundle;
 
 struct Segment {
     int route = 0;
@@ -86,8 +92,9 @@ public:
     }
 
     // The segments whose axis may lie in axisLo .. axisHi with a range that may meet from .. to, each once:
-    // a superset, the caller applies the exact test.
-    void query(double axisLo, double axisHi, double from, double to, std::vector<int>& out)
+    // a superset, the caller applies the exact test. False, with `out` incomplete, when there are more
+    // than kMostCandidates: many lines on one lane would otherwise make every query cost their number.
+    bool query(double axisLo, double axisHi, double from, double to, std::vector<int>& out)
     {
         out.clear();
         ++m_query;
@@ -96,26 +103,41 @@ public:
                 m_stamp[std::size_t(id)] = m_query;
                 out.push_back(id);
             }
+            return out.size() <= kMostCandidates;
         };
-        for (int id : m_everywhere)
-            take(id);
+        const auto done = [&] {
+            m_examined += qint64(out.size());
+            return out.size() <= kMostCandidates;
+        };
+        for (int id : m_everywhere) {
+            if (!take(id))
+                return done();
+        }
         qint64 b0 = 0, b1 = 0, c0 = 0, c1 = 0;
         if (!cells(axisLo, axisHi, from, to, b0, b1, c0, c1) ||
             (b1 - b0 + 1) * (c1 - c0 + 1) > qint64(m_stamp.size())) {
-            for (int id = 0; id < int(m_stamp.size()); ++id)
-                take(id);
-            return;
+            for (int id = 0; id < int(m_stamp.size()); ++id) {
+                if (!take(id))
+                    break;
+            }
+            return done();
         }
         for (qint64 b = b0; b <= b1; ++b) {
             for (qint64 c = c0; c <= c1; ++c) {
                 const auto cell = m_cells.find(key(b, c));
                 if (cell == m_cells.end())
                     continue;
-                for (int id : cell->second)
-                    take(id);
+                for (int id : cell->second) {
+                    if (!take(id))
+                        return done();
+                }
             }
         }
+        return done();
     }
+
+    // The candidates all queries gave so far.
+    qint64 examined() const { return m_examined; }
 
 private:
     static constexpr double kBand = 64.0;
@@ -147,6 +169,7 @@ private:
     std::vector<int> m_everywhere;
     std::vector<unsigned> m_stamp;
     unsigned m_query = 0;
+    qint64 m_examined = 0;
 };
 
 // Where a line still runs close beside another one, one of them may be cut short instead: the segment
@@ -182,9 +205,12 @@ public:
             const Segment& seed = m_segments[std::size_t(id)];
             if (!seed.movable || seen[std::size_t(id)] || !m_look[std::size_t(seed.route)])
                 continue;
-            const std::vector<int> bundle = bundleOf(id, kGap);
+            std::vector<int> bundle = bundleOf(id, kGap, kMostInBundle);
             for (int member : bundle)
                 seen[std::size_t(member)] = 1;
+            seen[std::size_t(id)] = 1;
+            if (m_gaveUp)
+                continue;
             if (bundle.size() < 2 || (m_onlyBad && !hasBadPair(bundle)))
                 continue;
             moved = settle(bundle) || moved;
@@ -192,7 +218,7 @@ public:
             std::size_t size = bundle.size();
             for (int widths = 2; m_crowded && widths <= kWidestLink; ++widths) {
                 const std::vector<int> wider = bundleOf(id, kGap * widths, size + kMostTakenIn);
-                if (wider.size() == size || wider.empty())
+                if (m_gaveUp || wider.size() == size || wider.empty())
                     continue;
                 size = wider.size();
                 for (int member : wider)
@@ -202,6 +228,9 @@ public:
         }
         return moved;
     }
+
+    // The candidate segments that the queries of this spreader gave so far.
+    qint64 examined() const { return m_cells->examined(); }
 
     // From now on only bundles that hold two lines closer than the least gap side by side, not on one axis,
     // are settled: a settled bundle that has lines 6.5 apart or on one lane stays as it is.
@@ -217,7 +246,9 @@ public:
             const Segment& s = m_segments[std::size_t(id)];
             if (!looked(s))
                 continue;
-            m_cells->query(s.axis - kLeastGap, s.axis + kLeastGap, s.from, s.to, m_found);
+            // Too many lines on this lane to cut any short.
+            if (!m_cells->query(s.axis - kLeastGap, s.axis + kLeastGap, s.from, s.to, m_found))
+                continue;
             for (int other : m_found) {
                 const Segment& o = m_segments[std::size_t(other)];
                 // Each pair once: by the first of its looked-at segments.
@@ -358,7 +389,9 @@ private:
     bool nearLineOf(int id, int route)
     {
         const Segment& s = m_segments[std::size_t(id)];
-        m_cells->query(s.axis - kLeastGap, s.axis + kLeastGap, s.from, s.to, m_found);
+        // Past the bound, taken as near: the move is not made.
+        if (!m_cells->query(s.axis - kLeastGap, s.axis + kLeastGap, s.from, s.to, m_found))
+            return true;
         return std::any_of(m_found.begin(), m_found.end(), [&](int other) {
             const Segment& o = m_segments[std::size_t(other)];
             return o.route == route && close(s, o, kLeastGap);
@@ -371,24 +404,30 @@ private:
         return a.route != b.route && std::abs(a.axis - b.axis) < gap && overlapOf(a, b) > kLeastOverlap;
     }
 
-    // The segments linked to `seed` by chains of pairs closer than `link`, in the order of their axes;
-    // none when they are more than `most`.
-    std::vector<int> bundleOf(int seed, double link,
-                              std::size_t most = std::numeric_limits<std::size_t>::max())
+    // The segments linked to `seed` by chains of pairs closer than `link`, in the order of their axes.
+    // When they are more than `most`, or a query near them meets more than its bound, the search gives up
+    // (m_gaveUp): it gives the ones found so far with the first query's, which need not be looked at again.
+    std::vector<int> bundleOf(int seed, double link, std::size_t most)
     {
         std::vector<int> bundle{seed};
+        m_gaveUp = false;
         ++m_bundleStamp;
         m_taken[std::size_t(seed)] = m_bundleStamp;
         for (std::size_t i = 0; i < bundle.size(); ++i) {
             const Segment& s = m_segments[std::size_t(bundle[i])];
-            m_cells->query(s.axis - link, s.axis + link, s.from, s.to, m_found);
+            if (!m_cells->query(s.axis - link, s.axis + link, s.from, s.to, m_found)) {
+                m_gaveUp = true;
+                return bundle;
+            }
             for (int other : m_found) {
                 if (m_taken[std::size_t(other)] != m_bundleStamp &&
                     close(s, m_segments[std::size_t(other)], link)) {
                     m_taken[std::size_t(other)] = m_bundleStamp;
                     bundle.push_back(other);
-                    if (bundle.size() > most)
-                        return {};
+                    if (bundle.size() > most) {
+                        m_gaveUp = true;
+                        return bundle;
+                    }
                 }
             }
         }
@@ -461,7 +500,9 @@ private:
         }
         below = -std::numeric_limits<double>::infinity();
         above = std::numeric_limits<double>::infinity();
-        m_cells->query(lo - kGap, hi + kGap, s.from, s.to, m_found);
+        // Too many lines near it to know its room: it stays.
+        if (!m_cells->query(lo - kGap, hi + kGap, s.from, s.to, m_found))
+            return false;
         for (int other : m_found) {
             const Segment& o = m_segments[std::size_t(other)];
             if (m_inBundle[std::size_t(other)] || o.route == s.route || o.route == m_passable ||
@@ -747,6 +788,8 @@ private:
     const bool m_horizontal;
     const std::vector<char>& m_look;
     bool m_onlyBad = false;
+    // Whether the last bundleOf gave up.
+    bool m_gaveUp = false;
     // Whether the last bundle settled had no room for every line apart.
     bool m_crowded = false;
     // A route whose lines room() lets a segment pass, or -1.
@@ -782,8 +825,9 @@ bool movesFreely(const EdgeItem* edge)
 
 } // namespace
 
-bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles)
+bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, qint64* candidates)
 {
+    qint64 examined = 0;
     QList<QList<QPointF>> original;
     for (const SpreadRoute& route : std::as_const(routes))
         original.append(route.points);
@@ -799,6 +843,7 @@ bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obsta
             if (round > 0)
                 across.settleOnlyBad();
             across.run();
+            examined += across.examined();
         }
         // Each spreader keeps its own segments up to date; a move of the other orientation only changes
         // their ranges, which the check of every move reads from the routes themselves.
@@ -813,6 +858,7 @@ bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obsta
         const std::vector<Trim> downTrims = down.leftovers();
         if (!downTrims.empty())
             across.trim(downTrims);
+        examined += across.examined() + down.examined();
         bool any = false;
         for (int r = 0; r < routes.size(); ++r) {
             look[std::size_t(r)] = routes[r].points != start[r];
@@ -822,6 +868,8 @@ bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obsta
         if (!any)
             break;
     }
+    if (candidates)
+        *candidates += examined;
     return changed;
 }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -27,8 +28,10 @@ using SpreadObstacles = std::function<QList<QRectF>(int route, const QRectF& reg
 // re-spaced at once, centred where it was, within the room that the entities, the other lines near it and
 // the stubs leave. A stub keeps its slot and direction but may grow or shrink, not below 8 (or its length
 // when shorter). A move that would make the route touch an entity is not made; what cannot move stays.
-// Gives whether any route changed.
-bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles);
+// A bundle too large to settle within a bounded amount of work per line stays as it is. Gives whether any
+// route changed; adds to `candidates`, when given, the candidate segments its queries looked at.
+bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles,
+                        qint64* candidates = nullptr);
 
 // spreadRouteBundles over the routes of the edges, the edges marked movable (a list parallel to `edges`)
 // moving; edges without both entities, loops and routes drawn by hand stay as they are. The other edges'

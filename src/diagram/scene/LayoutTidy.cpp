@@ -19,6 +19,9 @@
 
 namespace {
 
+// Far enough before a side's start that every loop ranks before every other line on that side.
+constexpr double kLoopCornerReach = 100000.0;
+
 // The entities of some edges, each once, in the order they were first met.
 class EntityCollection {
 public:
@@ -60,12 +63,22 @@ bool hasBothEnds(const EdgeItem* edge)
     return edge && edge->fromEntity() && edge->toEntity();
 }
 
-void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots)
+void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, const QList<double>& fixed)
 {
     const bool alongY = sideRunsAlongY(side);
     QList<QPointF> farEnds;
-    for (SlotItem* slot : sideSlots)
-        farEnds.append(farEndCentre(slot->edge, entity));
+    for (SlotItem* slot : sideSlots) {
+        const int loop = slot->edge ? slot->edge->selfLoopIndex() : -1;
+        if (loop < 0) {
+            farEnds.append(farEndCentre(slot->edge, entity));
+            continue;
+        }
+        // A loop keeps to the start of the side, earlier loops nearer the corner, so that it stays short
+        // and nested loops do not cross; it leaves the rest of the side to the other lines.
+        const QRectF box = entity->sceneBoundingRect();
+        farEnds.append(alongY ? QPointF(box.center().x(), box.top() - kLoopCornerReach + loop)
+                              : QPointF(box.left() - kLoopCornerReach + loop, box.center().y()));
+    }
 
     // Spreading order: by the far end's coordinate along the side, then across it, then by edge id.
     QList<int> order;
@@ -91,7 +104,8 @@ void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots)
         const QPointF local = entity->mapFromScene(farEnds[i]);
         wanted.append(alongY ? local.y() : local.x());
     }
-    const QList<double> targets = spreadSlotTargets(wanted, lo, hi);
+    const QList<double> targets =
+        fixed.isEmpty() ? spreadSlotTargets(wanted, lo, hi) : spreadSlotTargetsAround(wanted, lo, hi, fixed);
     for (int k = 0; k < order.size(); ++k) {
         SlotItem* slot = sideSlots[order[k]];
         switch (side) {
@@ -158,19 +172,65 @@ QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double h
     return targets;
 }
 
-void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly)
+QList<double> spreadSlotTargetsAround(const QList<double>& wanted, double lo, double hi,
+                                      const QList<double>& fixed)
+{
+    // Each target moves up past the fixed positions it comes near; when the last one then leaves the side,
+    // the same walk runs down from the end, and when that leaves it too the targets are spread as if
+    // nothing were fixed.
+    auto clearOf = [&fixed](double t, int direction) {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (double f : fixed) {
+                if (std::abs(t - f) < kSlotSpacing) {
+                    t = f + direction * kSlotSpacing;
+                    moved = true;
+                }
+            }
+        }
+        return t;
+    };
+    QList<double> targets;
+    for (double w : wanted) {
+        double t = std::max(lo, std::min(w, hi));
+        if (!targets.isEmpty())
+            t = std::max(t, targets.last() + kSlotSpacing);
+        targets.append(clearOf(t, 1));
+    }
+    if (targets.isEmpty() || targets.last() <= hi + 0.5)
+        return targets;
+    for (int i = int(targets.size()) - 1; i >= 0; --i) {
+        double t = std::max(lo, std::min(wanted[i], hi));
+        if (i + 1 < targets.size())
+            t = std::min(t, targets[i + 1] - kSlotSpacing);
+        targets[i] = clearOf(t, -1);
+    }
+    if (targets.first() >= lo - 0.5)
+        return targets;
+    return spreadSlotTargets(wanted, lo, hi);
+}
+
+void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly, const QSet<const SlotItem*>& kept)
 {
     if (!entity)
         return;
     QList<SlotItem*> bySide[4];
+    QList<double> fixed[4];
+    int used[4] = {0, 0, 0, 0};
     for (SlotItem* slot : entity->slotPool()) {
         const int side = static_cast<int>(slot->side);
-        if (slot->edge && side >= 0 && side < 4)
+        if (!slot->edge || side < 0 || side >= 4)
+            continue;
+        ++used[side];
+        if (kept.contains(slot))
+            fixed[side].append(sideRunsAlongY(slot->side) ? slot->pos().y() : slot->pos().x());
+        else
             bySide[side].append(slot);
     }
     for (int side = 0; side < 4; ++side) {
-        if (bySide[side].size() > (sharedSidesOnly ? 1 : 0))
-            spreadSide(entity, static_cast<SlotSide>(side), bySide[side]);
+        std::sort(fixed[side].begin(), fixed[side].end());
+        if (!bySide[side].isEmpty() && used[side] > (sharedSidesOnly ? 1 : 0))
+            spreadSide(entity, static_cast<SlotSide>(side), bySide[side], fixed[side]);
     }
 }
 
@@ -220,6 +280,16 @@ QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function
     return mended;
 }
 
+// Whether a segment of the route meets `zone`.
+bool routeRunsNear(const QList<QPointF>& route, const QRectF& zone)
+{
+    for (qsizetype i = 0; i + 1 < route.size(); ++i) {
+        if (QRectF(route[i], route[i + 1]).normalized().adjusted(-0.01, -0.01, 0.01, 0.01).intersects(zone))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted)
@@ -232,6 +302,9 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
     for (const EntityItem* entity : moved) {
         const QRectF box = entity->sceneBoundingRect().adjusted(-kRouteHalfStroke, -kRouteHalfStroke,
                                                                 kRouteHalfStroke, kRouteHalfStroke);
+        // Many lines' boxes may meet the moved one (lines around it, lines it lies among): only those it
+        // now lies on are mended, the test against its own box alone costing no query of the scene.
+        const QList<QRectF> movedBox{insetRect(entity->sceneBoundingRect())};
         const QList<QGraphicsItem*> found = scene->items(box, Qt::IntersectsItemBoundingRect);
         for (QGraphicsItem* item : found) {
             if (item->type() != EdgeItem::Type)
@@ -239,7 +312,22 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
             auto* edge = static_cast<EdgeItem*>(item);
             if (seen.contains(edge) || !edge->fromEntity() || !edge->toEntity() ||
                 edge->fromEntity() == edge->toEntity() || edge->isManualRoute() ||
-                !routeTouchesEntities(edge))
+                countRectHits(edge->route(), movedBox, 0) == 0 || !routeTouchesEntities(edge))
+                continue;
+            seen.insert(edge);
+            edge->updatePath();
+            edges.append(edge);
+        }
+    }
+    // A loop of another entity that the move brought a box close to takes its lanes elsewhere.
+    for (const EntityItem* entity : moved) {
+        const QRectF zone = entity->sceneBoundingRect().adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap);
+        for (QGraphicsItem* item : scene->items(zone, Qt::IntersectsItemBoundingRect)) {
+            if (item->type() != EdgeItem::Type)
+                continue;
+            auto* edge = static_cast<EdgeItem*>(item);
+            if (seen.contains(edge) || !edge->fromEntity() || edge->fromEntity() != edge->toEntity() ||
+                edge->isManualRoute() || !routeRunsNear(edge->route(), zone))
                 continue;
             seen.insert(edge);
             edge->updatePath();

@@ -5,11 +5,13 @@
 
 #include <QList>
 #include <QPointF>
+#include <QSet>
 
 #include <functional>
 
 class EdgeItem;
 class EntityItem;
+class SlotItem;
 
 // Tidy-up of the relationship lines after the entities of a diagram were laid out.
 
@@ -34,8 +36,15 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
 // Spreads the entity's used slots along their sides in the order of the boxes they lead to; with
-// `sharedSidesOnly`, only the sides that hold more than one slot (a lone slot stays where it is).
-void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false);
+// `sharedSidesOnly`, only the sides that hold more than one slot (a lone slot stays where it is). The
+// slots in `kept` (placed by a file) stay where they are; the others keep off them.
+void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
+                           const QSet<const SlotItem*>& kept = {});
+
+// Slot positions along one side as spreadSlotTargets gives them, kept at least kSlotSpacing from every
+// position in `fixed` (sorted) where the side has room for that.
+QList<double> spreadSlotTargetsAround(const QList<double>& wanted, double lo, double hi,
+                                      const QList<double>& fixed);
 
 // The order of the update pass: longer edges (distance of the two box centres) first, then by id.
 bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);

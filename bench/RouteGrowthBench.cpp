@@ -1,0 +1,210 @@
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/items/SlotItem.h"
+#include "diagram/scene/ERScene.h"
+#include "exchange/MermaidImport.h"
+
+#include <QElapsedTimer>
+#include <QGraphicsSceneMouseEvent>
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QtTest>
+
+#include <memory>
+
+// How the work of routing grows with the number of lines that share one lane, at N = 250 ... 4,000:
+// the import from Mermaid of two tables joined by N identical relationships; a small table dropped onto
+// the first of N stored parallel lines 10 apart; one of two tables joined by N relationships dragged
+// 300 to the right. Each step of N doubles: the ratios between neighbouring sizes are the figures (n log n
+// gives about 2.2, the goal is at most 5). A size whose smaller neighbour took longer than
+// TESSVAR_BENCH_CAP_SECONDS (60 by default) is skipped, since every larger one takes longer still.
+// Run with QT_QPA_PLATFORM=offscreen.
+namespace {
+
+// The sizes, or those of TESSVAR_BENCH_SIZES (say "2000" for a profiler run).
+QList<int> sizes()
+{
+    QList<int> sizes;
+    for (const QString& size :
+         qEnvironmentVariable("TESSVAR_BENCH_SIZES").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        sizes << size.toInt();
+    return sizes.isEmpty() ? QList<int>{250, 500, 1000, 2000, 4000} : sizes;
+}
+
+double capSeconds()
+{
+    bool ok = false;
+    const double cap = qEnvironmentVariable("TESSVAR_BENCH_CAP_SECONDS").toDouble(&ok);
+    return ok && cap > 0 ? cap : 60.0;
+}
+
+// The Mermaid text of two tables and `lines` relationships `A ||--o{ B : "has"`.
+QString parallelMermaid(int lines)
+{
+    QString text = QStringLiteral("erDiagram\n    A {\n        int id PK\n    }\n    B {\n        int id PK\n"
+                                  "        int a_id FK\n    }\n");
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("    A ||--o{ B : \"has\"\n");
+    return text;
+}
+
+void loadQuietly(ERScene& scene, const QJsonObject& diagram)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    scene.loadFromJson(diagram);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+EntityItem* entityTitled(ERScene& scene, const QString& title)
+{
+    for (QGraphicsItem* item : scene.items()) {
+        if (item->type() == EntityItem::Type && static_cast<EntityItem*>(item)->title() == title)
+            return static_cast<EntityItem*>(item);
+    }
+    return nullptr;
+}
+
+// A table dragged by `delta` and let go, as the view delivers it: press (batched updates), move, release.
+void dragBy(ERScene& scene, EntityItem* entity, const QPointF& delta)
+{
+    scene.clearSelection();
+    entity->setSelected(true);
+    EdgeItem::setBatchedUpdates(true);
+    entity->setPos(entity->pos() + delta);
+    QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
+    const QPointF at = entity->sceneBoundingRect().center();
+    release.setScenePos(at);
+    release.setPos(entity->mapFromScene(at));
+    release.setLastScenePos(at);
+    release.setButton(Qt::LeftButton);
+    release.setButtons(Qt::NoButton);
+    release.setButtonDownScenePos(Qt::LeftButton, at - delta);
+    release.setButtonDownPos(Qt::LeftButton, entity->mapFromScene(at - delta));
+    scene.sendEvent(entity, &release);
+}
+
+// Two one-row tables 1,800 apart and a small third one above them, with `lines` relationships from the
+// first to the second whose stored routes run side by side 10 apart below them, saved by the scene.
+QJsonObject storedParallelLines(int lines)
+{
+    ERScene scene;
+    auto table = [&](const QString& name, double x, double y) {
+        auto* entity = new EntityItem(name, QSizeF(150, 70));
+        entity->setId(name);
+        scene.addItem(entity);
+        entity->setPos(x, y);
+        entity->addAttribute(QStringLiteral("id"), QStringLiteral("BIGINT"), true, false, false, false);
+        return entity;
+    };
+    EntityItem* a = table(QStringLiteral("a"), 0, 0);
+    EntityItem* b = table(QStringLiteral("b"), 2000, 0);
+    table(QStringLiteral("small"), 900, -600);
+    for (int i = 0; i < lines; ++i) {
+        EdgeItem* edge = scene.createEdge(a, b, false);
+        edge->placeSlots(SlotSide::Right, SlotSide::Left);
+        const QPointF from = edge->fromSlot()->anchorScenePos();
+        const QPointF to = edge->toSlot()->anchorScenePos();
+        const double lane = 200.0 + 10.0 * i;
+        edge->setRoutePoints({from, QPointF(from.x() + 40, from.y()), QPointF(from.x() + 40, lane),
+                              QPointF(to.x() - 40, lane), QPointF(to.x() - 40, to.y()), to});
+    }
+    return scene.toJson();
+}
+
+} // namespace
+
+class RouteGrowthBench : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { EdgeItem::setBatchedUpdates(false); }
+
+    // File > Import from Mermaid: the reader's diagram loaded into a scene, which routes and spreads.
+    void parallelImport()
+    {
+        // Timed by hand: a benchmark macro runs its body more than once.
+        {
+            grow("import of N parallel relationships", [](int n) {
+                QString error;
+                const QJsonObject diagram = mermaidTextToDiagramJson(parallelMermaid(n), &error);
+                ERScene scene;
+                QElapsedTimer clock;
+                clock.start();
+                loadQuietly(scene, diagram);
+                const double ms = clock.nsecsElapsed() / 1e6;
+                return scene.edgeCount() == n ? ms : -1.0;
+            });
+        }
+    }
+
+    // A small table dropped onto the first of N stored lines, each of which it now lies under the box of.
+    void dropOntoParallelLines()
+    {
+        // Timed by hand: a benchmark macro runs its body more than once.
+        {
+            grow("drop onto N stored parallel lines", [](int n) {
+                ERScene scene;
+                loadQuietly(scene, storedParallelLines(n));
+                EntityItem* small = entityTitled(scene, QStringLiteral("small"));
+                if (!small || scene.edgeCount() != n)
+                    return -1.0;
+                QElapsedTimer clock;
+                clock.start();
+                dragBy(scene, small, QPointF(0, 780));
+                const double ms = clock.nsecsElapsed() / 1e6;
+                // The lines it lies on were routed anew, around it.
+                int crossing = 0;
+                for (QGraphicsItem* item : scene.items()) {
+                    if (item->type() == EdgeItem::Type &&
+                        static_cast<EdgeItem*>(item)->crossesOtherEntities())
+                        ++crossing;
+                }
+                return crossing == 0 && small->pos() == QPointF(900, 180) ? ms : -1.0;
+            });
+        }
+    }
+
+    // One of two tables joined by N imported relationships dragged 300 to the right.
+    void dragTableOfParallelLines()
+    {
+        // Timed by hand: a benchmark macro runs its body more than once.
+        {
+            grow("drag of a table with N relationships", [](int n) {
+                QString error;
+                ERScene scene;
+                loadQuietly(scene, mermaidTextToDiagramJson(parallelMermaid(n), &error));
+                EntityItem* b = entityTitled(scene, QStringLiteral("B"));
+                if (!b || scene.edgeCount() != n)
+                    return -1.0;
+                QElapsedTimer clock;
+                clock.start();
+                dragBy(scene, b, QPointF(300, 0));
+                return clock.nsecsElapsed() / 1e6;
+            });
+        }
+    }
+
+private:
+    template <typename F> void grow(const char* what, F&& measure)
+    {
+        QMap<int, double> ms;
+        for (int n : sizes()) {
+            if (!ms.isEmpty() && ms.last() > capSeconds() * 1000) {
+                qInfo("%s: N = %d skipped (N = %d took %.0f ms)", what, n, ms.lastKey(), ms.last());
+                continue;
+            }
+            const double t = measure(n);
+            QVERIFY2(t >= 0, what);
+            if (ms.contains(n / 2))
+                qInfo("%s: N = %4d %10.1f ms, %.2f x N = %d (target <= 5)", what, n, t, t / ms.value(n / 2),
+                      n / 2);
+            else
+                qInfo("%s: N = %4d %10.1f ms", what, n, t);
+            ms.insert(n, t);
+        }
+    }
+};
+
+QTEST_MAIN(RouteGrowthBench)
+#include "RouteGrowthBench.moc"

@@ -1,0 +1,190 @@
+#pragma once
+
+// What a reader of a diagram cannot tell apart: lines of different relationships drawn on top of one
+// another, and lines drawn along (or through) a table they do not join. Measured on the routes as the
+// scene holds them; shared by the scene, edge and window tests.
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/RouteGeometry.h"
+#include "diagram/items/EntityItem.h"
+
+#include <QGraphicsScene>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace routefigures {
+
+// Two lines whose axes lie this close read as one.
+constexpr double kOnTopDistance = 3.0;
+// Lines that run together (or along a table) for no longer than this still read apart: a crossing, a
+// corner, two stubs leaving one slot.
+constexpr double kLongestRunTogether = 24.0;
+// Two end segments leaving one point share it for at most a stub's length.
+constexpr double kSharedStub = 26.0;
+
+struct Figures {
+    // Pairs of edges that run within kOnTopDistance of each other for more than kLongestRunTogether:
+    // between different pairs of tables, and between one pair of tables (parallel relationships).
+    int onTop = 0;
+    int onTopSameTables = 0;
+    double longestOnTop = 0.0;
+    // (edge, table) pairs where the edge runs within kLineGap of a table it does not join, or through it,
+    // for more than kLongestRunTogether.
+    int alongTables = 0;
+    double longestAlong = 0.0;
+    QStringList found;
+
+    bool clean() const { return onTop == 0 && onTopSameTables == 0 && alongTables == 0; }
+};
+
+struct Run {
+    bool horizontal = false;
+    double axis = 0.0, lo = 0.0, hi = 0.0;
+    bool end = false; // first or last segment of its route
+    QPointF tip;      // for an end segment, its point at the slot
+};
+
+inline QList<Run> runsOf(const QList<QPointF>& r)
+{
+    QList<Run> runs;
+    for (qsizetype i = 0; i + 1 < r.size(); ++i) {
+        const QPointF a = r[i];
+        const QPointF b = r[i + 1];
+        Run run;
+        if (std::abs(a.y() - b.y()) < 0.5 && std::abs(a.x() - b.x()) >= 0.5)
+            run = {true, a.y(), std::min(a.x(), b.x()), std::max(a.x(), b.x()), false, QPointF()};
+        else if (std::abs(a.x() - b.x()) < 0.5 && std::abs(a.y() - b.y()) >= 0.5)
+            run = {false, a.x(), std::min(a.y(), b.y()), std::max(a.y(), b.y()), false, QPointF()};
+        else
+            continue;
+        run.end = i == 0 || i + 2 == r.size();
+        run.tip = i == 0 ? a : b;
+        runs.append(run);
+    }
+    return runs;
+}
+
+// The length over which two routes run within kOnTopDistance of each other; two end segments that leave
+// one point are left out for a stub's length.
+inline double lengthOnTop(const QList<Run>& a, const QList<Run>& b)
+{
+    double total = 0.0;
+    for (const Run& s : a) {
+        for (const Run& t : b) {
+            if (s.horizontal != t.horizontal || std::abs(s.axis - t.axis) > kOnTopDistance)
+                continue;
+            double shared = std::min(s.hi, t.hi) - std::max(s.lo, t.lo);
+            if (shared <= 0)
+                continue;
+            if (s.end && t.end && QLineF(s.tip, t.tip).length() <= 0.5)
+                shared = std::max(0.0, shared - kSharedStub);
+            total += shared;
+        }
+    }
+    return total;
+}
+
+// The length of the route inside `zone`.
+inline double lengthInside(const QList<Run>& runs, const QRectF& zone)
+{
+    double total = 0.0;
+    for (const Run& s : runs) {
+        const double axisLo = s.horizontal ? zone.top() : zone.left();
+        const double axisHi = s.horizontal ? zone.bottom() : zone.right();
+        if (s.axis < axisLo || s.axis > axisHi)
+            continue;
+        const double lo = s.horizontal ? zone.left() : zone.top();
+        const double hi = s.horizontal ? zone.right() : zone.bottom();
+        total += std::max(0.0, std::min(hi, s.hi) - std::max(lo, s.lo));
+    }
+    return total;
+}
+
+inline QString nameOf(const EdgeItem* edge)
+{
+    return QStringLiteral("%1 -> %2").arg(edge->fromEntity()->title(), edge->toEntity()->title());
+}
+
+inline Figures measure(QGraphicsScene& scene)
+{
+    QList<EdgeItem*> edges;
+    QList<EntityItem*> tables;
+    for (QGraphicsItem* item : scene.items()) {
+        if (item->type() == EdgeItem::Type) {
+            auto* edge = static_cast<EdgeItem*>(item);
+            if (edge->fromEntity() && edge->toEntity() && edge->route().size() > 1)
+                edges.append(edge);
+        } else if (item->type() == EntityItem::Type) {
+            tables.append(static_cast<EntityItem*>(item));
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](EdgeItem* a, EdgeItem* b) { return a->id() < b->id(); });
+    QList<QList<Run>> runs;
+    QList<QRectF> bounds;
+    for (EdgeItem* edge : std::as_const(edges)) {
+        runs.append(runsOf(edge->route()));
+        QRectF box;
+        for (const QPointF& p : edge->route())
+            box |= QRectF(p, QSizeF(0.001, 0.001));
+        bounds.append(box.adjusted(-kOnTopDistance, -kOnTopDistance, kOnTopDistance, kOnTopDistance));
+    }
+
+    Figures f;
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        for (qsizetype j = i + 1; j < edges.size(); ++j) {
+            if (!bounds[i].intersects(bounds[j]))
+                continue;
+            const double together = lengthOnTop(runs[i], runs[j]);
+            if (together <= kLongestRunTogether)
+                continue;
+            const bool sameTables = (edges[i]->fromEntity() == edges[j]->fromEntity() &&
+                                     edges[i]->toEntity() == edges[j]->toEntity()) ||
+                                    (edges[i]->fromEntity() == edges[j]->toEntity() &&
+                                     edges[i]->toEntity() == edges[j]->fromEntity());
+            ++(sameTables ? f.onTopSameTables : f.onTop);
+            f.longestOnTop = std::max(f.longestOnTop, together);
+            f.found << QStringLiteral("on top %1 units: %2 and %3")
+                           .arg(qRound(together))
+                           .arg(nameOf(edges[i]), nameOf(edges[j]));
+        }
+    }
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        for (EntityItem* table : std::as_const(tables)) {
+            if (table == edges[i]->fromEntity() || table == edges[i]->toEntity())
+                continue;
+            const QRectF zone =
+                table->mapRectToScene(table->rect()).adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap);
+            if (!zone.intersects(bounds[i]))
+                continue;
+            const double along = lengthInside(runs[i], zone);
+            if (along <= kLongestRunTogether)
+                continue;
+            ++f.alongTables;
+            f.longestAlong = std::max(f.longestAlong, along);
+            f.found << QStringLiteral("along %1 for %2 units: %3")
+                           .arg(table->title())
+                           .arg(qRound(along))
+                           .arg(nameOf(edges[i]));
+        }
+    }
+    return f;
+}
+
+// "on top 2 (same tables 1, longest 170), along tables 1 (longest 261)".
+inline QString summary(const Figures& f)
+{
+    return QStringLiteral("on top %1 (same tables %2, longest %3), along tables %4 (longest %5)")
+        .arg(f.onTop)
+        .arg(f.onTopSameTables)
+        .arg(qRound(f.longestOnTop))
+        .arg(f.alongTables)
+        .arg(qRound(f.longestAlong));
+}
+
+} // namespace routefigures
