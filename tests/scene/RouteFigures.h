@@ -5,7 +5,7 @@
 // scene holds them; shared by the scene, edge and window tests.
 
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/RouteGeometry.h"
+#include "diagram/routing/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 
 #include <QGraphicsScene>
