@@ -5,8 +5,8 @@
 // scene holds them; shared by the scene, edge and window tests.
 
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/routing/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <QGraphicsScene>
 #include <QHash>

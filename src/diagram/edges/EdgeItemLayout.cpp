@@ -217,6 +217,8 @@ bool EdgeItem::moveToSidesWithCleanRoute()
     QGraphicsScene* const itemScene = scene();
     auto query = [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); };
     const LayoutObstacleCache* const cache = LayoutObstacleCache::active(itemScene);
+    // Every side pair searches among the same boxes.
+    OrthogonalRouteSearch::Scratch scratch;
     auto clean = [&](const Route& r) {
         const QRectF area = routeBounds(r, 2.0);
         return r.size() >= 2 && routeHitCount(r, query(area), {insetRect(a), insetRect(b)}, 0) == 0;
@@ -232,8 +234,9 @@ bool EdgeItem::moveToSidesWithCleanRoute()
         const QPointF fromPort = pointOnSide(a, pair.from, b.center(), kLeastSlotInset, kMostSlotInset);
         const QPointF toPort = pointOnSide(b, pair.to, a.center(), kLeastSlotInset, kMostSlotInset);
         const OrthogonalRouteSearch::Ends ends{a, b, fromPort, toPort, pair.from, pair.to};
-        if ((cache ? OrthogonalRouteSearch::find(ends, cache->indexedObstacles(m_from, m_to))
-                   : OrthogonalRouteSearch::find(ends, query))
+        if ((cache ? OrthogonalRouteSearch::find(ends, cache->indexedObstacles(m_from, m_to),
+                                                 cache->searchScratch())
+                   : OrthogonalRouteSearch::find(ends, query, scratch))
                 .isEmpty())
             continue;
         m_from->releaseSlot(m_fromSlot);

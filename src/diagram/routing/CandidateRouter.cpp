@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -428,7 +429,7 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
 QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
                                    SlotSide fromSide, QPointF toPort, SlotSide toSide,
                                    const OrthogonalRouteSearch::ObstacleQuery& query,
-                                   const OrthogonalRouteSearch::IndexedObstacles& indexed)
+                                   const RoutingContext& context)
 {
     // Entities beyond kCandidateReach cannot change the route.
     const QRectF boxes = fromRect.united(toRect);
@@ -440,21 +441,25 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     const QList<QRectF> obstacles = query(reach);
     const RectGrid grid(obstacles, true);
     QList<QPointF> route = routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles);
-    if (!OrthogonalRouteSearch::active())
+    if (!context.search)
         return route;
     // Every candidate crosses an entity: a line under a box reads as a link to it, so search the whole
     // neighbourhood for one that crosses none, and keep the candidate only when there is none.
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
     if (routeHitCount(route, obstacles, endRects, 0) == 0) {
-        if (const OrthogonalRouteSearch::TakenLanes* taken = OrthogonalRouteSearch::TakenLanes::current()) {
+        if (const OrthogonalRouteSearch::TakenLanes* taken = context.lanes) {
             route = taken->apart(route, [&](const QList<QPointF>& r) {
                 return isAxisParallelRoute(r) && routeHitCount(r, obstacles, endRects, 0) == 0;
             });
         }
         return route;
     }
-    const OrthogonalRouteSearch::Ends ends{fromRect, toRect, fromPort, toPort, fromSide, toSide};
-    const QList<QPointF> clean =
-        indexed.index ? OrthogonalRouteSearch::find(ends, indexed) : OrthogonalRouteSearch::find(ends, query);
+    const OrthogonalRouteSearch::Ends ends{fromRect, toRect, fromPort,     toPort,
+                                           fromSide, toSide, context.lanes};
+    std::optional<OrthogonalRouteSearch::Scratch> fresh;
+    OrthogonalRouteSearch::Scratch& scratch = context.scratch ? *context.scratch : fresh.emplace();
+    const QList<QPointF> clean = context.indexed.index
+                                     ? OrthogonalRouteSearch::find(ends, context.indexed, scratch)
+                                     : OrthogonalRouteSearch::find(ends, query, scratch);
     return clean.isEmpty() ? route : clean;
 }

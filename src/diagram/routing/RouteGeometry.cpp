@@ -275,8 +275,8 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
     // so a cell. The sum is the same, and an L-shaped route no longer tests every box in the rectangle
     // its corners span.
     if (const RectGrid* grid = finite ? RectGrid::publishedFor(rects) : nullptr) {
-        // Reused from call to call (GUI thread only): counting runs for every candidate route.
-        static QList<int> nearby;
+        // The grid's own, reused from call to call: counting runs for every candidate route.
+        QList<int>& nearby = grid->queryBuffer();
         for (int i = firstSegment; i <= lastSegment; ++i) {
             const QRectF reach =
                 QRectF(route.at(i), route.at(i + 1))
