@@ -2,8 +2,10 @@
 #include "exchange/MermaidReader.h"
 
 #include <QRegularExpression>
+
 #include <QStringTokenizer>
 #include <QStringView>
+#include <algorithm>
 
 namespace {
 
@@ -598,8 +600,13 @@ struct StatementReader {
         ++pos; // "{"
         const auto readRow = [&](int start, int end) {
             MermaidAttribute attr;
-            if (end > start && parseAttributeView(QStringView(text).mid(start, end - start), attr))
+            const QStringView row = QStringView(text).mid(start, std::max(end - start, 0)).trimmed();
+            if (row.isEmpty())
+                return;
+            if (parseAttributeView(row, attr))
                 entities[entity].attributes.append(attr);
+            else
+                ++skippedLines; // a line in a block that is no row
         };
         int rowStart = pos;
         int rowEnd = -1; // set when a comment cut the row short

@@ -110,7 +110,9 @@ void MermaidReaderTest::statements_data()
         "This is Markdown|This is Markdown;A|Strong and a_b _c;x_y|x_y", "");
     row("key lists", "erDiagram\nA {\n string a PK, FK\n string b PK,FK\n string c pk\n string *d\n string e fk,uk \"PK\"\n}",
         "A|A{string a PF,string b PF,string c P,string d P,string e FU}", "");
-    row("lone asterisk is no row", "erDiagram\nA {\n int *\n int x\n}", "A|A{int x}", "");
+    row("lone asterisk is no row", "erDiagram\nA {\n int *\n int x\n\n  \n}", "A|A{int x}", "", 1);
+    row("a word alone is no row", "erDiagram\nA {\n id\n int x %% c\n %% c\n} B {\n}", "A|A{int x};B|B", "",
+        1);
     row("brace in a comment closes the block", "erDiagram\nA {\n int x \"a } b\n int y\n}", "A|A{int x};b|b",
         "", 2);
     row("alias names the entity", "erDiagram\nCUSTOMER[Client]\nCUSTOMER[\"Other\"]\nClient ||--o{ ORDER : x",

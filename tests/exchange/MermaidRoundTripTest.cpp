@@ -47,7 +47,10 @@ void MermaidRoundTripTest::roundTrip()
     QList<MermaidEntity> entities;
     QList<MermaidRelationship> relationships;
     QString error;
-    QVERIFY2(readMermaidText(text, entities, relationships, &error), qPrintable(error + "\n" + text));
+    int skipped = -1;
+    QVERIFY2(readMermaidText(text, entities, relationships, &error, &skipped),
+             qPrintable(error + "\n" + text));
+    QVERIFY2(skipped == 0, qPrintable(text));
 
     QCOMPARE(entities.size(), fixture.entities.size());
     for (int i = 0; i < entities.size(); ++i) {

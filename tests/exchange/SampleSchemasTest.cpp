@@ -294,13 +294,17 @@ void SampleSchemasTest::mermaidRoundTripKeepsEverything()
 {
     QFETCH(QString, file);
     QString error;
-    const QJsonObject first = mermaidFileToDiagramJson(samplePath(file), &error);
+    // Neither the sample nor our export of it has a line that the reader skips.
+    QString notice;
+    const QJsonObject first = mermaidFileToDiagramJson(samplePath(file), &error, &notice);
     QVERIFY2(!first.isEmpty(), qPrintable(error));
+    QCOMPARE(notice, QString());
     const QJsonObject scene = throughScene(first);
     QVERIFY(!scene.isEmpty());
     const QString text = diagramJsonToMermaid(scene);
-    const QJsonObject second = mermaidTextToDiagramJson(text, &error);
+    const QJsonObject second = mermaidTextToDiagramJson(text, &error, &notice);
     QVERIFY2(!second.isEmpty(), qPrintable(error));
+    QCOMPARE(notice, QString());
 
     QCOMPARE(tables(second), tables(first));
     QCOMPARE(tablePairs(second), tablePairs(first));

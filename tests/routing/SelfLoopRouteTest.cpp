@@ -1,0 +1,106 @@
+#include "TestRegistry.h"
+
+#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/SelfLoopRoute.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+using S = SlotSide;
+using Route = QList<QPointF>;
+
+namespace {
+
+// The length of the route inside r.
+double lengthInside(const Route& route, const QRectF& r)
+{
+    double total = 0.0;
+    for (qsizetype i = 0; i + 1 < route.size(); ++i) {
+        const QRectF seg = QRectF(route[i], route[i + 1]).normalized();
+        const double w = std::min(seg.right(), r.right()) - std::max(seg.left(), r.left());
+        const double h = std::min(seg.bottom(), r.bottom()) - std::max(seg.top(), r.top());
+        if (w >= 0.0 && h >= 0.0)
+            total += std::max(w, h);
+    }
+    return total;
+}
+
+// The smallest distance between parallel segments of the two routes that share some of their range.
+double nearestParallel(const Route& a, const Route& b)
+{
+    double nearest = 1e9;
+    for (qsizetype i = 0; i + 1 < a.size(); ++i) {
+        for (qsizetype j = 0; j + 1 < b.size(); ++j) {
+            const bool across = std::abs(a[i].y() - a[i + 1].y()) < 0.5;
+            if (across != (std::abs(b[j].y() - b[j + 1].y()) < 0.5))
+                continue;
+            auto along = [across](QPointF p) { return across ? p.x() : p.y(); };
+            const double lo =
+                std::max(std::min(along(a[i]), along(a[i + 1])), std::min(along(b[j]), along(b[j + 1])));
+            const double hi =
+                std::min(std::max(along(a[i]), along(a[i + 1])), std::max(along(b[j]), along(b[j + 1])));
+            if (hi - lo <= 0.5)
+                continue;
+            nearest =
+                std::min(nearest, across ? std::abs(a[i].y() - b[j].y()) : std::abs(a[i].x() - b[j].x()));
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
+// A loop keeps the nested distance from its box where nothing is in its way, and otherwise moves its
+// lanes off the tables beside it and off the lanes of the box's earlier loops.
+class SelfLoopRouteTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clearLoopIsThePlainLoop()
+    {
+        const QRectF box(0, 0, 140, 900);
+        const QRectF farAway(600, 0, 100, 100);
+        for (int index : {0, 2, 4}) {
+            const Route plain =
+                selfLoopRoute(QPointF(0, 20), S::Left, QPointF(140, 20), S::Right, box, index);
+            QCOMPARE(clearSelfLoopRoute(QPointF(0, 20), S::Left, QPointF(140, 20), S::Right, box, index,
+                                        {farAway}, {}),
+                     plain);
+        }
+    }
+
+    // A table above the box, 22 away: the loop over the top at 20 would run 2 below it.
+    void keepsOffATableBeside()
+    {
+        const QRectF box(0, 100, 140, 900);
+        const QRectF above(-20, 40, 200, 38);
+        const Route plain = selfLoopRoute(QPointF(0, 120), S::Left, QPointF(140, 120), S::Right, box, 0);
+        QVERIFY(lengthInside(plain, above.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap)) > 24);
+        const Route clear =
+            clearSelfLoopRoute(QPointF(0, 120), S::Left, QPointF(140, 120), S::Right, box, 0, {above}, {});
+        QCOMPARE(clear.first(), QPointF(0, 120));
+        QCOMPARE(clear.last(), QPointF(140, 120));
+        QVERIFY(isAxisParallelRoute(clear));
+        QCOMPARE(lengthInside(clear, above.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap)), 0.0);
+        QCOMPARE(lengthInside(clear, box.adjusted(1, 1, -1, -1)), 0.0);
+    }
+
+    // A loop whose nested distance would put it on the lanes of an earlier one keeps a line gap off them.
+    void keepsOffAnEarlierLoop()
+    {
+        const QRectF box(0, 0, 300, 1100);
+        const Route first = selfLoopRoute(QPointF(0, 20), S::Left, QPointF(300, 20), S::Right, box, 0);
+        // An earlier loop from lower slots on the lanes where this one would go.
+        const Route earlier = selfLoopRoute(QPointF(0, 52), S::Left, QPointF(300, 52), S::Right, box, 2);
+        const Route clear = clearSelfLoopRoute(QPointF(0, 36), S::Left, QPointF(300, 36), S::Right, box, 2,
+                                               {}, {first, earlier});
+        QVERIFY2(nearestParallel(clear, earlier) >= kLineGap,
+                 qPrintable(QStringLiteral("%1 apart").arg(nearestParallel(clear, earlier))));
+        QVERIFY(nearestParallel(clear, first) >= kLineGap);
+    }
+};
+
+TESSVAR_TEST(SelfLoopRouteTest)
+#include "SelfLoopRouteTest.moc"
