@@ -133,9 +133,10 @@ private slots:
             return near;
         };
         QList<QPointF> route;
+        OrthogonalRouteSearch::Scratch scratch;
         QBENCHMARK
         {
-            route = OrthogonalRouteSearch::find(ends, query);
+            route = OrthogonalRouteSearch::find(ends, query, scratch);
         }
         QVERIFY(!route.isEmpty());
     }

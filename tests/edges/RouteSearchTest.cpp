@@ -184,8 +184,9 @@ private slots:
         for (const QRectF& box : obstacles)
             QCOMPARE(countRectHits(route, {box}), 0);
 
-        QCOMPARE(routeAroundEntities(fromRect, toRect, fromPort, fromSide, toPort, toSide, queryOf(obstacles)),
-                 route);
+        QCOMPARE(
+            routeAroundEntities(fromRect, toRect, fromPort, fromSide, toPort, toSide, queryOf(obstacles), {}),
+            route);
         // Nothing depends on the order in which the boxes come.
         QList<QRectF> reversed = obstacles;
         std::reverse(reversed.begin(), reversed.end());
@@ -228,8 +229,9 @@ private slots:
         QVERIFY(OrthogonalRouteSearch::find({fromRect, toRect, fromPort, toPort, fromSide, toSide}, queryOf(obstacles))
                     .isEmpty());
         const Route candidates = routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles);
-        QCOMPARE(routeAroundEntities(fromRect, toRect, fromPort, fromSide, toPort, toSide, queryOf(obstacles)),
-                 candidates);
+        QCOMPARE(
+            routeAroundEntities(fromRect, toRect, fromPort, fromSide, toPort, toSide, queryOf(obstacles), {}),
+            candidates);
     }
 
     // A route the candidates find without touching a box is the router's route, unchanged; with the
@@ -240,23 +242,35 @@ private slots:
         const QRectF to(300, 0, 100, 60);
         const QList<QRectF> aside = inset({QRectF(170, 200, 60, 60)});
         const Route plain = routeBetweenRects(from, to, {100, 30}, S::Right, {300, 45}, S::Left, aside);
-        QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 45}, S::Left, queryOf(aside)), plain);
+        QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 45}, S::Left, queryOf(aside), {}),
+                 plain);
 
         const QList<QRectF> between = inset({QRectF(170, -60, 60, 180)});
         const Route crossing = routeBetweenRects(from, to, {100, 30}, S::Right, {300, 30}, S::Left, between);
         QVERIFY(routeHitCount(crossing, between, {}) > 0);
+        RoutingContext noSearch;
+        noSearch.search = false;
+        QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left, queryOf(between),
+                                     noSearch),
+                 crossing);
+        QCOMPARE(routeHitCount(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left,
+                                                   queryOf(between), {}),
+                               between, {}),
+                 0);
+        // The switch of the edges' router: off, or suspended while a Suspension lives.
         {
             const OrthogonalRouteSearch::Suspension suspended;
             QVERIFY(!OrthogonalRouteSearch::active());
-            QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left, queryOf(between)), crossing);
         }
         OrthogonalRouteSearch::setEnabled(false);
-        QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left, queryOf(between)), crossing);
-        OrthogonalRouteSearch::setEnabled(true);
-        QVERIFY(OrthogonalRouteSearch::active());
-        QCOMPARE(routeHitCount(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left, queryOf(between)),
+        QVERIFY(!OrthogonalRouteSearch::active());
+        // The router's answer depends on what it is given, not on the switch.
+        QCOMPARE(routeHitCount(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left,
+                                                   queryOf(between), {}),
                                between, {}),
                  0);
+        OrthogonalRouteSearch::setEnabled(true);
+        QVERIFY(OrthogonalRouteSearch::active());
     }
 
     // A slot whose box has another box close in front of it: the stub ends halfway across the gap, clear of
@@ -306,7 +320,11 @@ private slots:
 
         OrthogonalRouteSearch::TakenLanes lanes;
         lanes.set(&first, a);
-        const Route b = OrthogonalRouteSearch::find(second, queryOf(obstacles));
+        // Lanes that live elsewhere change nothing; the search leaves those it is given.
+        QCOMPARE(OrthogonalRouteSearch::find(second, queryOf(obstacles)), alone);
+        OrthogonalRouteSearch::Ends secondAmongLaid = second;
+        secondAmongLaid.lanes = &lanes;
+        const Route b = OrthogonalRouteSearch::find(secondAmongLaid, queryOf(obstacles));
         QVERIFY2(sharedRun(a, b) <= 16, qPrintable(describe(a) + QStringLiteral(" / ") + describe(b)));
         QVERIFY(leavesAndEnters(b, S::Right, S::Left));
         QCOMPARE(b.first(), second.fromPort);
@@ -314,7 +332,7 @@ private slots:
         QCOMPARE(routeHitCount(b, obstacles, {insetRect(from), insetRect(to)}), 0);
         // A removed route frees its lane.
         lanes.set(&first, {});
-        QCOMPARE(OrthogonalRouteSearch::find(second, queryOf(obstacles)), alone);
+        QCOMPARE(OrthogonalRouteSearch::find(secondAmongLaid, queryOf(obstacles)), alone);
     }
 
     // A route the router's candidates find clean leaves a laid route's lane for the nearest lane beside it
@@ -335,16 +353,20 @@ private slots:
         const QRectF from(0, 0, 100, 60);
         const QRectF to(300, 200, 100, 60);
         const QList<QRectF> obstacles = inset(others);
-        auto route = [&] {
-            return routeAroundEntities(from, to, {100, 30}, S::Right, {300, 230}, S::Left,
-                                       queryOf(obstacles));
+        auto route = [&](const OrthogonalRouteSearch::TakenLanes* lanes) {
+            RoutingContext context;
+            context.lanes = lanes;
+            return routeAroundEntities(from, to, {100, 30}, S::Right, {300, 230}, S::Left, queryOf(obstacles),
+                                       context);
         };
-        const Route plain = route();
+        const Route plain = route(nullptr);
         QCOMPARE(plain, (Route{{100, 30}, {200, 30}, {200, 230}, {300, 230}}));
         const Route other{{200, -100}, {200, 400}};
         OrthogonalRouteSearch::TakenLanes lanes;
         lanes.set(&other, other);
-        const Route apart = route();
+        // Lanes alive up the stack change no route they are not given to.
+        QCOMPARE(route(nullptr), plain);
+        const Route apart = route(&lanes);
         QCOMPARE(apart, (Route{{100, 30}, {200 + moved, 30}, {200 + moved, 230}, {300, 230}}));
         QCOMPARE(routeHitCount(apart, obstacles, {insetRect(from), insetRect(to)}), 0);
     }

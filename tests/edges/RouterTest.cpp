@@ -44,7 +44,7 @@ private slots:
         const QRectF drawn(200, 33 - offset - 60, 100, 60);
         const QList<QRectF> obstacles{insetRect(drawn.adjusted(-3, -3, 3, 3))};
         const Route route = routeAroundEntities(from, to, fromPort, S::Right, toPort, S::Left,
-                                                [&](const QRectF&) { return obstacles; });
+                                                [&](const QRectF&) { return obstacles; }, {});
         QCOMPARE(route.size() == 2, straight);
         const QRectF stroked = drawn.adjusted(-2, -2, 2, 2);
         for (int i = 0; i + 1 < route.size(); ++i)

@@ -19,7 +19,6 @@
 
 using S = SlotSide;
 using Route = QList<QPointF>;
-using RouteList = QList<Route>;
 using Targets = QList<double>;
 
 using namespace layoutfixture;
@@ -177,117 +176,6 @@ private slots:
         QCOMPARE(farEndCentre(edge, b), a->sceneBoundingRect().center());
         QCOMPARE(farEndCentre(loop, a), a->sceneBoundingRect().center());
         QCOMPARE(farEndCentre(nullptr, b), b->sceneBoundingRect().center());
-    }
-
-    void nudging_data()
-    {
-        QTest::addColumn<RouteList>("routes");
-        QTest::addColumn<RouteList>("expected");
-
-        const Route upper{{0, 0}, {0, 20}, {100, 20}, {100, 50}};
-        const Route lower{{10, 80}, {10, 30}, {90, 30}, {90, 0}};
-        QTest::newRow("horizontal, 10 apart")
-            << RouteList{upper, lower}
-            << RouteList{{{0, 0}, {0, 18}, {100, 18}, {100, 50}}, {{10, 80}, {10, 32}, {90, 32}, {90, 0}}};
-        const Route lower14{{10, 80}, {10, 34}, {90, 34}, {90, 0}};
-        QTest::newRow("14 apart") << RouteList{upper, lower14} << RouteList{upper, lower14};
-        const Route lowerClose{{10, 80}, {10, 20.3}, {90, 20.3}, {90, 0}};
-        QTest::newRow("closer than 0.5") << RouteList{upper, lowerClose} << RouteList{upper, lowerClose};
-        const Route touching{{100, 80}, {100, 30}, {150, 30}, {150, 0}};
-        QTest::newRow("x ranges touch at one point")
-            << RouteList{upper, touching} << RouteList{upper, touching};
-        const Route left{{0, 0}, {20, 0}, {20, 100}, {50, 100}};
-        const Route right{{60, 10}, {26, 10}, {26, 90}, {0, 90}};
-        QTest::newRow("vertical, 6 apart")
-            << RouteList{left, right}
-            << RouteList{{{0, 0}, {16, 0}, {16, 100}, {50, 100}}, {{60, 10}, {30, 10}, {30, 90}, {0, 90}}};
-        // Three points: no inner segment, whatever lies next to it.
-        const Route corner{{0, 0}, {100, 0}, {100, 25}};
-        QTest::newRow("three points") << RouteList{upper, corner} << RouteList{upper, corner};
-        QTest::newRow("perpendicular") << RouteList{upper, left} << RouteList{upper, left};
-        // Two segments of one route never push each other.
-        const Route zigzag{{0, 0}, {0, 20}, {100, 20}, {100, 30}, {0, 30}, {0, 50}};
-        QTest::newRow("same route") << RouteList{zigzag} << RouteList{zigzag};
-    }
-    void nudging()
-    {
-        QFETCH(RouteList, routes);
-        QFETCH(RouteList, expected);
-        nudgeParallelSegments(routes);
-        QCOMPARE(routes, expected);
-    }
-
-    // Only the ends stay where they are: the inner points move, the first and last never do.
-    void nudgingKeepsTheEnds()
-    {
-        RouteList routes{{{0, 0}, {0, 20}, {100, 20}, {100, 50}},
-                         {{10, 80}, {10, 25}, {90, 25}, {90, 0}},
-                         {{20, 90}, {20, 28}, {80, 28}, {80, 0}}};
-        const RouteList before = routes;
-        nudgeParallelSegments(routes);
-        for (int i = 0; i < routes.size(); ++i) {
-            QCOMPARE(routes[i].first(), before[i].first());
-            QCOMPARE(routes[i].last(), before[i].last());
-        }
-        QVERIFY(routes != before);
-    }
-
-    void innerSegments()
-    {
-        const RouteList routes{{{0, 0}, {0, 20}, {100, 20}, {100, 20.2}, {100, 50}, {130, 50}},
-                               {{0, 0}, {50, 0}, {50, 50}},
-                               {{0, 0}, {10, 0}, {40, 30}, {40, 60}}};
-        const QList<InnerSegment> segments = collectInnerSegments(routes);
-        // Route 0: segment 1 (horizontal) and 3 (vertical); segment 2 is too short. Route 2's inner
-        // segment is diagonal.
-        QCOMPARE(segments.size(), 2);
-        QCOMPARE(segments[0].routeIndex, 0);
-        QCOMPARE(segments[0].segmentIndex, 1);
-        QVERIFY(segments[0].horizontal);
-        QCOMPARE(segments[1].segmentIndex, 3);
-        QVERIFY(!segments[1].horizontal);
-        QCOMPARE(segments[1].line, QLineF(100, 20.2, 100, 50));
-    }
-
-    // Nudging pushes one segment into a third box: that edge keeps its route from before, the other edge
-    // takes its nudged one.
-    void nudgedRouteThroughAnEntityIsUndone()
-    {
-        ERScene scene;
-        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
-        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(600, 0));
-        EntityItem* c = addEntity(scene, QStringLiteral("c"), QPointF(0, 400));
-        EntityItem* d = addEntity(scene, QStringLiteral("d"), QPointF(600, 400));
-        const QList<EdgeItem*> edges{addEdge(scene, a, b, S::Right, S::Left),
-                                     addEdge(scene, c, d, S::Right, S::Left)};
-        const double y = edges[0]->fromSlot()->anchorScenePos().y() + 150;
-        auto detour = [](const EdgeItem* edge, double channel, double stub) {
-            const QPointF f = edge->fromSlot()->anchorScenePos();
-            const QPointF t = edge->toSlot()->anchorScenePos();
-            return Route{f,
-                         {f.x() + stub, f.y()},
-                         {f.x() + stub, channel},
-                         {t.x() - stub, channel},
-                         {t.x() - stub, t.y()},
-                         t};
-        };
-        const RouteList unchanged{detour(edges[0], y, 50), detour(edges[1], y + 10, 60)};
-        // Its border, as the hit test sees it, lies 1.5 below the lower segment.
-        EntityItem* e = addEntity(scene, QStringLiteral("e"), QPointF());
-        e->setPos(350 - e->boundingRect().center().x(), y + 10.5 - e->boundingRect().top());
-        for (int i = 0; i < 2; ++i) {
-            edges[i]->applyRoute(unchanged[i]);
-            QCOMPARE(edges[i]->route(), unchanged[i]);
-            QVERIFY(!edges[i]->crossesOtherEntities());
-        }
-
-        RouteList nudged = unchanged;
-        nudgeParallelSegments(nudged);
-        QCOMPARE(nudged[0][2].y(), y - 2);
-        QCOMPARE(nudged[1][2].y(), y + 12);
-        applyNudgedRoutes(edges, nudged, unchanged);
-        QCOMPARE(edges[0]->route(), nudged[0]);
-        QCOMPARE(edges[1]->route(), unchanged[1]);
     }
 
     // After Auto layout no route of the generated diagram runs through an entity, every route ends on its

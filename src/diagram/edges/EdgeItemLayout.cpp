@@ -34,7 +34,7 @@ void keepClearOfOtherSlots(EntityItem* entity, SlotItem* slot)
     const double lo = range.first;
     const double hi = range.second;
     const double at = along(slot);
-    for (const double gap : {16.0, 8.0}) {
+    for (const double gap : {kSlotSpacing, kLeastSlotSpacing}) {
         auto clear = [&](double c) {
             return std::none_of(others.cbegin(), others.cend(),
                                 [&](double o) { return std::abs(c - o) < gap - 1e-9; });
@@ -217,6 +217,8 @@ bool EdgeItem::moveToSidesWithCleanRoute()
     QGraphicsScene* const itemScene = scene();
     auto query = [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); };
     const LayoutObstacleCache* const cache = LayoutObstacleCache::active(itemScene);
+    // Every side pair searches among the same boxes.
+    OrthogonalRouteSearch::Scratch scratch;
     auto clean = [&](const Route& r) {
         const QRectF area = routeBounds(r, 2.0);
         return r.size() >= 2 && routeHitCount(r, query(area), {insetRect(a), insetRect(b)}, 0) == 0;
@@ -229,11 +231,12 @@ bool EdgeItem::moveToSidesWithCleanRoute()
         if (pair == current)
             continue;
         // Where placeSlots puts the two slots.
-        const QPointF fromPort = pointOnSide(a, pair.from, b.center(), 5.0, 14.0);
-        const QPointF toPort = pointOnSide(b, pair.to, a.center(), 5.0, 14.0);
+        const QPointF fromPort = pointOnSide(a, pair.from, b.center(), kLeastSlotInset, kMostSlotInset);
+        const QPointF toPort = pointOnSide(b, pair.to, a.center(), kLeastSlotInset, kMostSlotInset);
         const OrthogonalRouteSearch::Ends ends{a, b, fromPort, toPort, pair.from, pair.to};
-        if ((cache ? OrthogonalRouteSearch::find(ends, cache->indexedObstacles(m_from, m_to))
-                   : OrthogonalRouteSearch::find(ends, query))
+        if ((cache ? OrthogonalRouteSearch::find(ends, cache->indexedObstacles(m_from, m_to),
+                                                 cache->searchScratch())
+                   : OrthogonalRouteSearch::find(ends, query, scratch))
                 .isEmpty())
             continue;
         m_from->releaseSlot(m_fromSlot);

@@ -1,4 +1,5 @@
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/routing/RoutingRules.h"
 
 #include "diagram/style/ThemeManager.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double kSymbolSize = 14.0;
+constexpr double kSymbolSize = kEndSymbolSize;
 
 // The symbol of one end: placed `inset` along the line from its end point, +x pointing to the entity.
 QPainterPath placedSymbol(int card, QPointF end, QPointF inner)

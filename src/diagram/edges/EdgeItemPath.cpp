@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kCornerRadius = 10.0;
+constexpr double kCornerRadius = kBendRadius;
 
 QPointF sceneCentre(const EntityItem* entity)
 {
@@ -222,8 +222,10 @@ void EdgeItem::placeSlots(SlotSide fromSide, SlotSide toSide)
     }
     const QPointF fromTarget = m_from->mapFromScene(sceneCentre(m_to));
     const QPointF toTarget = m_to->mapFromScene(sceneCentre(m_from));
-    const QPointF fromPoint = pointOnSide(m_from->boundingRect(), fromSide, fromTarget, 5.0, 14.0);
-    const QPointF toPoint = pointOnSide(m_to->boundingRect(), toSide, toTarget, 5.0, 14.0);
+    const QPointF fromPoint =
+        pointOnSide(m_from->boundingRect(), fromSide, fromTarget, kLeastSlotInset, kMostSlotInset);
+    const QPointF toPoint =
+        pointOnSide(m_to->boundingRect(), toSide, toTarget, kLeastSlotInset, kMostSlotInset);
 
     m_fromSlot = heldBy(m_from->acquireSlotAt(fromSide, fromPoint), this);
     m_toSlot = heldBy(m_to->acquireSlotAt(toSide, toPoint), this);

@@ -33,12 +33,19 @@ QList<QPointF> EdgeItem::computeRoute() const
         return {};
     // Inside a layout the obstacles come from its cache, which answers without the scene's index.
     QGraphicsScene* const itemScene = scene();
-    // The search, where it runs, takes the snapshot's boxes from its index.
+    // What the router may use: the search's switch, the lanes of the routes laid in the pass that is
+    // running and, where the search runs, the snapshot's boxes from its index.
+    RoutingContext context;
+    context.search = OrthogonalRouteSearch::active();
+    context.lanes = OrthogonalRouteSearch::TakenLanes::current();
     const LayoutObstacleCache* const cache =
-        OrthogonalRouteSearch::active() ? LayoutObstacleCache::active(itemScene) : nullptr;
+        context.search ? LayoutObstacleCache::active(itemScene) : nullptr;
+    if (cache) {
+        context.indexed = cache->indexedObstacles(m_from, m_to);
+        context.scratch = &cache->searchScratch();
+    }
     return routeAroundEntities(
         m_from->sceneBoundingRect(), m_to->sceneBoundingRect(), m_fromSlot->anchorScenePos(),
         m_fromSlot->side, m_toSlot->anchorScenePos(), m_toSlot->side,
-        [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); },
-        cache ? cache->indexedObstacles(m_from, m_to) : OrthogonalRouteSearch::IndexedObstacles{});
+        [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); }, context);
 }

@@ -42,6 +42,9 @@ public:
     OrthogonalRouteSearch::IndexedObstacles indexedObstacles(const QGraphicsItem* fromEnd,
                                                              const QGraphicsItem* toEnd) const;
 
+    // The buffers that the route searches among these boxes reuse, one search after the other.
+    OrthogonalRouteSearch::Scratch& searchScratch() const { return m_scratch; }
+
 private:
     struct Entry {
         const QGraphicsItem* item = nullptr; // identity only, never dereferenced
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<RectGrid> m_grid;                    // over the entries' boxes
     mutable std::unique_ptr<RouteObstacleIndex> m_index; // over the entries' boxes, for the route search
     mutable QHash<const QGraphicsItem*, int> m_entryOf;
+    mutable OrthogonalRouteSearch::Scratch m_scratch;
     LayoutObstacleCache* m_outer;
 };
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -211,7 +212,8 @@ Route findConnector(const RouteContext& ctx)
 
     // Channels around the boxes, parallel to the direction of travel.
     QList<double> around = gapMiddles(fr, tr, !h);
-    around << highEdge(tr, !h) + 8 << lowEdge(tr, !h) - 8 << highEdge(fr, !h) + 8 << lowEdge(fr, !h) - 8
+    around << highEdge(tr, !h) + kChannelOffset << lowEdge(tr, !h) - kChannelOffset
+           << highEdge(fr, !h) + kChannelOffset << lowEdge(fr, !h) - kChannelOffset
            << coordinate(ctx.toStub, !h);
     const double own = coordinate(ctx.fromStub, !h);
     for (double v : around) {
@@ -264,10 +266,10 @@ QList<Route> fallbackMiddles(const RouteContext& ctx)
             middles << through(gaps.first(), x, fs, ts);
     }
 
-    // U shapes 36 units outside each box.
+    // U shapes kDetourOffset outside each box.
     for (const QRectF& r : {fr, tr}) {
-        middles << channel(r.left() - 36, fs, ts) << channel(r.right() + 36, fs, ts);
-        middles << band(r.top() - 36, fs, ts) << band(r.bottom() + 36, fs, ts);
+        middles << channel(r.left() - kDetourOffset, fs, ts) << channel(r.right() + kDetourOffset, fs, ts);
+        middles << band(r.top() - kDetourOffset, fs, ts) << band(r.bottom() + kDetourOffset, fs, ts);
     }
 
     // Three-bend detours around a corner of each box.
@@ -277,10 +279,11 @@ QList<Route> fallbackMiddles(const RouteContext& ctx)
     auto hv = [&](double x, double y) {
         return Route{QPointF(x, fs.y()), QPointF(x, y), QPointF(ts.x(), y)};
     };
-    middles << vh(fr.top() - 36, tr.left() - 36) << vh(fr.bottom() + 36, tr.right() + 36)
-            << hv(fr.left() - 36, tr.top() - 36) << hv(fr.right() + 36, tr.bottom() + 36)
-            << vh(fr.top() - 36, tr.right() + 36) << vh(fr.bottom() + 36, tr.left() - 36)
-            << hv(fr.left() - 36, tr.bottom() + 36) << hv(fr.right() + 36, tr.top() - 36);
+    const double d = kDetourOffset;
+    middles << vh(fr.top() - d, tr.left() - d) << vh(fr.bottom() + d, tr.right() + d)
+            << hv(fr.left() - d, tr.top() - d) << hv(fr.right() + d, tr.bottom() + d)
+            << vh(fr.top() - d, tr.right() + d) << vh(fr.bottom() + d, tr.left() - d)
+            << hv(fr.left() - d, tr.bottom() + d) << hv(fr.right() + d, tr.top() - d);
     return middles;
 }
 
@@ -293,18 +296,18 @@ Route bestForSides(const RouteContext& ctx)
     BestRoute best;
     for (const Route& middle : fallbackMiddles(ctx)) {
         Measured m;
-        if (!measureShape(ctx, ctx.assemble(middle), &m) || m.bends > 3)
+        if (!measureShape(ctx, ctx.assemble(middle), &m) || m.bends > kMostBends)
             continue;
         // Hits and the detour penalty only add to this part of the score.
-        if (!best.mayTake(m.bends * 8000.0 + m.length))
+        if (!best.mayTake(kCandidateCosts.of(0, m.bends, m.length)))
             continue;
         // Beyond the hits with which it could still win, the count need not go on.
         const int mostHits =
-            best.mostHitsToWin([&](int hits) { return hits * 1000000.0 + m.bends * 8000.0 + m.length; });
+            best.mostHitsToWin([&](int hits) { return kCandidateCosts.of(hits, m.bends, m.length); });
         m.hits = ctx.hitsOf(m.route, mostHits);
         if (m.hits > mostHits)
             continue;
-        double score = m.hits * 1000000.0 + m.bends * 8000.0 + m.length;
+        double score = kCandidateCosts.of(m.hits, m.bends, m.length);
         if (m.hits == 0)
             score += detourPenalty(ctx, m.route);
         best.offer(std::move(m.route), score);
@@ -315,17 +318,17 @@ Route bestForSides(const RouteContext& ctx)
 // The score of the edge's own router: crossing an entity costs more than any clean route.
 double routerScore(const RouteContext& ctx, const Measured& m)
 {
-    if (m.bends > 3)
-        return 1e15;
+    if (m.bends > kMostBends)
+        return kTooManyBendsScore;
     if (m.hits > 0)
-        return 1e12 + 1000000.0 * m.hits + m.length;
-    return m.length + 8000.0 * m.bends + detourPenalty(ctx, m.route);
+        return kCrossingScore + kCandidateCosts.hit * m.hits + m.length;
+    return m.length + kCandidateCosts.bend * m.bends + detourPenalty(ctx, m.route);
 }
 
 // The least that routerScore can give for the candidate's bends and length, whatever its hits.
 double routerScoreFloor(const Measured& m)
 {
-    return m.bends > 3 ? 1e15 : m.length + 8000.0 * m.bends;
+    return m.bends > kMostBends ? kTooManyBendsScore : m.length + kCandidateCosts.bend * m.bends;
 }
 
 } // namespace
@@ -391,7 +394,7 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
         return best.route;
 
     // Phase two: wide channels around both boxes together.
-    const double margin = std::max(16.0, ctx.stub);
+    const double margin = std::max(kLane, ctx.stub);
     const double top = std::min(fromRect.top(), toRect.top()) - margin;
     const double bottom = std::max(fromRect.bottom(), toRect.bottom()) + margin;
     const double left = std::min(fromRect.left(), toRect.left()) - margin;
@@ -426,33 +429,37 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
 QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
                                    SlotSide fromSide, QPointF toPort, SlotSide toSide,
                                    const OrthogonalRouteSearch::ObstacleQuery& query,
-                                   const OrthogonalRouteSearch::IndexedObstacles& indexed)
+                                   const RoutingContext& context)
 {
-    // Every candidate stays within 36 + 26 of the two boxes and their ports, and an entity further off
-    // than 72 moves no detour channel, so entities beyond a 100-unit margin cannot change the route.
+    // Entities beyond kCandidateReach cannot change the route.
     const QRectF boxes = fromRect.united(toRect);
-    const QRectF reach(QPointF(std::min({boxes.left(), fromPort.x(), toPort.x()}) - 100,
-                               std::min({boxes.top(), fromPort.y(), toPort.y()}) - 100),
-                       QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + 100,
-                               std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + 100));
+    const double margin = kCandidateReach;
+    const QRectF reach(QPointF(std::min({boxes.left(), fromPort.x(), toPort.x()}) - margin,
+                               std::min({boxes.top(), fromPort.y(), toPort.y()}) - margin),
+                       QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + margin,
+                               std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + margin));
     const QList<QRectF> obstacles = query(reach);
     const RectGrid grid(obstacles, true);
     QList<QPointF> route = routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles);
-    if (!OrthogonalRouteSearch::active())
+    if (!context.search)
         return route;
     // Every candidate crosses an entity: a line under a box reads as a link to it, so search the whole
     // neighbourhood for one that crosses none, and keep the candidate only when there is none.
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
     if (routeHitCount(route, obstacles, endRects, 0) == 0) {
-        if (const OrthogonalRouteSearch::TakenLanes* taken = OrthogonalRouteSearch::TakenLanes::current()) {
+        if (const OrthogonalRouteSearch::TakenLanes* taken = context.lanes) {
             route = taken->apart(route, [&](const QList<QPointF>& r) {
                 return isAxisParallelRoute(r) && routeHitCount(r, obstacles, endRects, 0) == 0;
             });
         }
         return route;
     }
-    const OrthogonalRouteSearch::Ends ends{fromRect, toRect, fromPort, toPort, fromSide, toSide};
-    const QList<QPointF> clean =
-        indexed.index ? OrthogonalRouteSearch::find(ends, indexed) : OrthogonalRouteSearch::find(ends, query);
+    const OrthogonalRouteSearch::Ends ends{fromRect, toRect, fromPort,     toPort,
+                                           fromSide, toSide, context.lanes};
+    std::optional<OrthogonalRouteSearch::Scratch> fresh;
+    OrthogonalRouteSearch::Scratch& scratch = context.scratch ? *context.scratch : fresh.emplace();
+    const QList<QPointF> clean = context.indexed.index
+                                     ? OrthogonalRouteSearch::find(ends, context.indexed, scratch)
+                                     : OrthogonalRouteSearch::find(ends, query, scratch);
     return clean.isEmpty() ? route : clean;
 }

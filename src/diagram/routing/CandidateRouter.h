@@ -13,14 +13,26 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
                                  SlotSide fromSide, QPointF toPort, SlotSide toSide,
                                  const QList<QRectF>& obstacles);
 
+// What the router of an edge may use besides its two ends and the boxes that its query gives. The caller
+// says it: a route depends on its arguments and on nothing that lives elsewhere.
+struct RoutingContext {
+    // Whether the route search runs where every candidate crosses a box.
+    bool search = true;
+    // The routes laid before, whose lanes a clean route leaves; null: none.
+    const OrthogonalRouteSearch::TakenLanes* lanes = nullptr;
+    // An index over the same boxes as the query answers from, for the search; none: the search queries.
+    OrthogonalRouteSearch::IndexedObstacles indexed;
+    // The buffers of a run of searches; null: the search takes fresh ones.
+    OrthogonalRouteSearch::Scratch* scratch = nullptr;
+};
+
 // The route of an edge between two different entities: routeBetweenRects with the obstacles that `query`
-// gives for the region around the two boxes, or, where that route touches an entity and the route search
-// is active, the search's route when it finds one. The search takes its obstacles from `indexed` when
-// it has an index over the same boxes as `query` answers from.
+// gives for the region around the two boxes, or, where that route touches an entity and the context lets
+// the search run, the search's route when it finds one. A clean route leaves the context's taken lanes.
 QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
                                    SlotSide fromSide, QPointF toPort, SlotSide toSide,
                                    const OrthogonalRouteSearch::ObstacleQuery& query,
-                                   const OrthogonalRouteSearch::IndexedObstacles& indexed = {});
+                                   const RoutingContext& context);
 
 // The first acceptable connector for a pair of facing sides, or an empty list.
 QList<QPointF> findStubConnector(QPointF fromPort, QPointF toPort, QPointF fromStub, QPointF toStub,

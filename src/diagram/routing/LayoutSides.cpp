@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kHitWeight = 1000000.0;
-
 // A box's extent on one axis: x when `x`, else y.
 struct Span {
     double low;
@@ -51,9 +49,7 @@ bool faceAcrossGap(const QRectF& a, const QRectF& b, bool x, SidePair* pair)
 
 QRectF routeSearchArea(const QRectF& fromRect, const QRectF& toRect)
 {
-    // Candidate routes stay within 36 of the two boxes; an obstacle narrows a detour channel only when
-    // it lies within 72 of them.
-    constexpr double reach = 100.0;
+    const double reach = kCandidateReach;
     return fromRect.united(toRect).adjusted(-reach, -reach, reach, reach);
 }
 
@@ -167,8 +163,8 @@ SidePairScore scoreSidePairRoute(const QList<QPointF>& route, const QRectF& a, c
     result.found = true;
     result.hits = routeHitCount(route, obstacles, {insetRect(a), insetRect(b)});
     const QRectF around = a.united(b).adjusted(-48, -48, 48, 48);
-    double score = result.hits * kHitWeight + routeLength(route) + 36.0 * bendCount(route) +
-                   8.0 * distanceOutsideRect(route, around);
+    double score = kSideChoiceCosts.hit * result.hits + routeLength(route) +
+                   kSideChoiceCosts.bend * bendCount(route) + 8.0 * distanceOutsideRect(route, around);
     if (SidePair{fromSide, toSide} == chooseFacingSides(a, b))
         score -= 160.0;
     else if (sidesFace(fromSide, toSide, a, b))
@@ -188,17 +184,17 @@ double scoreRouteForSides(const QList<QPointF>& route, SlotSide fromSide, SlotSi
                           const QRectF& b, const QList<QRectF>& obstacles, const QList<QRectF>& endRects)
 {
     const int bends = bendCount(route);
-    if (bends > 3)
-        return 1e15;
+    if (bends > kMostBends)
+        return kTooManyBendsScore;
     const double stub = stubLength(fromSide, toSide, a, b);
     const QPointF s0 = route.first() + sideDirection(fromSide) * stub;
     const QPointF s1 = route.last() + sideDirection(toSide) * stub;
     if (routeLeavesThroughEntity(fromSide, s0, route, a) || routeArrivesThroughEntity(toSide, s1, route, b))
-        return 1e14;
+        return kThroughOwnBoxScore;
     const int hits = routeHitCount(route, obstacles, endRects);
     if (hits > 0)
-        return 1e12 + kHitWeight * hits + routeLength(route);
-    double score = routeLength(route) + 8000.0 * bends +
+        return kCrossingScore + kCandidateCosts.hit * hits + routeLength(route);
+    double score = routeLength(route) + kCandidateCosts.bend * bends +
                    sameSideDetourPenalty(route, fromSide, toSide, route.first(), route.last(), a, b);
     if (sidesFace(fromSide, toSide, a, b))
         score -= 14.0;
@@ -255,6 +251,6 @@ std::pair<double, double> slotRangeOnSide(const QRectF& rect, SlotSide side)
     const bool alongY = sideRunsAlongY(side);
     const double start = alongY ? rect.top() : rect.left();
     const double extent = alongY ? rect.height() : rect.width();
-    const double margin = std::clamp(0.12 * extent, 4.0, 12.0);
+    const double margin = std::clamp(kSpreadCornerShare * extent, kLeastSpreadInset, kMostSpreadInset);
     return {start + margin, start + extent - margin};
 }

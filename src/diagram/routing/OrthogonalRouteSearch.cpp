@@ -378,13 +378,50 @@ std::size_t firstAbove(const std::vector<double>& lines, double v)
     return std::size_t(base - lines.data()) + (v < *base ? 0 : 1);
 }
 
-// The visibility grid of one region: lines, blocked grid edges and the A* search over them. The blocked
-// steps live in a buffer that serves grid after grid (GUI thread only): one grid at a time.
+// The estimate's parts along one axis, per grid line: the distance to the goal's line and its class:
+// 0 on the goal's line, 1 off it, 2 off it behind the direction of arrival (on the arrival's axis only).
+struct EstimateLines {
+    std::vector<double> distance;
+    std::vector<std::uint8_t> kind;
+
+    void fill(const std::vector<double>& lines, double goal, bool arrivalAxis, double arriveSign)
+    {
+        distance.resize(lines.size());
+        kind.resize(lines.size());
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const double d = goal - lines[k];
+            distance[k] = std::abs(d);
+            kind[k] = d == 0 ? 0 : (arrivalAxis && d * arriveSign < 0) ? 2 : 1;
+        }
+    }
+};
+
+// What the search knows of one state: the cheapest cost so far, where it came from and the call that
+// wrote it. One record per state keeps a step's reads on one cache line.
+struct KnownState {
+    double cost;
+    int parent;
+    std::uint32_t stamp;
+};
+
+// The buffers of the grids searched one after the other: reused from search to search, sized for the
+// largest grid so far, so that a run of searches does not pay for them again and again.
+struct GridBuffers {
+    std::vector<BlockedSteps> blocked; // node j * nx + i
+    std::vector<KnownState> known;     // per state; a stamp marks the entries of this call
+    std::uint32_t generation = 0;
+    OpenQueue queue;
+    EstimateLines alongX;
+    EstimateLines alongY;
+};
+
+// The visibility grid of one region: lines, blocked grid edges and the A* search over them. It works in
+// the buffers it is given: one grid at a time per buffers.
 class Grid {
 public:
-    Grid(std::vector<double> xs, std::vector<double> ys)
+    Grid(std::vector<double> xs, std::vector<double> ys, GridBuffers& buffers)
         : m_xs(std::move(xs)), m_ys(std::move(ys)), m_nx(int(m_xs.size())), m_ny(int(m_ys.size())),
-          m_blocked(scratch())
+          m_buffers(buffers), m_blocked(buffers.blocked)
     {
         const std::size_t nx = std::size_t(m_nx);
         const std::size_t ny = std::size_t(m_ny);
@@ -475,16 +512,6 @@ public:
     Result search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const;
 
 private:
-    static std::vector<BlockedSteps>& scratch()
-    {
-        static std::vector<BlockedSteps> buffer = [] {
-            std::vector<BlockedSteps> b;
-            b.reserve(kMaxGridNodes);
-            return b;
-        }();
-        return buffer;
-    }
-
     static int index(const std::vector<double>& lines, double v)
     {
         const auto it = std::lower_bound(lines.begin(), lines.end(), v);
@@ -497,25 +524,8 @@ private:
     std::vector<double> m_ys;
     int m_nx;
     int m_ny;
+    GridBuffers& m_buffers;
     std::vector<BlockedSteps>& m_blocked; // node j * nx + i
-};
-
-// The estimate's parts along one axis, per grid line: the distance to the goal's line and its class:
-// 0 on the goal's line, 1 off it, 2 off it behind the direction of arrival (on the arrival's axis only).
-struct EstimateLines {
-    std::vector<double> distance;
-    std::vector<std::uint8_t> kind;
-
-    void fill(const std::vector<double>& lines, double goal, bool arrivalAxis, double arriveSign)
-    {
-        distance.resize(lines.size());
-        kind.resize(lines.size());
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            const double d = goal - lines[k];
-            distance[k] = std::abs(d);
-            kind[k] = d == 0 ? 0 : (arrivalAxis && d * arriveSign < 0) ? 2 : 1;
-        }
-    }
 };
 
 Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const
@@ -524,21 +534,15 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     // and the stubs' blocks keep the route from running back into its slots.
     Result result;
     const std::size_t states = std::size_t(m_nx) * std::size_t(m_ny) * 2;
-    // Scratch per state reused from call to call (GUI thread only); a stamp marks the entries of this
-    // call. One record per state keeps a step's reads on one cache line.
-    struct Known {
-        double cost;
-        int parent;
-        std::uint32_t stamp;
-    };
-    static std::vector<Known> known;
-    static std::uint32_t generation = 0;
-    static OpenQueue queue;
-    static EstimateLines alongX;
-    static EstimateLines alongY;
+    using Known = KnownState;
+    std::vector<Known>& known = m_buffers.known;
+    std::uint32_t& generation = m_buffers.generation;
+    OpenQueue& queue = m_buffers.queue;
+    EstimateLines& alongX = m_buffers.alongX;
+    EstimateLines& alongY = m_buffers.alongY;
     if (known.size() < states) {
-        // Sized once for the largest grid searched: growing step by step refills it again and again.
-        known.assign(std::max(states, kMaxGridNodes * 2), Known{0.0, -1, 0});
+        // At least doubled: growing step by step would refill it again and again.
+        known.assign(std::max(states, known.size() * 2), Known{0.0, -1, 0});
         generation = 0;
     }
     if (++generation == 0) {
@@ -720,9 +724,28 @@ struct ObstacleShare {
     std::vector<double> yFaces;
 };
 
-const ObstacleShare& obstacleShare(const QList<QRectF>& obstacles)
+} // namespace
+
+// What a run of searches reuses: the grids' buffers, the last share and the share taken from an index.
+struct OrthogonalRouteSearch::Scratch::Buffers {
+    GridBuffers grid;
+    ObstacleShare last;
+    ObstacleShare indexed;
+    std::vector<std::uint32_t> stamps; // per index entry: the last share that took it
+    std::uint32_t generation = 0;
+};
+
+OrthogonalRouteSearch::Scratch::Scratch() : m_buffers(std::make_unique<Buffers>()) {}
+
+OrthogonalRouteSearch::Scratch::~Scratch() = default;
+
+namespace {
+
+using Buffers = OrthogonalRouteSearch::Scratch::Buffers;
+
+const ObstacleShare& obstacleShare(const QList<QRectF>& obstacles, Buffers& buffers)
 {
-    static ObstacleShare last;
+    ObstacleShare& last = buffers.last;
     const bool same = last.obstacles.size() == obstacles.size() &&
                       (last.obstacles.constData() == obstacles.constData() ||
                        std::memcmp(last.obstacles.constData(), obstacles.constData(),
@@ -752,11 +775,12 @@ const ObstacleShare& obstacleShare(const QList<QRectF>& obstacles)
 // The share of the index's entries that meet the region, built from its sorted runs: the lanes within the
 // region and the faces near enough to it that a gap between two of them can put a line into it, which is
 // all of the lists that the region's grid takes (GUI thread only, like the search).
-const ObstacleShare& indexedShare(const RouteObstacleIndex& index, const QRectF& region, int skipA, int skipB)
+const ObstacleShare& indexedShare(const RouteObstacleIndex& index, const QRectF& region, int skipA, int skipB,
+                                  Buffers& buffers)
 {
-    static ObstacleShare share;
-    static std::vector<std::uint32_t> stamps;
-    static std::uint32_t generation = 0;
+    ObstacleShare& share = buffers.indexed;
+    std::vector<std::uint32_t>& stamps = buffers.stamps;
+    std::uint32_t& generation = buffers.generation;
     share.obstacles.clear();
     share.blocks.clear();
     for (std::vector<double>* values : {&share.xLanes, &share.yLanes, &share.xFaces, &share.yFaces})
@@ -793,7 +817,7 @@ const ObstacleShare& indexedShare(const RouteObstacleIndex& index, const QRectF&
 // One attempt within one region. Empty when nothing was found; `widen` tells whether a larger region
 // could help.
 QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRectF& region,
-                            const ObstacleShare& share, bool* widen)
+                            const ObstacleShare& share, bool* widen, GridBuffers& buffers)
 {
     *widen = false;
     const int fromDir = directionOut(ends.fromSide);
@@ -855,7 +879,7 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     if (gx.size() < 2 || gy.size() < 2 || gx.size() * gy.size() > kMaxGridNodes)
         return {};
 
-    Grid grid(gx, gy);
+    Grid grid(gx, gy, buffers);
     for (const QList<QRectF>* list : {&share.blocks, &ownBlocks}) {
         for (const QRectF& b : *list)
             grid.block(b);
@@ -891,8 +915,8 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     };
     if (!clean(route))
         return {};
-    if (const OrthogonalRouteSearch::TakenLanes* taken = OrthogonalRouteSearch::TakenLanes::current())
-        route = taken->apart(route, clean);
+    if (ends.lanes)
+        route = ends.lanes->apart(route, clean);
     return route;
 }
 
@@ -904,7 +928,7 @@ namespace {
 // the obstacles meeting nearEnds span, with room for a lane around them, and gives the share of the
 // obstacles meeting that region.
 template <typename Prepare>
-QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare prepare)
+QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare prepare, GridBuffers& buffers)
 {
     if (!finite(ends.fromRect) || !finite(ends.toRect) || !finite(ends.fromPort) || !finite(ends.toPort))
         return {};
@@ -915,7 +939,7 @@ QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare p
         QRectF region = nearEnds;
         const ObstacleShare& share = prepare(nearEnds, &region);
         bool widen = false;
-        QList<QPointF> route = searchRegion(ends, region, share, &widen);
+        QList<QPointF> route = searchRegion(ends, region, share, &widen, buffers);
         if (!route.isEmpty() || !widen)
             return route;
     }
@@ -928,32 +952,54 @@ constexpr double kRegionRoom = OrthogonalRouteSearch::kLane + 4;
 
 QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const ObstacleQuery& query)
 {
-    return searchWidening(ends, [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
-        for (const QRectF& o : query(nearEnds)) {
-            if (finite(o))
-                *region |= o.normalized();
-        }
-        region->adjust(-kRegionRoom, -kRegionRoom, kRegionRoom, kRegionRoom);
-        QList<QRectF> obstacles;
-        for (const QRectF& o : query(*region)) {
-            if (finite(o))
-                obstacles << o;
-        }
-        return obstacleShare(obstacles);
-    });
+    Scratch scratch;
+    return find(ends, query, scratch);
 }
 
 QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstacles& obstacles)
 {
+    Scratch scratch;
+    return find(ends, obstacles, scratch);
+}
+
+QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const ObstacleQuery& query, Scratch& scratch)
+{
+    Buffers& buffers = scratch.buffers();
+    return searchWidening(
+        ends,
+        [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
+            for (const QRectF& o : query(nearEnds)) {
+                if (finite(o))
+                    *region |= o.normalized();
+            }
+            region->adjust(-kRegionRoom, -kRegionRoom, kRegionRoom, kRegionRoom);
+            QList<QRectF> obstacles;
+            for (const QRectF& o : query(*region)) {
+                if (finite(o))
+                    obstacles << o;
+            }
+            return obstacleShare(obstacles, buffers);
+        },
+        buffers.grid);
+}
+
+QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstacles& obstacles,
+                                           Scratch& scratch)
+{
     if (!obstacles.index)
-        return find(ends, [](const QRectF&) { return QList<QRectF>(); });
+        return find(
+            ends, [](const QRectF&) { return QList<QRectF>(); }, scratch);
     const RouteObstacleIndex& index = *obstacles.index;
-    return searchWidening(ends, [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
-        index.forEachMeeting(nearEnds, obstacles.skipA, obstacles.skipB,
-                             [&](int entry) { *region |= index.inset(entry).normalized(); });
-        region->adjust(-kRegionRoom, -kRegionRoom, kRegionRoom, kRegionRoom);
-        return indexedShare(index, *region, obstacles.skipA, obstacles.skipB);
-    });
+    Buffers& buffers = scratch.buffers();
+    return searchWidening(
+        ends,
+        [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
+            index.forEachMeeting(nearEnds, obstacles.skipA, obstacles.skipB,
+                                 [&](int entry) { *region |= index.inset(entry).normalized(); });
+            region->adjust(-kRegionRoom, -kRegionRoom, kRegionRoom, kRegionRoom);
+            return indexedShare(index, *region, obstacles.skipA, obstacles.skipB, buffers);
+        },
+        buffers.grid);
 }
 
 bool OrthogonalRouteSearch::active()

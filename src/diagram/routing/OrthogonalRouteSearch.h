@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagram/routing/RoutingRules.h"
 #include "diagram/routing/SlotSide.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,8 @@ public:
     // meet the region; the order does not matter.
     using ObstacleQuery = std::function<QList<QRectF>(const QRectF& region)>;
 
+    class TakenLanes;
+
     // The two ends: scene bounding rectangles of the entities, slot anchors and slot sides.
     struct Ends {
         QRectF fromRect;
@@ -32,16 +36,37 @@ public:
         QPointF toPort;
         SlotSide fromSide = SlotSide::Left;
         SlotSide toSide = SlotSide::Left;
+        // The routes laid before, whose lanes the route leaves (see TakenLanes::apart); null: none.
+        const TakenLanes* lanes = nullptr;
     };
 
     // Cost of a bend, in units of length.
-    static constexpr double kBendCost = 60.0;
+    static constexpr double kBendCost = kSearchCosts.bend;
     // Distance of the preferred lanes from the obstacles.
-    static constexpr double kLane = 16.0;
+    static constexpr double kLane = ::kLane;
+
+    // What a run of searches reuses from one to the next: the buffers of the grids (sized for the largest
+    // so far) and the other boxes' share of the last region. A search uses the one it is given; hold one
+    // for a run of searches (a load, a layout, a drag), since a fresh one pays for its buffers again. One
+    // search at a time per instance.
+    class Scratch {
+    public:
+        Scratch();
+        ~Scratch();
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+
+        struct Buffers;
+        Buffers& buffers() { return *m_buffers; }
+
+    private:
+        std::unique_ptr<Buffers> m_buffers;
+    };
 
     // The route from fromPort to toPort, leaving and entering along the sides' normals, touching no
     // obstacle and running through neither end box; empty when none exists within the widest region
-    // (an end enclosed by boxes, a slot covered by another box).
+    // (an end enclosed by boxes, a slot covered by another box). Without `scratch`, in fresh buffers.
+    static QList<QPointF> find(const Ends& ends, const ObstacleQuery& query, Scratch& scratch);
     static QList<QPointF> find(const Ends& ends, const ObstacleQuery& query);
 
     // The other entities as the entries of an index over boxes that stay where they are, without the
@@ -54,6 +79,7 @@ public:
 
     // The same route as find with a query that gives the same boxes, taken from the index: a diagram's
     // load routes every edge among the same boxes.
+    static QList<QPointF> find(const Ends& ends, const IndexedObstacles& obstacles, Scratch& scratch);
     static QList<QPointF> find(const Ends& ends, const IndexedObstacles& obstacles);
 
     // Whether the edges' router may use the search: on unless switched off (the benchmark compares
@@ -62,9 +88,9 @@ public:
     static bool enabled();
     static void setEnabled(bool on);
 
-    // The routes already laid, while one lives: a route that the router finds clean of boxes, by the
-    // search or not, leaves the lanes they take (see apart()). The newest live instance serves;
-    // instances nest. GUI thread only.
+    // The routes already laid: a route that the router finds clean of boxes, by the search or not, leaves
+    // the lanes they take (see apart()) when it is given them. While one lives, current() names the newest
+    // for the edges' router; instances nest. GUI thread only.
     class TakenLanes {
     public:
         TakenLanes();

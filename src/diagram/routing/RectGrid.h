@@ -25,6 +25,9 @@ public:
     // more cells than there are rectangles or is not finite: then every one counts.
     bool candidates(const QRectF& region, QList<int>& out, bool ascending = true) const;
 
+    // A list for the candidates of one query at a time, which callers reuse from query to query.
+    QList<int>& queryBuffer() const { return m_queryBuffer; }
+
     // The published grid built over this very list, or null.
     static const RectGrid* publishedFor(const QList<QRectF>& rects);
     // Whether grids asked to publish do so (the default); off, hits are counted by scanning every
@@ -54,6 +57,7 @@ private:
     mutable QList<int> m_stamp;          // per rectangle: the last query that took it, so each is taken once
     mutable std::vector<quint64> m_bits; // one bit per rectangle, all clear between queries
     mutable int m_query = 0;
+    mutable QList<int> m_queryBuffer;
     bool m_published = false;
     const RectGrid* m_outer = nullptr;
 };

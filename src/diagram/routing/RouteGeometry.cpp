@@ -18,20 +18,20 @@ double distance(QPointF a, QPointF b)
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
-// Half of a gap next to the box, kept between 12 and 36.
+// Half of a gap next to the box, kept between kLeastDetourOffset and kDetourOffset.
 double channelOffset(double gap)
 {
-    return std::max(12.0, std::min(36.0, gap / 2.0));
+    return std::max(kLeastDetourOffset, std::min(kDetourOffset, gap / 2.0));
 }
 
 bool overlapsVerticalBand(const QRectF& box, const QRectF& o)
 {
-    return o.bottom() >= box.top() - 8.0 && o.top() <= box.bottom() + 8.0;
+    return o.bottom() >= box.top() - kDetourBand && o.top() <= box.bottom() + kDetourBand;
 }
 
 bool overlapsHorizontalBand(const QRectF& box, const QRectF& o)
 {
-    return o.right() >= box.left() - 8.0 && o.left() <= box.right() + 8.0;
+    return o.right() >= box.left() - kDetourBand && o.left() <= box.right() + kDetourBand;
 }
 
 // Whether p lies on the stub's line beyond the stub, back towards the entity of that side.
@@ -118,8 +118,8 @@ QPointF sideDirection(SlotSide side)
 
 QRectF insetRect(const QRectF& r)
 {
-    if (r.width() > 4.0 && r.height() > 4.0)
-        return r.adjusted(2.0, 2.0, -2.0, -2.0);
+    if (r.width() > 2 * kBoxInset && r.height() > 2 * kBoxInset)
+        return r.adjusted(kBoxInset, kBoxInset, -kBoxInset, -kBoxInset);
     return r;
 }
 
@@ -174,15 +174,15 @@ double stubLength(SlotSide fromSide, SlotSide toSide, const QRectF& fromRect, co
         facing = true;
         gap = toRect.top() - fromRect.bottom();
     }
-    if (facing && gap > 0.0 && gap < 56.0)
-        return std::max(8.0, 0.35 * gap);
-    return 26.0;
+    if (facing && gap > 0.0 && gap < kFacingStubGap)
+        return std::max(kShortestStub, kFacingStubShare * gap);
+    return kStubLength;
 }
 
 QPointF pointOnSide(const QRectF& rect, SlotSide side, QPointF toward, double minInset, double maxInset)
 {
     auto inset = [minInset, maxInset](double length) {
-        const double v = 0.18 * length;
+        const double v = kSlotCornerShare * length;
         return v <= minInset ? minInset : std::min(maxInset, v);
     };
     const double insetV = inset(rect.height());
@@ -205,7 +205,7 @@ QPointF pointOnSide(const QRectF& rect, SlotSide side, QPointF toward, double mi
 
 QPointF portPoint(const QRectF& rect, SlotSide side, QPointF toward)
 {
-    return pointOnSide(rect, side, toward, 6.0, 16.0);
+    return pointOnSide(rect, side, toward, kLeastPortInset, kMostPortInset);
 }
 
 bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r)
@@ -275,8 +275,8 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
     // so a cell. The sum is the same, and an L-shaped route no longer tests every box in the rectangle
     // its corners span.
     if (const RectGrid* grid = finite ? RectGrid::publishedFor(rects) : nullptr) {
-        // Reused from call to call (GUI thread only): counting runs for every candidate route.
-        static QList<int> nearby;
+        // The grid's own, reused from call to call: counting runs for every candidate route.
+        QList<int>& nearby = grid->queryBuffer();
         for (int i = firstSegment; i <= lastSegment; ++i) {
             const QRectF reach =
                 QRectF(route.at(i), route.at(i + 1))
@@ -358,16 +358,16 @@ double gapBeyond(const QRectF& box, SlotSide side, const QRectF& o)
 
 } // namespace
 
-// 36 outside the side, or halfway into a narrower gap (at least 12) towards an obstacle in the band
-// beside that side.
+// kDetourOffset outside the side, or halfway into a narrower gap (at least kLeastDetourOffset) towards an
+// obstacle in the band beside that side.
 double detourLine(const QRectF& box, SlotSide side, const QList<QRectF>& obstacles)
 {
     const bool horizontal = isHorizontalSide(side);
-    double offset = 36.0;
+    double offset = kDetourOffset;
     for (const QRectF& o : obstacles) {
         const bool inBand = horizontal ? overlapsVerticalBand(box, o) : overlapsHorizontalBand(box, o);
         const double gap = gapBeyond(box, side, o);
-        if (inBand && gap > 16.0)
+        if (inBand && gap > kNarrowestDetourGap)
             offset = std::min(offset, channelOffset(gap));
     }
     return lineOutside(box, side, offset);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagram/routing/RoutingRules.h"
 #include "diagram/routing/SlotSide.h"
 
 #include <QList>
@@ -18,7 +19,8 @@ bool near(QPointF a, QPointF b);
 // Unit vector out of a side; (1, 0) for a value outside the four sides.
 QPointF sideDirection(SlotSide side);
 
-// r shrunk by 2 on every side when both its width and height exceed 4, else r.
+// r shrunk by kBoxInset on every side when both its width and height exceed twice that, else r: an
+// obstacle rectangle is an entity's box grown by half its border stroke.
 QRectF insetRect(const QRectF& r);
 
 // True unless two consecutive points differ by more than 0.5 in both x and y.
@@ -30,37 +32,18 @@ int bendCount(const QList<QPointF>& route);
 // Sum of the segment lengths.
 double routeLength(const QList<QPointF>& route);
 
-// Length of the stub segments: 26, or shorter when the two sides face each other across a small gap.
+// Length of the stub segments: kStubLength, or shorter when the two sides face each other across a small
+// gap.
 double stubLength(SlotSide fromSide, SlotSide toSide, const QRectF& fromRect, const QRectF& toRect);
 
-// Point on a side of rect as near to `toward` as allowed, keeping 0.18 of the side's length (limited to
-// [minInset, maxInset]) from its corners; the centre for a value outside the four sides.
+// Point on a side of rect as near to `toward` as allowed, keeping kSlotCornerShare of the side's length
+// (limited to [minInset, maxInset]) from its corners; the centre for a value outside the four sides.
 QPointF pointOnSide(const QRectF& rect, SlotSide side, QPointF toward, double minInset, double maxInset);
 
-// Attachment point of a route on a side of rect (insets 6 to 16).
+// Attachment point of a route on a side of rect (insets kLeastPortInset to kMostPortInset).
 QPointF portPoint(const QRectF& rect, SlotSide side, QPointF toward);
 
 bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r);
-
-// Half the width of a route's stroke. An obstacle rectangle is an entity's box grown by half its border
-// stroke (insetRect of its scene bounding rectangle); a route whose centre line comes within this of it
-// is drawn on the border and reads as part of that box.
-constexpr double kRouteHalfStroke = 1.0;
-
-// Parallel lines of different edges closer than kLineGap read as one thick line; kLeastLineGap apart they
-// still read as two, where there is no room for more.
-constexpr double kLineGap = 8.0;
-constexpr double kLeastLineGap = 6.5;
-// A stub that moves with the segment after it keeps at least this length, or the one it had when that is
-// less: the end symbol needs the room before the bend.
-constexpr double kShortestStub = 8.0;
-
-// A loop that would run along another table or an earlier loop moves its lanes in steps of one line gap,
-// at most this many steps out or in, and never nearer its own box than the end symbols need (14) with a
-// gap before the bend.
-constexpr double kLoopShiftStep = kLineGap;
-constexpr int kLoopShiftSteps = 6;
-constexpr double kLoopLeastDistance = 20.0;
 
 // The area a route's centre line must not touch for the obstacle rectangle r: r grown by
 // kRouteHalfStroke.

@@ -24,11 +24,11 @@ namespace {
 constexpr double kGap = kLineGap;
 constexpr double kLeastGap = kLeastLineGap;
 // The gaps tried, widest first.
-constexpr double kGaps[] = {kGap, 7.0, kLeastGap};
+constexpr double kGaps[] = {kGap, kMiddleLineGap, kLeastGap};
 // The farthest a segment moves: farther, the line would leave the corridor it was routed through.
 constexpr double kReach = 48.0;
 // A moved line keeps this far from an entity's hit zone, or as far as it was when that is less.
-constexpr double kClearance = 6.0;
+constexpr double kClearance = kSpreadBoxClearance;
 // Segments that share less of their range than this do not run side by side.
 constexpr double kLeastOverlap = 0.5;
 constexpr int kRounds = 3;

@@ -15,15 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <optional>
-#include <unordered_map>
-#include <vector>
 
 namespace {
 
-constexpr double kSlotSpacing = 16.0;
-constexpr double kSegmentSpacing = 14.0;
 // Far enough before a side's start that every loop ranks before every other line on that side.
 constexpr double kLoopCornerReach = 100000.0;
 
@@ -131,29 +126,6 @@ void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, c
     }
 }
 
-QLineF segmentOf(const QList<QList<QPointF>>& routes, const InnerSegment& s)
-{
-    const QList<QPointF>& r = routes[s.routeIndex];
-    return QLineF(r[s.segmentIndex], r[s.segmentIndex + 1]);
-}
-
-void shiftSegment(QList<QList<QPointF>>& routes, const InnerSegment& s, double shift)
-{
-    QList<QPointF>& r = routes[s.routeIndex];
-    for (int k = s.segmentIndex; k <= s.segmentIndex + 1; ++k) {
-        if (s.horizontal)
-            r[k].ry() += shift;
-        else
-            r[k].rx() += shift;
-    }
-}
-
-// Whether two ranges overlap with positive length.
-bool rangesOverlap(double a1, double a2, double b1, double b2)
-{
-    return std::max(a1, a2) > std::min(b1, b2) && std::max(b1, b2) > std::min(a1, a2);
-}
-
 } // namespace
 
 void serveLayoutEvents()
@@ -259,162 +231,6 @@ void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly, const QSet<
         std::sort(fixed[side].begin(), fixed[side].end());
         if (!bySide[side].isEmpty() && used[side] > (sharedSidesOnly ? 1 : 0))
             spreadSide(entity, static_cast<SlotSide>(side), bySide[side], fixed[side]);
-    }
-}
-
-QList<InnerSegment> collectInnerSegments(const QList<QList<QPointF>>& routes)
-{
-    QList<InnerSegment> segments;
-    for (int r = 0; r < routes.size(); ++r) {
-        const QList<QPointF>& points = routes[r];
-        for (int j = 1; j <= points.size() - 3; ++j) {
-            const QLineF line(points[j], points[j + 1]);
-            if (line.length() < 0.5)
-                continue;
-            InnerSegment s;
-            s.routeIndex = r;
-            s.segmentIndex = j;
-            s.line = line;
-            if (std::abs(line.dy()) < 0.5)
-                s.horizontal = true;
-            else if (std::abs(line.dx()) >= 0.5)
-                continue;
-            segments.append(s);
-        }
-    }
-    return segments;
-}
-
-namespace {
-
-// The records of one orientation keyed by their axis coordinate (the y of a horizontal segment's first
-// point, the x of a vertical one's), so that a record finds the few others closer than the spacing
-// without looking at all of them. Records whose coordinate is not finite are kept apart: the plain
-// comparison does not rule them out, so they are candidates of every query.
-class SegmentAxisIndex {
-public:
-    // The records of `segments` with that orientation; indices are positions in `segments`.
-    SegmentAxisIndex(const QList<InnerSegment>& segments, bool horizontal)
-    {
-        m_handles.resize(segments.size(), m_keys.end());
-        for (int i = 0; i < segments.size(); ++i) {
-            if (segments[i].horizontal == horizontal)
-                insert(i, axisOf(segments[i]));
-        }
-    }
-
-    static double axisOf(const InnerSegment& s) { return s.horizontal ? s.line.p1().y() : s.line.p1().x(); }
-
-    void rekey(int index, const InnerSegment& s)
-    {
-        if (m_handles[index] != m_keys.end())
-            m_keys.erase(m_handles[index]);
-        else
-            m_unbounded.removeOne(index);
-        m_handles[index] = m_keys.end();
-        insert(index, axisOf(s));
-    }
-
-    // The records above `after` whose coordinate may lie within `reach` of `axis`, in record order: a
-    // superset, the caller applies the exact test. False when every record must be looked at.
-    bool candidates(double axis, double reach, int after, QList<int>& out) const
-    {
-        out.clear();
-        if (!std::isfinite(axis))
-            return false;
-        for (auto it = m_keys.lower_bound(axis - reach); it != m_keys.end() && it->first <= axis + reach;
-             ++it) {
-            if (it->second > after)
-                out.append(it->second);
-        }
-        for (int index : m_unbounded) {
-            if (index > after)
-                out.append(index);
-        }
-        std::sort(out.begin(), out.end());
-        return true;
-    }
-
-private:
-    void insert(int index, double key)
-    {
-        if (std::isfinite(key))
-            m_handles[index] = m_keys.emplace(key, index);
-        else
-            m_unbounded.append(index);
-    }
-
-    std::multimap<double, int> m_keys;
-    std::vector<std::multimap<double, int>::iterator> m_handles;
-    QList<int> m_unbounded;
-};
-
-// The exact pair step of the nudging; true when it moved the two segments.
-bool nudgePair(QList<QList<QPointF>>& routes, InnerSegment& a, InnerSegment& b)
-{
-    if (a.routeIndex == b.routeIndex || a.horizontal != b.horizontal)
-        return false;
-    const double delta = a.horizontal ? a.line.p1().y() - b.line.p1().y() : a.line.p1().x() - b.line.p1().x();
-    if (std::abs(delta) < 0.5 || std::abs(delta) >= kSegmentSpacing)
-        return false;
-    const bool overlap = a.horizontal ? rangesOverlap(a.line.x1(), a.line.x2(), b.line.x1(), b.line.x2())
-                                      : rangesOverlap(a.line.y1(), a.line.y2(), b.line.y1(), b.line.y2());
-    if (!overlap)
-        return false;
-    const double shift = (kSegmentSpacing - std::abs(delta)) / 2 * (delta > 0 ? 1.0 : -1.0);
-    shiftSegment(routes, a, shift);
-    shiftSegment(routes, b, -shift);
-    a.line = segmentOf(routes, a);
-    b.line = segmentOf(routes, b);
-    return true;
-}
-
-} // namespace
-
-void nudgeParallelSegments(QList<QList<QPointF>>& routes, int passes)
-{
-    // The pairs are taken in the same order as comparing every record with every later one, and so give
-    // the same result: a pair that the index leaves out would be skipped (another orientation, or 14 or
-    // more apart), and after every move the search goes on from the pair that moved, with the new
-    // coordinates.
-    QList<InnerSegment> segments = collectInnerSegments(routes);
-    SegmentAxisIndex horizontal(segments, true);
-    SegmentAxisIndex vertical(segments, false);
-    QList<int> found;
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int i = 0; i < segments.size(); ++i) {
-            SegmentAxisIndex& index = segments[i].horizontal ? horizontal : vertical;
-            int after = i;
-            bool restart = true;
-            while (restart) {
-                restart = false;
-                if (!index.candidates(SegmentAxisIndex::axisOf(segments[i]), kSegmentSpacing + 1.0, after,
-                                      found)) {
-                    found.clear();
-                    for (int j = after + 1; j < segments.size(); ++j)
-                        found.append(j);
-                }
-                for (int j : std::as_const(found)) {
-                    after = j;
-                    if (nudgePair(routes, segments[i], segments[j])) {
-                        index.rekey(i, segments[i]);
-                        index.rekey(j, segments[j]);
-                        restart = true;
-                        break;
-                    }
-                }
-            }
-        }
-    }
-}
-
-void applyNudgedRoutes(const QList<EdgeItem*>& edges, const QList<QList<QPointF>>& nudged,
-                       const QList<QList<QPointF>>& unchanged)
-{
-    for (int i = 0; i < edges.size(); ++i) {
-        edges[i]->applyRoute(nudged[i]);
-        if (edges[i]->crossesOtherEntities())
-            edges[i]->applyRoute(unchanged[i]);
     }
 }
 
@@ -588,15 +404,6 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
                 edge->updatePath();
         }
     }
-
-    // Parallel segments of different edges closer than 14 are pushed apart, unless that makes a route
-    // run through an entity.
-    QList<QList<QPointF>> routes;
-    for (const EdgeItem* edge : edges)
-        routes.append(edge->route());
-    const QList<QList<QPointF>> unchanged = routes;
-    nudgeParallelSegments(routes);
-    applyNudgedRoutes(edges, routes, unchanged);
 
     // Every edge weighs its route against the other side pairs; then every route is recomputed.
     EntityCollection retried;

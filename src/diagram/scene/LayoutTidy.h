@@ -3,7 +3,6 @@
 // The tidy-up spreads bundled lines too; the load does the same with routes it finds.
 #include "diagram/scene/LayoutSpread.h"
 
-#include <QLineF>
 #include <QList>
 #include <QPointF>
 #include <QSet>
@@ -16,20 +15,12 @@ class SlotItem;
 
 // Tidy-up of the relationship lines after the entities of a diagram were laid out.
 
-// One axis-parallel inner segment of a route copy: points segmentIndex and segmentIndex + 1.
-struct InnerSegment {
-    int routeIndex = 0;
-    int segmentIndex = 0;
-    QLineF line;
-    bool horizontal = false;
-};
-
 // Lets queued events and timers run in the middle of a layout; user input waits.
 void serveLayoutEvents();
 
-// Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, nudges
-// close parallel segments apart, retries side pairs, recomputes every route and spreads lines that still
-// run close side by side. Sorts `edges` in place.
+// Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, retries
+// side pairs, recomputes every route and spreads lines that still run close side by side. Sorts `edges`
+// in place.
 // When the route search is active, the routes that still run through an entity then take a clean route
 // for their sides where one exists, moved off close parallel segments of other routes; nothing else
 // changes.
@@ -50,8 +41,8 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
                            const QSet<const SlotItem*>& kept = {});
 
-// Slot positions along one side as spreadSlotTargets gives them, kept at least 16 from every position in
-// `fixed` (sorted) where the side has room for that.
+// Slot positions along one side as spreadSlotTargets gives them, kept at least kSlotSpacing from every
+// position in `fixed` (sorted) where the side has room for that.
 QList<double> spreadSlotTargetsAround(const QList<double>& wanted, double lo, double hi,
                                       const QList<double>& fixed);
 
@@ -61,17 +52,6 @@ bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);
 // Scene centre of the box at the other end of `edge` seen from `entity`; entity's own when there is none.
 QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity);
 
-// Slot positions along one side: `wanted` (in spreading order) limited to lo .. hi, at least 16 apart,
-// or spread evenly over lo .. hi when they do not fit.
+// Slot positions along one side: `wanted` (in spreading order) limited to lo .. hi, at least kSlotSpacing
+// apart, or spread evenly over lo .. hi when they do not fit.
 QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi);
-
-// The horizontal and vertical inner segments (neither first nor last, at least 0.5 long) of the routes.
-QList<InnerSegment> collectInnerSegments(const QList<QList<QPointF>>& routes);
-
-// Gives every edge its nudged route, or its route from before the nudging when the nudged one runs
-// through an entity other than its own two. The lists run parallel to `edges`.
-void applyNudgedRoutes(const QList<EdgeItem*>& edges, const QList<QList<QPointF>>& nudged,
-                       const QList<QList<QPointF>>& unchanged);
-
-// Pushes apart parallel inner segments of different routes that run closer than 14 to each other.
-void nudgeParallelSegments(QList<QList<QPointF>>& routes, int passes = 4);

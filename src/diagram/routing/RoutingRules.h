@@ -1,0 +1,122 @@
+#pragma once
+
+// The rules that every routing pass keeps: a pass that needs a gap, a clearance, a length or a cost takes
+// it from here, so that no two passes disagree about what reads as one line or what a bend is worth.
+// Lengths are scene units.
+
+// --- What a line looks like
+
+// Half the width of a route's stroke: a centre line closer than this to a box's border is drawn on the
+// border and reads as part of that box.
+constexpr double kRouteHalfStroke = 1.0;
+// An entity's scene bounding rectangle reaches 3 past its box; shrunk by this on every side it is the box
+// grown by half the border's stroke, the rectangle a route must not touch (insetRect).
+constexpr double kBoxInset = 2.0;
+// The end symbol (a crow's foot) is this long along the line and this wide across it.
+constexpr double kEndSymbolSize = 14.0;
+// A bend is drawn as an arc of this radius.
+constexpr double kBendRadius = 10.0;
+
+// --- Lines beside lines
+
+// Parallel lines of different edges closer than this read as one thick line.
+constexpr double kLineGap = 8.0;
+// Still two lines at this gap, where there is no room for kLineGap; closer they merge.
+constexpr double kLeastLineGap = 6.5;
+// The gap the spreading tries between the two: a bundle that misses kLineGap by little keeps most of it.
+constexpr double kMiddleLineGap = 7.0;
+// The lanes the route search prefers run this far outside the boxes: two line gaps, so that a line in the
+// lane keeps a gap from the box and another line still fits between them.
+constexpr double kLane = 2 * kLineGap;
+// A line along a box's side, where the candidate router looks for a channel around the boxes: one line gap
+// outside it.
+constexpr double kChannelOffset = kLineGap;
+// The detours around a box run this far outside it: room for a stub's bend and a few lines beside it.
+constexpr double kDetourOffset = 36.0;
+// A detour line halfway into a narrower gap keeps at least this far from the box.
+constexpr double kLeastDetourOffset = 12.0;
+// Obstacles this close to a box's band count as lying beside the side (they narrow its detour).
+constexpr double kDetourBand = kLineGap;
+// A gap this narrow next to a side holds no detour line (kLeastDetourOffset from each box would not fit).
+constexpr double kNarrowestDetourGap = 16.0;
+// A moved line keeps this far from a box it does not join, or as far as it was when that is less: a gap
+// a little short of kLineGap, so that a spread line may still use a lane near a box.
+constexpr double kSpreadBoxClearance = 6.0;
+
+// A loop that would run along another table or an earlier loop moves its lanes in steps of one line gap,
+// at most this many steps out or in, and never nearer its own box than the end symbols need with a gap
+// before the bend.
+constexpr double kLoopShiftStep = kLineGap;
+constexpr int kLoopShiftSteps = 6;
+constexpr double kLoopLeastDistance = kEndSymbolSize + 6.0;
+
+// --- Ends
+
+// The stub that leaves a slot along its side's normal: the end symbol and a bend's arc fit on it, with
+// 2 to spare.
+constexpr double kStubLength = kEndSymbolSize + kBendRadius + 2.0;
+// Sides that face each other across a gap narrower than this share it: each stub takes kFacingStubShare
+// of the gap, at least kShortestStub.
+constexpr double kFacingStubGap = 56.0;
+constexpr double kFacingStubShare = 0.35;
+// A stub that moves with the segment after it keeps at least this length, or the one it had when that is
+// less: the end symbol needs the room before the bend.
+constexpr double kShortestStub = 8.0;
+// Slots on one side stay this far apart: two end symbols side by side, with a gap between them.
+constexpr double kSlotSpacing = kEndSymbolSize + 2.0;
+// Two slots this close would send their lines off as one: a slot moved off another keeps kSlotSpacing
+// where the side has room, else one line gap.
+constexpr double kLeastSlotSpacing = kLineGap;
+// A slot keeps from the corners of its side 0.18 of the side's length, within these limits: a line that
+// leaves next to a corner reads as belonging to the other side. The router's ports keep a little more
+// than the slots the edge places, so that a candidate through a port fits the placed slot too.
+constexpr double kSlotCornerShare = 0.18;
+constexpr double kLeastSlotInset = 5.0;
+constexpr double kMostSlotInset = 14.0;
+constexpr double kLeastPortInset = 6.0;
+constexpr double kMostPortInset = 16.0;
+// Slots spread along a side, several of them, come closer to the corners than one placed alone (0.12 of
+// the side's length, within these limits): on a short side the room between them matters more.
+constexpr double kSpreadCornerShare = 0.12;
+constexpr double kLeastSpreadInset = 4.0;
+constexpr double kMostSpreadInset = 12.0;
+
+// Every candidate route stays within kDetourOffset + kStubLength of its two boxes and their ports, and an
+// entity further off than 2 × kDetourOffset moves no detour channel: entities beyond this margin around
+// the boxes cannot change a candidate route.
+constexpr double kCandidateReach = 100.0;
+static_assert(kCandidateReach >= kDetourOffset + kStubLength && kCandidateReach >= 2 * kDetourOffset);
+
+// --- What a route costs
+
+// A route's cost: hits × hit + bends × bend + length, where a hit is a segment that touches a box it does
+// not join. Every pass that weighs routes uses this model; the passes weigh bends differently, each with
+// its weights below and the reason for them.
+struct RouteCosts {
+    double hit;
+    double bend;
+
+    constexpr double of(int hits, int bends, double length) const
+    {
+        return hits * hit + bends * bend + length;
+    }
+};
+
+// The candidate router and the side choice's last word (a route for the sides now chosen): a hit costs
+// more than any clean route, a bend more than the length any route on a diagram saves by it. Fewer hits
+// win, then fewer bends, then the shorter route, and among equals the candidate tried first.
+constexpr RouteCosts kCandidateCosts{1000000.0, 8000.0};
+// The route search runs only where every candidate hits a box, and threads the gaps between the boxes: it
+// never hits, and there the route with the fewest bends is the one around the whole group of boxes. A
+// bend is worth a short detour (about two lanes' width and a stub), not any detour.
+constexpr RouteCosts kSearchCosts{kCandidateCosts.hit, 60.0};
+// The side choice weighs the best route of every side pair, which differ in length by the boxes' sizes
+// more than by their bends: a bend counts as a little length, so that the shorter pair wins.
+constexpr RouteCosts kSideChoiceCosts{kCandidateCosts.hit, 36.0};
+// A route with more bends than this is no candidate: it reads as a detour around the diagram.
+constexpr int kMostBends = 3;
+// The scores of routes that only win where nothing better exists: one that crosses a box (above any clean
+// route's score), one that turns back through its own box, one with too many bends.
+constexpr double kCrossingScore = 1e12;
+constexpr double kThroughOwnBoxScore = 1e14;
+constexpr double kTooManyBendsScore = 1e15;
