@@ -27,8 +27,10 @@ const QString& titleCharacters()
 constexpr int kOversample = 8;
 // Room around a glyph's cell, in pixels at a zoom of 1: bold strokes reach slightly past the advance.
 constexpr double kRoom = 1.0;
-// The header band of a box as the analysis finds it, from the outline to the header rule, at a zoom of 1.
-constexpr double kHeaderBand = 24.5;
+// The header band of a box as the analysis finds it at a zoom of 1: the canvas's header less the ink of
+// the outline above it and the rule below it, each grown by the cleaning of the working bitmap.
+constexpr double kOutlineAndRuleInk = 3.5;
+constexpr double kHeaderBand = entity_box::kHeaderHeight - kOutlineAndRuleInk;
 // The sub-pixel places at which characters are drawn, in each direction.
 constexpr int kPhases = 8;
 // The scales tried about the one that the header bands' height gives, as factors of it.
