@@ -1,6 +1,7 @@
 // Text assignment: text lines and OCR words placed into boxes as titles and attribute rows.
 #include "imageimport/TextAssignment.h"
 
+#include "imageimport/EventLoopYield.h"
 #include "imageimport/TextRules.h"
 
 #include <QCoreApplication>
@@ -381,7 +382,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
         mendSharedPrefix(attributes);
         if (!attributes.isEmpty())
             box.attributes = attributes;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        yieldToEventLoopOnGuiThread();
     }
 }
 

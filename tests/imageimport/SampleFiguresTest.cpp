@@ -119,7 +119,7 @@ private slots:
             painter.setPen(Qt::black);
             painter.drawText(QPoint(10, 40), QStringLiteral("customer orders"));
         }
-        m_engineReads = !recognizeTextWithWindowsOcr(image).isEmpty();
+        m_engineReads = !recognizePictureWords(image).isEmpty();
     }
 
     void figures_data()

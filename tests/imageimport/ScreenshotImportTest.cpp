@@ -38,8 +38,8 @@ private slots:
     {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(24);
-        m_engineReads = !recognizeTextWithWindowsOcr(drawnText(QStringLiteral("customer orders"), font,
-                                                               QSize(400, 60), QPoint(10, 40)))
+        m_engineReads = !recognizePictureWords(drawnText(QStringLiteral("customer orders"), font,
+                                                         QSize(400, 60), QPoint(10, 40)))
                              .isEmpty();
     }
 
