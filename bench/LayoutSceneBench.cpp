@@ -1,7 +1,7 @@
 #include "../tests/scene/AutoLayoutTestScenes.h"
 
-#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/items/SlotItem.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/scene/LayoutScene.h"
 
 #include <QCryptographicHash>

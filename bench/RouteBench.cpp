@@ -1,10 +1,10 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
-#include "diagram/edges/LayoutSides.h"
-#include "diagram/edges/OrthogonalRouteSearch.h"
-#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <QGraphicsScene>
 #include <QtTest>

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # Layers from the bottom; a folder may include its own layer and those below. Folders on one line are peers.
 layers='
 model
-diagram/style
+diagram/style diagram/routing
 diagram/items
 diagram/edges
 diagram/scene

@@ -3,12 +3,12 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/EntityViewEdgeItem.h"
-#include "diagram/edges/LayoutSides.h"
-#include "diagram/edges/OrthogonalRouteSearch.h"
-#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/items/SlotItem.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
+#include "diagram/routing/RouteGeometry.h"
 #include "diagram/style/ThemeManager.h"
 
 #include "EdgeTestSupport.h"

@@ -2,10 +2,10 @@
 #include "TestRegistry.h"
 
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/LayoutSides.h"
-#include "diagram/edges/OrthogonalRouteSearch.h"
-#include "diagram/edges/RouteGeometry.h"
-#include "diagram/edges/RouteObstacleIndex.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
+#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RouteObstacleIndex.h"
 
 #include <QCryptographicHash>
 #include <QtTest>

@@ -2,8 +2,8 @@
 #include "TestRegistry.h"
 
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/SlotItem.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/RouteGeometry.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

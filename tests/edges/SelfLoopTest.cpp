@@ -1,9 +1,9 @@
 #include "TestRegistry.h"
 
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include "EdgeTestSupport.h"
 

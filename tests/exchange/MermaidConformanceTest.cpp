@@ -86,7 +86,7 @@ void MermaidConformanceTest::initTestCase()
         texts.append(m_texts.last());
     }
     // The sample schemas as the window exports them: imported, loaded, written again.
-    for (const sample_schemas::Sample& sample : sample_schemas::samples()) {
+    for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
         m_texts.append(sample_schemas::exportedSample(sample.file));
         QVERIFY2(!m_texts.last().isEmpty(), qPrintable(sample.file));
         texts.append(m_texts.last());
@@ -169,7 +169,7 @@ void MermaidConformanceTest::sampleSchemas_data()
     QTest::addColumn<int>("tables");
     QTest::addColumn<int>("relationships");
     int i = int(mermaid_test::fixtures().size());
-    for (const sample_schemas::Sample& sample : sample_schemas::samples())
+    for (const sample_schemas::Sample& sample : sample_schemas::allSamples())
         QTest::newRow(sample.name) << i++ << sample.tables << sample.relationships;
 }
 

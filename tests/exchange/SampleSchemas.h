@@ -47,6 +47,34 @@ inline const QList<Sample>& samples()
     return list;
 }
 
+// Samples no threshold was tuned on: a check that what was tuned on the ones above holds elsewhere.
+inline const QList<Sample>& heldOutSamples()
+{
+    static const QList<Sample> list = {
+        // Composite primary keys whose columns are foreign keys too; two link tables between one pair.
+        {"employees database", QStringLiteral("employees-database.mmd"), 6, 6},
+        // A manager is an employee; departments and employees join each other both ways, both through a
+        // manager_id; a history table keyed on (employee_id, start_date) with three parents; NUMBER(8,2).
+        {"human resources schema", QStringLiteral("hr-schema.mmd"), 7, 10},
+        // Every table keys on Id; two lines from Posts to itself, two from Users to Posts, two from Posts to
+        // the link table and two to Tags; front matter.
+        {"Q&A site data dump", QStringLiteral("qa-site-dump.mmd"), 8, 15},
+        // Tables of 78 and 82 rows; five lines from the user table to itself, one from the third-party
+        // table to itself; a creating and a modifying user on four tables; two tables joined both ways.
+        {"ERP third parties", QStringLiteral("erp-third-parties.mmd"), 12, 31},
+        // Titles with their schema in brackets; a people table most tables name as LastEditedBy, People
+        // itself too; up to five keys from one table to People; two self-references on the sales side.
+        {"wholesale importers", QStringLiteral("wholesale-importers.mmd"), 31, 98},
+    };
+    return list;
+}
+
+inline const QList<Sample>& allSamples()
+{
+    static const QList<Sample> list = samples() + heldOutSamples();
+    return list;
+}
+
 inline QString samplePath(const QString& file)
 {
     return QStringLiteral(QT_TESTCASE_SOURCEDIR "/exchange/samples/") + file;
@@ -164,14 +192,14 @@ inline QString relabelledSample(const QString& file, const QString& label)
     return text;
 }
 
-// The rows of a test that reads every sample with each relationship's label replaced: by a verb, and by
-// no text, as real Mermaid files label their lines.
-inline void addRelabelledRows()
+// The rows of a test that reads each sample of `list` with each relationship's label replaced: by a verb,
+// and by no text, as real Mermaid files label their lines.
+inline void addRelabelledRows(const QList<Sample>& list = samples())
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("relationships");
     QTest::addColumn<QString>("label");
-    for (const Sample& s : samples()) {
+    for (const Sample& s : list) {
         QTest::addRow("%s, verb", s.name) << s.file << s.relationships << QStringLiteral("has");
         QTest::addRow("%s, no text", s.name) << s.file << s.relationships << QStringLiteral("\"\"");
     }

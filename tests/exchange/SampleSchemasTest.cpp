@@ -67,7 +67,7 @@ void addSamples()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("tables");
     QTest::addColumn<int>("relationships");
-    for (const Sample& sample : samples())
+    for (const Sample& sample : allSamples())
         QTest::newRow(sample.name) << sample.file << sample.tables << sample.relationships;
 }
 
@@ -266,7 +266,7 @@ void SampleSchemasTest::selfRelationshipNeverTakesThePrimaryKey()
 
 void SampleSchemasTest::everyLineIsARelationship_data()
 {
-    addRelabelledRows();
+    addRelabelledRows(allSamples());
 }
 
 // Real files label their lines with a verb or with nothing, and Mermaid draws every line: two keys between

@@ -6,9 +6,9 @@
 #include "LayoutTestGraphs.h"
 
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/LayoutSides.h"
-#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/RouteGeometry.h"
 #include "diagram/scene/ERScene.h"
 
 #include <QJsonArray>

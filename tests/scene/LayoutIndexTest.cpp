@@ -1,8 +1,8 @@
 #include "TestRegistry.h"
 
 #include "diagram/edges/LayoutObstacleCache.h"
-#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/routing/RouteGeometry.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/LayoutTidy.h"
 

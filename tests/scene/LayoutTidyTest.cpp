@@ -4,9 +4,9 @@
 #include "LayoutSceneFixtures.h"
 
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/LayoutScene.h"
 #include "diagram/scene/LayoutTidy.h"

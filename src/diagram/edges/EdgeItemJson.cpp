@@ -1,9 +1,9 @@
 #include "diagram/edges/EdgeItem.h"
 
-#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SceneCoordinates.h"
 #include "diagram/items/SlotItem.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

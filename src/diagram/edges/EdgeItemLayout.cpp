@@ -1,9 +1,9 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
-#include "diagram/edges/LayoutSides.h"
-#include "diagram/edges/OrthogonalRouteSearch.h"
-#include "diagram/edges/RectGrid.h"
-#include "diagram/edges/RouteGeometry.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
+#include "diagram/routing/RectGrid.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"

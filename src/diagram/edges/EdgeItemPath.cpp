@@ -1,5 +1,5 @@
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/RouteGeometry.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"

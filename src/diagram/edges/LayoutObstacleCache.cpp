@@ -1,9 +1,11 @@
 #include "diagram/edges/LayoutObstacleCache.h"
 
-#include "diagram/edges/RectGrid.h"
-#include "diagram/edges/RouteGeometry.h"
-#include "diagram/edges/RouteObstacleIndex.h"
+#include "diagram/edges/EdgeItem.h"
+
 #include "diagram/items/EntityItem.h"
+#include "diagram/routing/RectGrid.h"
+#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RouteObstacleIndex.h"
 
 #include <QGraphicsScene>
 #include <QSet>
@@ -109,4 +111,14 @@ LayoutObstacleCache::indexedObstacles(const QGraphicsItem* fromEnd, const QGraph
         m_index = std::make_unique<RouteObstacleIndex>(boxes);
     }
     return {m_index.get(), m_entryOf.value(fromEnd, -1), m_entryOf.value(toEnd, -1)};
+}
+
+QList<QRectF> entityObstacles(QGraphicsScene* scene, const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
+                              const QRectF* region)
+{
+    if (!scene)
+        return {};
+    if (const LayoutObstacleCache* cache = LayoutObstacleCache::active(scene))
+        return cache->obstacles(fromEnd, toEnd, region);
+    return entityObstacleRects(scene, fromEnd, toEnd, region);
 }

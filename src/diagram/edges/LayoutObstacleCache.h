@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagram/edges/OrthogonalRouteSearch.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
 
 #include <QHash>
 #include <QList>
@@ -56,3 +56,8 @@ private:
     mutable QHash<const QGraphicsItem*, int> m_entryOf;
     LayoutObstacleCache* m_outer;
 };
+
+// The inset scene rectangles of the scene's entities other than the two ends, all of them or those whose
+// boxes meet `region`; none without a scene.
+QList<QRectF> entityObstacles(QGraphicsScene* scene, const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
+                              const QRectF* region = nullptr);

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "diagram/routing/SlotSide.h"
+
 #include <QGraphicsRectItem>
 #include <QPointF>
 
 class EdgeItem;
 class EntityItem;
-
-// Side of an entity box where an edge end attaches. The edge reader may store any number here;
-// only the four sides snap.
-enum class SlotSide : int { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
 // The small handle on an entity's border where one end of an edge attaches. A child of its entity,
 // so it moves with the box; the user drags it along the outline.

@@ -2,10 +2,10 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
-#include "diagram/edges/OrthogonalRouteSearch.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/scene/LayoutTidy.h"
 #include "model/DiagramDocument.h"
 #include "model/Log.h"

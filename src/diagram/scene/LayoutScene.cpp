@@ -2,9 +2,9 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
-#include "diagram/edges/RectGrid.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SceneCoordinates.h"
+#include "diagram/routing/RectGrid.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/LayoutForce.h"
 #include "diagram/scene/LayoutNode.h"

@@ -3,9 +3,9 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
-#include "diagram/edges/LayoutSides.h"
-#include "diagram/edges/RouteGeometry.h"
 #include "diagram/items/EntityItem.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <QGraphicsScene>
 #include <QHash>

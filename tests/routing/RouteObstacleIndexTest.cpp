@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "diagram/edges/RouteObstacleIndex.h"
+#include "diagram/routing/RouteObstacleIndex.h"
 
 #include <QtTest>
 

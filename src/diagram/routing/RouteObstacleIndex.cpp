@@ -1,7 +1,7 @@
-#include "diagram/edges/RouteObstacleIndex.h"
+#include "diagram/routing/RouteObstacleIndex.h"
 
-#include "diagram/edges/OrthogonalRouteSearch.h"
-#include "diagram/edges/RouteGeometry.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <algorithm>
 #include <cmath>

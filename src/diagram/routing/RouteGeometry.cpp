@@ -1,6 +1,6 @@
-#include "diagram/edges/RouteGeometry.h"
+#include "diagram/routing/RouteGeometry.h"
 
-#include "diagram/edges/RectGrid.h"
+#include "diagram/routing/RectGrid.h"
 
 #include <QLineF>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
 #include "TestRegistry.h"
 
-#include "diagram/edges/LayoutSides.h"
-#include "diagram/edges/RectGrid.h"
-#include "diagram/edges/RouteGeometry.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/RectGrid.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagram/items/SlotItem.h"
+#include "diagram/routing/SlotSide.h"
 
 #include <QList>
 #include <QPointF>
@@ -8,9 +8,6 @@
 
 #include <climits>
 #include <utility>
-
-class QGraphicsItem;
-class QGraphicsScene;
 
 // Side choice for the edges of a laid-out diagram: which sides of two boxes an edge should attach to,
 // and how good a route between them is. Routes and rectangles are in scene coordinates.
@@ -34,11 +31,6 @@ struct SidePairScore {
     int hits = 0;
     double score = 0.0;
 };
-
-// The inset scene rectangles of the scene's entities other than the two ends, all of them or those whose
-// boxes meet `region`; none without a scene.
-QList<QRectF> entityObstacles(QGraphicsScene* scene, const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
-                              const QRectF* region = nullptr);
 
 // Where any route the router can build between the two boxes runs, with room for the obstacles that
 // shape its detour channels: entities outside it cannot change the router's choice.

@@ -1,10 +1,7 @@
-#include "diagram/edges/LayoutSides.h"
+#include "diagram/routing/LayoutSides.h"
 
-#include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/LayoutObstacleCache.h"
-#include "diagram/edges/RouteGeometry.h"
-
-#include <QGraphicsScene>
+#include "diagram/routing/CandidateRouter.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,16 +48,6 @@ bool faceAcrossGap(const QRectF& a, const QRectF& b, bool x, SidePair* pair)
 }
 
 } // namespace
-
-QList<QRectF> entityObstacles(QGraphicsScene* scene, const QGraphicsItem* fromEnd, const QGraphicsItem* toEnd,
-                              const QRectF* region)
-{
-    if (!scene)
-        return {};
-    if (const LayoutObstacleCache* cache = LayoutObstacleCache::active(scene))
-        return cache->obstacles(fromEnd, toEnd, region);
-    return entityObstacleRects(scene, fromEnd, toEnd, region);
-}
 
 QRectF routeSearchArea(const QRectF& fromRect, const QRectF& toRect)
 {

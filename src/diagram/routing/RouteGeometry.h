@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagram/items/SlotItem.h"
+#include "diagram/routing/SlotSide.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,7 +1,7 @@
 // The routes already laid, as the route search sees them.
-#include "diagram/edges/OrthogonalRouteSearch.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
 
-#include "diagram/edges/RouteGeometry.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "diagram/edges/RectGrid.h"
+#include "diagram/routing/RectGrid.h"
 
 #include <QtAlgorithms>
 
@@ -143,7 +143,8 @@ bool RectGrid::candidates(const QRectF& region, QList<int>& out, bool ascending)
     int y0 = 0;
     int x1 = 0;
     int y1 = 0;
-    if (!cellRange(region, x0, y0, x1, y1) || qint64(x1 - x0 + 1) * qint64(y1 - y0 + 1) > qint64(m_rects.size()))
+    if (!cellRange(region, x0, y0, x1, y1) ||
+        qint64(x1 - x0 + 1) * qint64(y1 - y0 + 1) > qint64(m_rects.size()))
         return false;
     ++m_query;
     auto take = [&](int i) {

@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
-#include "diagram/edges/LayoutSides.h"
-#include "diagram/edges/RouteGeometry.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/RouteGeometry.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "diagram/edges/OrthogonalRouteSearch.h"
+#include "diagram/routing/OrthogonalRouteSearch.h"
 
-#include "diagram/edges/RouteGeometry.h"
-#include "diagram/edges/RouteObstacleIndex.h"
+#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RouteObstacleIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +49,8 @@ int directionOut(SlotSide side)
 
 bool finite(const QRectF& r)
 {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
 }
 
 bool finite(QPointF p)
@@ -70,8 +71,14 @@ double freeRun(QPointF port, int dir, const QList<QRectF>& boxes)
         if (lateral < lo || lateral > hi)
             continue;
         const double pos = alongX ? port.x() : port.y();
-        const double nearFace = (dir == PlusX) ? b.left() : (dir == MinusX) ? -b.right() : (dir == PlusY) ? b.top() : -b.bottom();
-        const double farFace = (dir == PlusX) ? b.right() : (dir == MinusX) ? -b.left() : (dir == PlusY) ? b.bottom() : -b.top();
+        const double nearFace = (dir == PlusX)    ? b.left()
+                                : (dir == MinusX) ? -b.right()
+                                : (dir == PlusY)  ? b.top()
+                                                  : -b.bottom();
+        const double farFace = (dir == PlusX)    ? b.right()
+                               : (dir == MinusX) ? -b.left()
+                               : (dir == PlusY)  ? b.bottom()
+                                                 : -b.top();
         const double p = (dir == PlusX || dir == PlusY) ? pos : -pos;
         if (farFace < p)
             continue; // behind the port
