@@ -221,6 +221,34 @@ void readSvgBoxesWithOcr(RecognitionResult& result, const QList<OcrWord>& words,
     }
 }
 
+// Stage: canvas titles, for an SVG picture. Its titles are read again as our canvas draws them, from the
+// rendering brought to one pixel per unit (our export's units are the canvas's at 100 %); a picture of
+// another program's diagram fits poorly and keeps the engine's titles.
+// Titles that the SVG's own text elements gave stay as written.
+void readSvgCanvasTitles(RecognitionResult& result, const QList<bool>& written, const QImage& rendering,
+                         const QRectF& frame)
+{
+    if (!(frame.width() > 0) || !(frame.height() > 0))
+        return;
+    const QSize size = frame.size().toSize();
+    if (size.isEmpty() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide)
+        return;
+    const QImage unit = rendering.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QTransform toUnit = QTransform::fromTranslate(-frame.x(), -frame.y());
+    QList<QRectF> bands;
+    QStringList given;
+    for (int i = 0; i < result.boxes.size(); ++i) {
+        const RecognizedBox& box = result.boxes.at(i);
+        bands.append(written.value(i) ? QRectF() : toUnit.mapRect(canvasHeaderBand(box.box)));
+        given.append(box.title);
+    }
+    const QList<CanvasTitleReading> readings = readCanvasTitles(unit, bands, given);
+    for (int i = 0; i < result.boxes.size(); ++i) {
+        if (canvasReadingWins(readings.at(i)))
+            result.boxes[i].title = readings.at(i).text;
+    }
+}
+
 } // namespace
 
 bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
@@ -246,17 +274,18 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     found.boxes = boxesWithTitleBands(bitmap, rects);
     // OCR and assignment: from the picture at its own size (the OCR layer enlarges it once, as it needs).
     readBoxTexts(found, readable, bitmap, rects);
+    // Names mended from the other boxes: a key's underline hides a character now and then.
+    mendNamesFromOtherBoxes(found.boxes);
     // Connectors.
     found.links = connectorLinks(working, found.boxes);
-    if (factor != 1.0) {
+    if (factor != 1.0)
         mapBoxes(found.boxes, QTransform::fromScale(double(thresholded.width()) / working.width(),
                                                     double(thresholded.height()) / working.height()));
-        // Small titles, then canvas titles.
-        const QList<QRectF> headers = headerBands(found.boxes);
-        readCanvasTitlesInto(found.boxes, headers, readable,
-                             QTransform::fromScale(double(readable.width()) / thresholded.width(),
-                                                   double(readable.height()) / thresholded.height()));
-    }
+    // Small titles, then canvas titles.
+    const QList<QRectF> headers = headerBands(found.boxes);
+    readCanvasTitlesInto(found.boxes, headers, readable,
+                         QTransform::fromScale(double(readable.width()) / thresholded.width(),
+                                               double(readable.height()) / thresholded.height()));
     result = found;
     return true;
 }
@@ -265,9 +294,15 @@ void readSvgBoxTexts(RecognitionResult& result, const QImage& rendering, const Q
 {
     if (rendering.isNull())
         return;
+    QList<bool> written;
+    for (const RecognizedBox& box : std::as_const(result.boxes))
+        written.append(!box.title.trimmed().isEmpty());
     const QList<OcrWord> words = recognizePictureWords(rendering);
-    if (!words.isEmpty())
+    if (!words.isEmpty()) {
         readSvgBoxesWithOcr(result, words, rendering.size(), frame);
-    else
+        mendNamesFromOtherBoxes(result.boxes);
+        readSvgCanvasTitles(result, written, rendering, frame);
+    } else {
         readSvgBoxesWithGlyphs(result, rendering, frame);
+    }
 }

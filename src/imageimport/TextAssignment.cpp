@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -483,5 +484,57 @@ void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& a
         if (type.isEmpty())
             type = defaultType(name);
         attributes.append(RecognizedAttribute {name, type});
+    }
+}
+
+namespace {
+
+// Whether `read` is `name` with one character left out: the engine loses an underscore, or a letter at
+// the end of a name, where the underline of a key runs through them.
+bool lacksOneCharacter(const QString& read, const QString& name)
+{
+    if (read.size() + 1 != name.size())
+        return false;
+    qsizetype i = 0;
+    while (i < read.size() && read.at(i) == name.at(i))
+        ++i;
+    return QStringView(read).mid(i) == QStringView(name).mid(i + 1);
+}
+
+} // namespace
+
+void mendNamesFromOtherBoxes(QList<RecognizedBox>& boxes)
+{
+    // The names each box holds.
+    QList<QSet<QString>> held;
+    QHash<QString, int> boxesHolding;
+    for (const RecognizedBox& box : std::as_const(boxes)) {
+        QSet<QString> names;
+        for (const RecognizedAttribute& attribute : box.attributes)
+            names.insert(attribute.name);
+        for (const QString& name : std::as_const(names))
+            ++boxesHolding[name];
+        held.append(names);
+    }
+    for (int b = 0; b < boxes.size(); ++b) {
+        for (RecognizedAttribute& attribute : boxes[b].attributes) {
+            QString& name = attribute.name;
+            if (name.isEmpty())
+                continue;
+            QString found;
+            int candidates = 0;
+            for (auto it = boxesHolding.cbegin(); it != boxesHolding.cend(); ++it) {
+                const QString& other = it.key();
+                // A box that holds both has two columns.
+                if (other.size() < kLeastMendedName || !other.contains(QLatin1Char('_')) ||
+                    held.at(b).contains(other) || !lacksOneCharacter(name, other))
+                    continue;
+                found = other;
+                ++candidates;
+            }
+            // Two names it could be: neither is taken.
+            if (candidates == 1)
+                name = found;
+        }
     }
 }

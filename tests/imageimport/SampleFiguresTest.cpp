@@ -76,27 +76,34 @@ QString share(int part, int whole)
 }
 
 // The samples a road is judged on: those tuned on, and those only checked on.
-void addRows(const QList<QPair<QString, QString>>& samples, const char* set)
+// Of the large samples and the four roads the other rows stand for, only with TESSVAR_FIGURES=all: the
+// whole table takes an hour under the sanitizers.
+constexpr int kMostTablesByDefault = 16;
+
+bool isDefaultRoad(Road road)
 {
+    return road == Road::Svg || road == Road::Png || road == Road::Light100 || road == Road::Dark50;
+}
+
+void addRows(const QList<sample_schemas::Sample>& samples, const char* set)
+{
+    const bool all = qEnvironmentVariable("TESSVAR_FIGURES") == QLatin1String("all");
     const QString only = qEnvironmentVariable("TESSVAR_FIGURES_SAMPLE");
     const QString roads = qEnvironmentVariable("TESSVAR_FIGURES_ROAD");
-    for (const auto& [name, path] : samples) {
-        if (!only.isEmpty() && !name.contains(only))
+    for (const sample_schemas::Sample& sample : samples) {
+        const QString name = QString::fromLatin1(sample.name);
+        const QString path =
+            sample.file.contains(QLatin1Char('/')) ? sample.file : sample_schemas::samplePath(sample.file);
+        if ((!only.isEmpty() && name != only) ||
+            (only.isEmpty() && !all && sample.tables > kMostTablesByDefault))
             continue;
         for (Road road : {Road::Svg, Road::Png, Road::Light100, Road::Dark100, Road::Light50, Road::Dark50}) {
-            if (!roads.isEmpty() && !QString::fromLatin1(roadName(road)).contains(roads))
+            if ((!roads.isEmpty() && !QString::fromLatin1(roadName(road)).contains(roads)) ||
+                (roads.isEmpty() && !all && !isDefaultRoad(road)))
                 continue;
             QTest::addRow("%s: %s, %s", set, qPrintable(name), roadName(road)) << path << int(road);
         }
     }
-}
-
-QList<QPair<QString, QString>> namedPaths(const QList<sample_schemas::Sample>& samples)
-{
-    QList<QPair<QString, QString>> paths;
-    for (const sample_schemas::Sample& s : samples)
-        paths.append({QString::fromLatin1(s.name), sample_schemas::samplePath(s.file)});
-    return paths;
 }
 
 } // namespace
@@ -126,10 +133,10 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("road");
-        addRows(namedPaths(sample_schemas::samples()), "tuned");
+        addRows(sample_schemas::samples(), "tuned");
+        addRows(sample_schemas::heldOutSamples(), "held out");
         // Shapes that once broke the reader: tables of 95 and 60 columns, keys that are foreign keys too.
-        addRows({{QStringLiteral("wide tables"), QFINDTESTDATA("imageimport/fixtures/wide_tables.mmd")}},
-                "case");
+        addRows({{"wide tables", QFINDTESTDATA("imageimport/fixtures/wide_tables.mmd"), 4, 3}}, "case");
     }
     void figures()
     {
