@@ -489,16 +489,20 @@ void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& a
 
 namespace {
 
-// Whether `read` is `name` with one character left out: the engine loses an underscore, or a letter at
-// the end of a name, where the underline of a key runs through them.
-bool lacksOneCharacter(const QString& read, const QString& name)
+// Whether `read` is `name` without an underscore, without its last letter or without both its ends: what
+// the engine loses where the underline of a key runs through a name. A letter lost inside is no such
+// loss: "P_PARTKEY" is no "PS_PARTKEY" cut short.
+bool isCutShort(const QString& read, const QString& name)
 {
+    if (read.size() + 2 == name.size())
+        return QStringView(name).mid(1, read.size()) == read;
     if (read.size() + 1 != name.size())
         return false;
     qsizetype i = 0;
     while (i < read.size() && read.at(i) == name.at(i))
         ++i;
-    return QStringView(read).mid(i) == QStringView(name).mid(i + 1);
+    return (i == read.size() || name.at(i) == QLatin1Char('_')) &&
+           QStringView(read).mid(i) == QStringView(name).mid(i + 1);
 }
 
 } // namespace
@@ -527,7 +531,7 @@ void mendNamesFromOtherBoxes(QList<RecognizedBox>& boxes)
                 const QString& other = it.key();
                 // A box that holds both has two columns.
                 if (other.size() < kLeastMendedName || !other.contains(QLatin1Char('_')) ||
-                    held.at(b).contains(other) || !lacksOneCharacter(name, other))
+                    held.at(b).contains(other) || !isCutShort(name, other))
                     continue;
                 found = other;
                 ++candidates;

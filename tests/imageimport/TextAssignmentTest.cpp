@@ -253,7 +253,10 @@ private slots:
         row("short names stay", "codes / code", "codes / code");
         row("names without an underscore stay", "customers / customer", "customers / customer");
         row("two names it could be", "item_no|item_na / item_n", "item_no|item_na / item_n");
-        row("two letters lost stay", "emp_no / em_n", "emp_no / em_n");
+        row("both ends lost", "emp_no / mp_n|salary", "emp_no / emp_no|salary");
+        row("two letters lost inside stay", "emp_no / em_n", "emp_no / em_n");
+        row("a letter lost inside stays", "PS_PARTKEY|PS_SUPPKEY / P_PARTKEY|P_NAME / S_SUPPKEY|S_NAME",
+            "PS_PARTKEY|PS_SUPPKEY / P_PARTKEY|P_NAME / S_SUPPKEY|S_NAME");
     }
     void namesFromOtherBoxes()
     {
