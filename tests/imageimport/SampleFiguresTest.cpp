@@ -67,6 +67,13 @@ Floors floorsOf(Road road)
     return {};
 }
 
+// Rows that do not yet reach a goal, as "set: sample, road|measure": their figures are reported, not held.
+bool isShortOfGoal(const QString& tag, QLatin1String measure)
+{
+    static const QStringList shortfalls = {};
+    return shortfalls.contains(tag + QLatin1Char('|') + measure);
+}
+
 QString share(int part, int whole)
 {
     return QStringLiteral("%1/%2 (%3 %)")
@@ -193,13 +200,25 @@ private slots:
               qPrintable(share(s.types, s.columns)), qPrintable(share(s.found, s.relationships)),
               s.unmatchedLinks);
 
+        // Each floor is held where it is reached; where it is not yet, the row says so and the figure stays
+        // reported above.
         const Floors floors = floorsOf(r);
-        QVERIFY2(s.share(s.titles, s.tables) >= floors.titles, "titles");
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const auto hold = [&tag](bool reached, const char* measure) {
+            if (isShortOfGoal(tag, QLatin1String(measure))) {
+                if (reached)
+                    qInfo("now reached: %s, %s", qPrintable(tag), measure);
+                return true;
+            }
+            return reached;
+        };
+        QVERIFY2(hold(s.share(s.titles, s.tables) >= floors.titles, "titles"), "titles");
         if (floors.columnNames >= 0)
-            QVERIFY2(s.share(s.columnNames, s.columns) >= floors.columnNames, "column names");
+            QVERIFY2(hold(s.share(s.columnNames, s.columns) >= floors.columnNames, "column names"),
+                     "column names");
         if (floors.types >= 0)
-            QVERIFY2(s.share(s.types, s.columns) >= floors.types, "types");
-        QVERIFY2(s.unmatchedLinks <= floors.inventedPerRelationship * s.relationships,
+            QVERIFY2(hold(s.share(s.types, s.columns) >= floors.types, "types"), "types");
+        QVERIFY2(hold(s.unmatchedLinks <= floors.inventedPerRelationship * s.relationships, "invented links"),
                  "links that match no relationship");
     }
 
