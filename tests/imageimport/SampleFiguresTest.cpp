@@ -6,10 +6,12 @@
 
 #include "app/SceneExport.h"
 #include "diagram/scene/LayoutScene.h"
+#include "imageimport/BitmapAnalysis.h"
 #include "imageimport/PictureImport.h"
 #include "imageimport/WindowsOcr.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -208,6 +210,17 @@ private slots:
                                             QLatin1Char('.') + QFileInfo(path).suffix()));
         }
 
+        // A bitmap longer than the working bitmap's side is analysed reduced: its boxes are in that frame.
+        if (r != Road::Svg) {
+            const QSize size = QImageReader(path).size();
+            const double longer = std::max(size.width(), size.height());
+            if (longer > kMaxBitmapSide) {
+                const QTransform reduced = QTransform::fromScale(kMaxBitmapSide / longer, kMaxBitmapSide / longer);
+                for (QRectF& rect : rects)
+                    rect = reduced.mapRect(rect.translated(-source.topLeft()));
+                source = QRectF();
+            }
+        }
         const RecognitionResult result = recognizeDiagramImage(path, &error);
         const Shares s = measure(diagram, rects, source, result);
         qInfo("FIGURES | %s | boxes %lld/%d | titles %s | columns %s | types %s | relationships %s | "
