@@ -215,7 +215,8 @@ private slots:
             const QSize size = QImageReader(path).size();
             const double longer = std::max(size.width(), size.height());
             if (longer > kMaxBitmapSide) {
-                const QTransform reduced = QTransform::fromScale(kMaxBitmapSide / longer, kMaxBitmapSide / longer);
+                const QTransform reduced =
+                    QTransform::fromScale(kMaxBitmapSide / longer, kMaxBitmapSide / longer);
                 for (QRectF& rect : rects)
                     rect = reduced.mapRect(rect.translated(-source.topLeft()));
                 source = QRectF();
