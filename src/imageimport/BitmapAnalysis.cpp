@@ -8,7 +8,7 @@
 #include "imageimport/PixelComponents.h"
 #include "imageimport/TextAssignment.h"
 #include "imageimport/TextRules.h"
-#include "imageimport/WindowsOcr.h"
+#include "model/EntityBoxGeometry.h"
 
 #include <QPainter>
 #include <QSet>
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kMaxSide = 3600;
+constexpr int kMaxSide = kMaxBitmapSide;
 constexpr uchar kInk = 0;
 constexpr uchar kPaper = 255;
 // Fewer hole pixels than this is no text: a letter after the neighbourhood passes has far more.
@@ -58,10 +58,22 @@ double area(const QRectF& r)
     return r.width() * r.height();
 }
 
+// The smallest box: two letters wide and one row high at the least zoom read.
+constexpr double kLeastBoxWidth = 36;
+constexpr double kLeastBoxHeight = 22;
+// The narrowest box stands on end: a table of the least width with this many rows still is one. Tall
+// tables are real (95 columns and more); the gaps that lines enclose are told apart by their content.
+constexpr int kMostRowsOfNarrowTable = 500;
+constexpr double kLeastAspect =
+    entity_box::kMinWidth / (entity_box::kHeaderHeight + kMostRowsOfNarrowTable * entity_box::kRowPitch);
+// The widest box lies flat: ten times as wide as high is a banner or a title bar alone, not a table.
+constexpr double kMostAspect = 10;
+
 bool passesSizeTest(const QRectF& r)
 {
     const double aspect = r.width() / std::max(r.height(), 1.0);
-    return r.width() >= 36 && r.height() >= 22 && aspect >= 0.18 && aspect <= 10;
+    return r.width() >= kLeastBoxWidth && r.height() >= kLeastBoxHeight && aspect >= kLeastAspect &&
+           aspect <= kMostAspect;
 }
 
 // Edges included, whatever the size.
@@ -343,52 +355,6 @@ bool withinOneEdit(const QString& a, const QString& b)
     const QStringView restA = QStringView(a).mid(i + (a.size() >= b.size() ? 1 : 0));
     const QStringView restB = QStringView(b).mid(i + (b.size() >= a.size() ? 1 : 0));
     return restA == restB;
-}
-
-// Whether a column of one box names the other box: the key guess's score of 8 or more, or, for names
-// the engine misread by one letter ("stoff_id" for staff), stems of four letters or more one letter
-// apart.
-bool columnNamesBox(const RecognizedBox& box, const RecognizedBox& other)
-{
-    if (box.bestAttributeMatchScore(other) >= 8)
-        return true;
-    const QString title = matchStem(other.title);
-    for (const RecognizedAttribute& attribute : box.attributes) {
-        if (!alphanumericLower(attribute.name).endsWith(QLatin1String("id")))
-            continue;
-        const QString stem = matchStem(attribute.name);
-        if (stem.size() >= 4 && title.size() >= 4 && withinOneEdit(stem, title))
-            return true;
-    }
-    return false;
-}
-
-// The title band of a box: from its top down to the rule drawn across it under the title, the first
-// row below the outline whose ink spans nearly the whole inside (text never does, for the gaps between
-// its letters). Null without such a rule in the upper half. Taken from the box itself, it holds at any
-// scale, where a band of fixed height reaches into the first rows of a small picture.
-QRectF titleBandAbove(const QImage& bitmap, const QRectF& box)
-{
-    const int left = std::max(0, int(std::ceil(box.left())) + 4);
-    const int right = std::min(bitmap.width() - 1, int(std::floor(box.right())) - 4);
-    const int top = std::max(0, int(std::ceil(box.top())));
-    const int bottom = std::min(bitmap.height() - 1, int(std::floor(box.top() + 0.5 * box.height())));
-    if (right - left < 20)
-        return QRectF();
-    const auto spans = [&](int y) {
-        const uchar* line = bitmap.constScanLine(y);
-        return 10 * std::count(line + left, line + right + 1, kInk) >= 9 * (right - left + 1);
-    };
-    int y = top;
-    // The outline along the top, then the title's rows, then the rule.
-    while (y <= bottom && spans(y))
-        ++y;
-    const int firstInside = y;
-    while (y <= bottom && !spans(y))
-        ++y;
-    if (y > bottom || y - firstInside < 6)
-        return QRectF();
-    return QRectF(box.x(), box.y(), box.width(), y - box.y());
 }
 
 } // namespace
@@ -923,16 +889,13 @@ QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::fu
     QSet<std::pair<int, int>> recorded;
     for (const QList<int>& touched : lines) {
         // A line between two boxes links them; of lines run together across more boxes, only the
-        // pairs that their texts relate, when any pair is related.
-        bool anyRelated = false;
-        for (int a = 0; a < touched.size() && !anyRelated && touched.size() > 2; ++a) {
-            for (int b = a + 1; b < touched.size() && !anyRelated; ++b)
-                anyRelated = related(touched.at(a), touched.at(b));
-        }
+        // pairs that their texts relate. The others cannot be told from a crossing: a line left out is
+        // drawn again by hand in a moment, an invented one is wrong data nobody sees.
+        const bool runTogether = touched.size() > 2;
         for (int a = 0; a < touched.size(); ++a) {
             for (int b = a + 1; b < touched.size(); ++b) {
                 const std::pair<int, int> pair(touched.at(a), touched.at(b));
-                if (recorded.contains(pair) || (anyRelated && !related(pair.first, pair.second)))
+                if (recorded.contains(pair) || (runTogether && !related(pair.first, pair.second)))
                     continue;
                 recorded.insert(pair);
                 RecognizedLink link;
@@ -945,16 +908,45 @@ QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::fu
     return links;
 }
 
-namespace {
+bool columnNamesBox(const RecognizedBox& box, const RecognizedBox& other)
+{
+    if (box.bestAttributeMatchScore(other) >= 8)
+        return true;
+    const QString title = matchStem(other.title);
+    for (const RecognizedAttribute& attribute : box.attributes) {
+        if (!alphanumericLower(attribute.name).endsWith(QLatin1String("id")))
+            continue;
+        const QString stem = matchStem(attribute.name);
+        if (stem.size() >= 4 && title.size() >= 4 && withinOneEdit(stem, title))
+            return true;
+    }
+    return false;
+}
 
-// Letters smaller than this (a view zoomed out to half or less) are read from an enlarged copy: the
-// analysis measures its gaps, bands and strokes in pixels of text at its usual size.
-constexpr double kSmallLetters = 7.0;
-constexpr double kLetterHeight = 11.0;
-constexpr double kMaxEnlargement = 3.0;
+QRectF titleBandAbove(const QImage& bitmap, const QRectF& box)
+{
+    const int left = std::max(0, int(std::ceil(box.left())) + 4);
+    const int right = std::min(bitmap.width() - 1, int(std::floor(box.right())) - 4);
+    const int top = std::max(0, int(std::ceil(box.top())));
+    const int bottom = std::min(bitmap.height() - 1, int(std::floor(box.top() + 0.5 * box.height())));
+    if (right - left < 20)
+        return QRectF();
+    const auto spans = [&](int y) {
+        const uchar* line = bitmap.constScanLine(y);
+        return 10 * std::count(line + left, line + right + 1, kInk) >= 9 * (right - left + 1);
+    };
+    int y = top;
+    // The outline along the top, then the title's rows, then the rule.
+    while (y <= bottom && spans(y))
+        ++y;
+    const int firstInside = y;
+    while (y <= bottom && !spans(y))
+        ++y;
+    if (y > bottom || y - firstInside < 6)
+        return QRectF();
+    return QRectF(box.x(), box.y(), box.width(), y - box.y());
+}
 
-// The usual height of the picture's letters: the median height of the ink specks shaped like glyphs
-// (neither dots nor lines), or 0 where there are too few to tell. The first few hundred tell.
 double typicalLetterHeight(const QImage& thresholded)
 {
     constexpr size_t kEnough = 300;
@@ -981,128 +973,4 @@ double typicalLetterHeight(const QImage& thresholded)
         return 0.0;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     return heights[heights.size() / 2];
-}
-
-// The analysis in the frame of `thresholded`, the thresholded picture. The text is read from `readable`,
-// the picture dark on light: the reader sees what the shape finder saw, a dark theme's picture as dark
-// text on light.
-bool analyzeThresholded(const QImage& readable, const QImage& thresholded, RecognitionResult& result)
-{
-    const QImage bitmap = cleanThresholded(thresholded);
-    const QList<QRectF> boxes = findBoxes(bitmap);
-    if (boxes.isEmpty())
-        return false;
-
-    result.boxes.clear();
-    for (const QRectF& b : boxes) {
-        RecognizedBox box;
-        box.box = b;
-        box.header = titleBandAbove(bitmap, b);
-        result.boxes.append(box);
-    }
-
-    const QList<OcrWord> words = recognizeTextWithWindowsOcr(readable);
-    if (!words.isEmpty())
-        assignOcrWordsToBoxes(&result, words, readable.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
-    else
-        result.assignTextBlocksToBoxes(readTextBlocks(bitmap, boxes));
-
-    // The neighbourhood passes grow every stroke by a pixel and close gaps of up to four: lines drawn
-    // a few pixels apart would run together and link every box either touches. Lines are traced in
-    // the thresholded picture, where each keeps its own width.
-    // Where lines still run together across several boxes, a column that names the other box (a
-    // foreign-key score of 8 or more, as the key guess asks) tells which of their pairs are drawn.
-    const QList<RecognizedBox>& read = result.boxes;
-    result.links = linksOfLines(findConnectorLines(thresholded, boxes), [&read](int a, int b) {
-        return columnNamesBox(read.at(a), read.at(b)) || columnNamesBox(read.at(b), read.at(a));
-    });
-    return true;
-}
-
-// Titles too small for the engine, read again as our canvas draws them: where the canvas font fits the
-// header band well and better than the engine's text does, its reading replaces that text. A picture of
-// another program's diagram fits poorly and keeps the engine's titles. `toReadable` maps the boxes' frame
-// into the pixels of `readable`.
-// A box found without a header band (a grid line along its top joins the header to the ground outside)
-// is its body alone: its title is looked for above it, in a band as high as the others'. Where it is
-// found, the box takes its header back, and the row that the engine took for its title becomes its first
-// row again. (At the body's own top lies that row, bold for a key: read there, it would pass for a title.)
-void readSmallTitles(const QImage& readable, const QTransform& toReadable, QList<RecognizedBox>& boxes)
-{
-    std::vector<double> heights;
-    for (const RecognizedBox& box : std::as_const(boxes)) {
-        if (!box.header.isNull())
-            heights.push_back(box.header.height());
-    }
-    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
-    const double bandHeight = heights.empty() ? 0.0 : heights[heights.size() / 2];
-
-    // Each box's header band, in the boxes' frame; null where there is none to read.
-    QList<QRectF> headers;
-    QList<QRectF> bands;
-    QStringList given;
-    for (const RecognizedBox& box : std::as_const(boxes)) {
-        const QRectF& b = box.box;
-        QRectF header = box.header;
-        // Above the header rule, which the body's top edge lies just below.
-        if (header.isNull() && bandHeight > 0)
-            header = QRectF(b.x(), b.y() - bandHeight - 1, b.width(), bandHeight);
-        headers.append(header);
-        bands.append(header.isNull() ? QRectF() : toReadable.mapRect(header));
-        given.append(box.title);
-    }
-    const QList<CanvasTitleReading> readings = readCanvasTitles(readable, bands, given);
-    for (int i = 0; i < boxes.size(); ++i) {
-        if (!canvasReadingWins(readings.at(i)))
-            continue;
-        RecognizedBox& box = boxes[i];
-        if (box.header.isNull()) {
-            const RecognizedAttribute row = parseAttributeLine(box.title);
-            if (!row.name.isEmpty() && !row.type.isEmpty())
-                box.attributes.prepend(row);
-            box.box.setTop(headers.at(i).top());
-        }
-        box.header = headers.at(i);
-        box.title = readings.at(i).text;
-    }
-}
-
-} // namespace
-
-bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
-{
-    if (picture.isNull())
-        return false;
-    const QImage readable = darkOnLight(picture);
-    const QImage thresholded = thresholdImage(readable);
-    const double letters = typicalLetterHeight(thresholded);
-    const double longer = std::max(thresholded.width(), thresholded.height());
-    const double factor =
-        letters > 0 && letters < kSmallLetters
-            ? std::min({kLetterHeight / letters, kMaxEnlargement, kMaxSide / std::max(longer, 1.0)})
-            : 1.0;
-    if (factor < 1.2)
-        return analyzeThresholded(readable, thresholded, result);
-    const QImage enlarged = readable.scaled((QSizeF(thresholded.size()) * factor).toSize(),
-                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    RecognitionResult found = result;
-    // The text is read from the picture at its own size: the OCR layer enlarges it once, as it needs.
-    if (!analyzeThresholded(readable, thresholdImage(enlarged), found))
-        return false;
-    // Back into the frame of the picture's own working bitmap.
-    const QTransform back = QTransform::fromScale(double(thresholded.width()) / enlarged.width(),
-                                                  double(thresholded.height()) / enlarged.height());
-    for (RecognizedBox& box : found.boxes) {
-        box.box = back.mapRect(box.box);
-        if (!box.header.isNull())
-            box.header = back.mapRect(box.header);
-        for (QRectF& row : box.rows)
-            row = back.mapRect(row);
-    }
-    readSmallTitles(readable,
-                    QTransform::fromScale(double(readable.width()) / thresholded.width(),
-                                          double(readable.height()) / thresholded.height()),
-                    found.boxes);
-    result = found;
-    return true;
 }

@@ -13,6 +13,9 @@
 // The working bitmap is Format_Grayscale8, 0 ink and 255 paper, at most 3600 pixels on each side;
 // every rectangle produced here is in its pixels.
 
+// The longest side of the working bitmap: bounds every per-pixel pass.
+constexpr int kMaxBitmapSide = 3600;
+
 // The working bitmap of a picture: transparent pixels laid over white, grey, inverted when mostly dark,
 // thresholded by Otsu's method and cleaned by three neighbourhood passes.
 QImage binarizeImage(QImage picture);
@@ -51,7 +54,20 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
 // the order the lines were found.
 QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes);
 // The links of lines: every pair of boxes a line touches, once, from the smaller index to the larger;
-// of a line across three boxes or more, only the pairs that `related` accepts when it accepts any.
+// of a line across three boxes or more, only the pairs that `related` accepts.
 QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::function<bool(int, int)>& related);
+// The usual height of the letters of a thresholded picture: the median height of the ink specks shaped
+// like glyphs (neither dots nor lines), or 0 where there are too few to tell. The first few hundred tell.
+double typicalLetterHeight(const QImage& thresholded);
+// The title band of a box in the working bitmap: from its top down to the rule drawn across it under the
+// title, the first row below the outline whose ink spans nearly the whole inside (text never does, for
+// the gaps between its letters). Null without such a rule in the upper half. Taken from the box itself,
+// it holds at any scale, where a band of fixed height reaches into the first rows of a small picture.
+QRectF titleBandAbove(const QImage& bitmap, const QRectF& box);
+// Whether a column of one box names the other box: the key guess's score of 8 or more, or, for names
+// the engine misread by one letter ("stoff_id" for staff), stems of four letters or more one letter
+// apart.
+bool columnNamesBox(const RecognizedBox& box, const RecognizedBox& other);
 // The whole analysis into result (boxes, their texts, links); false without a box, result untouched.
+// Its stages, in order, are listed in RecognitionPipeline.cpp.
 bool analyzeRasterImage(const QImage& picture, RecognitionResult& result);

@@ -27,8 +27,7 @@ const QString& titleCharacters()
 constexpr int kOversample = 8;
 // Room around a glyph's cell, in pixels at a zoom of 1: bold strokes reach slightly past the advance.
 constexpr double kRoom = 1.0;
-// The header band of a box as the analysis finds it, from the outline to the header rule, at a zoom of 1.
-constexpr double kHeaderBand = 24.5;
+constexpr double kHeaderBand = kCanvasHeaderBand;
 // The sub-pixel places at which characters are drawn, in each direction.
 constexpr int kPhases = 8;
 // The scales tried about the one that the header bands' height gives, as factors of it.
@@ -39,7 +38,9 @@ constexpr int kFittedCells = 48;
 // The zooms at which titles are read: below, a cell is less than two pixels wide; above, the engine reads
 // them well.
 constexpr double kLeastZoom = 0.25;
-constexpr double kMostZoom = 1.0;
+// Up to a whole: at 100 % the engine reads the bold l of a monospaced title as 1 ("11x_user"); the margin
+// is a band's height measured a pixel long.
+constexpr double kMostZoom = 1.1;
 // The most cells read in one picture, some 200 titles.
 constexpr int kMostCells = 4000;
 // The least correlation at which a reading is taken: our titles fit at 0.97 or more, titles in other
@@ -713,6 +714,11 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
             reading.givenScore = givenTextScore(prepared[i], set, given.at(indices[i]).trimmed());
     }
     return readings;
+}
+
+QRectF canvasHeaderBand(const QRectF& box)
+{
+    return QRectF(box.x(), box.y(), box.width(), kCanvasHeaderBand);
 }
 
 bool canvasReadingWins(const CanvasTitleReading& reading)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EntityBoxGeometry.h"
+
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -10,6 +12,13 @@
 // row of equal-pitch cells. Each cell is compared, by normalised correlation of grey values, with the
 // family's characters drawn at the picture's scale and sub-pixel place. It serves where the letters are too
 // small for the OCR engine (a view zoomed out to half); a title in another font matches poorly.
+
+// The header band of a box as the bitmap analysis finds it at a zoom of 1: the canvas's header less the ink
+// of the outline above it and the rule below it, each grown by the cleaning of the working bitmap.
+constexpr double kOutlineAndRuleInk = 3.5;
+constexpr double kCanvasHeaderBand = entity_box::kHeaderHeight - kOutlineAndRuleInk;
+// That band of a box drawn at a zoom of 1 (an SVG picture of our export, in its own units).
+QRectF canvasHeaderBand(const QRectF& box);
 
 struct CanvasTitleReading {
     // The title read; empty when the band holds no ink or is not read.
@@ -26,7 +35,7 @@ struct CanvasTitleReading {
 // a box, in the picture's pixels, from the box's top outline to its header rule. The scale is found once for
 // all bands. given holds a text per band to be scored beside the reading (may be shorter than bands). A
 // null band gives an empty reading, and so does every band where the bands' height tells of titles large
-// enough for the engine (above a zoom of 1) or of cells under two pixels wide, a band far from the others'
+// enough for the engine (above a zoom of 1.1) or of cells under two pixels wide, a band far from the others'
 // height, and the bands beyond some 200 titles.
 QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QRectF>& bands,
                                            const QStringList& given = QStringList());

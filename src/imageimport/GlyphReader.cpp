@@ -1,6 +1,7 @@
 // The built-in glyph reader: templates, glyph cells, line cutting and the two reading entries.
 #include "imageimport/GlyphReader.h"
 
+#include "imageimport/EventLoopYield.h"
 #include "imageimport/PixelComponents.h"
 #include "imageimport/TextRules.h"
 
@@ -451,7 +452,7 @@ QList<TextBlock> readTextBlocks(const QImage& bitmap, const QList<QRectF>& regio
             const QString text = readTextLine(grey, lineRect, templates);
             if (!text.isEmpty()) {
                 blocks.append(TextBlock {QRectF(lineRect), text, false});
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                yieldToEventLoopOnGuiThread();
             }
         }
     }

@@ -3,11 +3,9 @@
 #include "imageimport/PictureImport.h"
 
 #include "imageimport/BitmapAnalysis.h"
-#include "imageimport/GlyphReader.h"
+#include "imageimport/RecognitionPipeline.h"
 #include "imageimport/SvgShapeReader.h"
-#include "imageimport/TextAssignment.h"
 #include "imageimport/TextRules.h"
-#include "imageimport/WindowsOcr.h"
 #include "model/FileRead.h"
 #include "model/ZlibInflate.h"
 
@@ -42,11 +40,6 @@ bool holdsWord(const QString& text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
-QString defaultType(const QString& name)
-{
-    return isIdLikeName(name) ? QStringLiteral("uuid") : QStringLiteral("undefined");
-}
-
 constexpr const char* kSvgTooLarge = kSvgPictureTooLarge;
 
 // What the renderer is given: the file unpacked when it is gzip-compressed ("svgz"), without any
@@ -78,67 +71,6 @@ QImage renderSvg(QSvgRenderer& renderer, QRectF* frame)
     renderer.render(&painter);
     painter.end();
     return rendering;
-}
-
-// Reads what the SVG boxes lack with the built-in glyph reader.
-void readSvgBoxesWithGlyphs(RecognitionResult& result, const QImage& rendering, const QRectF& frame)
-{
-    const QImage ink = binarizeImage(rendering);
-    const double sx = double(ink.width()) / rendering.width();
-    const double sy = double(ink.height()) / rendering.height();
-    int templateHeight = -1;
-    QList<GlyphTemplate> templates;
-    const GlyphReaderContext context {&rendering, &frame, &templateHeight, &templates};
-    for (RecognizedBox& box : result.boxes) {
-        if (box.title.isEmpty() && (box.header.width() != 0 || box.header.height() != 0))
-            box.title = readTextInRect(context, box.header);
-        if (box.title.isEmpty())
-            box.title = readTextInRect(context, QRectF(box.box.x(), box.box.y(), box.box.width(),
-                                                       std::min(0.3 * box.box.height(), 22.0)));
-        if (box.attributes.isEmpty()) {
-            if (!box.rows.isEmpty()) {
-                for (const QRectF& row : std::as_const(box.rows)) {
-                    const QString line = readTextInRect(context, row);
-                    if (line.isEmpty())
-                        continue;
-                    RecognizedAttribute attribute = parseAttributeLine(line);
-                    if (!holdsWord(attribute.name))
-                        continue;
-                    if (attribute.type.isEmpty())
-                        attribute.type = defaultType(attribute.name);
-                    box.attributes.append(attribute);
-                }
-            } else {
-                const QRect p = diagramRectToPixelRect(box.box, rendering, frame, 3);
-                const QRectF r(p.left() * sx, p.top() * sy, (p.right() + 1 - p.left()) * sx,
-                               (p.bottom() + 1 - p.top()) * sy);
-                RecognitionResult single;
-                RecognizedBox copy = box;
-                copy.box = r;
-                single.boxes.append(copy);
-                single.assignTextBlocksToBoxes(readTextBlocks(ink, {r}));
-                if (box.title.isEmpty())
-                    box.title = single.boxes.first().title;
-                box.attributes = single.boxes.first().attributes;
-            }
-        }
-    }
-}
-
-// OCR words for the SVG boxes: read into a copy, and only what a box lacks is taken, so that the
-// exact texts of the SVG's own text elements stay.
-void readSvgBoxesWithOcr(RecognitionResult& result, const QList<OcrWord>& words, QSize pictureSize,
-                         const QRectF& frame)
-{
-    RecognitionResult copy = result;
-    assignOcrWordsToBoxes(&copy, words, pictureSize, frame);
-    for (int i = 0; i < result.boxes.size(); ++i) {
-        RecognizedBox& box = result.boxes[i];
-        if (box.title.trimmed().isEmpty())
-            box.title = copy.boxes.at(i).title;
-        if (box.attributes.isEmpty())
-            box.attributes = copy.boxes.at(i).attributes;
-    }
 }
 
 void exchangeEnds(RecognizedLink& link)
@@ -234,13 +166,7 @@ RecognitionResult recognizeDiagramImage(const QString& path, QString* error)
                 setReason(error, "Could not read shapes from the SVG.");
         } else {
             result = shapes;
-            if (!rendering.isNull()) {
-                const QList<OcrWord> words = recognizeTextWithWindowsOcr(rendering);
-                if (!words.isEmpty())
-                    readSvgBoxesWithOcr(result, words, rendering.size(), frame);
-                else
-                    readSvgBoxesWithGlyphs(result, rendering, frame);
-            }
+            readSvgBoxTexts(result, rendering, frame);
         }
     } else {
         bool tooLarge = false;

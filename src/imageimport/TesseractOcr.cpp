@@ -31,6 +31,18 @@ constexpr double kMinScale = 0.5;
 constexpr double kPixelBudget = 14.0e6;
 constexpr uchar kDark = 160;
 
+// The library parallelises with OpenMP; on a busy machine its spinning threads were seen to stall one
+// recognition for minutes. Serial regions keep a call at about a second. The setting holds for the calling
+// thread only, and recognition runs on whichever thread imports, so it is made before every call. Looked
+// up at run time, since the program does not link the OpenMP runtime itself.
+void serialOpenMpRegions()
+{
+    using SetMaxActiveLevels = void (*)(int);
+    static const auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (set)
+        set(0);
+}
+
 struct Engine {
     QMutex mutex;
     std::unique_ptr<tesseract::TessBaseAPI> api;
@@ -38,12 +50,6 @@ struct Engine {
 
     Engine()
     {
-        // The library parallelises with OpenMP; on a busy machine its spinning threads were seen to
-        // stall one recognition for minutes. Serial regions keep a call at about a second. Looked up at
-        // run time, since the program does not link the OpenMP runtime itself.
-        using SetMaxActiveLevels = void (*)(int);
-        if (auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
-            set(0);
         api = std::make_unique<tesseract::TessBaseAPI>();
         ok = api->Init(nullptr, "eng") == 0;
         if (ok)
@@ -481,6 +487,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
     const double backY = double(picture.height()) / grey.height();
 
     QMutexLocker locker(&e.mutex);
+    serialOpenMpRegions();
     tesseract::TessBaseAPI& api = *e.api;
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api.SetSourceResolution(int(std::lround(96 * scale)));

@@ -1,10 +1,12 @@
 // Text assignment: text lines and OCR words placed into boxes as titles and attribute rows.
 #include "imageimport/TextAssignment.h"
 
+#include "imageimport/EventLoopYield.h"
 #include "imageimport/TextRules.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -381,7 +383,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
         mendSharedPrefix(attributes);
         if (!attributes.isEmpty())
             box.attributes = attributes;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        yieldToEventLoopOnGuiThread();
     }
 }
 
@@ -482,5 +484,61 @@ void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& a
         if (type.isEmpty())
             type = defaultType(name);
         attributes.append(RecognizedAttribute {name, type});
+    }
+}
+
+namespace {
+
+// Whether `read` is `name` without an underscore, without its last letter or without both its ends: what
+// the engine loses where the underline of a key runs through a name. A letter lost inside is no such
+// loss: "P_PARTKEY" is no "PS_PARTKEY" cut short.
+bool isCutShort(const QString& read, const QString& name)
+{
+    if (read.size() + 2 == name.size())
+        return QStringView(name).mid(1, read.size()) == read;
+    if (read.size() + 1 != name.size())
+        return false;
+    qsizetype i = 0;
+    while (i < read.size() && read.at(i) == name.at(i))
+        ++i;
+    return (i == read.size() || name.at(i) == QLatin1Char('_')) &&
+           QStringView(read).mid(i) == QStringView(name).mid(i + 1);
+}
+
+} // namespace
+
+void mendNamesFromOtherBoxes(QList<RecognizedBox>& boxes)
+{
+    // The names each box holds.
+    QList<QSet<QString>> held;
+    QHash<QString, int> boxesHolding;
+    for (const RecognizedBox& box : std::as_const(boxes)) {
+        QSet<QString> names;
+        for (const RecognizedAttribute& attribute : box.attributes)
+            names.insert(attribute.name);
+        for (const QString& name : std::as_const(names))
+            ++boxesHolding[name];
+        held.append(names);
+    }
+    for (int b = 0; b < boxes.size(); ++b) {
+        for (RecognizedAttribute& attribute : boxes[b].attributes) {
+            QString& name = attribute.name;
+            if (name.isEmpty())
+                continue;
+            QString found;
+            int candidates = 0;
+            for (auto it = boxesHolding.cbegin(); it != boxesHolding.cend(); ++it) {
+                const QString& other = it.key();
+                // A box that holds both has two columns.
+                if (other.size() < kLeastMendedName || !other.contains(QLatin1Char('_')) ||
+                    held.at(b).contains(other) || !isCutShort(name, other))
+                    continue;
+                found = other;
+                ++candidates;
+            }
+            // Two names it could be: neither is taken.
+            if (candidates == 1)
+                name = found;
+        }
     }
 }

@@ -40,6 +40,14 @@ TypeColumn findTypeColumn(const QList<OcrWord>& bodyWords);
 void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& attributes, QList<OcrWord> words,
                          const TypeColumn& column = TypeColumn());
 
+// Names of several words joined by underscores ("emp_no") run along a key's underline: the engine loses the
+// underscore ("fromdate") or the letters at its ends ("dept_n", "mp_n"). A name that is such a name of
+// another box less an underscore, its last letter or both its ends takes that name, where only one name fits
+// and its own box does not hold it too. Short names and names without an underscore stay: "code" and "codes"
+// may well be two columns.
+constexpr int kLeastMendedName = 6;
+void mendNamesFromOtherBoxes(QList<RecognizedBox>& boxes);
+
 // Sorts with an insertion sort: the reading-order comparisons are not transitive, which std::sort
 // does not allow; this stays within bounds and ends for any answers.
 template <typename T, typename Less>

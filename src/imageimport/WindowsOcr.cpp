@@ -48,6 +48,11 @@ int ocrEngineRunsForTesting()
 
 QList<OcrWord> recognizeTextWithWindowsOcr(const QImage& picture)
 {
+    return recognizePictureWords(picture);
+}
+
+QList<OcrWord> recognizePictureWords(const QImage& picture)
+{
     if (picture.isNull())
         return {};
     OcrWordSource source;

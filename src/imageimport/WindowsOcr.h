@@ -20,7 +20,9 @@ const WinRtFunctions& winRtFunctions();
 #endif
 
 // The words of the picture with their rectangles in its pixels; empty for a null picture, a missing
-// service or a picture without readable text.
+// service or a picture without readable text. Any thread may ask: the engine serves one call at a time.
+QList<OcrWord> recognizePictureWords(const QImage& picture);
+// The same entry under the name of the Windows layer, for callers that still use it.
 QList<OcrWord> recognizeTextWithWindowsOcr(const QImage& picture);
 
 // For tests: replaces the service by a word source (an empty function restores it). A null picture
@@ -30,5 +32,6 @@ void setOcrWordSourceForTesting(OcrWordSource source);
 // For tests: how many times the engine itself was asked for words.
 int ocrEngineRunsForTesting();
 
-// The platform layer behind recognizeTextWithWindowsOcr, one per platform.
+// The platform layer behind recognizePictureWords, one per platform: the Windows service, elsewhere
+// tesseract.
 QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture);

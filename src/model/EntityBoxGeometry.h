@@ -13,6 +13,9 @@ namespace entity_box {
 constexpr qreal kMinWidth = 140.0;
 constexpr qreal kRowPitch = 18.0;
 constexpr int kPointSize = 10;
+// The title band from the box's top edge to the rule under the title; the picture import finds titles
+// in the same band.
+constexpr qreal kHeaderHeight = 28.0;
 } // namespace entity_box
 
 // The monospaced family of titles and rows.

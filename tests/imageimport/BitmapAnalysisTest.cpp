@@ -356,7 +356,8 @@ private slots:
         QTest::newRow("two boxes linked whatever their texts") << QList<QList<int>> {{0, 1}} << LinkPairs {{0, 1}};
         QTest::newRow("lines run together: only related pairs")
             << QList<QList<int>> {{0, 1, 2, 3}} << LinkPairs {{0, 2}, {1, 3}};
-        QTest::newRow("none related: every pair") << QList<QList<int>> {{0, 1, 4}} << LinkPairs {{0, 1}, {0, 4}, {1, 4}};
+        QTest::newRow("none related: none, as a crossing cannot be told")
+            << QList<QList<int>>{{0, 1, 4}} << LinkPairs{};
         QTest::newRow("a pair once") << QList<QList<int>> {{0, 2}, {0, 1, 2}} << LinkPairs {{0, 2}};
     }
     void linksOfLines()
@@ -379,6 +380,9 @@ private slots:
         QTest::newRow("21 high dropped") << R {QRectF(0, 0, 60, 21)} << R();
         QTest::newRow("36 x 22 kept") << R {QRectF(0, 0, 36, 22)} << R {QRectF(0, 0, 36, 22)};
         QTest::newRow("too flat") << R {QRectF(0, 0, 400, 39)} << R();
+        // A table of 95 columns at the least width stands on end; a sliver far taller is no table.
+        QTest::newRow("table of 95 rows kept") << R{QRectF(0, 0, 140, 1743)} << R{QRectF(0, 0, 140, 1743)};
+        QTest::newRow("too narrow") << R{QRectF(0, 0, 40, 4000)} << R();
         // Intersection over union 0.8: one box covering both.
         QTest::newRow("overlap 0.8 merged") << R {QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 80)} << R {QRectF(0, 0, 100, 100)};
         QTest::newRow("overlap 0.7 nested") << R {QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 70)} << R {QRectF(0, 0, 100, 100)};

@@ -25,7 +25,7 @@ QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, Q
     double boxWidth = 140;
     for (const QString& title : titles)
         boxWidth = std::max(boxWidth, metrics.horizontalAdvance(title) + 40);
-    constexpr double kHeader = 28;
+    constexpr double kHeader = entity_box::kHeaderHeight;
     constexpr double kBox = 60;
     QImage image(int((boxWidth + 20) * zoom) + 8, int((kBox + 10) * titles.size() * zoom) + 8,
                  QImage::Format_Grayscale8);
@@ -62,7 +62,7 @@ QImage drawnBoxes(const QList<DrawnBox>& boxes, QList<QRect>* bodies)
 {
     constexpr double kZoom = 0.5;
     constexpr double kWidth = 220;
-    constexpr double kHeader = 28;
+    constexpr double kHeader = entity_box::kHeaderHeight;
     const QStringList rows = {QStringLiteral("film_id SMALLINT"), QStringLiteral("category_id TINYINT"),
                               QStringLiteral("last_update TIMESTAMP"), QStringLiteral("description TEXT")};
     const double height = 33 + rows.size() * 18;

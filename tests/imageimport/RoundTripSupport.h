@@ -7,10 +7,12 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/scene/ERView.h"
 #include "diagram/scene/LayoutScene.h"
 #include "diagram/style/ThemeManager.h"
 #include "imageimport/RecognitionResult.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -122,12 +124,19 @@ inline QHash<QString, QRectF> entityRects(ERScene& scene);
 
 // A diagram JSON fixture and what it shows: entity i is table i, under the id "t<i>" in the scene.
 // Relationships of a table to itself are left out, as no line between two boxes can show them.
+inline QJsonObject knownDocument(QJsonObject document, KnownDiagram* diagram);
+
 inline QJsonObject fixtureDocument(const QString& path, KnownDiagram* diagram)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QJsonObject();
-    QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    return knownDocument(QJsonDocument::fromJson(file.readAll()).object(), diagram);
+}
+
+// A diagram document renumbered as `fixtureDocument` does, with what it shows in `diagram`.
+inline QJsonObject knownDocument(QJsonObject document, KnownDiagram* diagram)
+{
     QHash<QString, QString> renamed;
     QJsonArray entities = document.value(QStringLiteral("entities")).toArray();
     for (int i = 0; i < entities.size(); ++i) {
@@ -268,6 +277,42 @@ inline QImage renderPng(ERScene& scene, QRectF* source)
         scene.render(&painter, QRectF(QPointF(0, 0), source->size()), *source, Qt::KeepAspectRatio);
     });
     return image;
+}
+
+// The canvas as the window shows it: the theme's colours on the scene and its entities, the background
+// grid, the whole diagram in view at `zoom`. `rects` gets each entity's outline in the picture's pixels.
+inline QImage screenshot(ERScene& scene, ThemeKind kind, double zoom, QHash<QString, QRectF>* rects)
+{
+    ThemeManager& theme = ThemeManager::instance();
+    theme.setTheme(kind);
+    for (QGraphicsItem* item : scene.items()) {
+        if (item->type() == EntityItem::Type)
+            static_cast<EntityItem*>(item)->refreshColors();
+    }
+    scene.setShowGrid(true);
+    ERView view(&scene);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setZoom(zoom);
+    const QRectF items = scene.itemsBoundingRect().adjusted(-40, -40, 40, 40);
+    const QSize frame = view.size() - view.viewport()->size();
+    view.resize((items.size() * zoom).toSize() + frame);
+    view.show();
+    view.centerOn(items.center());
+    QCoreApplication::processEvents();
+    const QImage shot = view.viewport()->grab().toImage();
+    for (QGraphicsItem* item : scene.items()) {
+        if (item->type() == EntityItem::Type) {
+            auto* entity = static_cast<EntityItem*>(item);
+            rects->insert(entity->id(), view.mapFromScene(item->sceneBoundingRect()).boundingRect());
+        }
+    }
+    theme.setTheme(ThemeKind::Light);
+    for (QGraphicsItem* item : scene.items()) {
+        if (item->type() == EntityItem::Type)
+            static_cast<EntityItem*>(item)->refreshColors();
+    }
+    return shot;
 }
 
 struct Shares {

@@ -27,42 +27,6 @@ QString percent(int part, int whole)
                       : QString::number(100.0 * part / whole, 'f', 1) + QLatin1Char('%');
 }
 
-// The canvas as the window shows it: the theme's colours on the scene and its entities, the background
-// grid, the whole diagram in view at `zoom`. `rects` gets each entity's outline in the picture's pixels.
-QImage screenshot(ERScene& scene, ThemeKind kind, double zoom, QHash<QString, QRectF>* rects)
-{
-    ThemeManager& theme = ThemeManager::instance();
-    theme.setTheme(kind);
-    for (QGraphicsItem* item : scene.items()) {
-        if (item->type() == EntityItem::Type)
-            static_cast<EntityItem*>(item)->refreshColors();
-    }
-    scene.setShowGrid(true);
-    ERView view(&scene);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setZoom(zoom);
-    const QRectF items = scene.itemsBoundingRect().adjusted(-40, -40, 40, 40);
-    const QSize frame = view.size() - view.viewport()->size();
-    view.resize((items.size() * zoom).toSize() + frame);
-    view.show();
-    view.centerOn(items.center());
-    QCoreApplication::processEvents();
-    const QImage shot = view.viewport()->grab().toImage();
-    for (QGraphicsItem* item : scene.items()) {
-        if (item->type() == EntityItem::Type) {
-            auto* entity = static_cast<EntityItem*>(item);
-            rects->insert(entity->id(), view.mapFromScene(item->sceneBoundingRect()).boundingRect());
-        }
-    }
-    theme.setTheme(ThemeKind::Light);
-    for (QGraphicsItem* item : scene.items()) {
-        if (item->type() == EntityItem::Type)
-            static_cast<EntityItem*>(item)->refreshColors();
-    }
-    return shot;
-}
-
 } // namespace
 
 // Public sample schemas laid out as a user would and grabbed from the canvas (light and dark theme, at
@@ -74,8 +38,8 @@ private slots:
     {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(24);
-        m_engineReads = !recognizeTextWithWindowsOcr(drawnText(QStringLiteral("customer orders"), font,
-                                                               QSize(400, 60), QPoint(10, 40)))
+        m_engineReads = !recognizePictureWords(drawnText(QStringLiteral("customer orders"), font,
+                                                         QSize(400, 60), QPoint(10, 40)))
                              .isEmpty();
     }
 

@@ -236,6 +236,50 @@ private slots:
         QCOMPARE(result.boxes.first().title, QStringLiteral("old"));
     }
 
+    // Each box's names joined by "|", boxes by " / ".
+    void namesFromOtherBoxes_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("mended");
+        const auto row = [](const char* name, const char* read, const char* mended) {
+            QTest::newRow(name) << QString::fromLatin1(read) << QString::fromLatin1(mended);
+        };
+        row("last letter under the underline", "emp_no|birth_date / emp_n|dept_no",
+            "emp_no|birth_date / emp_no|dept_no");
+        row("underscore lost", "from_date / fromdate|salary", "from_date / from_date|salary");
+        row("read so in two boxes, whole in a third", "dept_n / dept_n / dept_no",
+            "dept_no / dept_no / dept_no");
+        row("a box holding both keeps both", "order_no|order_n / order_no", "order_no|order_n / order_no");
+        row("short names stay", "codes / code", "codes / code");
+        row("names without an underscore stay", "customers / customer", "customers / customer");
+        row("two names it could be", "item_no|item_na / item_n", "item_no|item_na / item_n");
+        row("both ends lost", "emp_no / mp_n|salary", "emp_no / emp_no|salary");
+        row("two letters lost inside stay", "emp_no / em_n", "emp_no / em_n");
+        row("a letter lost inside stays", "PS_PARTKEY|PS_SUPPKEY / P_PARTKEY|P_NAME / S_SUPPKEY|S_NAME",
+            "PS_PARTKEY|PS_SUPPKEY / P_PARTKEY|P_NAME / S_SUPPKEY|S_NAME");
+    }
+    void namesFromOtherBoxes()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, mended);
+        QList<RecognizedBox> boxes;
+        for (const QString& names : read.split(QStringLiteral(" / "))) {
+            RecognizedBox box;
+            for (const QString& name : names.split(QLatin1Char('|')))
+                box.attributes.append({name, QStringLiteral("INT")});
+            boxes.append(box);
+        }
+        mendNamesFromOtherBoxes(boxes);
+        QStringList got;
+        for (const RecognizedBox& box : std::as_const(boxes)) {
+            QStringList names;
+            for (const RecognizedAttribute& a : box.attributes)
+                names.append(a.name);
+            got.append(names.join(QLatin1Char('|')));
+        }
+        QCOMPARE(got.join(QStringLiteral(" / ")), mended);
+    }
+
     void ocrTitle_data()
     {
         QTest::addColumn<QString>("text");

@@ -9,7 +9,7 @@
 
 namespace entity_detail {
 
-constexpr qreal kHeaderHeight = 28.0;
+constexpr qreal kHeaderHeight = entity_box::kHeaderHeight;
 constexpr qreal kFirstRowY = 33.0;
 constexpr qreal kRowPitch = entity_box::kRowPitch;
 constexpr qreal kTextInset = 10.0;

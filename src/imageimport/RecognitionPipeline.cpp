@@ -1,0 +1,310 @@
+// The recognition pipeline: the stages of the raster road and the text stage of the SVG road, listed in
+// the order they run; the stages themselves live beside it (BitmapAnalysis, TextAssignment, GlyphReader,
+// CanvasTitleReader, the OCR access).
+#include "imageimport/RecognitionPipeline.h"
+
+#include "imageimport/BitmapAnalysis.h"
+#include "imageimport/CanvasTitleReader.h"
+#include "imageimport/GlyphReader.h"
+#include "imageimport/TextAssignment.h"
+#include "imageimport/TextRules.h"
+#include "imageimport/WindowsOcr.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTransform>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Letters smaller than this (a view zoomed out to half or less) are read from an enlarged copy: the
+// analysis measures its gaps, bands and strokes in pixels of text at its usual size.
+constexpr double kSmallLetters = 7.0;
+// The letter height the enlarged copy is brought to: that of the canvas's rows at 100 %.
+constexpr double kLetterHeight = 11.0;
+// Beyond three times, smoothing blurs the strokes more than it helps to separate them.
+constexpr double kMaxEnlargement = 3.0;
+// An enlargement of less than this changes no measure by a pixel: the picture is analysed as it is.
+constexpr double kLeastEnlargement = 1.2;
+
+// Gives the event loop a turn where the stages run on the GUI thread; a worker thread has nothing to
+// yield to.
+void yieldOnGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString defaultType(const QString& name)
+{
+    return isIdLikeName(name) ? QStringLiteral("uuid") : QStringLiteral("undefined");
+}
+
+// Stage: enlarge. The factor by which a picture of small letters is enlarged before its boxes and lines
+// are found; 1 where its letters are large enough.
+double enlargementFor(double letters, QSize thresholded)
+{
+    if (!(letters > 0) || letters >= kSmallLetters)
+        return 1.0;
+    const double longer = std::max({thresholded.width(), thresholded.height(), 1});
+    const double factor = std::min({kLetterHeight / letters, kMaxEnlargement, kMaxBitmapSide / longer});
+    return factor < kLeastEnlargement ? 1.0 : factor;
+}
+
+// Stage: title band. One box per rectangle, with the band its header rule marks off.
+QList<RecognizedBox> boxesWithTitleBands(const QImage& bitmap, const QList<QRectF>& rects)
+{
+    QList<RecognizedBox> boxes;
+    for (const QRectF& r : rects) {
+        RecognizedBox box;
+        box.box = r;
+        box.header = titleBandAbove(bitmap, r);
+        boxes.append(box);
+    }
+    return boxes;
+}
+
+// Stages: OCR and assignment. The engine reads `readable` at its own size; its words are mapped into the
+// boxes' frame, the working bitmap's. Without words, the built-in glyph reader reads the bitmap.
+void readBoxTexts(RecognitionResult& result, const QImage& readable, const QImage& bitmap,
+                  const QList<QRectF>& rects)
+{
+    const QList<OcrWord> words = recognizePictureWords(readable);
+    if (!words.isEmpty())
+        assignOcrWordsToBoxes(&result, words, readable.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
+    else
+        result.assignTextBlocksToBoxes(readTextBlocks(bitmap, rects));
+}
+
+// Stage: connectors. Lines are traced in the thresholded picture, where each keeps its own width (the
+// neighbourhood passes grow every stroke and close small gaps, so lines drawn a few pixels apart would run
+// together there). Where lines still run together across several boxes, a column that names the other
+// box tells which of their pairs are drawn.
+QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<RecognizedBox>& boxes)
+{
+    QList<QRectF> rects;
+    for (const RecognizedBox& box : boxes)
+        rects.append(box.box);
+    return linksOfLines(findConnectorLines(thresholded, rects), [&boxes](int a, int b) {
+        return columnNamesBox(boxes.at(a), boxes.at(b)) || columnNamesBox(boxes.at(b), boxes.at(a));
+    });
+}
+
+// Back from the enlarged frame into the frame of the picture's own working bitmap.
+void mapBoxes(QList<RecognizedBox>& boxes, const QTransform& back)
+{
+    for (RecognizedBox& box : boxes) {
+        box.box = back.mapRect(box.box);
+        if (!box.header.isNull())
+            box.header = back.mapRect(box.header);
+        for (QRectF& row : box.rows)
+            row = back.mapRect(row);
+    }
+}
+
+// Stage: small titles. A box found without a header band (a grid line along its top joins the header to
+// the ground outside) is its body alone: its title is looked for above it, in a band as high as the
+// others'. The result is each box's band to read, null where there is none.
+QList<QRectF> headerBands(const QList<RecognizedBox>& boxes)
+{
+    std::vector<double> heights;
+    for (const RecognizedBox& box : boxes) {
+        if (!box.header.isNull())
+            heights.push_back(box.header.height());
+    }
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    const double bandHeight = heights.empty() ? 0.0 : heights[heights.size() / 2];
+    QList<QRectF> bands;
+    for (const RecognizedBox& box : boxes) {
+        QRectF header = box.header;
+        // Above the header rule, which the body's top edge lies just below.
+        if (header.isNull() && bandHeight > 0)
+            header = QRectF(box.box.x(), box.box.y() - bandHeight - 1, box.box.width(), bandHeight);
+        bands.append(header);
+    }
+    return bands;
+}
+
+// Stage: canvas titles. Titles too small for the engine, read again as our canvas draws them: where the
+// canvas font fits the header band well and better than the engine's text does, its reading replaces that
+// text. A picture of another program's diagram fits poorly and keeps the engine's titles. Where a box
+// found without its header takes a title from above, the box takes its header back, and the row that the
+// engine took for its title becomes its first row again (at the body's own top lies that row, bold for a
+// key: read there, it would pass for a title). `toReadable` maps the boxes' frame into `readable`.
+void readCanvasTitlesInto(QList<RecognizedBox>& boxes, const QList<QRectF>& headers, const QImage& readable,
+                          const QTransform& toReadable)
+{
+    QList<QRectF> bands;
+    QStringList given;
+    for (int i = 0; i < boxes.size(); ++i) {
+        bands.append(headers.at(i).isNull() ? QRectF() : toReadable.mapRect(headers.at(i)));
+        given.append(boxes.at(i).title);
+    }
+    const QList<CanvasTitleReading> readings = readCanvasTitles(readable, bands, given);
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (!canvasReadingWins(readings.at(i)))
+            continue;
+        RecognizedBox& box = boxes[i];
+        if (box.header.isNull()) {
+            const RecognizedAttribute row = parseAttributeLine(box.title);
+            if (!row.name.isEmpty() && !row.type.isEmpty())
+                box.attributes.prepend(row);
+            box.box.setTop(headers.at(i).top());
+        }
+        box.header = headers.at(i);
+        box.title = readings.at(i).text;
+    }
+}
+
+// Reads what the SVG boxes lack with the built-in glyph reader.
+void readSvgBoxesWithGlyphs(RecognitionResult& result, const QImage& rendering, const QRectF& frame)
+{
+    const QImage ink = binarizeImage(rendering);
+    const double sx = double(ink.width()) / rendering.width();
+    const double sy = double(ink.height()) / rendering.height();
+    int templateHeight = -1;
+    QList<GlyphTemplate> templates;
+    const GlyphReaderContext context{&rendering, &frame, &templateHeight, &templates};
+    for (RecognizedBox& box : result.boxes) {
+        if (box.title.isEmpty() && (box.header.width() != 0 || box.header.height() != 0))
+            box.title = readTextInRect(context, box.header);
+        if (box.title.isEmpty())
+            box.title = readTextInRect(context, QRectF(box.box.x(), box.box.y(), box.box.width(),
+                                                       std::min(0.3 * box.box.height(), 22.0)));
+        if (box.attributes.isEmpty()) {
+            if (!box.rows.isEmpty()) {
+                for (const QRectF& row : std::as_const(box.rows)) {
+                    const QString line = readTextInRect(context, row);
+                    if (line.isEmpty())
+                        continue;
+                    RecognizedAttribute attribute = parseAttributeLine(line);
+                    // What the reader makes of rules and borders ("__", "|") holds no letter or digit.
+                    if (std::none_of(attribute.name.cbegin(), attribute.name.cend(),
+                                     [](QChar c) { return c.isLetterOrNumber(); }))
+                        continue;
+                    if (attribute.type.isEmpty())
+                        attribute.type = defaultType(attribute.name);
+                    box.attributes.append(attribute);
+                }
+            } else {
+                const QRect p = diagramRectToPixelRect(box.box, rendering, frame, 3);
+                const QRectF r(p.left() * sx, p.top() * sy, (p.right() + 1 - p.left()) * sx,
+                               (p.bottom() + 1 - p.top()) * sy);
+                RecognitionResult single;
+                RecognizedBox copy = box;
+                copy.box = r;
+                single.boxes.append(copy);
+                single.assignTextBlocksToBoxes(readTextBlocks(ink, {r}));
+                if (box.title.isEmpty())
+                    box.title = single.boxes.first().title;
+                box.attributes = single.boxes.first().attributes;
+            }
+        }
+        yieldOnGuiThread();
+    }
+}
+
+// OCR words for the SVG boxes: read into a copy, and only what a box lacks is taken, so that the exact
+// texts of the SVG's own text elements stay.
+void readSvgBoxesWithOcr(RecognitionResult& result, const QList<OcrWord>& words, QSize pictureSize,
+                         const QRectF& frame)
+{
+    RecognitionResult copy = result;
+    assignOcrWordsToBoxes(&copy, words, pictureSize, frame);
+    for (int i = 0; i < result.boxes.size(); ++i) {
+        RecognizedBox& box = result.boxes[i];
+        if (box.title.trimmed().isEmpty())
+            box.title = copy.boxes.at(i).title;
+        if (box.attributes.isEmpty())
+            box.attributes = copy.boxes.at(i).attributes;
+    }
+}
+
+// Stage: canvas titles, for an SVG picture. Its titles are read again as our canvas draws them, from the
+// rendering brought to one pixel per unit (our export's units are the canvas's at 100 %); a picture of
+// another program's diagram fits poorly and keeps the engine's titles.
+// Titles that the SVG's own text elements gave stay as written.
+void readSvgCanvasTitles(RecognitionResult& result, const QList<bool>& written, const QImage& rendering,
+                         const QRectF& frame)
+{
+    if (!(frame.width() > 0) || !(frame.height() > 0))
+        return;
+    const QSize size = frame.size().toSize();
+    if (size.isEmpty() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide)
+        return;
+    const QImage unit = rendering.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QTransform toUnit = QTransform::fromTranslate(-frame.x(), -frame.y());
+    QList<QRectF> bands;
+    QStringList given;
+    for (int i = 0; i < result.boxes.size(); ++i) {
+        const RecognizedBox& box = result.boxes.at(i);
+        bands.append(written.value(i) ? QRectF() : toUnit.mapRect(canvasHeaderBand(box.box)));
+        given.append(box.title);
+    }
+    const QList<CanvasTitleReading> readings = readCanvasTitles(unit, bands, given);
+    for (int i = 0; i < result.boxes.size(); ++i) {
+        if (canvasReadingWins(readings.at(i)))
+            result.boxes[i].title = readings.at(i).text;
+    }
+}
+
+} // namespace
+
+bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
+{
+    if (picture.isNull())
+        return false;
+    // Dark on light: the shape finder and the text reader see a dark theme's picture as dark on light.
+    const QImage readable = darkOnLight(picture);
+    // Threshold, letter height, enlarge: small letters are analysed in an enlarged copy.
+    const QImage thresholded = thresholdImage(readable);
+    const double factor = enlargementFor(typicalLetterHeight(thresholded), thresholded.size());
+    const QImage working =
+        factor == 1.0 ? thresholded
+                      : thresholdImage(readable.scaled((QSizeF(thresholded.size()) * factor).toSize(),
+                                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // Boxes.
+    const QImage bitmap = cleanThresholded(working);
+    const QList<QRectF> rects = findBoxes(bitmap);
+    if (rects.isEmpty())
+        return false;
+    RecognitionResult found = result;
+    // Title band.
+    found.boxes = boxesWithTitleBands(bitmap, rects);
+    // OCR and assignment: from the picture at its own size (the OCR layer enlarges it once, as it needs).
+    readBoxTexts(found, readable, bitmap, rects);
+    // Names mended from the other boxes: a key's underline hides a character now and then.
+    mendNamesFromOtherBoxes(found.boxes);
+    // Connectors.
+    found.links = connectorLinks(working, found.boxes);
+    if (factor != 1.0)
+        mapBoxes(found.boxes, QTransform::fromScale(double(thresholded.width()) / working.width(),
+                                                    double(thresholded.height()) / working.height()));
+    // Small titles, then canvas titles.
+    const QList<QRectF> headers = headerBands(found.boxes);
+    readCanvasTitlesInto(found.boxes, headers, readable,
+                         QTransform::fromScale(double(readable.width()) / thresholded.width(),
+                                               double(readable.height()) / thresholded.height()));
+    result = found;
+    return true;
+}
+
+void readSvgBoxTexts(RecognitionResult& result, const QImage& rendering, const QRectF& frame)
+{
+    if (rendering.isNull())
+        return;
+    QList<bool> written;
+    for (const RecognizedBox& box : std::as_const(result.boxes))
+        written.append(!box.title.trimmed().isEmpty());
+    const QList<OcrWord> words = recognizePictureWords(rendering);
+    if (!words.isEmpty()) {
+        readSvgBoxesWithOcr(result, words, rendering.size(), frame);
+        mendNamesFromOtherBoxes(result.boxes);
+        readSvgCanvasTitles(result, written, rendering, frame);
+    } else {
+        readSvgBoxesWithGlyphs(result, rendering, frame);
+    }
+}
