@@ -38,7 +38,8 @@ constexpr uchar kDark = 160;
 void serialOpenMpRegions()
 {
     using SetMaxActiveLevels = void (*)(int);
-    static const auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    static const auto set =
+        reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
     if (set)
         set(0);
 }
