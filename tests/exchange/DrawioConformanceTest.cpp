@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "ConformanceSupport.h"
 #include "DrawioTestSupport.h"
 #include "MermaidTestFixtures.h"
 #include "SampleSchemas.h"
@@ -42,16 +43,6 @@ private:
 };
 
 namespace {
-
-QString conformanceDir()
-{
-    return QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR)).absoluteFilePath(QStringLiteral("conformance"));
-}
-
-bool underCi()
-{
-    return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
 
 // Cases the Mermaid fixtures do not hold: HTML's own characters, a view and a line to it, lines that
 // cannot be drawn (an end that is no table, a view's own line), entities without an id or rows.
@@ -148,29 +139,11 @@ Expected expectedOf(const QJsonObject& diagram)
 
 } // namespace
 
-#define DRAWIO_SKIP_OR_FAIL(reason)                                                                          \
-    do {                                                                                                     \
-        if (underCi())                                                                                       \
-            QFAIL(reason);                                                                                   \
-        QSKIP(reason);                                                                                       \
-    } while (false)
-
 void DrawioConformanceTest::initTestCase()
 {
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty())
-        DRAWIO_SKIP_OR_FAIL("nodejs (20 or later) is not installed");
-    QProcess version;
-    version.start(node, {QStringLiteral("-p"), QStringLiteral("process.versions.node.split('.')[0]")});
-    if (!version.waitForFinished(30000) || version.readAllStandardOutput().trimmed().toInt() < 20)
-        DRAWIO_SKIP_OR_FAIL("nodejs 20 or later is needed for the mxgraph package");
-    for (const char* package : {"mxgraph", "jsdom"}) {
-        if (!QFileInfo::exists(conformanceDir() +
-                               QStringLiteral("/node_modules/%1/package.json").arg(package)))
-            DRAWIO_SKIP_OR_FAIL(qPrintable(QStringLiteral("the %1 package is not installed: run npm ci in "
-                                                          "tests/conformance")
-                                               .arg(package)));
-    }
+    const QString missing = conformance::missingPeer({QStringLiteral("mxgraph"), QStringLiteral("jsdom")});
+    if (!missing.isEmpty())
+        CONFORMANCE_SKIP_OR_FAIL(qPrintable(missing));
     QVERIFY(m_dir.isValid());
 
     for (const mermaid_test::Fixture& f : mermaid_test::fixtures())
@@ -202,7 +175,7 @@ void DrawioConformanceTest::initTestCase()
 
     // One process for every file: loading the library costs more than decoding.
     QProcess run;
-    run.setWorkingDirectory(conformanceDir());
+    run.setWorkingDirectory(conformance::conformanceDir());
     run.start(node, QStringList{QStringLiteral("drawio-structure.mjs")} + files);
     QVERIFY(run.waitForStarted(30000));
     QVERIFY2(run.waitForFinished(180000), "mxGraph's codec did not finish");

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "ConformanceSupport.h"
 #include "MermaidTestFixtures.h"
 #include "SampleSchemas.h"
 #include "exchange/MermaidWriter.h"
@@ -35,16 +36,6 @@ Q_DECLARE_METATYPE(mermaid_test::Fixture)
 
 namespace {
 
-QString conformanceDir()
-{
-    return QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR)).absoluteFilePath(QStringLiteral("conformance"));
-}
-
-bool underCi()
-{
-    return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
 QString cardinalityName(int card)
 {
     switch (card) {
@@ -61,24 +52,11 @@ QString cardinalityName(int card)
 
 } // namespace
 
-#define MERMAID_SKIP_OR_FAIL(reason)                                                                    \
-    do {                                                                                                \
-        if (underCi())                                                                                  \
-            QFAIL(reason);                                                                              \
-        QSKIP(reason);                                                                                  \
-    } while (false)
-
 void MermaidConformanceTest::initTestCase()
 {
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty())
-        MERMAID_SKIP_OR_FAIL("nodejs (20 or later) is not installed");
-    QProcess version;
-    version.start(node, {QStringLiteral("-p"), QStringLiteral("process.versions.node.split('.')[0]")});
-    if (!version.waitForFinished(30000) || version.readAllStandardOutput().trimmed().toInt() < 20)
-        MERMAID_SKIP_OR_FAIL("nodejs 20 or later is needed for the mermaid package");
-    if (!QFileInfo::exists(conformanceDir() + QStringLiteral("/node_modules/mermaid/package.json")))
-        MERMAID_SKIP_OR_FAIL("the mermaid package is not installed: run npm ci in tests/conformance");
+    const QString missing = conformance::missingPeer({QStringLiteral("mermaid")});
+    if (!missing.isEmpty())
+        CONFORMANCE_SKIP_OR_FAIL(qPrintable(missing));
 
     QJsonArray texts;
     for (const Fixture& f : mermaid_test::fixtures()) {
@@ -92,7 +70,7 @@ void MermaidConformanceTest::initTestCase()
         texts.append(m_texts.last());
     }
     QProcess run;
-    run.setWorkingDirectory(conformanceDir());
+    run.setWorkingDirectory(conformance::conformanceDir());
     run.start(node, {QStringLiteral("mermaid-structure.mjs")});
     QVERIFY(run.waitForStarted(30000));
     run.write(QJsonDocument(texts).toJson(QJsonDocument::Compact));
