@@ -144,6 +144,7 @@ void DrawioConformanceTest::initTestCase()
     const QString missing = conformance::missingPeer({QStringLiteral("mxgraph"), QStringLiteral("jsdom")});
     if (!missing.isEmpty())
         CONFORMANCE_SKIP_OR_FAIL(qPrintable(missing));
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     QVERIFY(m_dir.isValid());
 
     for (const mermaid_test::Fixture& f : mermaid_test::fixtures())

@@ -57,6 +57,7 @@ void MermaidConformanceTest::initTestCase()
     const QString missing = conformance::missingPeer({QStringLiteral("mermaid")});
     if (!missing.isEmpty())
         CONFORMANCE_SKIP_OR_FAIL(qPrintable(missing));
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
 
     QJsonArray texts;
     for (const Fixture& f : mermaid_test::fixtures()) {
