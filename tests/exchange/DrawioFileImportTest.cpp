@@ -46,6 +46,28 @@ QByteArray brokenOverLines(const QByteArray& payload)
     return out;
 }
 
+// Reads `bytes` in a child process whose memory may grow by at most limitMiB: empty when it gives `titles`
+// and `error` (empty: none) within it, else why not.
+QString readInChildWithin(const QByteArray& bytes, const QStringList& titles, const QString& error,
+                          qint64 limitMiB)
+{
+    return tessvar_test::failureInChild(
+        [&] {
+            const tessvar_test::PeakMemory peak(limitMiB << 20);
+            QString reason = QStringLiteral("untouched");
+            const QStringList read = drawio_test::titles(drawioBytesToDiagramJson(bytes, &reason));
+            const qint64 grown = peak.growth() >> 20;
+            const bool passed = read == titles &&
+                                reason == (error.isEmpty() ? QStringLiteral("untouched") : error) &&
+                                grown >= 0 && grown <= limitMiB;
+            if (!passed)
+                qWarning("titles %s, reason \"%s\", peak %lld MiB above the start",
+                         qPrintable(read.join(QLatin1Char(','))), qPrintable(reason), grown);
+            return passed;
+        },
+        120000);
+}
+
 } // namespace
 
 class DrawioFileImportTest : public QObject {
@@ -219,21 +241,7 @@ void DrawioFileImportTest::inflationBudgetOfAFile()
     // The budget's 256 MiB once, with room for the sanitizers' shadow and for the copies that growing
     // the inflated bytes leaves in their quarantine.
     constexpr qint64 limitMiB = 800;
-    const QString failure = tessvar_test::failureInChild(
-        [&] {
-            const tessvar_test::PeakMemory peak(limitMiB << 20);
-            QString reason = QStringLiteral("untouched");
-            const QStringList read = drawio_test::titles(drawioBytesToDiagramJson(bytes, &reason));
-            const qint64 grown = peak.growth() >> 20;
-            const bool passed = read == titles &&
-                                reason == (error.isEmpty() ? QStringLiteral("untouched") : error) &&
-                                grown >= 0 && grown <= limitMiB;
-            if (!passed)
-                qWarning("titles %s, reason \"%s\", peak %lld MiB above the start",
-                         qPrintable(read.join(QLatin1Char(','))), qPrintable(reason), grown);
-            return passed;
-        },
-        120000);
+    const QString failure = readInChildWithin(bytes, titles, error, limitMiB);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
@@ -271,21 +279,7 @@ void DrawioFileImportTest::oneLargeValue()
     QFETCH(QString, error);
     QVERIFY(bytes.size() < 1024 * 1024);
     constexpr qint64 limitMiB = 700;
-    const QString failure = tessvar_test::failureInChild(
-        [&] {
-            const tessvar_test::PeakMemory peak(limitMiB << 20);
-            QString reason = QStringLiteral("untouched");
-            const QStringList read = drawio_test::titles(drawioBytesToDiagramJson(bytes, &reason));
-            const qint64 grown = peak.growth() >> 20;
-            const bool passed = read == titles &&
-                                reason == (error.isEmpty() ? QStringLiteral("untouched") : error) &&
-                                grown >= 0 && grown <= limitMiB;
-            if (!passed)
-                qWarning("titles %s, reason \"%s\", peak %lld MiB above the start",
-                         qPrintable(read.join(QLatin1Char(','))), qPrintable(reason), grown);
-            return passed;
-        },
-        120000);
+    const QString failure = readInChildWithin(bytes, titles, error, limitMiB);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
