@@ -6,6 +6,7 @@
 #include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteObstacleIndex.h"
+#include "diagram/routing/RoutingSession.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -257,20 +258,24 @@ private slots:
                                                    queryOf(between), {}),
                                between, {}),
                  0);
-        // The switch of the edges' router: off, or suspended while a Suspension lives.
+        // The session's switch: off, or suspended while a Suspension lives.
+        RoutingSession session;
+        QVERIFY(session.searchActive());
         {
-            const OrthogonalRouteSearch::Suspension suspended;
-            QVERIFY(!OrthogonalRouteSearch::active());
+            const RoutingSession::Suspension suspended(session);
+            QVERIFY(!session.searchActive());
+            QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left, queryOf(between),
+                                         session.context(nullptr, nullptr)),
+                     crossing);
         }
-        OrthogonalRouteSearch::setEnabled(false);
-        QVERIFY(!OrthogonalRouteSearch::active());
-        // The router's answer depends on what it is given, not on the switch.
+        QVERIFY(session.searchActive());
+        session.setSearchEnabled(false);
+        QVERIFY(!session.searchActive());
+        // The router's answer depends on what it is given, not on another session's switch.
         QCOMPARE(routeHitCount(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left,
                                                    queryOf(between), {}),
                                between, {}),
                  0);
-        OrthogonalRouteSearch::setEnabled(true);
-        QVERIFY(OrthogonalRouteSearch::active());
     }
 
     // A slot whose box has another box close in front of it: the stub ends halfway across the gap, clear of

@@ -189,13 +189,13 @@ private slots:
         ERScene mended;
         {
             // Both load alike, so that the layouts start from the same picture.
-            const OrthogonalRouteSearch::Suspension sameStart;
+            const RoutingSession::Suspension plainStart(plain.routingSession());
+            const RoutingSession::Suspension mendedStart(mended.routingSession());
             loadQuietly(plain, diagram);
             loadQuietly(mended, diagram);
         }
-        OrthogonalRouteSearch::setEnabled(false);
+        plain.routingSession().setSearchEnabled(false);
         autoLayoutScene(&plain);
-        OrthogonalRouteSearch::setEnabled(true);
         autoLayoutScene(&mended);
 
         const Snapshot before = snapshot(plain);

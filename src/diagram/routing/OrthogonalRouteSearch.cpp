@@ -13,9 +13,6 @@
 
 namespace {
 
-bool s_enabled = true;
-int s_suspended = 0;
-
 // Margins around the two boxes of the regions tried one after the other.
 constexpr double kRegionMargins[] = {90.0, 360.0, 1440.0};
 // A grid larger than this is not searched: the region holds too many boxes to be worth it.
@@ -1000,29 +997,4 @@ QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstac
             return indexedShare(index, *region, obstacles.skipA, obstacles.skipB, buffers);
         },
         buffers.grid);
-}
-
-bool OrthogonalRouteSearch::active()
-{
-    return s_enabled && s_suspended == 0;
-}
-
-bool OrthogonalRouteSearch::enabled()
-{
-    return s_enabled;
-}
-
-void OrthogonalRouteSearch::setEnabled(bool on)
-{
-    s_enabled = on;
-}
-
-OrthogonalRouteSearch::Suspension::Suspension()
-{
-    ++s_suspended;
-}
-
-OrthogonalRouteSearch::Suspension::~Suspension()
-{
-    --s_suspended;
 }

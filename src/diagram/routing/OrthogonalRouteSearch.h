@@ -82,15 +82,8 @@ public:
     static QList<QPointF> find(const Ends& ends, const IndexedObstacles& obstacles, Scratch& scratch);
     static QList<QPointF> find(const Ends& ends, const IndexedObstacles& obstacles);
 
-    // Whether the edges' router may use the search: on unless switched off (the benchmark compares
-    // both) or suspended by a live Suspension.
-    static bool active();
-    static bool enabled();
-    static void setEnabled(bool on);
-
     // The routes already laid: a route that the router finds clean of boxes, by the search or not, leaves
-    // the lanes they take (see apart()) when it is given them. While one lives, current() names the newest
-    // for the edges' router; instances nest. GUI thread only.
+    // the lanes they take (see apart()) when it is given them (RoutingSession::LaidLanes).
     class TakenLanes {
     public:
         TakenLanes();
@@ -107,9 +100,6 @@ public:
         // lie side by side in a corridor instead of on the one lane that leads through it.
         QList<QPointF> apart(QList<QPointF> route,
                              const std::function<bool(const QList<QPointF>&)>& clean) const;
-
-        // The live instance, or null.
-        static const TakenLanes* current();
 
     private:
         struct Segment {
@@ -130,15 +120,5 @@ public:
         std::vector<Filed> m_segments[2]; // vertical, horizontal
         QHash<long long, std::vector<int>> m_bands[2];
         QHash<const void*, std::vector<std::pair<int, int>>> m_owned; // orientation, index
-        TakenLanes* m_outer;
-    };
-
-    // While one lives, the router routes without the search. Instances nest.
-    class Suspension {
-    public:
-        Suspension();
-        ~Suspension();
-        Suspension(const Suspension&) = delete;
-        Suspension& operator=(const Suspension&) = delete;
     };
 };

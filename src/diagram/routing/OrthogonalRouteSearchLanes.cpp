@@ -8,8 +8,6 @@
 
 namespace {
 
-OrthogonalRouteSearch::TakenLanes* s_current = nullptr;
-
 // Segments are filed by their axis in bands this wide: a query asks for the one or two bands it spans.
 constexpr double kBand = 64.0;
 // A segment closer than this to a route already laid, along it, runs on its lane: the two read as one line.
@@ -27,20 +25,9 @@ constexpr std::size_t kMostLooked = 512;
 
 } // namespace
 
-OrthogonalRouteSearch::TakenLanes::TakenLanes() : m_outer(s_current)
-{
-    s_current = this;
-}
+OrthogonalRouteSearch::TakenLanes::TakenLanes() = default;
 
-OrthogonalRouteSearch::TakenLanes::~TakenLanes()
-{
-    s_current = m_outer;
-}
-
-const OrthogonalRouteSearch::TakenLanes* OrthogonalRouteSearch::TakenLanes::current()
-{
-    return s_current;
-}
+OrthogonalRouteSearch::TakenLanes::~TakenLanes() = default;
 
 long long OrthogonalRouteSearch::TakenLanes::band(double axis)
 {

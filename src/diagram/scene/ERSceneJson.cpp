@@ -5,7 +5,6 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
-#include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/scene/LayoutTidy.h"
 #include "model/DiagramDocument.h"
 #include "model/Log.h"
@@ -326,12 +325,13 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         }
         // Where the search runs, the routes keep off the lanes of those laid before them; without it the
         // router does not look at them.
-        std::optional<OrthogonalRouteSearch::TakenLanes> lanes;
-        if (OrthogonalRouteSearch::active()) {
-            lanes.emplace();
+        RoutingSession& session = routingSession();
+        std::optional<RoutingSession::LaidLanes> lanes;
+        if (session.searchActive()) {
+            lanes.emplace(session);
             for (int i = 0; i < edges.size(); ++i) {
                 if (!unrouted[i])
-                    lanes->set(edges[i], edges[i]->route());
+                    lanes->lanes().set(edges[i], edges[i]->route());
             }
         }
         for (int i = 0; i < edges.size(); ++i) {
@@ -339,7 +339,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
                 continue;
             edges[i]->updatePath();
             if (lanes)
-                lanes->set(edges[i], edges[i]->route());
+                lanes->lanes().set(edges[i], edges[i]->route());
         }
         // Routes found one by one may run a few units apart; the stored ones stay as they were.
         spreadBundledSegments(edges, unrouted);

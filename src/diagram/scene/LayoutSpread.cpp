@@ -3,6 +3,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/RouteGeometry.h"
@@ -896,7 +897,7 @@ void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& mov
         return;
     // Many routes ask for the entities near them: one snapshot of the boxes answers faster than the scene.
     std::optional<LayoutObstacleCache> cache;
-    if (moving > 32 && !LayoutObstacleCache::active(scene))
+    if (moving > 32 && !SceneRoutingSession::of(scene).snapshot())
         cache.emplace(scene);
     const SpreadObstacles obstacles = [&edges](int route, const QRectF& region) {
         const EdgeItem* edge = edges[route];

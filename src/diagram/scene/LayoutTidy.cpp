@@ -2,6 +2,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/routing/LayoutSides.h"
@@ -254,26 +255,28 @@ bool routeTouchesEntities(const EdgeItem* edge)
 // else the route of the first side pair that has one. The others keep theirs. Gives the positions of the
 // edges whose route changed. The mended routes keep off the lanes of the routes of `laid` (`edges` among
 // them), asked for only when a route needs mending.
-QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function<QList<EdgeItem*>()>& laid)
+QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function<QList<EdgeItem*>()>& laid,
+                              RoutingSession& session)
 {
     QList<int> mended;
-    std::optional<OrthogonalRouteSearch::TakenLanes> lanes;
+    std::optional<RoutingSession::LaidLanes> laidLanes;
     for (int i = 0; i < edges.size(); ++i) {
         EdgeItem* edge = edges[i];
         if (!routeTouchesEntities(edge))
             continue;
-        if (!lanes) {
-            lanes.emplace();
+        if (!laidLanes) {
+            laidLanes.emplace(session);
             for (const EdgeItem* other : laid())
-                lanes->set(other, other->route());
+                laidLanes->lanes().set(other, other->route());
         }
-        lanes->set(edge, {});
+        OrthogonalRouteSearch::TakenLanes& lanes = laidLanes->lanes();
+        lanes.set(edge, {});
         const QList<QPointF> before = edge->route();
         edge->recomputeRoute();
         // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
         if (routeTouchesEntities(edge))
             edge->moveToSidesWithCleanRoute();
-        lanes->set(edge, edge->route());
+        lanes.set(edge, edge->route());
         if (edge->route() != before)
             mended.append(i);
     }
@@ -334,25 +337,31 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
             edges.append(edge);
         }
     }
-    mendCrossingRoutes(edges, [scene] {
-        QList<EdgeItem*> all;
-        for (QGraphicsItem* item : scene->items()) {
-            if (item->type() == EdgeItem::Type)
-                all.append(static_cast<EdgeItem*>(item));
-        }
-        return all;
-    });
+    mendCrossingRoutes(
+        edges,
+        [scene] {
+            QList<EdgeItem*> all;
+            for (QGraphicsItem* item : scene->items()) {
+                if (item->type() == EdgeItem::Type)
+                    all.append(static_cast<EdgeItem*>(item));
+            }
+            return all;
+        },
+        SceneRoutingSession::of(scene));
     return edges;
 }
 
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
 {
     // No entity moves from here on.
-    const LayoutObstacleCache obstacles(entities.isEmpty() ? nullptr : entities.first()->scene());
-    const bool mend = OrthogonalRouteSearch::active();
+    QGraphicsScene* const scene = entities.isEmpty() ? nullptr : entities.first()->scene();
+    const LayoutObstacleCache obstacles(scene);
+    std::optional<RoutingSession> alone;
+    RoutingSession& session = scene ? SceneRoutingSession::of(scene) : alone.emplace();
+    const bool mend = session.searchActive();
     {
         // The steps below route exactly as without the search; what still crosses is mended afterwards.
-        const OrthogonalRouteSearch::Suspension plainSteps;
+        const RoutingSession::Suspension plainSteps(session);
         tidyEdgeSteps(edges, entities);
         // The entity moves' queued refreshes would otherwise run after the mending and undo it.
         if (mend && EdgeItem::batchedUpdates())
@@ -364,7 +373,8 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         return;
     // The mended routes share the lanes between the boxes with other routes: they spread off the lines
     // beside them where the moved route still touches no box. No other route moves.
-    const QList<int> mended = mendCrossingRoutes(edges, [&edges] { return edges; });
+    const QList<int> mended = mendCrossingRoutes(
+        edges, [&edges] { return edges; }, session);
     QList<bool> movable(edges.size(), false);
     for (int i : mended)
         movable[i] = true;
