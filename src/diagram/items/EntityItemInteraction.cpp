@@ -2,12 +2,12 @@
 #include "diagram/items/EntityItem.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/EdgeRoutePasses.h"
 #include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/scene/ERScene.h"
-#include "diagram/scene/LayoutTidy.h"
 #include "model/Log.h"
 
 #include <QActionGroup>

@@ -323,26 +323,9 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             if (it.value())
                 distributeEntitySlots(it.key(), true, keptSlots);
         }
-        // Where the search runs, the routes keep off the lanes of those laid before them; without it the
-        // router does not look at them.
-        RoutingSession& session = routingSession();
-        std::optional<RoutingSession::LaidLanes> lanes;
-        if (session.searchActive()) {
-            lanes.emplace(session);
-            for (int i = 0; i < edges.size(); ++i) {
-                if (!unrouted[i])
-                    lanes->lanes().set(edges[i], edges[i]->route());
-            }
-        }
-        for (int i = 0; i < edges.size(); ++i) {
-            if (!unrouted[i])
-                continue;
-            edges[i]->updatePath();
-            if (lanes)
-                lanes->lanes().set(edges[i], edges[i]->route());
-        }
-        // Routes found one by one may run a few units apart; the stored ones stay as they were.
-        spreadBundledSegments(edges, unrouted);
+        // One after the other, each route keeping off the lanes of those laid before it where the search
+        // runs; then routes found one by one that run a few units apart move apart. The stored ones stay.
+        routeEdgeItems(edges, unrouted, routingSession());
     }
 
     qCDebug(lcTessvar) << "loadFromJson: completed successfully";

@@ -1,7 +1,7 @@
 #pragma once
 
-// The tidy-up spreads bundled lines too; the load does the same with routes it finds.
-#include "diagram/scene/LayoutSpread.h"
+// The tidy-up spreads bundled lines too and mends crossing routes, as a drag does.
+#include "diagram/edges/EdgeRoutePasses.h"
 
 #include <QList>
 #include <QPointF>
@@ -25,12 +25,6 @@ void serveLayoutEvents();
 // for their sides where one exists, moved off close parallel segments of other routes; nothing else
 // changes.
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
-
-// After entities were dragged, where `rerouted` are the edges already routed anew: an edge of other
-// entities whose route now runs under a moved entity is routed anew too (a route drawn by hand stays), and
-// every one of these that still touches an entity it does not join takes a clean route where one exists.
-// Gives `rerouted` with the edges routed here after it.
-QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted);
 
 // The steps of tidyEdgesAfterLayout before any mending, with the router as it is called.
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
