@@ -1,7 +1,7 @@
 #include "diagram/scene/ERScene.h"
 
 #include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/EdgeRoutePasses.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
@@ -306,9 +306,6 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         unrouted.append(edge->route().size() < 2);
     }
     if (unrouted.contains(true)) {
-        // No entity moves while these edges are routed: every route takes its obstacles from one
-        // snapshot of the entity boxes instead of querying the scene's index.
-        const LayoutObstacleCache obstacles(this);
         // The slots that unrouted edges took sit at the middle of the side facing the other entity, so
         // the lines to one side would meet in one point: an entity none of whose edges keeps a stored
         // route spreads the slots of such sides first.
@@ -325,6 +322,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         }
         // One after the other, each route keeping off the lanes of those laid before it where the search
         // runs; then routes found one by one that run a few units apart move apart. The stored ones stay.
+        // No entity moves meanwhile: the routes take their boxes from one snapshot, not from the scene.
         routeEdgeItems(edges, unrouted, routingSession());
     }
 
