@@ -32,13 +32,20 @@ struct SceneLines {
     SceneLines(QGraphicsScene* scene, const QList<EdgeItem*>& sceneEdges, const QList<bool>& take)
         : edges(sceneEdges)
     {
-        QHash<const EntityItem*, int> boxOf;
-        for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
-            if (item->type() == EntityItem::Type) {
-                boxOf.insert(static_cast<const EntityItem*>(item), int(boxes.rects.size()));
-                boxes.rects.append(item->sceneBoundingRect());
-            }
+        // While a snapshot of the boxes is in use no entity moves: its boxes are the scene's.
+        const RoutingSession* session = SceneRoutingSession::find(scene);
+        const ObstacleSnapshot* snapshot = session ? session->snapshot() : nullptr;
+        const QList<ObstacleSnapshot::Box> all =
+            snapshot ? snapshot->boxes() : LayoutObstacleCache::entityBoxes(scene);
+        QHash<const void*, int> boxOf;
+        boxOf.reserve(all.size());
+        for (const ObstacleSnapshot::Box& box : all) {
+            boxOf.insert(box.key, int(boxes.rects.size()));
+            boxes.rects.append(box.box);
         }
+        auto indexOf = [&boxOf](const EntityItem* entity) {
+            return boxOf.value(static_cast<const QGraphicsItem*>(entity), -1);
+        };
         for (int i = 0; i < edges.size(); ++i) {
             const EdgeItem* edge = edges[i];
             EdgeRoute route;
@@ -47,8 +54,8 @@ struct SceneLines {
             if (edge) {
                 route.points = edge->route();
                 if (edge->fromSlot() && edge->toSlot()) {
-                    route.fromBox = boxOf.value(edge->fromEntity(), -1);
-                    route.toBox = boxOf.value(edge->toEntity(), -1);
+                    route.fromBox = indexOf(edge->fromEntity());
+                    route.toBox = indexOf(edge->toEntity());
                     route.fromPort = edge->fromSlot()->anchorScenePos();
                     route.fromSide = edge->fromSlot()->side;
                     route.toPort = edge->toSlot()->anchorScenePos();
@@ -204,7 +211,8 @@ void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& mov
     lines.apply(routes, true);
 }
 
-void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, RoutingSession& session)
+void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, RoutingSession& session,
+                    bool spread)
 {
     QGraphicsScene* scene = nullptr;
     for (int i = 0; i < edges.size() && !scene; ++i)
@@ -226,7 +234,7 @@ void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, Rou
             routes[i].role = EdgeRoute::Role::Laid;
             routes[i].points = edges[i]->route();
         }
-        routes[i].spreads = route.value(i) && edges[i] && !edges[i]->isEntityViewEdge();
+        routes[i].spreads = spread && route.value(i) && edges[i] && !edges[i]->isEntityViewEdge();
     }
     routeEdges(routes, lines.boxes, session);
     lines.apply(routes, false);

@@ -14,9 +14,10 @@ class RoutingSession;
 
 // Routes the edges marked in `route` (a list parallel to `edges`) one after the other through
 // routeEdges, among the boxes of their scene as they stand, and moves the routes found apart where they
-// run close beside each other; the other edges' routes stay and count as lines to keep off. A loop is laid
-// by its edge.
-void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, RoutingSession& session);
+// run close beside each other (unless `spread` is off); the other edges' routes stay and count as lines
+// to keep off. A loop is laid by its edge.
+void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, RoutingSession& session,
+                    bool spread = true);
 
 // The spreading of routes over the edges' routes, the edges marked movable (a list parallel to `edges`)
 // moving; edges without both entities, loops, lines of entity views and routes drawn by hand stay as they

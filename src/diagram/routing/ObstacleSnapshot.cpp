@@ -4,7 +4,7 @@
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteObstacleIndex.h"
 
-ObstacleSnapshot::ObstacleSnapshot(const QList<Box>& boxes)
+ObstacleSnapshot::ObstacleSnapshot(const QList<Box>& boxes) : m_boxes(boxes)
 {
     QList<QRectF> rects;
     rects.reserve(boxes.size());

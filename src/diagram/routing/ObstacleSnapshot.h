@@ -27,6 +27,9 @@ public:
     ObstacleSnapshot(const ObstacleSnapshot&) = delete;
     ObstacleSnapshot& operator=(const ObstacleSnapshot&) = delete;
 
+    // The boxes as given.
+    const QList<Box>& boxes() const { return m_boxes; }
+
     // The inset boxes other than the two ends', all or those meeting `region`, in the order given.
     QList<QRectF> obstacles(const void* fromEnd, const void* toEnd, const QRectF* region) const;
 
@@ -40,6 +43,7 @@ private:
         QRectF inset;
     };
 
+    QList<Box> m_boxes;
     QList<Entry> m_entries;
     std::unique_ptr<RectGrid> m_grid;                    // over the entries' boxes
     mutable std::unique_ptr<RouteObstacleIndex> m_index; // over the entries' boxes, for the route search

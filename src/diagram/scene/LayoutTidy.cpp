@@ -275,11 +275,17 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
     for (EntityItem* entity : entities)
         distributeEntitySlots(entity);
 
-    // Longest first, so the long routes take the free channels before the short ones fill in.
+    // Longest first, so the long routes take the free channels before the short ones fill in; eight at a
+    // time through the routing room, the queued events served between.
     std::stable_sort(edges.begin(), edges.end(), edgeLengthGreater);
-    for (int i = 0; i < edges.size(); ++i) {
-        edges[i]->updatePath();
-        if ((i + 1) % 8 == 0)
+    QGraphicsScene* const scene = edges.isEmpty() ? nullptr : edges.first()->scene();
+    std::optional<RoutingSession> alone;
+    RoutingSession& session = scene ? SceneRoutingSession::of(scene) : alone.emplace();
+    constexpr int kServedEvery = 8;
+    for (int start = 0; start < edges.size(); start += kServedEvery) {
+        const QList<EdgeItem*> batch = edges.mid(start, kServedEvery);
+        routeEdgeItems(batch, QList<bool>(batch.size(), true), session, false);
+        if (start + kServedEvery <= edges.size())
             serveLayoutEvents();
     }
 
@@ -293,10 +299,10 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
     }
     if (!repaired.isEmpty()) {
         repaired.distributeSlots();
-        for (EdgeItem* edge : edges) {
-            if (repaired.contains(edge->fromEntity()) || repaired.contains(edge->toEntity()))
-                edge->updatePath();
-        }
+        QList<bool> anew;
+        for (EdgeItem* edge : edges)
+            anew.append(repaired.contains(edge->fromEntity()) || repaired.contains(edge->toEntity()));
+        routeEdgeItems(edges, anew, session, false);
     }
 
     // Every edge weighs its route against the other side pairs; then every route is recomputed.
