@@ -153,7 +153,9 @@ void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, c
                               : QPointF(box.left() - kLoopCornerReach + loop, box.center().y()));
     }
 
-    // Spreading order: by the far end's coordinate along the side, then across it, then by edge id.
+    // Spreading order: by the far end's coordinate along the side, then across it, then in the order the
+    // entity took the slots (its edges' order in the document). Not by edge id: an import gives its edges
+    // new ids every time, and the same file must give the same routes.
     QList<int> order;
     for (int i = 0; i < sideSlots.size(); ++i)
         order.append(i);
@@ -164,9 +166,7 @@ void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, c
             return a1 < b1;
         const double a2 = alongY ? farEnds[a].x() : farEnds[a].y();
         const double b2 = alongY ? farEnds[b].x() : farEnds[b].y();
-        if (!qFuzzyCompare(a2, b2))
-            return a2 < b2;
-        return sideSlots[a]->edge->id() < sideSlots[b]->edge->id();
+        return !qFuzzyCompare(a2, b2) && a2 < b2;
     });
 
     const QRectF r = entity->rect();
@@ -219,14 +219,11 @@ QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity)
 
 bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b)
 {
-    // Edges with a missing end sort after all others; equal lengths go by id, so the order is total.
+    // Edges with a missing end sort after all others. Equal lengths are equal: the stable sort keeps them
+    // in the order given, not by id, since an import gives its edges new ids every time.
     const double la = hasBothEnds(a) ? edgeLength(a) : -1.0;
     const double lb = hasBothEnds(b) ? edgeLength(b) : -1.0;
-    if (la != lb)
-        return la > lb;
-    const QString ida = a ? a->id() : QString();
-    const QString idb = b ? b->id() : QString();
-    return ida < idb;
+    return la > lb;
 }
 
 QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi)
