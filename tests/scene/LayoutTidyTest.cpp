@@ -159,9 +159,10 @@ private slots:
         QVERIFY(edgeLengthGreater(longEdge, shortEdge));
         QVERIFY(!edgeLengthGreater(shortEdge, longEdge));
         QVERIFY(edgeLengthGreater(shortEdge, loop));
-        // Equal lengths go by id, so the order is the same on every run.
-        QCOMPARE(edgeLengthGreater(shortEdge, twin), shortEdge->id() < twin->id());
-        QCOMPARE(edgeLengthGreater(twin, shortEdge), twin->id() < shortEdge->id());
+        // Equal lengths are equal whatever the ids (new with every import): the stable sort keeps their
+        // order, so the same diagram is laid out the same on every run.
+        QVERIFY(!edgeLengthGreater(shortEdge, twin));
+        QVERIFY(!edgeLengthGreater(twin, shortEdge));
         QVERIFY(!edgeLengthGreater(loop, loop));
     }
 

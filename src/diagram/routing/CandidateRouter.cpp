@@ -450,8 +450,10 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
     if (routeHitCount(route, obstacles, endRects, 0, &grid) == 0) {
         if (const OrthogonalRouteSearch::TakenLanes* taken = context.lanes) {
-            route = taken->apart(route, [&](const QList<QPointF>& r) {
-                return isAxisParallelRoute(r) && routeHitCount(r, obstacles, endRects, 0, &grid) == 0;
+            const int n = int(route.size());
+            route = taken->apart(route, [&](const QList<QPointF>& r, int first, int last) {
+                return countSegmentRectHits(r, first, last, obstacles, 0) == 0 &&
+                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0;
             });
         }
         return route;

@@ -19,7 +19,8 @@ class RouteObstacleIndex;
 // routes all cross one. The search runs A* (length plus a cost per bend, with a slightly inflated
 // estimate) over an orthogonal grid whose lines run along the obstacles at a lane's distance, through the
 // middle of narrow gaps and through the two stub ends. It looks only at the region around the two boxes
-// and the obstacles near them, and widens that region when it finds nothing there.
+// and the obstacles near them, and widens that region when it finds nothing there. It expands at most
+// kSearchExpansionBudget states per route; past that it gives up and the caller keeps its own route.
 class OrthogonalRouteSearch {
 public:
     // The other entities' rectangles as the router sees them (scene bounding rectangles inset by 2) that
@@ -59,6 +60,10 @@ public:
         struct Buffers;
         Buffers& buffers() { return *m_buffers; }
 
+        // The states the last search in these buffers expanded, over all the regions it tried: at most
+        // kSearchExpansionBudget.
+        long long lastExpansions() const;
+
     private:
         std::unique_ptr<Buffers> m_buffers;
     };
@@ -94,12 +99,15 @@ public:
         // The route of `owner` (identity only), in place of the one it had; an empty route removes it.
         void set(const void* owner, const QList<QPointF>& route);
 
-        // The route with each inner segment that runs along taken lanes moved to the nearest lane beside
-        // them where it runs along less, the route stays `clean` and the segments on either side keep
-        // their directions (a stub its length, up to a least one). Routes laid one after the other then
-        // lie side by side in a corridor instead of on the one lane that leads through it.
-        QList<QPointF> apart(QList<QPointF> route,
-                             const std::function<bool(const QList<QPointF>&)>& clean) const;
+        // Whether segments first to last of a route (segment i runs from point i to i + 1) touch no box.
+        using SpanClean = std::function<bool(const QList<QPointF>& route, int first, int last)>;
+
+        // The route, clean and right-angled, with each inner segment that runs along taken lanes moved to
+        // the nearest lane beside them where it runs along less, the three segments the move changes stay
+        // `clean` and the segments on either side keep their directions (a stub its length, up to a least
+        // one). Routes laid one after the other then lie side by side in a corridor instead of on the one
+        // lane that leads through it. Only the changed segments are tested: the others were clean before.
+        QList<QPointF> apart(QList<QPointF> route, const SpanClean& clean) const;
 
     private:
         struct Segment {

@@ -320,6 +320,13 @@ int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rect
     return countHits(route, 1, int(route.size()) - 3, rects, limit, nullptr);
 }
 
+int countSegmentRectHits(const QList<QPointF>& route, int firstSegment, int lastSegment,
+                         const QList<QRectF>& rects, int limit)
+{
+    return countHits(route, std::max(firstSegment, 0), std::min(lastSegment, int(route.size()) - 2), rects,
+                     limit);
+}
+
 bool isHorizontalSide(SlotSide side)
 {
     return side == SlotSide::Left || side == SlotSide::Right;

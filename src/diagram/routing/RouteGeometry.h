@@ -58,6 +58,10 @@ int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int l
                   const RectGrid* grid = nullptr);
 // The same over all segments but the first and the last.
 int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit = INT_MAX);
+// The same over segments firstSegment to lastSegment (segment i runs from point i to i + 1), clipped to
+// the route's segments; 0 when none is left.
+int countSegmentRectHits(const QList<QPointF>& route, int firstSegment, int lastSegment,
+                         const QList<QRectF>& rects, int limit = INT_MAX);
 
 // Left and Right: the sides whose routes leave along x.
 bool isHorizontalSide(SlotSide side);

@@ -64,6 +64,79 @@ bool hasBothEnds(const EdgeItem* edge)
     return edge && edge->fromEntity() && edge->toEntity();
 }
 
+// The stretch of [lo, hi] (along `side` of the entity's rectangle, in its coordinates) from which a line
+// can leave: where another table's box covers the side, or stands so close in front of it that a stub
+// cannot end between the two boxes, every route from a slot touches that table. Gives [lo, hi] itself
+// where all of it is free, and where no free stretch holds `count` slots a least slot spacing apart (the
+// slots then spread as before); otherwise the longest free stretch.
+std::pair<double, double> freeSlotRange(const EntityItem* entity, SlotSide side, double lo, double hi,
+                                        int count)
+{
+    QGraphicsScene* const scene = entity->scene();
+    if (!scene)
+        return {lo, hi};
+    const bool alongY = sideRunsAlongY(side);
+    const QPointF offset = entity->scenePos();
+    const double shift = alongY ? offset.y() : offset.x();
+    const QRectF r = entity->mapRectToScene(entity->rect());
+    // The side's line in scene coordinates and the sign of the way out.
+    const double line = side == SlotSide::Left    ? r.left()
+                        : side == SlotSide::Right ? r.right()
+                        : side == SlotSide::Top   ? r.top()
+                                                  : r.bottom();
+    const double out = (side == SlotSide::Left || side == SlotSide::Top) ? -1.0 : 1.0;
+    // How far the own box, as the hit count sees it, reaches past the side: a stub must end beyond it, with
+    // a stroke's width between the own box's zone and the other's.
+    const QRectF ownZone = routeHitZone(insetRect(entity->sceneBoundingRect()));
+    const double ownReach = out * ((side == SlotSide::Left    ? ownZone.left()
+                                    : side == SlotSide::Right ? ownZone.right()
+                                    : side == SlotSide::Top   ? ownZone.top()
+                                                              : ownZone.bottom()) -
+                                   line);
+    const double room = ownReach + 2 * kRouteHalfStroke;
+    const QRectF front = alongY ? QRectF(QPointF(line - room, lo + shift), QPointF(line + room, hi + shift))
+                                : QRectF(QPointF(lo + shift, line - room), QPointF(hi + shift, line + room));
+    QList<std::pair<double, double>> blocked;
+    for (const QRectF& inset : entityObstacles(scene, entity, nullptr, &front)) {
+        const QRectF zone = routeHitZone(inset.normalized());
+        // The zone's near and far faces along the way out, measured from the side's line.
+        const double a = out * ((alongY ? zone.left() : zone.top()) - line);
+        const double b = out * ((alongY ? zone.right() : zone.bottom()) - line);
+        const double nearFace = std::min(a, b);
+        const double farFace = std::max(a, b);
+        if (farFace < 0.0 || nearFace >= room)
+            continue; // behind the side, or far enough in front
+        blocked.append(alongY ? std::pair{zone.top() - shift, zone.bottom() - shift}
+                              : std::pair{zone.left() - shift, zone.right() - shift});
+    }
+    if (blocked.isEmpty())
+        return {lo, hi};
+    std::sort(blocked.begin(), blocked.end());
+    // A slot right at a blocked stretch's end would still touch it: free stretches keep this much off.
+    constexpr double kOff = kRouteHalfStroke;
+    std::pair<double, double> best{lo, hi};
+    double bestLength = -1.0;
+    double start = lo;
+    auto offer = [&](double from, double to) {
+        if (to - from > bestLength) {
+            bestLength = to - from;
+            best = {from, to};
+        }
+    };
+    for (const auto& [from, to] : std::as_const(blocked)) {
+        if (from - kOff >= start)
+            offer(start, std::min(hi, from - kOff));
+        start = std::max(start, to + kOff);
+        if (start > hi)
+            break;
+    }
+    if (start <= hi)
+        offer(start, hi);
+    if (bestLength < 0.0 || bestLength < kLeastSlotSpacing * (count - 1))
+        return {lo, hi};
+    return best;
+}
+
 void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, const QList<double>& fixed)
 {
     const bool alongY = sideRunsAlongY(side);
@@ -81,7 +154,9 @@ void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, c
                               : QPointF(box.left() - kLoopCornerReach + loop, box.center().y()));
     }
 
-    // Spreading order: by the far end's coordinate along the side, then across it, then by edge id.
+    // Spreading order: by the far end's coordinate along the side, then across it, then in the order the
+    // entity took the slots (its edges' order in the document). Not by edge id: an import gives its edges
+    // new ids every time, and the same file must give the same routes.
     QList<int> order;
     for (int i = 0; i < sideSlots.size(); ++i)
         order.append(i);
@@ -92,13 +167,12 @@ void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, c
             return a1 < b1;
         const double a2 = alongY ? farEnds[a].x() : farEnds[a].y();
         const double b2 = alongY ? farEnds[b].x() : farEnds[b].y();
-        if (!qFuzzyCompare(a2, b2))
-            return a2 < b2;
-        return sideSlots[a]->edge->id() < sideSlots[b]->edge->id();
+        return !qFuzzyCompare(a2, b2) && a2 < b2;
     });
 
     const QRectF r = entity->rect();
-    const auto [lo, hi] = slotRangeOnSide(r, side);
+    const auto [sideLo, sideHi] = slotRangeOnSide(r, side);
+    const auto [lo, hi] = freeSlotRange(entity, side, sideLo, sideHi, int(sideSlots.size()));
 
     QList<double> wanted;
     for (int i : order) {
@@ -146,14 +220,11 @@ QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity)
 
 bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b)
 {
-    // Edges with a missing end sort after all others; equal lengths go by id, so the order is total.
+    // Edges with a missing end sort after all others. Equal lengths are equal: the stable sort keeps them
+    // in the order given, not by id, since an import gives its edges new ids every time.
     const double la = hasBothEnds(a) ? edgeLength(a) : -1.0;
     const double lb = hasBothEnds(b) ? edgeLength(b) : -1.0;
-    if (la != lb)
-        return la > lb;
-    const QString ida = a ? a->id() : QString();
-    const QString idb = b ? b->id() : QString();
-    return ida < idb;
+    return la > lb;
 }
 
 QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi)

@@ -40,7 +40,8 @@ void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
 QList<double> spreadSlotTargetsAround(const QList<double>& wanted, double lo, double hi,
                                       const QList<double>& fixed);
 
-// The order of the update pass: longer edges (distance of the two box centres) first, then by id.
+// The order of the update pass: longer edges (distance of the two box centres) first; edges of equal
+// length are equal (a stable sort keeps them in the order given).
 bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);
 
 // Scene centre of the box at the other end of `edge` seen from `entity`; entity's own when there is none.
