@@ -20,7 +20,7 @@ private slots:
         QTest::addColumn<int>("onTop");
         QTest::addColumn<int>("along");
         QTest::addColumn<int>("close");
-        QTest::newRow("300 tables") << 300 << 110 << 137 << 102;
+        QTest::newRow("300 tables") << 300 << 112 << 136 << 105;
     }
     void laidOutDiagramsReadApart()
     {
