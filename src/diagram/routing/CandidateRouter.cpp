@@ -452,7 +452,7 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
         if (const OrthogonalRouteSearch::TakenLanes* taken = context.lanes) {
             const int n = int(route.size());
             route = taken->apart(route, [&](const QList<QPointF>& r, int first, int last) {
-                return countSegmentRectHits(r, first, last, obstacles, 0) == 0 &&
+                return countSegmentRectHits(r, first, last, obstacles, 0, &grid) == 0 &&
                        countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0;
             });
         }

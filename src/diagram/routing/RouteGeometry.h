@@ -61,7 +61,7 @@ int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rect
 // The same over segments firstSegment to lastSegment (segment i runs from point i to i + 1), clipped to
 // the route's segments; 0 when none is left.
 int countSegmentRectHits(const QList<QPointF>& route, int firstSegment, int lastSegment,
-                         const QList<QRectF>& rects, int limit = INT_MAX);
+                         const QList<QRectF>& rects, int limit = INT_MAX, const RectGrid* grid = nullptr);
 
 // Left and Right: the sides whose routes leave along x.
 bool isHorizontalSide(SlotSide side);
