@@ -321,10 +321,10 @@ int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rect
 }
 
 int countSegmentRectHits(const QList<QPointF>& route, int firstSegment, int lastSegment,
-                         const QList<QRectF>& rects, int limit, const RectGrid* grid)
+                         const QList<QRectF>& rects, int limit, const RectGrid* over)
 {
     return countHits(route, std::max(firstSegment, 0), std::min(lastSegment, int(route.size()) - 2), rects,
-                     limit, grid);
+                     limit, over);
 }
 
 bool isHorizontalSide(SlotSide side)
