@@ -94,6 +94,11 @@ void noteFigures(MainWindow& w, const QString& step, QStringList* found)
 {
     const routefigures::Figures f = routefigures::measure(*w.scene());
     qInfo("%s: %s", qPrintable(step), qPrintable(routefigures::summary(f)));
+    // Each pair and run, for a person tuning the router.
+    if (qEnvironmentVariableIsSet("TESSVAR_ROUTE_FIGURES_DETAIL")) {
+        for (const QString& line : f.found)
+            qInfo("  %s", qPrintable(line));
+    }
     if (!f.clean())
         *found << step + QStringLiteral(": ") + f.found.join(QStringLiteral("; "));
 }

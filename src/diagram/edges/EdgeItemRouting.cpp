@@ -38,6 +38,7 @@ QList<QPointF> EdgeItem::computeRoute() const
     RoutingContext context;
     context.search = OrthogonalRouteSearch::active();
     context.lanes = OrthogonalRouteSearch::TakenLanes::current();
+    context.pair = {m_from, m_to};
     const LayoutObstacleCache* const cache =
         context.search ? LayoutObstacleCache::active(itemScene) : nullptr;
     if (cache) {

@@ -408,6 +408,7 @@ struct KnownState {
 // largest grid so far, so that a run of searches does not pay for them again and again.
 struct GridBuffers {
     std::vector<BlockedSteps> blocked; // node j * nx + i
+    std::vector<BlockedSteps> near;    // node j * nx + i: the steps that run along a box (kBoxClearance)
     std::vector<KnownState> known;     // per state; a stamp marks the entries of this call
     std::uint32_t generation = 0;
     OpenQueue queue;
@@ -421,11 +422,12 @@ class Grid {
 public:
     Grid(std::vector<double> xs, std::vector<double> ys, GridBuffers& buffers)
         : m_xs(std::move(xs)), m_ys(std::move(ys)), m_nx(int(m_xs.size())), m_ny(int(m_ys.size())),
-          m_buffers(buffers), m_blocked(buffers.blocked)
+          m_buffers(buffers), m_blocked(buffers.blocked), m_near(buffers.near)
     {
         const std::size_t nx = std::size_t(m_nx);
         const std::size_t ny = std::size_t(m_ny);
         m_blocked.assign(nx * ny, 0);
+        m_near.assign(nx * ny, 0);
         for (std::size_t i = 0; i < nx; ++i) {
             m_blocked[i] |= 1u << MinusY;
             m_blocked[(ny - 1) * nx + i] |= 1u << PlusY;
@@ -447,7 +449,13 @@ public:
     int row(double v) const { return index(m_ys, v); }
 
     // Blocks every grid edge that meets the closed rectangle.
-    void block(const QRectF& r)
+    void block(const QRectF& r) { mark(r, m_blocked); }
+
+    // Marks every grid edge that meets the closed rectangle as a run along a box: it costs more.
+    void markNear(const QRectF& r) { mark(r, m_near); }
+
+    // Every grid edge that meets the closed rectangle, in `steps`.
+    void mark(const QRectF& r, std::vector<BlockedSteps>& steps)
     {
         const std::size_t lowX = firstNotBelow(m_xs, r.left());
         const std::size_t highX = firstAbove(m_xs, r.right());
@@ -458,7 +466,7 @@ public:
         const int i0 = std::max(0, int(lowX) - 1);
         const int i1 = std::min(m_nx - 2, int(highX) - 1);
         for (int j = int(lowY); j < int(highY); ++j) {
-            BlockedSteps* row = m_blocked.data() + std::size_t(j) * nx;
+            BlockedSteps* row = steps.data() + std::size_t(j) * nx;
             for (int i = i0; i <= i1; ++i) {
                 row[i] |= 1u << PlusX;
                 row[i + 1] |= 1u << MinusX;
@@ -468,7 +476,7 @@ public:
         const int j0 = std::max(0, int(lowY) - 1);
         const int j1 = std::min(m_ny - 2, int(highY) - 1);
         for (int j = j0; j <= j1; ++j) {
-            BlockedSteps* row = m_blocked.data() + std::size_t(j) * nx;
+            BlockedSteps* row = steps.data() + std::size_t(j) * nx;
             for (int i = int(lowX); i < int(highX); ++i) {
                 row[i] |= 1u << PlusY;
                 row[i + nx] |= 1u << MinusY;
@@ -526,6 +534,7 @@ private:
     int m_ny;
     GridBuffers& m_buffers;
     std::vector<BlockedSteps>& m_blocked; // node j * nx + i
+    std::vector<BlockedSteps>& m_near;    // node j * nx + i
 };
 
 Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const
@@ -592,6 +601,9 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     const double* const xs = m_xs.data();
     const double* const ys = m_ys.data();
     const BlockedSteps* const blocked = m_blocked.data();
+    const BlockedSteps* const nearBox = m_near.data();
+    // A step along a box costs its length and the clearance term's share of it.
+    constexpr double kNearStep = 1.0 + kSearchCosts.clearance;
 
     queue.clear();
     const int startAxis = startDir / 2;
@@ -637,14 +649,16 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
                 queue.push({f, g, OpenQueue::Entry::pack(ni, nj, nextAxis)});
         };
         const BlockedSteps closed = blocked[state / 2];
+        const BlockedSteps near = nearBox[state / 2];
+        auto weight = [near](int dir) { return (near & (1u << dir)) ? kNearStep : 1.0; };
         if (!(closed & (1u << PlusX)))
-            relax(i + 1, j, 0, xs[i + 1] - xs[i]);
+            relax(i + 1, j, 0, (xs[i + 1] - xs[i]) * weight(PlusX));
         if (!(closed & (1u << MinusX)))
-            relax(i - 1, j, 0, xs[i] - xs[i - 1]);
+            relax(i - 1, j, 0, (xs[i] - xs[i - 1]) * weight(MinusX));
         if (!(closed & (1u << PlusY)))
-            relax(i, j + 1, 1, ys[j + 1] - ys[j]);
+            relax(i, j + 1, 1, (ys[j + 1] - ys[j]) * weight(PlusY));
         if (!(closed & (1u << MinusY)))
-            relax(i, j - 1, 1, ys[j] - ys[j - 1]);
+            relax(i, j - 1, 1, (ys[j] - ys[j - 1]) * weight(MinusY));
     }
     if (!found)
         return result;
@@ -880,6 +894,15 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
         return {};
 
     Grid grid(gx, gy, buffers);
+    // The other boxes' clearance zones: a step within kBoxClearance of one runs along it. Marked before
+    // the blocks, which they contain.
+    constexpr double reach = kBoxClearance - kRouteHalfStroke;
+    QList<QRectF> nearZones;
+    nearZones.reserve(share.blocks.size());
+    for (const QRectF& b : share.blocks) {
+        nearZones << b.adjusted(-reach, -reach, reach, reach);
+        grid.markNear(nearZones.back());
+    }
     for (const QList<QRectF>* list : {&share.blocks, &ownBlocks}) {
         for (const QRectF& b : *list)
             grid.block(b);
@@ -905,7 +928,7 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     for (const QPointF& p : found.nodes)
         route << p;
     route << ends.toPort;
-    route = straighten(simplifyRoute(route), share.blocks, ownBlocks);
+    route = straighten(simplifyRoute(route), nearZones, ownBlocks);
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};
@@ -915,8 +938,14 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     };
     if (!clean(route))
         return {};
-    if (ends.lanes)
-        route = ends.lanes->apart(route, clean);
+    if (ends.lanes) {
+        // A segment moved off a taken lane must not come to run along a box instead.
+        const double near = lengthNearRects(route, share.obstacles);
+        route = ends.lanes->apart(
+            route,
+            [&](const QList<QPointF>& r) { return clean(r) && lengthNearRects(r, share.obstacles) <= near; },
+            {ends.fromEnd, ends.toEnd});
+    }
     return route;
 }
 

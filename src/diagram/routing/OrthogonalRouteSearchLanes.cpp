@@ -57,7 +57,7 @@ void OrthogonalRouteSearch::TakenLanes::remove(const void* owner)
     m_owned.erase(it);
 }
 
-void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPointF>& route)
+void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPointF>& route, Pair pair)
 {
     remove(owner);
     std::vector<std::pair<int, int>> owned;
@@ -76,7 +76,7 @@ void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPoin
         const int orientation = horizontal ? 1 : 0;
         std::vector<Filed>& segments = m_segments[orientation];
         const int index = int(segments.size());
-        segments.push_back({{axis, std::min(p, q), std::max(p, q)}, owner});
+        segments.push_back({{axis, std::min(p, q), std::max(p, q)}, owner, pair});
         m_bands[orientation][band(axis)].push_back(index);
         owned.emplace_back(orientation, index);
     }
@@ -84,7 +84,7 @@ void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPoin
         m_owned.insert(owner, std::move(owned));
 }
 
-double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b) const
+double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const Pair& pair) const
 {
     const bool horizontal = a.y() == b.y();
     const double axis = horizontal ? a.y() : a.x();
@@ -105,20 +105,19 @@ double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b) const
             return -1.0;
         for (int index : it.value()) {
             const Filed& f = segments[std::size_t(index)];
-            if (f.owner && std::abs(f.segment.axis - axis) < kNear)
+            if (f.owner && std::abs(f.segment.axis - axis) < kNear && !(f.pair == pair))
                 run += std::max(0.0, std::min(to, f.segment.to) - std::max(from, f.segment.from));
         }
     }
     return run;
 }
 
-QList<QPointF>
-OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route,
-                                         const std::function<bool(const QList<QPointF>&)>& clean) const
+QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(
+    QList<QPointF> route, const std::function<bool(const QList<QPointF>&)>& clean, Pair pair) const
 {
     const qsizetype n = route.size();
     for (qsizetype k = 1; k + 2 < n; ++k) {
-        const double run = runAlong(route[k], route[k + 1]);
+        const double run = runAlong(route[k], route[k + 1], pair);
         if (run < 0.0 || run <= kTolerated)
             continue;
         const bool horizontal = route[k].y() == route[k + 1].y();
@@ -142,7 +141,7 @@ OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route,
                     else
                         candidate[m].setX(to);
                 }
-                const double there = runAlong(candidate[k], candidate[k + 1]);
+                const double there = runAlong(candidate[k], candidate[k + 1], pair);
                 if (there >= 0.0 && there < run && clean(candidate)) {
                     route = candidate;
                     moved = true;

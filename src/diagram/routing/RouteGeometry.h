@@ -55,6 +55,12 @@ int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int l
 // The same over all segments but the first and the last.
 int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit = INT_MAX);
 
+// The length the route's horizontal and vertical segments run within `clearance` of the rectangles (on
+// or inside their grown outline), summed over the rectangles: how far it reads as running along boxes it
+// does not join. Segments of other directions count nothing.
+double lengthNearRects(const QList<QPointF>& route, const QList<QRectF>& rects,
+                       double clearance = kBoxClearance);
+
 // Left and Right: the sides whose routes leave along x.
 bool isHorizontalSide(SlotSide side);
 

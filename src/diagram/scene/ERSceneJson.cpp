@@ -331,7 +331,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             lanes.emplace();
             for (int i = 0; i < edges.size(); ++i) {
                 if (!unrouted[i])
-                    lanes->set(edges[i], edges[i]->route());
+                    lanes->set(edges[i], edges[i]->route(), {edges[i]->fromEntity(), edges[i]->toEntity()});
             }
         }
         for (int i = 0; i < edges.size(); ++i) {
@@ -339,7 +339,7 @@ bool ERScene::loadFromJson(const QJsonObject& json)
                 continue;
             edges[i]->updatePath();
             if (lanes)
-                lanes->set(edges[i], edges[i]->route());
+                lanes->set(edges[i], edges[i]->route(), {edges[i]->fromEntity(), edges[i]->toEntity()});
         }
         // Routes found one by one may run a few units apart; the stored ones stay as they were.
         spreadBundledSegments(edges, unrouted);

@@ -237,6 +237,11 @@ void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly, const QSet<
 namespace {
 
 // Whether the edge's route touches another entity, or its own two between its first and last segment.
+OrthogonalRouteSearch::TakenLanes::Pair lanePair(const EdgeItem* edge)
+{
+    return {edge->fromEntity(), edge->toEntity()};
+}
+
 bool routeTouchesEntities(const EdgeItem* edge)
 {
     const QList<QPointF>& route = edge->route();
@@ -265,7 +270,7 @@ QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function
         if (!lanes) {
             lanes.emplace();
             for (const EdgeItem* other : laid())
-                lanes->set(other, other->route());
+                lanes->set(other, other->route(), lanePair(other));
         }
         lanes->set(edge, {});
         const QList<QPointF> before = edge->route();
@@ -273,7 +278,7 @@ QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function
         // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
         if (routeTouchesEntities(edge))
             edge->moveToSidesWithCleanRoute();
-        lanes->set(edge, edge->route());
+        lanes->set(edge, edge->route(), lanePair(edge));
         if (edge->route() != before)
             mended.append(i);
     }
@@ -288,6 +293,44 @@ bool routeRunsNear(const QList<QPointF>& route, const QRectF& zone)
             return true;
     }
     return false;
+}
+
+// Routes laid one by one take the same lanes: an inner segment that runs along the lane of a route
+// between another pair of boxes moves to the nearest lane beside it where it runs along less, the route
+// touching no box and running along no more of them than before. Routes between one pair may stay on one
+// lane. Gives whether any route moved.
+bool keepLanesApart(const QList<EdgeItem*>& edges)
+{
+    OrthogonalRouteSearch::TakenLanes lanes;
+    for (const EdgeItem* edge : edges)
+        lanes.set(edge, edge->route(), lanePair(edge));
+    bool moved = false;
+    for (EdgeItem* edge : edges) {
+        const QList<QPointF>& route = edge->route();
+        if (route.size() < 4 || !edge->scene() || !edge->fromEntity() || !edge->toEntity() ||
+            edge->fromEntity() == edge->toEntity() || edge->isManualRoute())
+            continue;
+        // A moved segment stays within three lanes' offsets of where it was.
+        const QRectF area = routeBounds(route, 4 * kLineGap);
+        const QList<QRectF> obstacles =
+            entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
+        const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
+                                     insetRect(edge->toEntity()->sceneBoundingRect())};
+        const double near = lengthNearRects(route, obstacles);
+        const QList<QPointF> apart = lanes.apart(
+            route,
+            [&](const QList<QPointF>& r) {
+                return isAxisParallelRoute(r) && routeHitCount(r, obstacles, endRects, 0) == 0 &&
+                       lengthNearRects(r, obstacles) <= near;
+            },
+            lanePair(edge));
+        if (apart == route)
+            continue;
+        edge->applyRoute(apart);
+        lanes.set(edge, edge->route(), lanePair(edge));
+        moved = true;
+    }
+    return moved;
 }
 
 } // namespace
@@ -358,7 +401,9 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         if (mend && EdgeItem::batchedUpdates())
             EdgeItem::flushPendingRefreshes();
     }
-    // Lines that still run a few units apart along the boxes or in the gaps move apart.
+    // Lines of different pairs of boxes on one lane take lanes of their own, then lines that still run a
+    // few units apart along the boxes or in the gaps move apart.
+    keepLanesApart(edges);
     spreadBundledSegments(edges, QList<bool>(edges.size(), true));
     if (!mend)
         return;
