@@ -477,25 +477,32 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     QList<QPointF> route = routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles);
     if (!context.search)
         return route;
-    // Every candidate crosses an entity: a line under a box reads as a link to it, so search the whole
-    // neighbourhood for one that crosses none, and keep the candidate only when there is none.
+    // Where every candidate crosses an entity (a line under a box reads as a link to it), the whole
+    // neighbourhood is searched for a route that crosses none, and the candidate kept only when there is
+    // none.
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
     auto clean = [&](const QList<QPointF>& r) {
         return isAxisParallelRoute(r) && routeHitCount(r, obstacles, endRects, 0) == 0;
     };
     const bool crosses = !clean(route);
-    // A clean route that runs along another box for longer than reads apart asks the search too, and
-    // keeps its own route unless the search's costs less by the search's measure.
-    const double near = crosses ? 0.0 : lengthNearRects(route, obstacles);
-    if (!crosses && near <= kLongestRunTogether) {
-        if (const OrthogonalRouteSearch::TakenLanes* taken = context.lanes) {
-            route = taken->apart(
-                route,
-                [&](const QList<QPointF>& r) { return clean(r) && lengthNearRects(r, obstacles) <= near; },
-                context.pair);
-        }
-        return route;
+    const OrthogonalRouteSearch::TakenLanes* taken = context.lanes;
+    // A clean route first leaves the lanes of other pairs' routes where it can without coming to run along
+    // a box.
+    if (!crosses && taken) {
+        const double near = lengthNearRects(route, obstacles);
+        route = taken->apart(
+            route, [&](const QList<QPointF>& r) { return clean(r) && lengthNearRects(r, obstacles) <= near; },
+            context.pair);
     }
+    auto cost = [&](const QList<QPointF>& r) {
+        return kSearchCosts.of(0, bendCount(r), routeLength(r), lengthNearRects(r, obstacles),
+                               taken ? taken->runOnLanes(r, context.pair) : 0.0);
+    };
+    // Where it still runs along another box or another pair's lane for longer than reads apart, the
+    // search is asked too, and its route taken when it costs less by the search's measure.
+    if (!crosses && lengthNearRects(route, obstacles) <= kLongestRunTogether &&
+        (!taken || taken->runOnLanes(route, context.pair) <= kLongestRunTogether))
+        return route;
     const OrthogonalRouteSearch::Ends ends{fromRect, toRect,        fromPort,       toPort,        fromSide,
                                            toSide,   context.lanes, context.pair.a, context.pair.b};
     std::optional<OrthogonalRouteSearch::Scratch> fresh;
@@ -503,23 +510,7 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     const QList<QPointF> searched = context.indexed.index
                                         ? OrthogonalRouteSearch::find(ends, context.indexed, scratch)
                                         : OrthogonalRouteSearch::find(ends, query, scratch);
-    if (searched.isEmpty() && crosses)
+    if (searched.isEmpty() || (!crosses && cost(searched) >= cost(route)))
         return route;
-    if (!crosses) {
-        auto cost = [&](const QList<QPointF>& r) {
-            return kSearchCosts.of(0, bendCount(r), routeLength(r), lengthNearRects(r, obstacles));
-        };
-        if (searched.isEmpty() || cost(searched) >= cost(route)) {
-            if (const OrthogonalRouteSearch::TakenLanes* taken = context.lanes) {
-                route = taken->apart(
-                    route,
-                    [&](const QList<QPointF>& r) {
-                        return clean(r) && lengthNearRects(r, obstacles) <= near;
-                    },
-                    context.pair);
-            }
-            return route;
-        }
-    }
     return searched;
 }

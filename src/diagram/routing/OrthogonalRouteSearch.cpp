@@ -409,6 +409,7 @@ struct KnownState {
 struct GridBuffers {
     std::vector<BlockedSteps> blocked; // node j * nx + i
     std::vector<BlockedSteps> near;    // node j * nx + i: the steps that run along a box (kBoxClearance)
+    std::vector<BlockedSteps> onLane;  // node j * nx + i: the steps on another pair's lane (kLaneClearance)
     std::vector<KnownState> known;     // per state; a stamp marks the entries of this call
     std::uint32_t generation = 0;
     OpenQueue queue;
@@ -422,12 +423,13 @@ class Grid {
 public:
     Grid(std::vector<double> xs, std::vector<double> ys, GridBuffers& buffers)
         : m_xs(std::move(xs)), m_ys(std::move(ys)), m_nx(int(m_xs.size())), m_ny(int(m_ys.size())),
-          m_buffers(buffers), m_blocked(buffers.blocked), m_near(buffers.near)
+          m_buffers(buffers), m_blocked(buffers.blocked), m_near(buffers.near), m_onLane(buffers.onLane)
     {
         const std::size_t nx = std::size_t(m_nx);
         const std::size_t ny = std::size_t(m_ny);
         m_blocked.assign(nx * ny, 0);
         m_near.assign(nx * ny, 0);
+        m_onLane.assign(nx * ny, 0);
         for (std::size_t i = 0; i < nx; ++i) {
             m_blocked[i] |= 1u << MinusY;
             m_blocked[(ny - 1) * nx + i] |= 1u << PlusY;
@@ -454,8 +456,12 @@ public:
     // Marks every grid edge that meets the closed rectangle as a run along a box: it costs more.
     void markNear(const QRectF& r) { mark(r, m_near); }
 
+    // Marks the grid edges along a lane (the rectangle around it) that another pair's route takes: only
+    // those that run along it, so that crossing the lane costs nothing more.
+    void markLane(const QRectF& r, bool horizontal) { mark(r, m_onLane, horizontal, !horizontal); }
+
     // Every grid edge that meets the closed rectangle, in `steps`.
-    void mark(const QRectF& r, std::vector<BlockedSteps>& steps)
+    void mark(const QRectF& r, std::vector<BlockedSteps>& steps, bool horizontal = true, bool vertical = true)
     {
         const std::size_t lowX = firstNotBelow(m_xs, r.left());
         const std::size_t highX = firstAbove(m_xs, r.right());
@@ -465,7 +471,7 @@ public:
         // Horizontal edges on the rows inside the rectangle's height that reach into its width.
         const int i0 = std::max(0, int(lowX) - 1);
         const int i1 = std::min(m_nx - 2, int(highX) - 1);
-        for (int j = int(lowY); j < int(highY); ++j) {
+        for (int j = int(lowY); horizontal && j < int(highY); ++j) {
             BlockedSteps* row = steps.data() + std::size_t(j) * nx;
             for (int i = i0; i <= i1; ++i) {
                 row[i] |= 1u << PlusX;
@@ -475,7 +481,7 @@ public:
         // Vertical edges on the columns inside its width that reach into its height.
         const int j0 = std::max(0, int(lowY) - 1);
         const int j1 = std::min(m_ny - 2, int(highY) - 1);
-        for (int j = j0; j <= j1; ++j) {
+        for (int j = j0; vertical && j <= j1; ++j) {
             BlockedSteps* row = steps.data() + std::size_t(j) * nx;
             for (int i = int(lowX); i < int(highX); ++i) {
                 row[i] |= 1u << PlusY;
@@ -535,6 +541,7 @@ private:
     GridBuffers& m_buffers;
     std::vector<BlockedSteps>& m_blocked; // node j * nx + i
     std::vector<BlockedSteps>& m_near;    // node j * nx + i
+    std::vector<BlockedSteps>& m_onLane;  // node j * nx + i
 };
 
 Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const
@@ -602,8 +609,10 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     const double* const ys = m_ys.data();
     const BlockedSteps* const blocked = m_blocked.data();
     const BlockedSteps* const nearBox = m_near.data();
-    // A step along a box costs its length and the clearance term's share of it.
-    constexpr double kNearStep = 1.0 + kSearchCosts.clearance;
+    const BlockedSteps* const takenLane = m_onLane.data();
+    // A step along a box or on another pair's lane costs its length and the clearance or lane term's share.
+    constexpr double kNearStep = kSearchCosts.clearance;
+    constexpr double kLaneStep = kSearchCosts.lane;
 
     queue.clear();
     const int startAxis = startDir / 2;
@@ -650,7 +659,10 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
         };
         const BlockedSteps closed = blocked[state / 2];
         const BlockedSteps near = nearBox[state / 2];
-        auto weight = [near](int dir) { return (near & (1u << dir)) ? kNearStep : 1.0; };
+        const BlockedSteps lane = takenLane[state / 2];
+        auto weight = [near, lane](int dir) {
+            return 1.0 + ((near & (1u << dir)) ? kNearStep : 0.0) + ((lane & (1u << dir)) ? kLaneStep : 0.0);
+        };
         if (!(closed & (1u << PlusX)))
             relax(i + 1, j, 0, (xs[i + 1] - xs[i]) * weight(PlusX));
         if (!(closed & (1u << MinusX)))
@@ -902,6 +914,16 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     for (const QRectF& b : share.blocks) {
         nearZones << b.adjusted(-reach, -reach, reach, reach);
         grid.markNear(nearZones.back());
+    }
+    // The lanes of routes between other pairs: a step closer to one than kLaneClearance runs on it.
+    if (ends.lanes) {
+        constexpr double across = kLaneClearance - 0.5;
+        for (const QRectF& taken : ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd})) {
+            const bool horizontal = taken.height() == 0.0;
+            grid.markLane(horizontal ? taken.adjusted(0.5, -across, -0.5, across)
+                                     : taken.adjusted(-across, 0.5, across, -0.5),
+                          horizontal);
+        }
     }
     for (const QList<QRectF>* list : {&share.blocks, &ownBlocks}) {
         for (const QRectF& b : *list)

@@ -125,6 +125,16 @@ public:
         QList<QPointF> apart(QList<QPointF> route, const std::function<bool(const QList<QPointF>&)>& clean,
                              Pair pair = {}) const;
 
+        // How far the route's inner segments run on lanes taken by routes between other pairs than `pair`
+        // (on their axis or closer than two lines may be), summed; where too many lanes lie near a segment
+        // to look at, that segment counts nothing.
+        double runOnLanes(const QList<QPointF>& route, const Pair& pair) const;
+
+        // The taken segments of routes between other pairs than `pair` whose lane lies in `region` (a
+        // rectangle per segment, of no width across its lane), for the search's lane term: at most a
+        // bounded number, so a region crowded with lines costs no more than that.
+        QList<QRectF> lanesIn(const QRectF& region, const Pair& pair) const;
+
         // The live instance, or null.
         static const TakenLanes* current();
 

@@ -24,6 +24,9 @@ constexpr int kOffsets = 3;
 // choose among, and the route stays as it is (many lines between two tables would otherwise make every
 // route cost the number of those laid before it).
 constexpr std::size_t kMostLooked = 512;
+// A region's lanes for the search: past this many filed segments the rest are not looked at (the search
+// then treats their lanes as free, as it did before it knew of lanes).
+constexpr std::size_t kMostLookedInRegion = 4 * kMostLooked;
 
 } // namespace
 
@@ -82,6 +85,54 @@ void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPoin
     }
     if (!owned.empty())
         m_owned.insert(owner, std::move(owned));
+}
+
+double OrthogonalRouteSearch::TakenLanes::runOnLanes(const QList<QPointF>& route, const Pair& pair) const
+{
+    double run = 0.0;
+    for (qsizetype k = 1; k + 2 < route.size(); ++k) {
+        const QPointF a = route[k];
+        const QPointF b = route[k + 1];
+        if ((a.y() == b.y()) == (a.x() == b.x()))
+            continue;
+        run += std::max(0.0, runAlong(a, b, pair));
+    }
+    return run;
+}
+
+QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, const Pair& pair) const
+{
+    QList<QRectF> out;
+    if (!std::isfinite(region.left()) || !std::isfinite(region.top()) || !std::isfinite(region.right()) ||
+        !std::isfinite(region.bottom()))
+        return out;
+    std::size_t looked = 0;
+    for (int orientation : {0, 1}) {
+        const bool horizontal = orientation == 1;
+        const double lo = horizontal ? region.top() : region.left();
+        const double hi = horizontal ? region.bottom() : region.right();
+        const double along0 = horizontal ? region.left() : region.top();
+        const double along1 = horizontal ? region.right() : region.bottom();
+        if (band(hi) - band(lo) > (long long)kMostLooked)
+            continue;
+        for (long long k = band(lo), last = band(hi); k <= last; ++k) {
+            const auto it = m_bands[orientation].constFind(k);
+            if (it == m_bands[orientation].cend())
+                continue;
+            for (int index : it.value()) {
+                if (++looked > kMostLookedInRegion)
+                    return out;
+                const Filed& f = m_segments[orientation][std::size_t(index)];
+                const Segment& g = f.segment;
+                if (!f.owner || f.pair == pair || g.axis < lo || g.axis > hi || g.to < along0 ||
+                    g.from > along1)
+                    continue;
+                out << (horizontal ? QRectF(QPointF(g.from, g.axis), QPointF(g.to, g.axis))
+                                   : QRectF(QPointF(g.axis, g.from), QPointF(g.axis, g.to)));
+            }
+        }
+    }
+    return out;
 }
 
 double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const Pair& pair) const
