@@ -341,7 +341,17 @@ bool ERScene::loadFromJson(const QJsonObject& json)
             if (lanes)
                 lanes->set(edges[i], edges[i]->route(), {edges[i]->fromEntity(), edges[i]->toEntity()});
         }
-        // Routes found one by one may run a few units apart; the stored ones stay as they were.
+        // Routes found one by one may take the lanes of routes laid after them, or run a few units apart;
+        // the stored ones stay as they were.
+        if (lanes) {
+            lanes.reset();
+            QList<EdgeItem*> routed;
+            for (int i = 0; i < edges.size(); ++i) {
+                if (unrouted[i])
+                    routed.append(edges[i]);
+            }
+            keepLanesApart(routed, edges);
+        }
         spreadBundledSegments(edges, unrouted);
     }
 

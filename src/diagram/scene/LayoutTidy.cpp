@@ -295,20 +295,18 @@ bool routeRunsNear(const QList<QPointF>& route, const QRectF& zone)
     return false;
 }
 
-// Routes laid one by one take the same lanes: an inner segment that runs along the lane of a route
-// between another pair of boxes moves to the nearest lane beside it where it runs along less, the route
-// touching no box and running along no more of them than before. Routes between one pair may stay on one
-// lane. Gives whether any route moved.
-bool keepLanesApart(const QList<EdgeItem*>& edges)
+} // namespace
+
+bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& laid)
 {
     OrthogonalRouteSearch::TakenLanes lanes;
-    for (const EdgeItem* edge : edges)
+    for (const EdgeItem* edge : laid)
         lanes.set(edge, edge->route(), lanePair(edge));
     bool moved = false;
-    for (EdgeItem* edge : edges) {
+    for (EdgeItem* edge : movable) {
         const QList<QPointF>& route = edge->route();
         if (route.size() < 4 || !edge->scene() || !edge->fromEntity() || !edge->toEntity() ||
-            edge->fromEntity() == edge->toEntity() || edge->isManualRoute())
+            edge->isManualRoute())
             continue;
         // A moved segment stays within three lanes' offsets of where it was.
         const QRectF area = routeBounds(route, 4 * kLineGap);
@@ -332,8 +330,6 @@ bool keepLanesApart(const QList<EdgeItem*>& edges)
     }
     return moved;
 }
-
-} // namespace
 
 QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted)
 {
@@ -377,14 +373,18 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
             edges.append(edge);
         }
     }
-    mendCrossingRoutes(edges, [scene] {
-        QList<EdgeItem*> all;
+    auto all = [scene] {
+        QList<EdgeItem*> found;
         for (QGraphicsItem* item : scene->items()) {
             if (item->type() == EdgeItem::Type)
-                all.append(static_cast<EdgeItem*>(item));
+                found.append(static_cast<EdgeItem*>(item));
         }
-        return all;
-    });
+        return found;
+    };
+    mendCrossingRoutes(edges, all);
+    // The routes laid anew leave the lanes of the other pairs' routes.
+    if (OrthogonalRouteSearch::active() && !edges.isEmpty())
+        keepLanesApart(edges, all());
     return edges;
 }
 
@@ -403,7 +403,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
     }
     // Lines of different pairs of boxes on one lane take lanes of their own, then lines that still run a
     // few units apart along the boxes or in the gaps move apart.
-    keepLanesApart(edges);
+    keepLanesApart(edges, edges);
     spreadBundledSegments(edges, QList<bool>(edges.size(), true));
     if (!mend)
         return;

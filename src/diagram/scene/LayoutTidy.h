@@ -32,6 +32,12 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
 // Gives `rerouted` with the edges routed here after it.
 QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted);
 
+// Routes laid one by one take the same lanes: an inner segment of a `movable` route (self-loops included)
+// that runs on the lane of a `laid` route between another pair of boxes moves to the nearest lane beside
+// it where it runs along less, the route touching no box and running along no more boxes than before.
+// Routes between one pair may share a lane. Gives whether any route moved.
+bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& laid);
+
 // The steps of tidyEdgesAfterLayout before any mending, with the router as it is called.
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
