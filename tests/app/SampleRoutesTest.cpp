@@ -228,9 +228,10 @@ private slots:
         // Where lines still run on top of one another or along tables (as imported on the import's grid,
         // in the crowded corridors of the larger diagrams), the figures are printed and the fault expected.
         QTest::addColumn<bool>("clean");
-        const QStringList clean{QStringLiteral("trading-company.mmd"),
-                                QStringLiteral("decision-support-benchmark.mmd"),
-                                QStringLiteral("employees-database.mmd")};
+        const QStringList clean{
+            QStringLiteral("trading-company.mmd"),    QStringLiteral("decision-support-benchmark.mmd"),
+            QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
+            QStringLiteral("music-store.mmd"),        QStringLiteral("flights-and-followers.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             QTest::addRow("%s, light", sample.name) << sample.file << false << clean.contains(sample.file);
             QTest::addRow("%s, dark", sample.name) << sample.file << true << clean.contains(sample.file);
@@ -270,7 +271,11 @@ private slots:
         noteFigures(w, QStringLiteral("drag"), &found);
         saveView(w, shot + QStringLiteral("-drag"));
         QFETCH(bool, clean);
-        if (!clean)
+        // An import's routes depend on the order of the queued refreshes, which differs from run to run: a
+        // sample that still breaks the rule now and then is expected to fail only when it does.
+        if (!clean && found.isEmpty())
+            qInfo("no line on top of another or along a table in this run");
+        if (!clean && !found.isEmpty())
             QEXPECT_FAIL("", "lines on top of one another or along tables remain in this sample", Continue);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }

@@ -25,8 +25,10 @@ constexpr int kOffsets = 3;
 // route cost the number of those laid before it).
 constexpr std::size_t kMostLooked = 512;
 // A region's lanes for the search: past this many filed segments the rest are not looked at (the search
-// then treats their lanes as free, as it did before it knew of lanes).
-constexpr std::size_t kMostLookedInRegion = 4 * kMostLooked;
+// then treats their lanes as free, as it did before it knew of lanes, and the lanes pass moves it off
+// them afterwards). Marking each costs the search as much as a box; a region of a crowded diagram holds
+// thousands, which would double the cost of a layout's mending.
+constexpr std::size_t kMostLookedInRegion = kMostLooked / 4;
 
 } // namespace
 

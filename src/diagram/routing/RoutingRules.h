@@ -89,11 +89,11 @@ static_assert(kCandidateReach >= kDetourOffset + kStubLength && kCandidateReach 
 
 // --- What a route costs
 
-// A line that runs within this of a box it does not join, or within this of a lane that a line between
-// another pair of boxes takes, reads as belonging to it: the length a route runs so is what the clearance
-// and lane terms below weigh. Measured from an obstacle rectangle (a box grown by half its border), so one
-// line gap from the box's border and one unit more, the stroke's half on either side.
-constexpr double kBoxClearance = kLineGap;
+// A line that runs within kLineGap of the border of a box it does not join, or closer than kLineGap to a
+// lane that a line between another pair of boxes takes, reads as belonging to it: the length a route runs
+// so is what the clearance and lane terms below weigh. The box clearance is measured from an obstacle
+// rectangle, the box grown by half its border (kRouteHalfStroke).
+constexpr double kBoxClearance = kLineGap - kRouteHalfStroke;
 constexpr double kLaneClearance = kLineGap;
 // Lines that run together no longer than this still read apart: a crossing, a corner, two stubs at a slot.
 constexpr double kLongestRunTogether = 24.0;
