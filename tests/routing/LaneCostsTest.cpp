@@ -34,9 +34,11 @@ private slots:
         const double y = box.bottom() + below;
         QCOMPARE(lengthNearRects({{0, y}, {500, y}}, {box}), along);
         // A line that crosses the clearance zone runs along the box only across it.
-        QCOMPARE(lengthNearRects({{250, y}, {250, 400}}, {box}), below <= kBoxClearance ? kBoxClearance - below : 0.0);
+        QCOMPARE(lengthNearRects({{250, y}, {250, 400}}, {box}),
+                 below <= kBoxClearance ? kBoxClearance - below : 0.0);
         // Only the part beside the box counts.
-        QCOMPARE(lengthNearRects({{260, y}, {500, y}}, {box}), below <= kBoxClearance ? 40.0 + kBoxClearance : 0.0);
+        QCOMPARE(lengthNearRects({{260, y}, {500, y}}, {box}),
+                 below <= kBoxClearance ? 40.0 + kBoxClearance : 0.0);
     }
 
     // Routes between one pair of boxes may share a lane; a route between another pair on that lane moves to

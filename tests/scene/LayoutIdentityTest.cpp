@@ -46,8 +46,9 @@ QJsonObject entityGeometry(QGraphicsScene& scene)
             cells.append(pointJson(entity->typeCell(i).pos()));
         }
         const QRectF r = entity->rect();
-        all.insert(entity->id(), QJsonObject{{QStringLiteral("rect"), QJsonArray{r.x(), r.y(), r.width(), r.height()}},
-                                             {QStringLiteral("cells"), cells}});
+        all.insert(entity->id(),
+                   QJsonObject{{QStringLiteral("rect"), QJsonArray{r.x(), r.y(), r.width(), r.height()}},
+                               {QStringLiteral("cells"), cells}});
     }
     return all;
 }
@@ -101,7 +102,8 @@ QString firstDifference(const QJsonValue& expected, const QJsonValue& actual, co
         if (e.keys() != a.keys())
             return path + QStringLiteral(": keys differ");
         for (auto it = e.begin(); it != e.end(); ++it) {
-            const QString d = firstDifference(it.value(), a.value(it.key()), path + QLatin1Char('/') + it.key());
+            const QString d =
+                firstDifference(it.value(), a.value(it.key()), path + QLatin1Char('/') + it.key());
             if (!d.isEmpty())
                 return d;
         }
@@ -120,9 +122,10 @@ QString firstDifference(const QJsonValue& expected, const QJsonValue& actual, co
         return QString();
     }
     if (expected != actual) {
-        return path + QStringLiteral(": expected %1, found %2")
-                          .arg(QString::fromUtf8(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact)),
-                               QString::fromUtf8(QJsonDocument(QJsonArray{actual}).toJson(QJsonDocument::Compact)));
+        return path +
+               QStringLiteral(": expected %1, found %2")
+                   .arg(QString::fromUtf8(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact)),
+                        QString::fromUtf8(QJsonDocument(QJsonArray{actual}).toJson(QJsonDocument::Compact)));
     }
     return QString();
 }
@@ -152,7 +155,12 @@ private slots:
         const QJsonDocument recorded = QJsonDocument::fromJson(in.readAll(), &error);
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
         // The recorded diagram must be a real one, not an empty result recorded by mistake.
-        QCOMPARE(recorded.object().value(QStringLiteral("loaded")).toObject().value(QStringLiteral("entities")).toArray().size(),
+        QCOMPARE(recorded.object()
+                     .value(QStringLiteral("loaded"))
+                     .toObject()
+                     .value(QStringLiteral("entities"))
+                     .toArray()
+                     .size(),
                  300);
         const QString difference = firstDifference(recorded.object(), actual, QString());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
