@@ -6,6 +6,7 @@
 #include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteObstacleIndex.h"
+#include "diagram/routing/RoutingSession.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -257,20 +258,24 @@ private slots:
                                                    queryOf(between), {}),
                                between, {}),
                  0);
-        // The switch of the edges' router: off, or suspended while a Suspension lives.
+        // The session's switch: off, or suspended while a Suspension lives.
+        RoutingSession session;
+        QVERIFY(session.searchActive());
         {
-            const OrthogonalRouteSearch::Suspension suspended;
-            QVERIFY(!OrthogonalRouteSearch::active());
+            const RoutingSession::Suspension suspended(session);
+            QVERIFY(!session.searchActive());
+            QCOMPARE(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left, queryOf(between),
+                                         session.context(nullptr, nullptr)),
+                     crossing);
         }
-        OrthogonalRouteSearch::setEnabled(false);
-        QVERIFY(!OrthogonalRouteSearch::active());
-        // The router's answer depends on what it is given, not on the switch.
+        QVERIFY(session.searchActive());
+        session.setSearchEnabled(false);
+        QVERIFY(!session.searchActive());
+        // The router's answer depends on what it is given, not on another session's switch.
         QCOMPARE(routeHitCount(routeAroundEntities(from, to, {100, 30}, S::Right, {300, 30}, S::Left,
                                                    queryOf(between), {}),
                                between, {}),
                  0);
-        OrthogonalRouteSearch::setEnabled(true);
-        QVERIFY(OrthogonalRouteSearch::active());
     }
 
     // A slot whose box has another box close in front of it: the stub ends halfway across the gap, clear of
@@ -399,7 +404,9 @@ private slots:
     }
     // Routes through crowded random fields, every side pair between two far boxes, compared with the
     // routes recorded from the search (since routes keep half their stroke off the boxes): a faster search
-    // must find the very same routes (the layout's results depend on them), not merely clean ones.
+    // must find the very same routes (the layout's results depend on them), not merely clean ones. The
+    // dense fields hold routes that the careful search does not find within its share of the budget and
+    // the hurried one then lays.
     void routesThroughRandomFieldsStayAsRecorded_data()
     {
         QTest::addColumn<int>("seed");
@@ -408,11 +415,11 @@ private slots:
         QTest::addColumn<int>("found");
         QTest::addColumn<QByteArray>("fingerprint");
         QTest::newRow("sparse field") << 11 << 40 << 2000.0 << 16 << QByteArray("76675cd4a8da07cf");
-        QTest::newRow("dense field") << 12 << 160 << 2000.0 << 6 << QByteArray("796c1ae6c047789f");
-        QTest::newRow("very dense field") << 13 << 300 << 1800.0 << 4 << QByteArray("4617a35866801534");
-        QTest::newRow("wide field") << 14 << 200 << 3500.0 << 8 << QByteArray("c8abed83ca5417a1");
+        QTest::newRow("dense field") << 12 << 160 << 2000.0 << 6 << QByteArray("2505577e18e71a71");
+        QTest::newRow("very dense field") << 13 << 300 << 1800.0 << 4 << QByteArray("0866485ed092570b");
+        QTest::newRow("wide field") << 14 << 200 << 3500.0 << 8 << QByteArray("24cadb1856f0160d");
         QTest::newRow("dense field, other seed")
-            << 15 << 160 << 2000.0 << 16 << QByteArray("316b409633f870af");
+            << 15 << 160 << 2000.0 << 16 << QByteArray("369f4dfc5888e70b");
         // Far ends, so that the search goes through many states it never takes.
         QTest::newRow("long field") << 16 << 90 << 5000.0 << 16 << QByteArray("c19318f5925f13fb");
         // Ends far beyond the boxes' sizes: the states' estimates spread far wider than the band the

@@ -29,7 +29,6 @@ Route routeAgainstAll(const EdgeItem& edge, const QList<EntityItem*>& all)
         return obstacles;
     };
     RoutingContext context;
-    context.search = OrthogonalRouteSearch::active();
     return routeAroundEntities(edge.fromEntity()->sceneBoundingRect(), edge.toEntity()->sceneBoundingRect(),
                                edge.fromSlot()->anchorScenePos(), edge.fromSlot()->side,
                                edge.toSlot()->anchorScenePos(), edge.toSlot()->side, query, context);

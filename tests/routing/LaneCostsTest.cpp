@@ -52,7 +52,7 @@ private slots:
         Lanes lanes;
         lanes.set(&laid, laid, {&a, &b});
         const Route same{{0, 0}, {0, 30}, {300, 30}, {300, 80}};
-        auto anywhere = [](const Route&) { return true; };
+        auto anywhere = [](const Route&, int, int) { return true; };
         QCOMPARE(lanes.runOnLanes(same, {&b, &a}), 0.0);
         QCOMPARE(lanes.apart(same, anywhere, {&b, &a}), same);
         QCOMPARE(lanes.runOnLanes(same, {&a, &c}), 300.0);

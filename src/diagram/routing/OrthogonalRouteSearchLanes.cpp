@@ -8,8 +8,6 @@
 
 namespace {
 
-OrthogonalRouteSearch::TakenLanes* s_current = nullptr;
-
 // Segments are filed by their axis in bands this wide: a query asks for the one or two bands it spans.
 constexpr double kBand = 64.0;
 // A segment closer than this to a route already laid, along it, runs on its lane: the two read as one line.
@@ -30,22 +28,17 @@ constexpr std::size_t kMostLooked = 512;
 // thousands, which would double the cost of a layout's mending.
 constexpr std::size_t kMostLookedInRegion = kMostLooked / 4;
 
+// Whether the three segments around the moved segment k (k - 1 to k + 1) still run along an axis.
+bool rightAngled(const QList<QPointF>& route, qsizetype k)
+{
+    return isAxisParallelRoute({route[k - 1], route[k], route[k + 1], route[k + 2]});
+}
+
 } // namespace
 
-OrthogonalRouteSearch::TakenLanes::TakenLanes() : m_outer(s_current)
-{
-    s_current = this;
-}
+OrthogonalRouteSearch::TakenLanes::TakenLanes() = default;
 
-OrthogonalRouteSearch::TakenLanes::~TakenLanes()
-{
-    s_current = m_outer;
-}
-
-const OrthogonalRouteSearch::TakenLanes* OrthogonalRouteSearch::TakenLanes::current()
-{
-    return s_current;
-}
+OrthogonalRouteSearch::TakenLanes::~TakenLanes() = default;
 
 long long OrthogonalRouteSearch::TakenLanes::band(double axis)
 {
@@ -165,9 +158,12 @@ double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const P
     return run;
 }
 
-QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(
-    QList<QPointF> route, const std::function<bool(const QList<QPointF>&)>& clean, Pair pair) const
+QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, const SpanClean& clean,
+                                                        Pair pair) const
 {
+    // A route that is not right-angled everywhere is left as it is: no move would make it so.
+    if (!isAxisParallelRoute(route))
+        return route;
     const qsizetype n = route.size();
     for (qsizetype k = 1; k + 2 < n; ++k) {
         const double run = runAlong(route[k], route[k + 1], pair);
@@ -195,7 +191,8 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(
                         candidate[m].setX(to);
                 }
                 const double there = runAlong(candidate[k], candidate[k + 1], pair);
-                if (there >= 0.0 && there < run && clean(candidate)) {
+                if (there >= 0.0 && there < run && rightAngled(candidate, k) &&
+                    clean(candidate, int(k) - 1, int(k) + 1)) {
                     route = candidate;
                     moved = true;
                     break;
