@@ -20,7 +20,9 @@ private slots:
         QTest::addColumn<int>("onTop");
         QTest::addColumn<int>("along");
         QTest::addColumn<int>("close");
-        QTest::newRow("300 tables") << 300 << 110 << 137 << 102;
+        // Lines that keep a line gap off the tables and other pairs' lanes (on top 110 -> 91, along 137 ->
+        // 46) crowd the corridors between the tables a little more (close 102 -> 106).
+        QTest::newRow("300 tables") << 300 << 91 << 46 << 106;
     }
     void laidOutDiagramsReadApart()
     {
