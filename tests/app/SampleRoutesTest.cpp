@@ -112,6 +112,11 @@ void noteFigures(MainWindow& w, const QString& step, QStringList* found)
 {
     const routefigures::Figures f = routefigures::measure(*w.scene());
     qInfo("%s: %s", qPrintable(step), qPrintable(routefigures::summary(f)));
+    // Each pair and run, for a person tuning the router.
+    if (qEnvironmentVariableIsSet("TESSVAR_ROUTE_FIGURES_DETAIL")) {
+        for (const QString& line : f.found)
+            qInfo("  %s", qPrintable(line));
+    }
     if (!f.clean())
         *found << step + QStringLiteral(": ") + f.found.join(QStringLiteral("; "));
 }
@@ -193,11 +198,14 @@ private slots:
             << QStringLiteral("film-rental-store.mmd") << QList<int>{0, 0, 2, 2} << QList<int>{1, 0, 0, 0};
         QTest::newRow("decision-support benchmark") << QStringLiteral("decision-support-benchmark.mmd")
                                                     << QList<int>{0, 0, 0, 0} << QList<int>{0, 0, 0, 0};
+        // Lines that keep a line gap off the tables they pass crowd the corridors between them: a few more
+        // close pairs after Auto layout and a drag than when they ran along the tables' borders; where a
+        // corridor has no room, lines between the same two tables share a lane (counted here too).
         QTest::newRow("larger decision-support benchmark")
-            << QStringLiteral("decision-support-large.mmd") << QList<int>{2, 4, 8, 10}
+            << QStringLiteral("decision-support-large.mmd") << QList<int>{2, 4, 8, 12}
             << QList<int>{96, 56, 64, 80};
         QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd")
-                                               << QList<int>{0, 2, 7, 7} << QList<int>{2, 6, 3, 3};
+                                               << QList<int>{0, 5, 7, 7} << QList<int>{2, 6, 8, 8};
     }
     void closeLinesKeepApart()
     {
@@ -243,7 +251,8 @@ private slots:
         QTest::addColumn<bool>("clean");
         const QStringList clean{QStringLiteral("trading-company.mmd"),
                                 QStringLiteral("decision-support-benchmark.mmd"),
-                                QStringLiteral("employees-database.mmd")};
+                                QStringLiteral("employees-database.mmd"),
+                                QStringLiteral("film-rental-store.mmd"), QStringLiteral("music-store.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             QTest::addRow("%s, light", sample.name) << sample.file << false << clean.contains(sample.file);
             QTest::addRow("%s, dark", sample.name) << sample.file << true << clean.contains(sample.file);
@@ -283,7 +292,11 @@ private slots:
         noteFigures(w, QStringLiteral("drag"), &found);
         saveView(w, shot + QStringLiteral("-drag"));
         QFETCH(bool, clean);
-        if (!clean)
+        // An import's routes depend on the order of the queued refreshes, which differs from run to run: a
+        // sample that still breaks the rule now and then is expected to fail only when it does.
+        if (!clean && found.isEmpty())
+            qInfo("no line on top of another or along a table in this run");
+        if (!clean && !found.isEmpty())
             QEXPECT_FAIL("", "lines on top of one another or along tables remain in this sample", Continue);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }

@@ -341,15 +341,17 @@ private slots:
     }
 
     // A route the router's candidates find clean leaves a laid route's lane for the nearest lane beside it
-    // that keeps clear of the boxes (8, 16 or 24 off, this side first), and stays where none does.
+    // that keeps clear of the boxes and does not come within a line gap of one (8, 16 or 24 off, this side
+    // first); where none does, the search's route, which runs on no taken lane, when it costs less.
     void cleanCandidatesLeaveTakenLanes_data()
     {
         QTest::addColumn<QList<QRectF>>("others");
         QTest::addColumn<double>("moved");
         QTest::newRow("free on both sides") << QList<QRectF>() << 8.0;
-        QTest::newRow("a box on one side") << QList<QRectF>{QRectF(203, 100, 40, 60)} << -8.0;
+        QTest::newRow("a box on one side") << QList<QRectF>{QRectF(211, 100, 40, 60)} << -8.0;
+        // No lane beside it: 0 marks the search's route.
         QTest::newRow("boxes on both sides")
-            << QList<QRectF>{QRectF(203, 100, 40, 60), QRectF(157, 100, 40, 60)} << 0.0;
+            << QList<QRectF>{QRectF(211, 100, 40, 60), QRectF(149, 100, 40, 60)} << 0.0;
     }
     void cleanCandidatesLeaveTakenLanes()
     {
@@ -372,7 +374,12 @@ private slots:
         // Lanes alive up the stack change no route they are not given to.
         QCOMPARE(route(nullptr), plain);
         const Route apart = route(&lanes);
-        QCOMPARE(apart, (Route{{100, 30}, {200 + moved, 30}, {200 + moved, 230}, {300, 230}}));
+        if (moved != 0.0)
+            QCOMPARE(apart, (Route{{100, 30}, {200 + moved, 30}, {200 + moved, 230}, {300, 230}}));
+        else
+            QCOMPARE(lanes.runOnLanes(apart, {}), 0.0);
+        QCOMPARE(apart.first(), QPointF(100, 30));
+        QCOMPARE(apart.last(), QPointF(300, 230));
         QCOMPARE(routeHitCount(apart, obstacles, {insetRect(from), insetRect(to)}), 0);
     }
 
@@ -407,14 +414,14 @@ private slots:
         QTest::addColumn<double>("side");
         QTest::addColumn<int>("found");
         QTest::addColumn<QByteArray>("fingerprint");
-        QTest::newRow("sparse field") << 11 << 40 << 2000.0 << 16 << QByteArray("8b04287ef6a33ab2");
-        QTest::newRow("dense field") << 12 << 160 << 2000.0 << 6 << QByteArray("7dabede4b2d8f14a");
-        QTest::newRow("very dense field") << 13 << 300 << 1800.0 << 4 << QByteArray("31e1b52a57ccc529");
-        QTest::newRow("wide field") << 14 << 200 << 3500.0 << 8 << QByteArray("2ff867c76865fc4b");
+        QTest::newRow("sparse field") << 11 << 40 << 2000.0 << 16 << QByteArray("76675cd4a8da07cf");
+        QTest::newRow("dense field") << 12 << 160 << 2000.0 << 6 << QByteArray("2505577e18e71a71");
+        QTest::newRow("very dense field") << 13 << 300 << 1800.0 << 4 << QByteArray("0866485ed092570b");
+        QTest::newRow("wide field") << 14 << 200 << 3500.0 << 8 << QByteArray("24cadb1856f0160d");
         QTest::newRow("dense field, other seed")
-            << 15 << 160 << 2000.0 << 16 << QByteArray("74e53fef379bdac2");
+            << 15 << 160 << 2000.0 << 16 << QByteArray("369f4dfc5888e70b");
         // Far ends, so that the search goes through many states it never takes.
-        QTest::newRow("long field") << 16 << 90 << 5000.0 << 16 << QByteArray("f6941369544d4a93");
+        QTest::newRow("long field") << 16 << 90 << 5000.0 << 16 << QByteArray("c19318f5925f13fb");
         // Ends far beyond the boxes' sizes: the states' estimates spread far wider than the band the
         // queue first keeps in order.
         QTest::newRow("far field") << 17 << 60 << 2.0e6 << 16 << QByteArray("d6f6b249e9c244e6");

@@ -16,17 +16,22 @@ using Route = QList<QPointF>;
 
 namespace {
 
-// The router's answer when it is given every other entity of the scene.
+// The router's answer when it is given every other entity of the scene that meets the region it asks
+// about, as a scene that knows where each entity is now answers.
 Route routeAgainstAll(const EdgeItem& edge, const QList<EntityItem*>& all)
 {
-    QList<QRectF> obstacles;
-    for (EntityItem* e : all) {
-        if (e != edge.fromEntity() && e != edge.toEntity())
-            obstacles << insetRect(e->sceneBoundingRect());
-    }
-    return routeBetweenRects(edge.fromEntity()->sceneBoundingRect(), edge.toEntity()->sceneBoundingRect(),
-                             edge.fromSlot()->anchorScenePos(), edge.fromSlot()->side,
-                             edge.toSlot()->anchorScenePos(), edge.toSlot()->side, obstacles);
+    auto query = [&](const QRectF& region) {
+        QList<QRectF> obstacles;
+        for (EntityItem* e : all) {
+            if (e != edge.fromEntity() && e != edge.toEntity() && e->sceneBoundingRect().intersects(region))
+                obstacles << insetRect(e->sceneBoundingRect());
+        }
+        return obstacles;
+    };
+    RoutingContext context;
+    return routeAroundEntities(edge.fromEntity()->sceneBoundingRect(), edge.toEntity()->sceneBoundingRect(),
+                               edge.fromSlot()->anchorScenePos(), edge.fromSlot()->side,
+                               edge.toSlot()->anchorScenePos(), edge.toSlot()->side, query, context);
 }
 
 bool crosses(const Route& route, const EntityItem* entity)

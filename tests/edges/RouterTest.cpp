@@ -17,9 +17,10 @@ class RouterTest : public QObject {
 
 private slots:
     // A box whose drawn edge lies just beside the straight line between two slots: a line drawn on its
-    // border stroke (the border 2 wide, the line 2 wide) reads as part of that box, so the route goes
-    // round it (every candidate of at most three bends crosses it: the search finds the way); a line clear
-    // of the stroke stays straight.
+    // border stroke (the border 2 wide, the line 2 wide) reads as part of that box, and so does one that
+    // runs along it within a line gap, so the route goes round it where there is room (every candidate of
+    // at most three bends crosses it or runs along it: the search finds the way); a line a line gap or
+    // more away stays straight.
     void keepsOffTheBorderOfAnotherBox_data()
     {
         QTest::addColumn<double>("offset");
@@ -28,8 +29,10 @@ private slots:
         QTest::newRow("half a unit beside it") << 0.5 << false;
         QTest::newRow("1.5 beside it, strokes overlap") << 1.5 << false;
         QTest::newRow("2 beside it, strokes touch") << 2.0 << false;
-        QTest::newRow("2.5 beside it, clear") << 2.5 << true;
-        QTest::newRow("8 beside it") << 8.0 << true;
+        QTest::newRow("2.5 beside it, strokes clear") << 2.5 << false;
+        QTest::newRow("8 beside it, a line gap") << 8.0 << false;
+        QTest::newRow("8.5 beside it") << 8.5 << true;
+        QTest::newRow("20 beside it") << 20.0 << true;
     }
     void keepsOffTheBorderOfAnotherBox()
     {
@@ -49,6 +52,9 @@ private slots:
         const QRectF stroked = drawn.adjusted(-2, -2, 2, 2);
         for (int i = 0; i + 1 < route.size(); ++i)
             QVERIFY(!segmentTouchesRect(route[i], route[i + 1], stroked));
+        // The way round keeps a line gap from the box.
+        if (!straight)
+            QCOMPARE(lengthNearRects(route, obstacles), 0.0);
     }
 
     void goldenRoutes_data()

@@ -65,6 +65,15 @@ inline const QList<Sample>& heldOutSamples()
         // Titles with their schema in brackets; a people table most tables name as LastEditedBy, People
         // itself too; up to five keys from one table to People; two self-references on the sales side.
         {"wholesale importers", QStringLiteral("wholesale-importers.mmd"), 31, 98},
+        // A chart of accounts of 64 columns with three lines to itself beside an employee table of 51 with
+        // two; a journal line with two keys to the account.
+        {"general ledger", QStringLiteral("general-ledger.mmd"), 9, 26},
+        // Link tables with two keys to one parent: routes and flights to airports, follows and messages to
+        // users, rates to currencies.
+        {"flights and followers", QStringLiteral("flights-and-followers.mmd"), 10, 16},
+        // 34 tables labelled with verbs, not with the child's columns; a department and its head physician
+        // join each other both ways.
+        {"hospital", QStringLiteral("hospital-verbs.mmd"), 34, 57},
     };
     return list;
 }

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+
 // Public sample schemas, transcribed as a schema generator writes them (every relationship labelled with
 // the child's foreign-key columns), through the Mermaid import, the Mermaid and draw.io round trips and
 // the database import: the right rows linked, nothing lost, no box on another.
@@ -198,6 +200,17 @@ void SampleSchemasTest::labelsLinkTheirColumns()
         for (QString& name : named)
             name = name.trimmed();
         const QStringList linked = linkedRows(child, edge.value("id").toString());
+        // A verb names no column: the import guesses the rows then, and takes at least one.
+        QStringList rows;
+        for (const QJsonValue& r : child.value("attributes").toArray())
+            rows << r.toObject().value("name").toString();
+        if (std::none_of(named.cbegin(), named.cend(),
+                         [&](const QString& name) { return rows.contains(name); })) {
+            QVERIFY2(!linked.isEmpty(),
+                     qPrintable(child.value("title").toString() + ": no row for the label " +
+                                edge.value("label").toString()));
+            continue;
+        }
         QVERIFY2(linked == named, qPrintable(child.value("title").toString() + ": [" + linked.join(", ") +
                                               "] for the label " + edge.value("label").toString()));
     }

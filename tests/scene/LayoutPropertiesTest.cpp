@@ -20,7 +20,9 @@ private slots:
         QTest::addColumn<int>("onTop");
         QTest::addColumn<int>("along");
         QTest::addColumn<int>("close");
-        QTest::newRow("300 tables") << 300 << 112 << 136 << 105;
+        // Lines that keep a line gap off the tables and other pairs' lanes (on top 112 -> 91, along 136 ->
+        // 46) crowd the corridors between the tables a little more (close 105 -> 106).
+        QTest::newRow("300 tables") << 300 << 91 << 46 << 106;
     }
     void laidOutDiagramsReadApart()
     {

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -97,6 +98,15 @@ bool routeRunsNear(const QList<QPointF>& route, const QRectF& zone)
 
 } // namespace
 
+namespace {
+
+OrthogonalRouteSearch::TakenLanes::Pair lanePair(const EdgeItem* edge)
+{
+    return {edge->fromEntity(), edge->toEntity()};
+}
+
+} // namespace
+
 bool routeTouchesEntities(const EdgeItem* edge)
 {
     const QList<QPointF>& route = edge->route();
@@ -122,7 +132,7 @@ QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function
         if (!laidLanes) {
             laidLanes.emplace(session);
             for (const EdgeItem* other : laid())
-                laidLanes->lanes().set(other, other->route());
+                laidLanes->lanes().set(other, other->route(), lanePair(other));
         }
         OrthogonalRouteSearch::TakenLanes& lanes = laidLanes->lanes();
         lanes.set(edge, {});
@@ -131,7 +141,7 @@ QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function
         // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
         if (routeTouchesEntities(edge))
             edge->moveToSidesWithCleanRoute();
-        lanes.set(edge, edge->route());
+        lanes.set(edge, edge->route(), lanePair(edge));
         if (edge->route() != before)
             mended.append(i);
     }
@@ -191,7 +201,52 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
             return all;
         },
         SceneRoutingSession::of(scene));
+    // The routes laid anew leave the lanes of the other pairs' routes.
+    if (SceneRoutingSession::of(scene).searchActive() && !edges.isEmpty()) {
+        QList<EdgeItem*> all;
+        for (QGraphicsItem* item : scene->items()) {
+            if (item->type() == EdgeItem::Type)
+                all.append(static_cast<EdgeItem*>(item));
+        }
+        keepLanesApart(edges, all);
+    }
     return edges;
+}
+
+bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& laid)
+{
+    OrthogonalRouteSearch::TakenLanes lanes;
+    for (const EdgeItem* edge : laid)
+        lanes.set(edge, edge->route(), lanePair(edge));
+    bool moved = false;
+    for (EdgeItem* edge : movable) {
+        const QList<QPointF>& route = edge->route();
+        if (route.size() < 4 || !edge->scene() || !edge->fromEntity() || !edge->toEntity() ||
+            edge->isManualRoute())
+            continue;
+        // A moved segment stays within three lanes' offsets of where it was.
+        const QRectF area = routeBounds(route, 4 * kLineGap);
+        const QList<QRectF> obstacles =
+            entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
+        const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
+                                     insetRect(edge->toEntity()->sceneBoundingRect())};
+        const double near = lengthNearRects(route, obstacles);
+        const int n = int(route.size());
+        const QList<QPointF> apart = lanes.apart(
+            route,
+            [&](const QList<QPointF>& r, int first, int last) {
+                return countSegmentRectHits(r, first, last, obstacles, 0) == 0 &&
+                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0 &&
+                       lengthNearRects(r, obstacles) <= near;
+            },
+            lanePair(edge));
+        if (apart == route)
+            continue;
+        edge->applyRoute(apart);
+        lanes.set(edge, edge->route(), lanePair(edge));
+        moved = true;
+    }
+    return moved;
 }
 
 void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable)

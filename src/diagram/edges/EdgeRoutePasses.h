@@ -31,6 +31,12 @@ void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved);
 // Whether the edge's route touches another entity, or its own two between its first and last segment.
 bool routeTouchesEntities(const EdgeItem* edge);
 
+// Routes laid one by one take the same lanes: an inner segment of a `movable` route (self-loops included)
+// that runs on the lane of a `laid` route between another pair of boxes moves to the nearest lane beside
+// it where it runs along less, the route touching no box and running along no more boxes than before.
+// Routes between one pair may share a lane. Gives whether any route moved.
+bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& laid);
+
 // Routes that still run through an entity take the search's route for their sides where one exists,
 // else the route of the first side pair that has one. The others keep theirs. Gives the positions of the
 // edges whose route changed. The mended routes keep off the lanes of the routes of `laid` (`edges` among

@@ -61,6 +61,9 @@ struct RouteContext {
 
     // The connector test: sound ends and no entity touched at all.
     bool connects(const Route& r) const { return endsAreSound(r) && hitsOf(r, 0) == 0; }
+
+    // How far the route runs along boxes it does not join (within kBoxClearance).
+    double nearOf(const Route& r) const { return lengthNearRects(r, obstacles); }
 };
 
 // A candidate that passed the shape test. Its hits are counted afterwards, and only while the
@@ -70,6 +73,7 @@ struct Measured {
     int hits = 0;
     int bends = 0;
     double length = 0.0;
+    double near = 0.0; // along other boxes
 };
 
 bool measureShape(const RouteContext& ctx, const Route& candidate, Measured* out)
@@ -188,15 +192,32 @@ Route findConnector(const RouteContext& ctx)
     if (ctx.fromSide == S::Top && fr.center().y() < tr.center().y())
         return {};
 
+    // The first connecting route that keeps clear of the other boxes wins; else the one that runs along
+    // them least, the earlier among equals.
+    Route alongBoxes;
+    double leastNear = std::numeric_limits<double>::infinity();
+    auto take = [&](const Route& r) {
+        if (!ctx.connects(r))
+            return false;
+        const double near = ctx.nearOf(r);
+        if (near <= 0.0)
+            return true;
+        if (near < leastNear) {
+            leastNear = near;
+            alongBoxes = r;
+        }
+        return false;
+    };
+
     // Travel runs along x for a horizontal pair, along y otherwise.
     const bool h = horizontalPair;
     const double portGap = coordinate(ctx.fromPort, !h) - coordinate(ctx.toPort, !h);
     if (std::abs(portGap) <= 0.5) {
         const Route straight{ctx.fromPort, ctx.toPort};
-        if (ctx.connects(straight))
+        if (take(straight))
             return straight;
         const Route stubs = ctx.assemble({});
-        if (ctx.connects(stubs))
+        if (take(stubs))
             return stubs;
     }
 
@@ -207,7 +228,7 @@ Route findConnector(const RouteContext& ctx)
     across << fromAlong << toAlong << (fromAlong + toAlong) / 2;
     for (double v : across) {
         const Route r = ctx.assemble(through(v, h, ctx.fromStub, ctx.toStub));
-        if (ctx.connects(r))
+        if (take(r))
             return r;
     }
 
@@ -221,10 +242,10 @@ Route findConnector(const RouteContext& ctx)
         if (std::abs(v - own) <= 1.0)
             continue;
         const Route r = ctx.assemble(through(v, !h, ctx.fromStub, ctx.toStub));
-        if (ctx.connects(r))
+        if (take(r))
             return r;
     }
-    return {};
+    return alongBoxes;
 }
 
 // The fallback middles of a side pair, in the order that breaks ties.
@@ -291,13 +312,19 @@ QList<Route> fallbackMiddles(const RouteContext& ctx)
 Route bestForSides(const RouteContext& ctx)
 {
     Route connector = findConnector(ctx);
-    if (connector.size() >= 2)
+    if (connector.size() >= 2 && ctx.nearOf(connector) <= 0.0)
         return connector;
 
+    // A connector that runs along another box competes with the fallbacks, first among equals.
     BestRoute best;
-    for (const Route& middle : fallbackMiddles(ctx)) {
+    QList<Route> candidates;
+    if (connector.size() >= 2)
+        candidates << connector;
+    for (const Route& middle : fallbackMiddles(ctx))
+        candidates << ctx.assemble(middle);
+    for (const Route& candidate : std::as_const(candidates)) {
         Measured m;
-        if (!measureShape(ctx, ctx.assemble(middle), &m) || m.bends > kMostBends)
+        if (!measureShape(ctx, candidate, &m) || m.bends > kMostBends)
             continue;
         // Hits and the detour penalty only add to this part of the score.
         if (!best.mayTake(kCandidateCosts.of(0, m.bends, m.length)))
@@ -309,8 +336,11 @@ Route bestForSides(const RouteContext& ctx)
         if (m.hits > mostHits)
             continue;
         double score = kCandidateCosts.of(m.hits, m.bends, m.length);
-        if (m.hits == 0)
+        if (m.hits == 0) {
             score += detourPenalty(ctx, m.route);
+            if (best.mayTake(score))
+                score += kCandidateCosts.clearance * ctx.nearOf(m.route);
+        }
         best.offer(std::move(m.route), score);
     }
     return best.route;
@@ -323,7 +353,7 @@ double routerScore(const RouteContext& ctx, const Measured& m)
         return kTooManyBendsScore;
     if (m.hits > 0)
         return kCrossingScore + kCandidateCosts.hit * m.hits + m.length;
-    return m.length + kCandidateCosts.bend * m.bends + detourPenalty(ctx, m.route);
+    return kCandidateCosts.of(0, m.bends, m.length, m.near) + detourPenalty(ctx, m.route);
 }
 
 // The least that routerScore can give for the candidate's bends and length, whatever its hits.
@@ -386,9 +416,11 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
         if (!measureShape(ctx, candidate, &m) || !best.mayTake(routerScoreFloor(m)))
             continue;
         m.hits = ctx.hitsOf(m.route);
+        if (m.hits == 0)
+            m.near = ctx.nearOf(m.route);
         const Measured kept = m;
         if (best.offer(std::move(m.route), routerScore(ctx, kept)) && kept.hits == 0 && kept.bends <= 1 &&
-            kept.length <= goodEnough)
+            kept.length <= goodEnough && kept.near <= 0.0)
             break;
     }
     if (best.route.size() >= 2)
@@ -417,6 +449,8 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
         if (!measureShape(ctx, ctx.assemble(middle), &m) || !best.mayTake(routerScoreFloor(m)))
             continue;
         m.hits = ctx.hitsOf(m.route);
+        if (m.hits == 0)
+            m.near = ctx.nearOf(m.route);
         const double score = routerScore(ctx, m);
         best.offer(std::move(m.route), score);
     }
@@ -445,25 +479,46 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
         routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles, &grid);
     if (!context.search)
         return route;
-    // Every candidate crosses an entity: a line under a box reads as a link to it, so search the whole
-    // neighbourhood for one that crosses none, and keep the candidate only when there is none.
+    // Where every candidate crosses an entity (a line under a box reads as a link to it), the whole
+    // neighbourhood is searched for a route that crosses none, and the candidate kept only when there is
+    // none.
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
-    if (routeHitCount(route, obstacles, endRects, 0, &grid) == 0) {
-        if (const OrthogonalRouteSearch::TakenLanes* taken = context.lanes) {
-            const int n = int(route.size());
-            route = taken->apart(route, [&](const QList<QPointF>& r, int first, int last) {
+    auto clean = [&](const QList<QPointF>& r) {
+        return isAxisParallelRoute(r) && routeHitCount(r, obstacles, endRects, 0, &grid) == 0;
+    };
+    const bool crosses = !clean(route);
+    const OrthogonalRouteSearch::TakenLanes* taken = context.lanes;
+    // A clean route first leaves the lanes of other pairs' routes where it can without coming to run along
+    // a box.
+    if (!crosses && taken) {
+        const double near = lengthNearRects(route, obstacles);
+        const int n = int(route.size());
+        route = taken->apart(
+            route,
+            [&](const QList<QPointF>& r, int first, int last) {
                 return countSegmentRectHits(r, first, last, obstacles, 0, &grid) == 0 &&
-                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0;
-            });
-        }
-        return route;
+                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0 &&
+                       lengthNearRects(r, obstacles) <= near;
+            },
+            context.pair);
     }
-    const OrthogonalRouteSearch::Ends ends{fromRect, toRect, fromPort,     toPort,
-                                           fromSide, toSide, context.lanes};
+    auto cost = [&](const QList<QPointF>& r) {
+        return kSearchCosts.of(0, bendCount(r), routeLength(r), lengthNearRects(r, obstacles),
+                               taken ? taken->runOnLanes(r, context.pair) : 0.0);
+    };
+    // Where it still runs along another box or another pair's lane for longer than reads apart, the
+    // search is asked too, and its route taken when it costs less by the search's measure.
+    if (!crosses && lengthNearRects(route, obstacles) <= kLongestRunTogether &&
+        (!taken || taken->runOnLanes(route, context.pair) <= kLongestRunTogether))
+        return route;
+    const OrthogonalRouteSearch::Ends ends{fromRect, toRect,        fromPort,       toPort,        fromSide,
+                                           toSide,   context.lanes, context.pair.a, context.pair.b};
     std::optional<OrthogonalRouteSearch::Scratch> fresh;
     OrthogonalRouteSearch::Scratch& scratch = context.scratch ? *context.scratch : fresh.emplace();
-    const QList<QPointF> clean = context.indexed.index
-                                     ? OrthogonalRouteSearch::find(ends, context.indexed, scratch)
-                                     : OrthogonalRouteSearch::find(ends, query, scratch);
-    return clean.isEmpty() ? route : clean;
+    const QList<QPointF> searched = context.indexed.index
+                                        ? OrthogonalRouteSearch::find(ends, context.indexed, scratch)
+                                        : OrthogonalRouteSearch::find(ends, query, scratch);
+    if (searched.isEmpty() || (!crosses && cost(searched) >= cost(route)))
+        return route;
+    return searched;
 }

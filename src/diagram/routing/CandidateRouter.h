@@ -23,6 +23,8 @@ struct RoutingContext {
     bool search = true;
     // The routes laid before, whose lanes a clean route leaves; null: none.
     const OrthogonalRouteSearch::TakenLanes* lanes = nullptr;
+    // The two boxes the route joins (identity only): their other routes' lanes it may share.
+    OrthogonalRouteSearch::TakenLanes::Pair pair;
     // An index over the same boxes as the query answers from, for the search; none: the search queries.
     OrthogonalRouteSearch::IndexedObstacles indexed;
     // The buffers of a run of searches; null: the search takes fresh ones.

@@ -411,6 +411,8 @@ struct KnownState {
 // largest grid so far, so that a run of searches does not pay for them again and again.
 struct GridBuffers {
     std::vector<BlockedSteps> blocked; // node j * nx + i
+    std::vector<BlockedSteps> near;    // node j * nx + i: the steps that run along a box (kBoxClearance)
+    std::vector<BlockedSteps> onLane;  // node j * nx + i: the steps on another pair's lane (kLaneClearance)
     std::vector<KnownState> known;     // per state; a stamp marks the entries of this call
     std::uint32_t generation = 0;
     OpenQueue queue;
@@ -425,11 +427,13 @@ class Grid {
 public:
     Grid(std::vector<double> xs, std::vector<double> ys, GridBuffers& buffers)
         : m_xs(std::move(xs)), m_ys(std::move(ys)), m_nx(int(m_xs.size())), m_ny(int(m_ys.size())),
-          m_buffers(buffers), m_blocked(buffers.blocked)
+          m_buffers(buffers), m_blocked(buffers.blocked), m_near(buffers.near), m_onLane(buffers.onLane)
     {
         const std::size_t nx = std::size_t(m_nx);
         const std::size_t ny = std::size_t(m_ny);
         m_blocked.assign(nx * ny, 0);
+        m_near.assign(nx * ny, 0);
+        m_onLane.assign(nx * ny, 0);
         for (std::size_t i = 0; i < nx; ++i) {
             m_blocked[i] |= 1u << MinusY;
             m_blocked[(ny - 1) * nx + i] |= 1u << PlusY;
@@ -451,7 +455,17 @@ public:
     int row(double v) const { return index(m_ys, v); }
 
     // Blocks every grid edge that meets the closed rectangle.
-    void block(const QRectF& r)
+    void block(const QRectF& r) { mark(r, m_blocked); }
+
+    // Marks every grid edge that meets the closed rectangle as a run along a box: it costs more.
+    void markNear(const QRectF& r) { mark(r, m_near); }
+
+    // Marks the grid edges along a lane (the rectangle around it) that another pair's route takes: only
+    // those that run along it, so that crossing the lane costs nothing more.
+    void markLane(const QRectF& r, bool horizontal) { mark(r, m_onLane, horizontal, !horizontal); }
+
+    // Every grid edge that meets the closed rectangle, in `steps`.
+    void mark(const QRectF& r, std::vector<BlockedSteps>& steps, bool horizontal = true, bool vertical = true)
     {
         const std::size_t lowX = firstNotBelow(m_xs, r.left());
         const std::size_t highX = firstAbove(m_xs, r.right());
@@ -461,8 +475,8 @@ public:
         // Horizontal edges on the rows inside the rectangle's height that reach into its width.
         const int i0 = std::max(0, int(lowX) - 1);
         const int i1 = std::min(m_nx - 2, int(highX) - 1);
-        for (int j = int(lowY); j < int(highY); ++j) {
-            BlockedSteps* row = m_blocked.data() + std::size_t(j) * nx;
+        for (int j = int(lowY); horizontal && j < int(highY); ++j) {
+            BlockedSteps* row = steps.data() + std::size_t(j) * nx;
             for (int i = i0; i <= i1; ++i) {
                 row[i] |= 1u << PlusX;
                 row[i + 1] |= 1u << MinusX;
@@ -471,8 +485,8 @@ public:
         // Vertical edges on the columns inside its width that reach into its height.
         const int j0 = std::max(0, int(lowY) - 1);
         const int j1 = std::min(m_ny - 2, int(highY) - 1);
-        for (int j = j0; j <= j1; ++j) {
-            BlockedSteps* row = m_blocked.data() + std::size_t(j) * nx;
+        for (int j = j0; vertical && j <= j1; ++j) {
+            BlockedSteps* row = steps.data() + std::size_t(j) * nx;
             for (int i = int(lowX); i < int(highX); ++i) {
                 row[i] |= 1u << PlusY;
                 row[i + nx] |= 1u << MinusY;
@@ -533,6 +547,8 @@ private:
     int m_ny;
     GridBuffers& m_buffers;
     std::vector<BlockedSteps>& m_blocked; // node j * nx + i
+    std::vector<BlockedSteps>& m_near;    // node j * nx + i
+    std::vector<BlockedSteps>& m_onLane;  // node j * nx + i
 };
 
 Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir, double greed,
@@ -600,6 +616,11 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     const double* const xs = m_xs.data();
     const double* const ys = m_ys.data();
     const BlockedSteps* const blocked = m_blocked.data();
+    const BlockedSteps* const nearBox = m_near.data();
+    const BlockedSteps* const takenLane = m_onLane.data();
+    // A step along a box or on another pair's lane costs its length and the clearance or lane term's share.
+    constexpr double kNearStep = kSearchCosts.clearance;
+    constexpr double kLaneStep = kSearchCosts.lane;
 
     queue.clear();
     const int startAxis = startDir / 2;
@@ -649,14 +670,19 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
                 queue.push({f, g, OpenQueue::Entry::pack(ni, nj, nextAxis)});
         };
         const BlockedSteps closed = blocked[state / 2];
+        const BlockedSteps near = nearBox[state / 2];
+        const BlockedSteps lane = takenLane[state / 2];
+        auto weight = [near, lane](int dir) {
+            return 1.0 + ((near & (1u << dir)) ? kNearStep : 0.0) + ((lane & (1u << dir)) ? kLaneStep : 0.0);
+        };
         if (!(closed & (1u << PlusX)))
-            relax(i + 1, j, 0, xs[i + 1] - xs[i]);
+            relax(i + 1, j, 0, (xs[i + 1] - xs[i]) * weight(PlusX));
         if (!(closed & (1u << MinusX)))
-            relax(i - 1, j, 0, xs[i] - xs[i - 1]);
+            relax(i - 1, j, 0, (xs[i] - xs[i - 1]) * weight(MinusX));
         if (!(closed & (1u << PlusY)))
-            relax(i, j + 1, 1, ys[j + 1] - ys[j]);
+            relax(i, j + 1, 1, (ys[j + 1] - ys[j]) * weight(PlusY));
         if (!(closed & (1u << MinusY)))
-            relax(i, j - 1, 1, ys[j] - ys[j - 1]);
+            relax(i, j - 1, 1, (ys[j] - ys[j - 1]) * weight(MinusY));
     }
     if (!found)
         return result;
@@ -897,6 +923,25 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
         return {};
 
     Grid grid(gx, gy, buffers);
+    // The other boxes' clearance zones: a step within kBoxClearance of one runs along it. Marked before
+    // the blocks, which they contain.
+    constexpr double reach = kBoxClearance - kRouteHalfStroke;
+    QList<QRectF> nearZones;
+    nearZones.reserve(share.blocks.size());
+    for (const QRectF& b : share.blocks) {
+        nearZones << b.adjusted(-reach, -reach, reach, reach);
+        grid.markNear(nearZones.back());
+    }
+    // The lanes of routes between other pairs: a step closer to one than kLaneClearance runs on it.
+    if (ends.lanes) {
+        constexpr double across = kLaneClearance - 0.5;
+        for (const QRectF& taken : ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd})) {
+            const bool horizontal = taken.height() == 0.0;
+            grid.markLane(horizontal ? taken.adjusted(0.5, -across, -0.5, across)
+                                     : taken.adjusted(-across, 0.5, across, -0.5),
+                          horizontal);
+        }
+    }
     for (const QList<QRectF>* list : {&share.blocks, &ownBlocks}) {
         for (const QRectF& b : *list)
             grid.block(b);
@@ -930,7 +975,7 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     for (const QPointF& p : found.nodes)
         route << p;
     route << ends.toPort;
-    route = straighten(simplifyRoute(route), share.blocks, ownBlocks);
+    route = straighten(simplifyRoute(route), nearZones, ownBlocks);
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};
@@ -941,11 +986,17 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     if (!clean(route))
         return {};
     if (ends.lanes) {
+        // A segment moved off a taken lane must not come to run along a box instead.
+        const double near = lengthNearRects(route, share.obstacles);
         const int n = int(route.size());
-        route = ends.lanes->apart(route, [&](const QList<QPointF>& r, int first, int last) {
-            return countSegmentRectHits(r, first, last, share.obstacles, 0) == 0 &&
-                   countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0;
-        });
+        route = ends.lanes->apart(route,
+                                  [&](const QList<QPointF>& r, int first, int last) {
+                                      return countSegmentRectHits(r, first, last, share.obstacles, 0) == 0 &&
+                                             countSegmentRectHits(r, std::max(first, 1),
+                                                                  std::min(last, n - 3), endRects, 0) == 0 &&
+                                             lengthNearRects(r, share.obstacles) <= near;
+                                  },
+                                  {ends.fromEnd, ends.toEnd});
     }
     return route;
 }

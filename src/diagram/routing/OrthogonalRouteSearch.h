@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -39,6 +40,9 @@ public:
         SlotSide toSide = SlotSide::Left;
         // The routes laid before, whose lanes the route leaves (see TakenLanes::apart); null: none.
         const TakenLanes* lanes = nullptr;
+        // The two boxes the route joins, whose other routes' lanes it may share (see TakenLanes::Pair).
+        const void* fromEnd = nullptr;
+        const void* toEnd = nullptr;
     };
 
     // Cost of a bend, in units of length.
@@ -96,18 +100,41 @@ public:
         TakenLanes(const TakenLanes&) = delete;
         TakenLanes& operator=(const TakenLanes&) = delete;
 
-        // The route of `owner` (identity only), in place of the one it had; an empty route removes it.
-        void set(const void* owner, const QList<QPointF>& route);
+        // The two boxes a route joins (identity only, either order). Routes between one pair may share a
+        // lane where there is no room for each to have its own: each reads as the same link. A null pair
+        // shares with none.
+        struct Pair {
+            const void* a;
+            const void* b;
+            Pair() : a(nullptr), b(nullptr) {}
+            Pair(const void* one, const void* other) : a(std::min(one, other)), b(std::max(one, other)) {}
+            bool operator==(const Pair& o) const { return a && a == o.a && b == o.b; }
+        };
+
+        // The route of `owner` (identity only) between `pair`, in place of the one it had; an empty route
+        // removes it.
+        void set(const void* owner, const QList<QPointF>& route, Pair pair = {});
 
         // Whether segments first to last of a route (segment i runs from point i to i + 1) touch no box.
         using SpanClean = std::function<bool(const QList<QPointF>& route, int first, int last)>;
+
+        // How far the route's inner segments run on lanes taken by routes between other pairs than `pair`
+        // (on their axis or closer than two lines may be), summed; where too many lanes lie near a segment
+        // to look at, that segment counts nothing.
+        double runOnLanes(const QList<QPointF>& route, const Pair& pair) const;
+
+        // The taken segments of routes between other pairs than `pair` whose lane lies in `region` (a
+        // rectangle per segment, of no width across its lane), for the search's lane term: at most a
+        // bounded number, so a region crowded with lines costs no more than that.
+        QList<QRectF> lanesIn(const QRectF& region, const Pair& pair) const;
 
         // The route, clean and right-angled, with each inner segment that runs along taken lanes moved to
         // the nearest lane beside them where it runs along less, the three segments the move changes stay
         // `clean` and the segments on either side keep their directions (a stub its length, up to a least
         // one). Routes laid one after the other then lie side by side in a corridor instead of on the one
         // lane that leads through it. Only the changed segments are tested: the others were clean before.
-        QList<QPointF> apart(QList<QPointF> route, const SpanClean& clean) const;
+        // Lanes taken by routes of the same pair do not count: those may share them.
+        QList<QPointF> apart(QList<QPointF> route, const SpanClean& clean, Pair pair = {}) const;
 
     private:
         struct Segment {
@@ -118,12 +145,13 @@ public:
         struct Filed {
             Segment segment;
             const void* owner = nullptr; // null once removed
+            Pair pair;
         };
         void remove(const void* owner);
         static long long band(double axis);
         // How far the segment from a to b runs along taken lanes (on their axis or closer than two lines
         // may be), summed over them; -1 where too many lanes lie near its axis to look at.
-        double runAlong(QPointF a, QPointF b) const;
+        double runAlong(QPointF a, QPointF b, const Pair& pair) const;
 
         std::vector<Filed> m_segments[2]; // vertical, horizontal
         QHash<long long, std::vector<int>> m_bands[2];

@@ -22,6 +22,11 @@ constexpr int kOffsets = 3;
 // choose among, and the route stays as it is (many lines between two tables would otherwise make every
 // route cost the number of those laid before it).
 constexpr std::size_t kMostLooked = 512;
+// A region's lanes for the search: past this many filed segments the rest are not looked at (the search
+// then treats their lanes as free, as it did before it knew of lanes, and the lanes pass moves it off
+// them afterwards). Marking each costs the search as much as a box; a region of a crowded diagram holds
+// thousands, which would double the cost of a layout's mending.
+constexpr std::size_t kMostLookedInRegion = kMostLooked / 4;
 
 // Whether the three segments around the moved segment k (k - 1 to k + 1) still run along an axis.
 bool rightAngled(const QList<QPointF>& route, qsizetype k)
@@ -50,7 +55,7 @@ void OrthogonalRouteSearch::TakenLanes::remove(const void* owner)
     m_owned.erase(it);
 }
 
-void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPointF>& route)
+void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPointF>& route, Pair pair)
 {
     remove(owner);
     std::vector<std::pair<int, int>> owned;
@@ -69,7 +74,7 @@ void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPoin
         const int orientation = horizontal ? 1 : 0;
         std::vector<Filed>& segments = m_segments[orientation];
         const int index = int(segments.size());
-        segments.push_back({{axis, std::min(p, q), std::max(p, q)}, owner});
+        segments.push_back({{axis, std::min(p, q), std::max(p, q)}, owner, pair});
         m_bands[orientation][band(axis)].push_back(index);
         owned.emplace_back(orientation, index);
     }
@@ -77,7 +82,55 @@ void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPoin
         m_owned.insert(owner, std::move(owned));
 }
 
-double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b) const
+double OrthogonalRouteSearch::TakenLanes::runOnLanes(const QList<QPointF>& route, const Pair& pair) const
+{
+    double run = 0.0;
+    for (qsizetype k = 1; k + 2 < route.size(); ++k) {
+        const QPointF a = route[k];
+        const QPointF b = route[k + 1];
+        if ((a.y() == b.y()) == (a.x() == b.x()))
+            continue;
+        run += std::max(0.0, runAlong(a, b, pair));
+    }
+    return run;
+}
+
+QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, const Pair& pair) const
+{
+    QList<QRectF> out;
+    if (!std::isfinite(region.left()) || !std::isfinite(region.top()) || !std::isfinite(region.right()) ||
+        !std::isfinite(region.bottom()))
+        return out;
+    std::size_t looked = 0;
+    for (int orientation : {0, 1}) {
+        const bool horizontal = orientation == 1;
+        const double lo = horizontal ? region.top() : region.left();
+        const double hi = horizontal ? region.bottom() : region.right();
+        const double along0 = horizontal ? region.left() : region.top();
+        const double along1 = horizontal ? region.right() : region.bottom();
+        if (band(hi) - band(lo) > (long long)kMostLooked)
+            continue;
+        for (long long k = band(lo), last = band(hi); k <= last; ++k) {
+            const auto it = m_bands[orientation].constFind(k);
+            if (it == m_bands[orientation].cend())
+                continue;
+            for (int index : it.value()) {
+                if (++looked > kMostLookedInRegion)
+                    return out;
+                const Filed& f = m_segments[orientation][std::size_t(index)];
+                const Segment& g = f.segment;
+                if (!f.owner || f.pair == pair || g.axis < lo || g.axis > hi || g.to < along0 ||
+                    g.from > along1)
+                    continue;
+                out << (horizontal ? QRectF(QPointF(g.from, g.axis), QPointF(g.to, g.axis))
+                                   : QRectF(QPointF(g.axis, g.from), QPointF(g.axis, g.to)));
+            }
+        }
+    }
+    return out;
+}
+
+double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const Pair& pair) const
 {
     const bool horizontal = a.y() == b.y();
     const double axis = horizontal ? a.y() : a.x();
@@ -98,21 +151,22 @@ double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b) const
             return -1.0;
         for (int index : it.value()) {
             const Filed& f = segments[std::size_t(index)];
-            if (f.owner && std::abs(f.segment.axis - axis) < kNear)
+            if (f.owner && std::abs(f.segment.axis - axis) < kNear && !(f.pair == pair))
                 run += std::max(0.0, std::min(to, f.segment.to) - std::max(from, f.segment.from));
         }
     }
     return run;
 }
 
-QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, const SpanClean& clean) const
+QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, const SpanClean& clean,
+                                                        Pair pair) const
 {
     // A route that is not right-angled everywhere is left as it is: no move would make it so.
     if (!isAxisParallelRoute(route))
         return route;
     const qsizetype n = route.size();
     for (qsizetype k = 1; k + 2 < n; ++k) {
-        const double run = runAlong(route[k], route[k + 1]);
+        const double run = runAlong(route[k], route[k + 1], pair);
         if (run < 0.0 || run <= kTolerated)
             continue;
         const bool horizontal = route[k].y() == route[k + 1].y();
@@ -136,7 +190,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, co
                     else
                         candidate[m].setX(to);
                 }
-                const double there = runAlong(candidate[k], candidate[k + 1]);
+                const double there = runAlong(candidate[k], candidate[k + 1], pair);
                 if (there >= 0.0 && there < run && rightAngled(candidate, k) &&
                     clean(candidate, int(k) - 1, int(k) + 1)) {
                     route = candidate;

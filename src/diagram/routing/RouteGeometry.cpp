@@ -327,6 +327,41 @@ int countSegmentRectHits(const QList<QPointF>& route, int firstSegment, int last
                      limit, over);
 }
 
+double lengthNearRects(const QList<QPointF>& route, const QList<QRectF>& rects, double clearance,
+                       const RectGrid* grid)
+{
+    double total = 0.0;
+    auto add = [&](const QRectF& rect, QPointF p, QPointF q) {
+        const QRectF z = rect.adjusted(-clearance, -clearance, clearance, clearance);
+        if (std::max(p.x(), q.x()) < z.left() || std::min(p.x(), q.x()) > z.right() ||
+            std::max(p.y(), q.y()) < z.top() || std::min(p.y(), q.y()) > z.bottom())
+            return;
+        if (p.y() == q.y())
+            total += std::min(z.right(), std::max(p.x(), q.x())) - std::max(z.left(), std::min(p.x(), q.x()));
+        else if (p.x() == q.x())
+            total += std::min(z.bottom(), std::max(p.y(), q.y())) - std::max(z.top(), std::min(p.y(), q.y()));
+    };
+    for (qsizetype i = 0; i + 1 < route.size(); ++i) {
+        const QPointF p = route.at(i);
+        const QPointF q = route.at(i + 1);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(q.x()) || !std::isfinite(q.y()))
+            continue;
+        if (grid) {
+            QList<int>& nearby = grid->queryBuffer();
+            const QRectF reach =
+                QRectF(p, q).normalized().adjusted(-clearance, -clearance, clearance, clearance);
+            if (grid->candidates(reach, nearby, false)) {
+                for (int k : std::as_const(nearby))
+                    add(rects.at(k), p, q);
+                continue;
+            }
+        }
+        for (const QRectF& rect : rects)
+            add(rect, p, q);
+    }
+    return total;
+}
+
 bool isHorizontalSide(SlotSide side)
 {
     return side == SlotSide::Left || side == SlotSide::Right;

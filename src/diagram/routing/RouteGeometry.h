@@ -63,6 +63,13 @@ int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rect
 int countSegmentRectHits(const QList<QPointF>& route, int firstSegment, int lastSegment,
                          const QList<QRectF>& rects, int limit = INT_MAX, const RectGrid* grid = nullptr);
 
+// The length the route's horizontal and vertical segments run within `clearance` of the rectangles (on
+// or inside their grown outline), summed over the rectangles: how far it reads as running along boxes it
+// does not join. Segments of other directions count nothing.
+// `grid`, when given, is one built over this very list: it names the rectangles near each segment.
+double lengthNearRects(const QList<QPointF>& route, const QList<QRectF>& rects,
+                       double clearance = kBoxClearance, const RectGrid* grid = nullptr);
+
 // Left and Right: the sides whose routes leave along x.
 bool isHorizontalSide(SlotSide side);
 

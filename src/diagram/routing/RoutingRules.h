@@ -89,22 +89,39 @@ static_assert(kCandidateReach >= kDetourOffset + kStubLength && kCandidateReach 
 
 // --- What a route costs
 
-// A route's cost: hits × hit + bends × bend + length, where a hit is a segment that touches a box it does
-// not join. Every pass that weighs routes uses this model; the passes weigh bends differently, each with
-// its weights below and the reason for them.
+// A line that runs within kLineGap of the border of a box it does not join, or closer than kLineGap to a
+// lane that a line between another pair of boxes takes, reads as belonging to it: the length a route runs
+// so is what the clearance and lane terms below weigh. The box clearance is measured from an obstacle
+// rectangle, the box grown by half its border (kRouteHalfStroke).
+constexpr double kBoxClearance = kLineGap - kRouteHalfStroke;
+constexpr double kLaneClearance = kLineGap;
+// Lines that run together no longer than this still read apart: a crossing, a corner, two stubs at a slot.
+constexpr double kLongestRunTogether = 24.0;
+
+// A route's cost: hits × hit + bends × bend + length + clearance × (length within kBoxClearance of a box
+// it does not join) + lane × (length on or within kLaneClearance of a lane of another pair of boxes),
+// where a hit is a segment that touches a box it does not join. Every pass that weighs routes uses this
+// model; the passes weigh bends differently, each with its weights below and the reason for them.
 struct RouteCosts {
     double hit;
     double bend;
+    // Running kLongestRunTogether along a box or along another pair's lane costs as much as a bend: a
+    // route takes a bend more to leave such a run that is longer, and keeps a short one (a corner, a
+    // crossing) rather than a bend.
+    double clearance = bend / kLongestRunTogether;
+    double lane = bend / kLongestRunTogether;
 
-    constexpr double of(int hits, int bends, double length) const
+    constexpr double of(int hits, int bends, double length, double nearBoxes = 0.0,
+                        double onLanes = 0.0) const
     {
-        return hits * hit + bends * bend + length;
+        return hits * hit + bends * bend + length + nearBoxes * clearance + onLanes * lane;
     }
 };
 
 // The candidate router and the side choice's last word (a route for the sides now chosen): a hit costs
 // more than any clean route, a bend more than the length any route on a diagram saves by it. Fewer hits
-// win, then fewer bends, then the shorter route, and among equals the candidate tried first.
+// win, then fewer bends and runs along boxes and lanes, then the shorter route, and among equals the
+// candidate tried first.
 constexpr RouteCosts kCandidateCosts{1000000.0, 8000.0};
 // The route search runs only where every candidate hits a box, and threads the gaps between the boxes: it
 // never hits, and there the route with the fewest bends is the one around the whole group of boxes. A

@@ -13,6 +13,7 @@ RoutingContext RoutingSession::context(const void* fromEnd, const void* toEnd)
     context.lanes = m_lanes;
     context.hitGrids = m_hitGrids;
     context.scratch = &m_scratch;
+    context.pair = {fromEnd, toEnd};
     if (context.search && m_snapshot)
         context.indexed = m_snapshot->indexedObstacles(fromEnd, toEnd);
     return context;

@@ -322,7 +322,9 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         if (mend && EdgeItem::batchedUpdates())
             EdgeItem::flushPendingRefreshes();
     }
-    // Lines that still run a few units apart along the boxes or in the gaps move apart.
+    // Lines of different pairs of boxes on one lane take lanes of their own, then lines that still run a
+    // few units apart along the boxes or in the gaps move apart.
+    keepLanesApart(edges, edges);
     spreadBundledSegments(edges, QList<bool>(edges.size(), true));
     if (!mend)
         return;

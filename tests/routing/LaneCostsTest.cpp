@@ -1,0 +1,71 @@
+#include "TestRegistry.h"
+
+#include "diagram/routing/OrthogonalRouteSearch.h"
+#include "diagram/routing/RouteGeometry.h"
+
+#include <QtTest>
+
+using Route = QList<QPointF>;
+using Lanes = OrthogonalRouteSearch::TakenLanes;
+
+// The two measures the cost model weighs besides bends and length: how far a route runs along boxes it
+// does not join, and how far it runs on lanes that routes between other pairs of boxes take.
+class LaneCostsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A horizontal line beside a box 100 wide (an obstacle rectangle, the box grown by half its border)
+    // runs along it for the box's width while it lies within kBoxClearance of it, and not at all beyond.
+    void lengthAlongABox_data()
+    {
+        QTest::addColumn<double>("below");
+        QTest::addColumn<double>("along");
+        QTest::newRow("on the border") << 0.0 << 100.0 + 2 * kBoxClearance;
+        QTest::newRow("2.5 below") << 2.5 << 100.0 + 2 * kBoxClearance;
+        QTest::newRow("at the clearance") << kBoxClearance << 100.0 + 2 * kBoxClearance;
+        QTest::newRow("just beyond it") << kBoxClearance + 0.5 << 0.0;
+        QTest::newRow("a lane off") << kLane << 0.0;
+    }
+    void lengthAlongABox()
+    {
+        QFETCH(double, below);
+        QFETCH(double, along);
+        const QRectF box(200, 0, 100, 60);
+        const double y = box.bottom() + below;
+        QCOMPARE(lengthNearRects({{0, y}, {500, y}}, {box}), along);
+        // A line that crosses the clearance zone runs along the box only across it.
+        QCOMPARE(lengthNearRects({{250, y}, {250, 400}}, {box}),
+                 below <= kBoxClearance ? kBoxClearance - below : 0.0);
+        // Only the part beside the box counts.
+        QCOMPARE(lengthNearRects({{260, y}, {500, y}}, {box}),
+                 below <= kBoxClearance ? 40.0 + kBoxClearance : 0.0);
+    }
+
+    // Routes between one pair of boxes may share a lane; a route between another pair on that lane moves to
+    // the nearest free lane beside it, and so does one whose pair is not known.
+    void onlyOnePairSharesALane()
+    {
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        const Route laid{{0, 0}, {0, 30}, {300, 30}, {300, 60}};
+        Lanes lanes;
+        lanes.set(&laid, laid, {&a, &b});
+        const Route same{{0, 0}, {0, 30}, {300, 30}, {300, 80}};
+        auto anywhere = [](const Route&, int, int) { return true; };
+        QCOMPARE(lanes.runOnLanes(same, {&b, &a}), 0.0);
+        QCOMPARE(lanes.apart(same, anywhere, {&b, &a}), same);
+        QCOMPARE(lanes.runOnLanes(same, {&a, &c}), 300.0);
+        const Route other = lanes.apart(same, anywhere, {&a, &c});
+        QCOMPARE(other, (Route{{0, 0}, {0, 30 + kLineGap}, {300, 30 + kLineGap}, {300, 80}}));
+        QCOMPARE(lanes.runOnLanes(other, {&a, &c}), 0.0);
+        QCOMPARE(lanes.apart(same, anywhere), other);
+        // The search's lane term sees only the other pairs' lanes.
+        QVERIFY(lanes.lanesIn(QRectF(-50, -50, 400, 200), {&a, &b}).isEmpty());
+        QCOMPARE(lanes.lanesIn(QRectF(-50, -50, 400, 200), {&a, &c}).size(), 3);
+        QVERIFY(lanes.lanesIn(QRectF(-50, 100, 400, 200), {&a, &c}).isEmpty());
+    }
+};
+
+TESSVAR_TEST(LaneCostsTest)
+#include "LaneCostsTest.moc"
