@@ -69,10 +69,6 @@ struct GlyphArea {
         const double bottom = sumAt(x, y + 1) * (1 - fx) + sumAt(x + 1, y + 1) * fx;
         return top * (1 - fy) + bottom * fy;
     }
-    double over(double u0, double v0, double u1, double v1) const
-    {
-        return upTo(u1, v1) - upTo(u0, v1) - upTo(u1, v0) + upTo(u0, v0);
-    }
 };
 
 struct CanvasFont {
@@ -195,15 +191,25 @@ const TemplateSet::Place& TemplateSet::ready(int qx, int qy)
     const double scale = kOversample / m_zoom;
     const double penX = m_left + double(qx) / m_phases;
     const double baseline = m_top + double(qy) / m_phases;
+    // The coverage summed up to each pixel corner, once per glyph: a pixel's coverage is then four
+    // look-ups, where summing each pixel by itself took four bilinear look-ups per pixel.
+    const size_t cornersWide = size_t(m_width) + 1;
+    std::vector<double> corners(cornersWide * (size_t(m_height) + 1));
     for (int g = 0; g < count(); ++g) {
         const GlyphArea& area = font.glyphs[size_t(g)];
         float* out = place.pixels.data() + size_t(g) * size();
+        for (int y = 0; y <= m_height; ++y) {
+            const double v = (y - baseline) * scale + (kRoom + font.ascent) * kOversample;
+            for (int x = 0; x <= m_width; ++x)
+                corners[size_t(y) * cornersWide + size_t(x)] =
+                    area.upTo((x - penX) * scale + kRoom * kOversample, v);
+        }
         double sum = 0;
         for (int y = 0; y < m_height; ++y) {
-            const double v0 = (y - baseline) * scale + (kRoom + font.ascent) * kOversample;
+            const double* above = corners.data() + size_t(y) * cornersWide;
+            const double* below = above + cornersWide;
             for (int x = 0; x < m_width; ++x) {
-                const double u0 = (x - penX) * scale + kRoom * kOversample;
-                const double c = area.over(u0, v0, u0 + scale, v0 + scale) / (scale * scale);
+                const double c = (below[x + 1] - below[x] - above[x + 1] + above[x]) / (scale * scale);
                 out[size_t(y) * size_t(m_width) + size_t(x)] = float(c);
                 sum += c;
             }
