@@ -238,6 +238,25 @@ struct Band {
             return ground;
         return float(255 - grey->constScanLine(y)[x]);
     }
+    // The window of `width` × `height` pixels from (left, top), row by row into `out`, as `at` gives
+    // them: a row at a time, the part inside read straight from the picture.
+    void window(int left, int top, int width, int height, float* out) const
+    {
+        const int from = std::clamp(inside.left() - left, 0, width);
+        const int to = std::clamp(inside.right() + 1 - left, from, width);
+        for (int y = 0; y < height; ++y, out += width) {
+            const int row = top + y;
+            if (row < inside.top() || row > inside.bottom()) {
+                std::fill(out, out + width, ground);
+                continue;
+            }
+            const uchar* line = grey->constScanLine(row);
+            std::fill(out, out + from, ground);
+            for (int x = from; x < to; ++x)
+                out[x] = float(255 - line[left + x]);
+            std::fill(out + to, out + width, ground);
+        }
+    }
 };
 
 bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
@@ -374,22 +393,20 @@ double lineScore(const Band& band, TemplateSet& set, const Placement& p, const s
         int cellLeft = 0, cellTop = 0;
         cellWindow(set, p.penX + i * set.advance(), p.baseline, &cellLeft, &cellTop, &qx, &qy);
         const float* t = set.at(qx, qy, glyphs[size_t(i)]);
+        // The template's columns that fall inside the line's window.
+        const int from = std::max(0, left - cellLeft);
+        const int to = std::min(set.width(), width + left - cellLeft);
         for (int y = 0; y < set.height(); ++y) {
-            for (int x = 0; x < set.width(); ++x) {
-                const int mx = cellLeft - left + x;
-                if (mx >= 0 && mx < width)
-                    model[size_t(y) * width + mx] += t[size_t(y) * set.width() + x];
-            }
+            const size_t row = size_t(y) * width;
+            const float* source = t + size_t(y) * set.width();
+            for (int x = from; x < to; ++x)
+                model[row + size_t(cellLeft - left + x)] += source[x];
         }
     }
+    for (float& m : model)
+        m = std::min(m, 1.0f);
     std::vector<float> window(model.size());
-    for (int y = 0; y < set.height(); ++y) {
-        for (int x = 0; x < width; ++x) {
-            float& m = model[size_t(y) * width + x];
-            m = std::min(m, 1.0f);
-            window[size_t(y) * width + x] = band.at(left + x, top + y);
-        }
-    }
+    band.window(left, top, width, set.height(), window.data());
     double wm = 0, wn = 0, mm = 0, mn = 0;
     meanAndNorm(window, &wm, &wn);
     meanAndNorm(model, &mm, &mn);
@@ -410,14 +427,11 @@ std::vector<std::vector<int>> rankCells(const Band& band, TemplateSet& set, cons
         int left = 0, top = 0, qx = 0, qy = 0;
         const double pen = p.penX + i * set.advance();
         cellWindow(set, pen, p.baseline, &left, &top, &qx, &qy);
+        band.window(left, top, set.width(), set.height(), window.data());
         float strongest = 0;
         for (int y = 0; y < set.height(); ++y) {
-            for (int x = 0; x < set.width(); ++x) {
-                const float v = band.at(left + x, top + y);
-                window[size_t(y) * set.width() + x] = v;
-                if (x > set.left() && x < set.width() - 2)
-                    strongest = std::max(strongest, v - band.ground);
-            }
+            for (int x = set.left() + 1; x < set.width() - 2; ++x)
+                strongest = std::max(strongest, window[size_t(y) * set.width() + x] - band.ground);
         }
         // A cell without ink of its own is a space.
         if (strongest < 0.3f * band.contrast)
