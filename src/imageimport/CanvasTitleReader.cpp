@@ -55,16 +55,25 @@ struct GlyphArea {
     std::vector<double> sums; // (width + 1) × (height + 1)
 
     double sumAt(int x, int y) const { return sums[size_t(y) * size_t(width + 1) + size_t(x)]; }
+    // A coordinate as the table's point below it and the fraction of the way to the next.
+    struct Step {
+        int at;
+        double fraction;
+    };
+    static Step stepOf(double c, int size)
+    {
+        c = std::clamp(c, 0.0, double(size));
+        const int at = std::min(int(c), size - 1);
+        return {at, c - at};
+    }
     // The coverage summed over [0, u] × [0, v]; the coverage is constant over each drawn pixel, so the
     // sum is bilinear between the table's points.
-    double upTo(double u, double v) const
+    double upTo(Step u, Step v) const
     {
-        u = std::clamp(u, 0.0, double(width));
-        v = std::clamp(v, 0.0, double(height));
-        const int x = std::min(int(u), width - 1);
-        const int y = std::min(int(v), height - 1);
-        const double fx = u - x;
-        const double fy = v - y;
+        const int x = u.at;
+        const int y = v.at;
+        const double fx = u.fraction;
+        const double fy = v.fraction;
         const double top = sumAt(x, y) * (1 - fx) + sumAt(x + 1, y) * fx;
         const double bottom = sumAt(x, y + 1) * (1 - fx) + sumAt(x + 1, y + 1) * fx;
         return top * (1 - fy) + bottom * fy;
@@ -193,16 +202,23 @@ const TemplateSet::Place& TemplateSet::ready(int qx, int qy)
     const double baseline = m_top + double(qy) / m_phases;
     // The coverage summed up to each pixel corner, once per glyph: a pixel's coverage is then four
     // look-ups, where summing each pixel by itself took four bilinear look-ups per pixel.
+    // Every glyph is drawn in a cell of the same size, so the corners' places in it are found once.
     const size_t cornersWide = size_t(m_width) + 1;
     std::vector<double> corners(cornersWide * (size_t(m_height) + 1));
+    const GlyphArea& first = font.glyphs.front();
+    std::vector<GlyphArea::Step> across(cornersWide);
+    std::vector<GlyphArea::Step> down(size_t(m_height) + 1);
+    for (int x = 0; x <= m_width; ++x)
+        across[size_t(x)] = GlyphArea::stepOf((x - penX) * scale + kRoom * kOversample, first.width);
+    for (int y = 0; y <= m_height; ++y)
+        down[size_t(y)] =
+            GlyphArea::stepOf((y - baseline) * scale + (kRoom + font.ascent) * kOversample, first.height);
     for (int g = 0; g < count(); ++g) {
         const GlyphArea& area = font.glyphs[size_t(g)];
         float* out = place.pixels.data() + size_t(g) * size();
         for (int y = 0; y <= m_height; ++y) {
-            const double v = (y - baseline) * scale + (kRoom + font.ascent) * kOversample;
             for (int x = 0; x <= m_width; ++x)
-                corners[size_t(y) * cornersWide + size_t(x)] =
-                    area.upTo((x - penX) * scale + kRoom * kOversample, v);
+                corners[size_t(y) * cornersWide + size_t(x)] = area.upTo(across[size_t(x)], down[size_t(y)]);
         }
         double sum = 0;
         for (int y = 0; y < m_height; ++y) {
