@@ -4,6 +4,7 @@
 #include "diagram/scene/LayoutScene.h"
 #include "diagram/style/ThemeManager.h"
 #include "imageimport/BitmapAnalysis.h"
+#include "imageimport/CanvasTitleReader.h"
 #include "imageimport/GlyphReader.h"
 #include "imageimport/PictureImport.h"
 #include "imageimport/TextAssignment.h"
@@ -468,6 +469,51 @@ private slots:
               qlonglong(known.titles.size()), read.found, qlonglong(known.relationships.size()),
               read.invented);
         QCOMPARE(result.boxes.size(), known.titles.size());
+    }
+
+    // The canvas title reader alone, the stage that costs most beside the OCR call: the titles of the
+    // thirty laid-out tables read again in the canvas font from the screenshot, in the header bands and
+    // with the engine's titles that the recognition found. A median of seven runs; the fingerprint of the
+    // readings (texts and scores) tells whether a change to the reader's speed changed what it reads.
+    void canvasTitleReading_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<double>("zoom");
+        for (bool dark : {false, true}) {
+            for (double zoom : {1.0, 0.5})
+                QTest::addRow("%s, %d %%", dark ? "dark" : "light", int(zoom * 100)) << dark << zoom;
+        }
+    }
+    void canvasTitleReading()
+    {
+        QFETCH(bool, dark);
+        QFETCH(double, zoom);
+        ERScene source;
+        QVERIFY(source.loadFromJson(thirtyTables()));
+        autoLayoutScene(&source);
+        QHash<QString, QRectF> rects;
+        const QImage shot = canvasScreenshot(source, dark ? ThemeKind::Dark : ThemeKind::Light, zoom, &rects);
+        const QString path = m_dir.filePath(QStringLiteral("titles.png"));
+        QVERIFY(shot.save(path));
+        const RecognitionResult result = recognizeDiagramImage(path, nullptr);
+        QList<QRectF> bands;
+        QStringList given;
+        for (const RecognizedBox& box : result.boxes) {
+            bands.append(box.header);
+            given.append(box.title);
+        }
+        const QImage readable = darkOnLight(shot);
+        QList<CanvasTitleReading> readings;
+        const double ms = medianMs([&] { readings = readCanvasTitles(readable, bands, given); });
+        const int read = int(std::count_if(readings.cbegin(), readings.cend(),
+                                           [](const CanvasTitleReading& r) { return !r.text.isEmpty(); }));
+        QStringList texts;
+        for (const CanvasTitleReading& r : readings)
+            texts.append(QStringLiteral("%1 %2").arg(r.text).arg(r.score, 0, 'f', 4));
+        qInfo("%s %dx%d: the canvas titles of %lld bands read in %.0f ms, %d read (readings %08x)",
+              QTest::currentDataTag(), shot.width(), shot.height(), qlonglong(bands.size()), ms, read,
+              qHash(texts.join(QLatin1Char('|'))));
+        QCOMPARE(read, 30);
     }
 
     // An SVG of two boxes with an embedded picture of 100 x 80 pixels followed by zero bytes, 250 MiB of

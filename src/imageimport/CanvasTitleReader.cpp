@@ -55,23 +55,28 @@ struct GlyphArea {
     std::vector<double> sums; // (width + 1) × (height + 1)
 
     double sumAt(int x, int y) const { return sums[size_t(y) * size_t(width + 1) + size_t(x)]; }
+    // A coordinate as the table's point below it and the fraction of the way to the next.
+    struct Step {
+        int at;
+        double fraction;
+    };
+    static Step stepOf(double c, int size)
+    {
+        c = std::clamp(c, 0.0, double(size));
+        const int at = std::min(int(c), size - 1);
+        return {at, c - at};
+    }
     // The coverage summed over [0, u] × [0, v]; the coverage is constant over each drawn pixel, so the
     // sum is bilinear between the table's points.
-    double upTo(double u, double v) const
+    double upTo(Step u, Step v) const
     {
-        u = std::clamp(u, 0.0, double(width));
-        v = std::clamp(v, 0.0, double(height));
-        const int x = std::min(int(u), width - 1);
-        const int y = std::min(int(v), height - 1);
-        const double fx = u - x;
-        const double fy = v - y;
+        const int x = u.at;
+        const int y = v.at;
+        const double fx = u.fraction;
+        const double fy = v.fraction;
         const double top = sumAt(x, y) * (1 - fx) + sumAt(x + 1, y) * fx;
         const double bottom = sumAt(x, y + 1) * (1 - fx) + sumAt(x + 1, y + 1) * fx;
         return top * (1 - fy) + bottom * fy;
-    }
-    double over(double u0, double v0, double u1, double v1) const
-    {
-        return upTo(u1, v1) - upTo(u0, v1) - upTo(u1, v0) + upTo(u0, v0);
     }
 };
 
@@ -195,15 +200,32 @@ const TemplateSet::Place& TemplateSet::ready(int qx, int qy)
     const double scale = kOversample / m_zoom;
     const double penX = m_left + double(qx) / m_phases;
     const double baseline = m_top + double(qy) / m_phases;
+    // The coverage summed up to each pixel corner, once per glyph: a pixel's coverage is then four
+    // look-ups, where summing each pixel by itself took four bilinear look-ups per pixel.
+    // Every glyph is drawn in a cell of the same size, so the corners' places in it are found once.
+    const size_t cornersWide = size_t(m_width) + 1;
+    std::vector<double> corners(cornersWide * (size_t(m_height) + 1));
+    const GlyphArea& first = font.glyphs.front();
+    std::vector<GlyphArea::Step> across(cornersWide);
+    std::vector<GlyphArea::Step> down(size_t(m_height) + 1);
+    for (int x = 0; x <= m_width; ++x)
+        across[size_t(x)] = GlyphArea::stepOf((x - penX) * scale + kRoom * kOversample, first.width);
+    for (int y = 0; y <= m_height; ++y)
+        down[size_t(y)] =
+            GlyphArea::stepOf((y - baseline) * scale + (kRoom + font.ascent) * kOversample, first.height);
     for (int g = 0; g < count(); ++g) {
         const GlyphArea& area = font.glyphs[size_t(g)];
         float* out = place.pixels.data() + size_t(g) * size();
+        for (int y = 0; y <= m_height; ++y) {
+            for (int x = 0; x <= m_width; ++x)
+                corners[size_t(y) * cornersWide + size_t(x)] = area.upTo(across[size_t(x)], down[size_t(y)]);
+        }
         double sum = 0;
         for (int y = 0; y < m_height; ++y) {
-            const double v0 = (y - baseline) * scale + (kRoom + font.ascent) * kOversample;
+            const double* above = corners.data() + size_t(y) * cornersWide;
+            const double* below = above + cornersWide;
             for (int x = 0; x < m_width; ++x) {
-                const double u0 = (x - penX) * scale + kRoom * kOversample;
-                const double c = area.over(u0, v0, u0 + scale, v0 + scale) / (scale * scale);
+                const double c = (below[x + 1] - below[x] - above[x + 1] + above[x]) / (scale * scale);
                 out[size_t(y) * size_t(m_width) + size_t(x)] = float(c);
                 sum += c;
             }
@@ -231,6 +253,25 @@ struct Band {
         if (!inside.contains(x, y))
             return ground;
         return float(255 - grey->constScanLine(y)[x]);
+    }
+    // The window of `width` × `height` pixels from (left, top), row by row into `out`, as `at` gives
+    // them: a row at a time, the part inside read straight from the picture.
+    void window(int left, int top, int width, int height, float* out) const
+    {
+        const int from = std::clamp(inside.left() - left, 0, width);
+        const int to = std::clamp(inside.right() + 1 - left, from, width);
+        for (int y = 0; y < height; ++y, out += width) {
+            const int row = top + y;
+            if (row < inside.top() || row > inside.bottom()) {
+                std::fill(out, out + width, ground);
+                continue;
+            }
+            const uchar* line = grey->constScanLine(row);
+            std::fill(out, out + from, ground);
+            for (int x = from; x < to; ++x)
+                out[x] = float(255 - line[left + x]);
+            std::fill(out + to, out + width, ground);
+        }
     }
 };
 
@@ -368,22 +409,20 @@ double lineScore(const Band& band, TemplateSet& set, const Placement& p, const s
         int cellLeft = 0, cellTop = 0;
         cellWindow(set, p.penX + i * set.advance(), p.baseline, &cellLeft, &cellTop, &qx, &qy);
         const float* t = set.at(qx, qy, glyphs[size_t(i)]);
+        // The template's columns that fall inside the line's window.
+        const int from = std::max(0, left - cellLeft);
+        const int to = std::min(set.width(), width + left - cellLeft);
         for (int y = 0; y < set.height(); ++y) {
-            for (int x = 0; x < set.width(); ++x) {
-                const int mx = cellLeft - left + x;
-                if (mx >= 0 && mx < width)
-                    model[size_t(y) * width + mx] += t[size_t(y) * set.width() + x];
-            }
+            const size_t row = size_t(y) * width;
+            const float* source = t + size_t(y) * set.width();
+            for (int x = from; x < to; ++x)
+                model[row + size_t(cellLeft - left + x)] += source[x];
         }
     }
+    for (float& m : model)
+        m = std::min(m, 1.0f);
     std::vector<float> window(model.size());
-    for (int y = 0; y < set.height(); ++y) {
-        for (int x = 0; x < width; ++x) {
-            float& m = model[size_t(y) * width + x];
-            m = std::min(m, 1.0f);
-            window[size_t(y) * width + x] = band.at(left + x, top + y);
-        }
-    }
+    band.window(left, top, width, set.height(), window.data());
     double wm = 0, wn = 0, mm = 0, mn = 0;
     meanAndNorm(window, &wm, &wn);
     meanAndNorm(model, &mm, &mn);
@@ -404,14 +443,11 @@ std::vector<std::vector<int>> rankCells(const Band& band, TemplateSet& set, cons
         int left = 0, top = 0, qx = 0, qy = 0;
         const double pen = p.penX + i * set.advance();
         cellWindow(set, pen, p.baseline, &left, &top, &qx, &qy);
+        band.window(left, top, set.width(), set.height(), window.data());
         float strongest = 0;
         for (int y = 0; y < set.height(); ++y) {
-            for (int x = 0; x < set.width(); ++x) {
-                const float v = band.at(left + x, top + y);
-                window[size_t(y) * set.width() + x] = v;
-                if (x > set.left() && x < set.width() - 2)
-                    strongest = std::max(strongest, v - band.ground);
-            }
+            for (int x = set.left() + 1; x < set.width() - 2; ++x)
+                strongest = std::max(strongest, window[size_t(y) * set.width() + x] - band.ground);
         }
         // A cell without ink of its own is a space.
         if (strongest < 0.3f * band.contrast)

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "PictureGoals.h"
 #include "RoundTripSupport.h"
 
 #include "../exchange/SampleSchemas.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace picture_goals;
 using namespace roundtrip;
 
 namespace {
@@ -22,83 +24,6 @@ namespace {
 bool ocrRequired()
 {
     return qEnvironmentVariable("CI") == QLatin1String("true");
-}
-
-enum class Road { Svg, Png, Light100, Dark100, Light50, Dark50 };
-
-const char* roadName(Road road)
-{
-    switch (road) {
-    case Road::Svg:
-        return "SVG export";
-    case Road::Png:
-        return "PNG export";
-    case Road::Light100:
-        return "screenshot light 100 %";
-    case Road::Dark100:
-        return "screenshot dark 100 %";
-    case Road::Light50:
-        return "screenshot light 50 %";
-    case Road::Dark50:
-        return "screenshot dark 50 %";
-    }
-    return "";
-}
-
-// The goals a picture of our own canvas must reach, by the road it came by.
-struct Floors {
-    double titles;
-    double columnNames; // negative where none is asked
-    double types;
-    double inventedPerRelationship;
-};
-
-Floors floorsOf(Road road)
-{
-    switch (road) {
-    case Road::Svg:
-    case Road::Png:
-        return {0.98, 0.95, 0.95, 0.0};
-    case Road::Light100:
-    case Road::Dark100:
-        return {0.95, 0.90, -1, 0.05};
-    case Road::Light50:
-    case Road::Dark50:
-        return {0.80, -1, -1, 0.10};
-    }
-    return {};
-}
-
-// Rows that do not yet reach a goal, as "set: sample, road|measure": their figures are reported, not held.
-bool isShortOfGoal(const QString& tag, QLatin1String measure)
-{
-    static const QStringList shortfalls = {
-        // Keys that are foreign keys too, bold italic and underlined: "emp_no" read "mp_n" or "emp.".
-        QStringLiteral("held out: employees database, SVG export|column names"),
-        QStringLiteral("held out: employees database, PNG export|column names"),
-        QStringLiteral("held out: employees database, screenshot light 100 %|column names"),
-        QStringLiteral("held out: employees database, screenshot dark 100 %|column names"),
-        QStringLiteral("held out: human resources schema, PNG export|column names"),
-        QStringLiteral("held out: Q&A site data dump, PNG export|column names"),
-        QStringLiteral("held out: Q&A site data dump, screenshot light 100 %|column names"),
-        QStringLiteral("held out: Q&A site data dump, screenshot dark 100 %|column names"),
-        // "llx_" titles, and lines between tables of 80 rows that pass close to a third.
-        QStringLiteral("held out: ERP third parties, SVG export|titles"),
-        QStringLiteral("held out: ERP third parties, SVG export|invented links"),
-        QStringLiteral("held out: ERP third parties, PNG export|titles"),
-        QStringLiteral("held out: ERP third parties, PNG export|invented links"),
-        QStringLiteral("held out: ERP third parties, screenshot light 100 %|invented links"),
-        QStringLiteral("held out: ERP third parties, screenshot dark 100 %|invented links"),
-    };
-    return shortfalls.contains(tag + QLatin1Char('|') + measure);
-}
-
-QString share(int part, int whole)
-{
-    return QStringLiteral("%1/%2 (%3 %)")
-        .arg(part)
-        .arg(whole)
-        .arg(whole == 0 ? 100.0 : 100.0 * part / whole, 0, 'f', 1);
 }
 
 // The samples a road is judged on: those tuned on, and those only checked on.
@@ -123,7 +48,7 @@ void addRows(const QList<sample_schemas::Sample>& samples, const char* set)
         if ((!only.isEmpty() && name != only) ||
             (only.isEmpty() && !all && sample.tables > kMostTablesByDefault))
             continue;
-        for (Road road : {Road::Svg, Road::Png, Road::Light100, Road::Dark100, Road::Light50, Road::Dark50}) {
+        for (Road road : allRoads()) {
             if ((!roads.isEmpty() && !QString::fromLatin1(roadName(road)).contains(roads)) ||
                 (roads.isEmpty() && !all && !isDefaultRoad(road)))
                 continue;
@@ -194,9 +119,8 @@ private slots:
             path = dir.filePath(QStringLiteral("diagram.png"));
             QVERIFY(renderPng(scene, &source).save(path));
         } else {
-            const bool dark = r == Road::Dark100 || r == Road::Dark50;
-            const double zoom = r == Road::Light100 || r == Road::Dark100 ? 1.0 : 0.5;
-            const QImage shot = screenshot(scene, dark ? ThemeKind::Dark : ThemeKind::Light, zoom, &rects);
+            const QImage shot =
+                screenshot(scene, isDark(r) ? ThemeKind::Dark : ThemeKind::Light, zoomOf(r), &rects);
             path = dir.filePath(QStringLiteral("shot.png"));
             QVERIFY(shot.save(path));
         }
