@@ -215,36 +215,41 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
 
 bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& laid)
 {
-    OrthogonalRouteSearch::TakenLanes lanes;
-    for (const EdgeItem* edge : laid)
-        lanes.set(edge, edge->route(), lanePair(edge));
-    bool moved = false;
+    // The moving edges first, in their order, then the other laid ones: the lanes pass moves them in
+    // list order.
+    QList<EdgeItem*> edges;
+    QList<bool> moving;
+    QSet<const EdgeItem*> listed;
+    QGraphicsScene* scene = nullptr;
     for (EdgeItem* edge : movable) {
-        const QList<QPointF>& route = edge->route();
-        if (route.size() < 4 || !edge->scene() || !edge->fromEntity() || !edge->toEntity() ||
-            edge->isManualRoute())
+        if (!edge || listed.contains(edge))
             continue;
-        // A moved segment stays within three lanes' offsets of where it was.
-        const QRectF area = routeBounds(route, 4 * kLineGap);
-        const QList<QRectF> obstacles =
-            entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
-        const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
-                                     insetRect(edge->toEntity()->sceneBoundingRect())};
-        const double near = lengthNearRects(route, obstacles);
-        const int n = int(route.size());
-        const QList<QPointF> apart = lanes.apart(
-            route,
-            [&](const QList<QPointF>& r, int first, int last) {
-                return countSegmentRectHits(r, first, last, obstacles, 0) == 0 &&
-                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0 &&
-                       lengthNearRects(r, obstacles) <= near;
-            },
-            lanePair(edge));
-        if (apart == route)
-            continue;
-        edge->applyRoute(apart);
-        lanes.set(edge, edge->route(), lanePair(edge));
-        moved = true;
+        listed.insert(edge);
+        edges.append(edge);
+        const bool moves = edge->scene() && edge->fromEntity() && edge->toEntity() && !edge->isManualRoute();
+        moving.append(moves);
+        if (moves && !scene)
+            scene = edge->scene();
+    }
+    if (!scene)
+        return false;
+    for (EdgeItem* edge : laid) {
+        if (edge && !listed.contains(edge)) {
+            listed.insert(edge);
+            edges.append(edge);
+            moving.append(false);
+        }
+    }
+    const SceneLines lines(scene, edges, moving);
+    QList<EdgeRoute> routes = lines.routes;
+    if (!keepEdgeRoutesApart(routes, lines.boxes, SceneRoutingSession::of(scene)))
+        return false;
+    bool moved = false;
+    for (int i = 0; i < edges.size(); ++i) {
+        if (moving[i] && routes[i].points != edges[i]->route()) {
+            edges[i]->applyRoute(routes[i].points);
+            moved = true;
+        }
     }
     return moved;
 }

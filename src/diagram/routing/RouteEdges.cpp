@@ -1,11 +1,13 @@
 #include "diagram/routing/RouteEdges.h"
 
 #include "diagram/routing/CandidateRouter.h"
+#include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/ObstacleSnapshot.h"
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteSpreading.h"
 #include "diagram/routing/RoutingSession.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -83,6 +85,56 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     }
 }
 
+// The pair of boxes a line joins, as the session's context names it: lines of one pair may share a lane.
+OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
+{
+    return {keyOf(e.fromBox), keyOf(e.toBox)};
+}
+
+// Whether the lanes pass may move the line: one routed or laid here, between boxes of the list.
+bool leavesLanes(const EdgeRoute& e, int count)
+{
+    return e.role != Role::Keep && e.spreads && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 &&
+           e.toBox < count && e.points.size() >= 4;
+}
+
+bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                RoutingSession& session)
+{
+    const int count = int(boxes.rects.size());
+    OrthogonalRouteSearch::TakenLanes lanes;
+    for (const EdgeRoute& e : std::as_const(edges))
+        lanes.set(&e, e.points, pairOf(e));
+    bool moved = false;
+    for (EdgeRoute& e : edges) {
+        if (!leavesLanes(e, count))
+            continue;
+        const QList<QPointF>& route = e.points;
+        // A moved segment stays within three lanes' offsets of where it was.
+        const QRectF area = routeBounds(route, 4 * kLineGap);
+        const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
+        const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+        const double near = lengthNearRects(route, obstacles);
+        const int n = int(route.size());
+        const QList<QPointF> apart = lanes.apart(
+            route,
+            [&](const QList<QPointF>& r, int first, int last) {
+                return countSegmentRectHits(r, first, last, obstacles, 0) == 0 &&
+                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0 &&
+                       lengthNearRects(r, obstacles) <= near;
+            },
+            pairOf(e));
+        if (apart == route)
+            continue;
+        // A loop goes round its own box: no route of its slots replaces it.
+        e.points =
+            e.fromBox == e.toBox ? simplifyRoute(apart) : shownRoute(e, apart, boxes, snapshot, session);
+        lanes.set(&e, e.points, pairOf(e));
+        moved = true;
+    }
+    return moved;
+}
+
 } // namespace
 
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
@@ -103,7 +155,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
         lanes.emplace(session);
         for (const EdgeRoute& e : std::as_const(edges)) {
             if (e.role == Role::Keep)
-                lanes->lanes().set(&e, e.points);
+                lanes->lanes().set(&e, e.points, pairOf(e));
         }
     }
     for (EdgeRoute& e : edges) {
@@ -115,10 +167,11 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
                 e.points = shownRoute(e, r, boxes, snapshot, session);
         }
         if (lanes)
-            lanes->lanes().set(&e, e.points);
+            lanes->lanes().set(&e, e.points, pairOf(e));
     }
-    // Routes found one by one may run a few units apart.
+    // Routes found one by one may run a few units apart, or on the lane of another pair's route.
     spreadAmong(edges, boxes, snapshot, session);
+    apartAmong(edges, boxes, snapshot, session);
 }
 
 void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
@@ -126,4 +179,13 @@ void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingS
     const ObstacleSnapshot snapshot(keyedBoxes(boxes));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     spreadAmong(edges, boxes, snapshot, session);
+}
+
+bool keepEdgeRoutesApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
+{
+    // The lanes are owned by the lines' places in the list.
+    edges.detach();
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const RoutingSession::SnapshotInUse inUse(session, snapshot);
+    return apartAmong(edges, boxes, snapshot, session);
 }

@@ -19,7 +19,7 @@ struct EdgeRoute {
     enum class Role {
         Route, // routed here, then moved apart from the lines close beside it
         Keep,  // its points stay (stored, drawn by hand); every route keeps off it
-        Laid,  // its points stay, laid by the caller (a loop): the routes after it keep off it
+        Laid,  // laid by the caller (a loop): the routes after it keep off it; only the lanes pass moves it
     };
 
     int fromBox = -1;
@@ -38,9 +38,17 @@ struct EdgeRoute {
 // Gives each line to route its polyline, one after the other in list order: the candidate router, then,
 // where that route still touches a box and the session lets the search run, the search's route; a clean
 // route leaves the lanes of the lines before it (and of every kept one) where the search runs. Then the
-// lines that may spread and run close side by side move apart. A route is kept as an edge shows it:
-// simplified, ending on its slots at right angles. Lines without two boxes keep their points.
+// lines that may spread and run close side by side move apart, and those (loops included) that still run
+// on the lane of another pair's line take a lane of their own (keepEdgeRoutesApart). A route is kept as an
+// edge shows it: simplified, ending on its slots at right angles. Lines without two boxes keep their points.
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session);
 
 // The spreading step of routeEdges alone, over lines already routed.
 void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session);
+
+// Routes laid one by one take the same lanes: an inner segment of a line routed or laid here that may
+// spread (loops included) and runs on the lane of a line between another pair of boxes moves to the
+// nearest lane beside it where it runs along less, touching no box and running along no more boxes than
+// before. Every line of the list counts as laid; lines between one pair may share a lane. Gives whether
+// any line moved.
+bool keepEdgeRoutesApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session);
