@@ -133,13 +133,13 @@ private slots:
         QCOMPARE(edges[0].points, e.points);
     }
 
-    // A kept line's lane is taken from the start: a route laid beside it moves off it.
+    // A kept line's lane is taken from the start: a route of another pair laid beside it moves off it.
     void routesKeepOffKeptLines()
     {
-        const RouteBoxes boxes{{QRectF(0, 0, 100, 60), QRectF(300, 200, 100, 60)}};
-        EdgeRoute kept = line(0, 1, {100, 40}, S::Right, {300, 240}, S::Left);
+        const RouteBoxes boxes{{QRectF(0, 0, 100, 60), QRectF(300, 200, 100, 60), QRectF(300, 300, 100, 60)}};
+        EdgeRoute kept = line(0, 2, {100, 40}, S::Right, {300, 330}, S::Left);
         kept.role = Role::Keep;
-        kept.points = {{100, 40}, {200, 40}, {200, 240}, {300, 240}};
+        kept.points = {{100, 40}, {200, 40}, {200, 330}, {300, 330}};
         QList<EdgeRoute> edges{line(0, 1, {100, 30}, S::Right, {300, 230}, S::Left), kept};
         RoutingSession session;
         routeEdges(edges, boxes, session);

@@ -64,7 +64,7 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     for (const EdgeRoute& e : std::as_const(edges)) {
         SpreadRoute s;
         s.points = e.points;
-        s.movable = e.spreads && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 && e.toBox < count &&
+        s.movable = e.spreads && e.role != Role::Keep && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 && e.toBox < count &&
                     e.fromBox != e.toBox && e.points.size() >= 4;
         if (s.movable) {
             s.endRects = {insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
@@ -169,9 +169,10 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
         if (lanes)
             lanes->lanes().set(&e, e.points, pairOf(e));
     }
-    // Routes found one by one may run a few units apart, or on the lane of another pair's route.
-    spreadAmong(edges, boxes, snapshot, session);
+    // Routes found one by one may run on the lane of another pair's route, or a few units apart: as after
+    // Auto layout, those take lanes of their own first, then the lines close beside each other move apart.
     apartAmong(edges, boxes, snapshot, session);
+    spreadAmong(edges, boxes, snapshot, session);
 }
 
 void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)

@@ -29,8 +29,8 @@ struct EdgeRoute {
     QPointF toPort;
     SlotSide toSide = SlotSide::Left;
     Role role = Role::Route;
-    // Whether the spreading may move its inner segments (a line between two different boxes with an
-    // inner segment).
+    // Whether the spreading (a line between two different boxes with an inner segment) and the lanes pass
+    // may move its inner segments; a kept line never moves.
     bool spreads = true;
     QList<QPointF> points;
 };
