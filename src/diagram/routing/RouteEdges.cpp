@@ -64,8 +64,8 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     for (const EdgeRoute& e : std::as_const(edges)) {
         SpreadRoute s;
         s.points = e.points;
-        s.movable = e.spreads && e.role != Role::Keep && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 && e.toBox < count &&
-                    e.fromBox != e.toBox && e.points.size() >= 4;
+        s.movable = e.spreads && e.role != Role::Keep && e.fromBox >= 0 && e.fromBox < count &&
+                    e.toBox >= 0 && e.toBox < count && e.fromBox != e.toBox && e.points.size() >= 4;
         if (s.movable) {
             s.endRects = {insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
             moving = true;
