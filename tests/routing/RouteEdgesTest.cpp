@@ -147,6 +147,54 @@ private slots:
         QVERIFY(longestClose(edges[0].points, kept.points, kLeastLineGap) <= 24.0);
     }
 
+    // A line's inner segment on the lane of a kept line of another pair takes the lane beside it; a line
+    // of the same pair may share it; a kept line or one that may not spread stays.
+    void lanesPassMovesOffOtherPairsLanes_data()
+    {
+        QTest::addColumn<int>("keptTo");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("spreads");
+        QTest::addColumn<bool>("moves");
+        auto row = [](const char* name, int keptTo, Role role, bool spreads, bool moves) {
+            QTest::newRow(name) << keptTo << int(role) << spreads << moves;
+        };
+        row("another pair's lane", 2, Role::Route, true, true);
+        row("a laid line leaves it too", 2, Role::Laid, true, true);
+        row("the same pair's lane", 1, Role::Route, true, false);
+        row("a kept line stays", 2, Role::Keep, true, false);
+        row("a line that may not spread stays", 2, Role::Route, false, false);
+    }
+    void lanesPassMovesOffOtherPairsLanes()
+    {
+        QFETCH(int, keptTo);
+        QFETCH(int, role);
+        QFETCH(bool, spreads);
+        QFETCH(bool, moves);
+        const RouteBoxes boxes{{QRectF(0, 0, 100, 60), QRectF(300, 200, 100, 60), QRectF(300, 300, 100, 60)}};
+        const double keptEnd = keptTo == 2 ? 330 : 240;
+        EdgeRoute kept = line(0, keptTo, {100, 40}, S::Right, {300, keptEnd}, S::Left);
+        kept.role = Role::Keep;
+        kept.points = {{100, 40}, {200, 40}, {200, keptEnd}, {300, keptEnd}};
+        EdgeRoute e = line(0, 1, {100, 30}, S::Right, {300, 230}, S::Left);
+        e.role = Role(role);
+        e.spreads = spreads;
+        e.points = {{100, 30}, {200, 30}, {200, 230}, {300, 230}};
+        QList<EdgeRoute> edges{kept, e};
+        RoutingSession session;
+        QCOMPARE(keepEdgeRoutesApart(edges, boxes, session), moves);
+        QCOMPARE(edges[0].points, kept.points);
+        if (!moves) {
+            QCOMPARE(edges[1].points, e.points);
+            return;
+        }
+        const Route& moved = edges[1].points;
+        QCOMPARE(moved.first(), e.points.first());
+        QCOMPARE(moved.last(), e.points.last());
+        QVERIFY(isAxisParallelRoute(moved));
+        QCOMPARE(hitsOf(edges[1], boxes), 0);
+        QVERIFY(longestClose(moved, kept.points, kLeastLineGap) <= 24.0);
+    }
+
     // The same lines among the same boxes come out the same, in a fresh session or the same one.
     void sameInputSameRoutes()
     {
