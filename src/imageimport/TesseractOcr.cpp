@@ -182,12 +182,15 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
     for (int y = 0; y < h; ++y) {
         const uchar* line = grey.constScanLine(y);
         int across = 0;
-        for (int x = 0; x < w; ++x) {
-            const bool dark = line[x] < kDark;
+        for (int x = 0; x <= w; ++x) {
+            const bool dark = x < w && line[x] < kDark;
+            // A long run across is marked whole, from its first pixel: an underline is cut out by it.
+            if (!dark && across >= minRun)
+                std::fill_n(ruled.begin() + std::ptrdiff_t(size_t(y) * w + x - across), across, uchar(1));
+            if (x == w)
+                break;
             across = dark ? across + 1 : 0;
             down[x] = dark ? down[x] + 1 : 0;
-            if (across >= minRun)
-                ruled[size_t(y) * w + x] |= 1;
             if (down[x] >= minRun)
                 ruled[size_t(y) * w + x] |= 2;
         }
@@ -209,6 +212,7 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
     // is marked widened by the rim across; the mask is then widened down as the picture is painted.
     constexpr int kRim = 2;
     std::vector<uchar> erase(size_t(w) * size_t(h), 0);
+    std::vector<size_t> rule;
     for (const Strokes::Run& run : strokes.runs) {
         const int i = run.stroke;
         if (!any[i])
@@ -221,8 +225,16 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
             uchar* row = erase.data() + size_t(run.y) * w;
             std::fill(row + std::max(0, run.left - kRim), row + std::min(w - 1, run.right + kRim) + 1,
                       uchar(1));
+        } else {
+            const uchar* r = ruled.data() + size_t(run.y) * w;
+            for (int x = run.left; x <= run.right; ++x) {
+                if (r[x] & 1)
+                    rule.push_back(size_t(run.y) * w + x);
+            }
         }
     }
+    for (size_t at : rule)
+        grey.bits()[(at / w) * grey.bytesPerLine() + at % w] = 255;
     // Row y is painted once the mask's rows up to y + kRim are seen: a pixel goes when its column was
     // marked within kRim rows of it.
     std::vector<int> lastMarked(size_t(w), -kRim - 1);
@@ -462,6 +474,121 @@ QString mendSplitGlyphs(const tesseract::ResultIterator& wordStart, const QStrin
     return mended;
 }
 
+// A word as the engine read it: its ink's box in the engine's frame, and its text.
+struct EngineWord {
+    QRect ink;
+    QString text;
+};
+
+// Letters of one word stand closer than this share of the glyph height; a space between words is wider.
+constexpr double kLetterGap = 0.4;
+
+// The columns of a word's ink, run on past the engine's box across gaps narrower than a space: the
+// word's whole extent along its line.
+QRect wholeWordExtent(const QImage& grey, const QRect& ink, double glyphHeight)
+{
+    const int gapLimit = std::max(2, int(std::lround(kLetterGap * glyphHeight)));
+    // The band reaches a little above and below the ink read, for an underscore or a descender that
+    // the engine left out.
+    const int reach = int(std::lround(0.25 * glyphHeight));
+    const int top = std::max(0, ink.top() - reach);
+    const int bottom = std::min(grey.height() - 1, ink.bottom() + reach);
+    const auto darkColumn = [&grey, top, bottom](int x) {
+        for (int y = top; y <= bottom; ++y) {
+            if (grey.constScanLine(y)[x] < kDark)
+                return true;
+        }
+        return false;
+    };
+    const auto runOn = [&](int from, int step) {
+        int last = from - step;
+        for (int x = from, gap = 0; x >= 0 && x < grey.width() && gap <= gapLimit; x += step) {
+            if (darkColumn(x)) {
+                last = x;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        return last;
+    };
+    return QRect(QPoint(runOn(ink.left() - 1, -1), ink.top()),
+                 QPoint(runOn(ink.right() + 1, 1), ink.bottom()));
+}
+
+// Whether a word read again alone spells more of the word than the page's reading did, and no less: one
+// word of name characters that holds the first reading's letters and digits in their order. Read alone,
+// a word sometimes gains marks its ink does not hold ("nvarchar'|(15)"); such a reading is no better.
+bool spellsOutRead(const QString& again, const QString& first)
+{
+    static const QString marks = QStringLiteral("_()[].,-");
+    if (again.size() <= first.size())
+        return false;
+    if (!std::all_of(again.cbegin(), again.cend(),
+                     [](QChar c) { return c.isLetterOrNumber() || marks.contains(c); }))
+        return false;
+    qsizetype at = 0;
+    for (const QChar c : first) {
+        if (!c.isLetterOrNumber())
+            continue;
+        at = again.indexOf(c, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// The engine, reading a whole page, now and then leaves a letter or two off a word's end where the word
+// sits close to a rule or is set in bold italic ("mp_n" for "emp_no", "alary" for "salary"): its ink runs
+// on past the box the engine gives it. Such a word is read again alone, as one line, and its reading is
+// taken when it is longer and still one word; words of the page that it covers go with it.
+void rereadCutShortWords(tesseract::TessBaseAPI& api, const QImage& grey, double glyphHeight,
+                         QList<EngineWord>& words)
+{
+    if (!(glyphHeight > 0))
+        return;
+    // Beyond a quarter of a glyph, the ink past the box is a letter, not the rim of the last one.
+    const int leastRunOn = std::max(2, int(std::lround(0.25 * glyphHeight)));
+    // Room around the word, as the engine expects a line to have.
+    const int margin = std::max(4, int(std::lround(0.5 * glyphHeight)));
+    QList<bool> gone(words.size(), false);
+    bool reread = false;
+    for (int i = 0; i < words.size(); ++i) {
+        if (gone.at(i))
+            continue;
+        const QRect ink = words.at(i).ink;
+        const QRect whole = wholeWordExtent(grey, ink, glyphHeight);
+        if (ink.left() - whole.left() < leastRunOn && whole.right() - ink.right() < leastRunOn)
+            continue;
+        const QRect crop = whole.adjusted(-margin, -margin, margin, margin).intersected(grey.rect());
+        const QImage part = grey.copy(crop);
+        if (!reread) {
+            api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+            reread = true;
+        }
+        api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
+        const std::unique_ptr<char[]> text(api.GetUTF8Text());
+        const QString again = text ? QString::fromUtf8(text.get()).trimmed() : QString();
+        if (!spellsOutRead(again, words.at(i).text))
+            continue;
+        words[i].text = again;
+        words[i].ink = whole;
+        for (int j = 0; j < words.size(); ++j) {
+            if (j != i && whole.contains(words.at(j).ink.center()))
+                gone[j] = true;
+        }
+    }
+    if (reread)
+        api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+    QList<EngineWord> kept;
+    for (int i = 0; i < words.size(); ++i) {
+        if (!gone.at(i))
+            kept.append(words.at(i));
+    }
+    words = kept;
+}
+
 } // namespace
 
 QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
@@ -498,6 +625,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
         api.Clear();
         return words;
     }
+    QList<EngineWord> reads;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it) {
         do {
@@ -516,10 +644,16 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 word = mendSplitGlyphs(*it, word);
             if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
                 word = mendDottedZeros(original, QTransform::fromScale(backX, backY), *it, word);
-            const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-            words.append(OcrWord {QRectF(ink.x() * backX, ink.y() * backY, ink.width() * backX, ink.height() * backY),
-                                  word});
+            reads.append(
+                EngineWord{inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))), word});
         } while (it->Next(tesseract::RIL_WORD));
+    }
+    it.reset();
+    rereadCutShortWords(api, grey, glyph * scale, reads);
+    for (const EngineWord& read : std::as_const(reads)) {
+        const QRect& ink = read.ink;
+        words.append(OcrWord{
+            QRectF(ink.x() * backX, ink.y() * backY, ink.width() * backX, ink.height() * backY), read.text});
     }
     api.Clear();
     return words;
