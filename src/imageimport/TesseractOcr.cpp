@@ -437,6 +437,46 @@ QString mendDottedZeros(const QImage& original, const QTransform& toPicture, con
     return mended;
 }
 
+// Fonts for code draw l with a serif to the left at its top and a foot to the right: its stem stands in
+// the middle of its ink, where an L's stands at the left edge. The engine reads such an l alone as L
+// ("DispLayName"). Each L whose stem lies past the first third of its ink is taken for an l; the ink is
+// the engine's own picture, where the symbol boxes are its own.
+QString mendFootedL(const QImage& grey, const tesseract::ResultIterator& wordStart, const QString& word)
+{
+    // Past this share of the ink's width the stem is no L's.
+    constexpr double kLeftStem = 0.3;
+    tesseract::ResultIterator it(wordStart);
+    QString spelt, mended;
+    do {
+        const std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!text || !it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+            return word;
+        QString symbol = QString::fromUtf8(text.get());
+        spelt += symbol;
+        if (symbol == QLatin1String("L")) {
+            const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+            int stem = -1, most = 0;
+            for (int x = ink.left(); x <= ink.right(); ++x) {
+                int dark = 0;
+                for (int y = ink.top(); y <= ink.bottom(); ++y)
+                    dark += grey.constScanLine(y)[x] < kDark ? 1 : 0;
+                if (dark > most) {
+                    most = dark;
+                    stem = x;
+                }
+            }
+            // A stem is most of the glyph's height; anything less is no clear stroke to judge by.
+            if (ink.width() > 2 && 2 * most >= ink.height() &&
+                stem - ink.left() > kLeftStem * (ink.width() - 1))
+                symbol = QStringLiteral("l");
+        }
+        mended += symbol;
+    } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+             it.Next(tesseract::RIL_SYMBOL));
+    return spelt.trimmed() == word ? mended.trimmed() : word;
+}
+
 // Fonts for code draw l with a foot and I with bars: the engine reads one such glyph as two symbols
 // lying one over the other, "lL" for the l ("EmplLoyee") and "lI" for the I ("EmployeelId"). Two such
 // symbols whose boxes overlap by half the narrower one are that one glyph; side by side they stay.
@@ -642,6 +682,8 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 continue;
             if (word.contains(QLatin1String("lL")) || word.contains(QLatin1String("lI")))
                 word = mendSplitGlyphs(*it, word);
+            else if (word.contains(QLatin1Char('L')))
+                word = mendFootedL(grey, *it, word);
             if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
                 word = mendDottedZeros(original, QTransform::fromScale(backX, backY), *it, word);
             reads.append(
