@@ -65,6 +65,12 @@ inline const QList<Sample>& heldOutSamples()
         // Titles with their schema in brackets; a people table most tables name as LastEditedBy, People
         // itself too; up to five keys from one table to People; two self-references on the sales side.
         {"wholesale importers", QStringLiteral("wholesale-importers.mmd"), 31, 98},
+        // Written for the picture import: names of digits and underscores (emp_no, w2_box12a, zip_5_4),
+        // keys of three columns that are foreign keys too, titles with their schema in square brackets.
+        {"payroll ledger", QStringLiteral("payroll-ledger.mmd"), 7, 7},
+        // Written for the picture import: a table of 64 columns, titles with words in round brackets, a
+        // self-reference and two relationships from one table to another.
+        {"sensor telemetry", QStringLiteral("sensor-telemetry.mmd"), 4, 5},
     };
     return list;
 }
