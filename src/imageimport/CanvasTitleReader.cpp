@@ -14,11 +14,12 @@
 
 namespace {
 
-// The characters a title may hold, besides the space.
+// The characters a title may hold, besides the space: brackets too, which a title that names its schema
+// ("[sales].[orders]") or a kind ("reading (raw)") carries.
 const QString& titleCharacters()
 {
     static const QString characters =
-        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-");
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-[]()");
     return characters;
 }
 
