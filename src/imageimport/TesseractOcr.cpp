@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTransform>
 
@@ -233,8 +234,34 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
             }
         }
     }
+    // An underline's rule is cut out, but not where a descender (p, y) meets it from above: cut there, "yr_4"
+    // read "ur_4". A descender is a stroke down, longer than an underscore or a rule is thick; an underscore
+    // lying on the rule goes with it, or the two read as "i" ("yri4").
+    std::vector<uchar> cut(size_t(w) * size_t(h), 0);
     for (size_t at : rule)
-        grey.bits()[(at / w) * grey.bytesPerLine() + at % w] = 255;
+        cut[at] = 1;
+    const int descender = std::max(3, int(std::lround(0.2 * glyphHeight)));
+    const auto darkAt = [&grey, descender](int x, int y) {
+        for (int k = 0; k < descender; ++k) {
+            if (y - k < 0 || grey.constScanLine(y - k)[x] >= kDark)
+                return false;
+        }
+        return true;
+    };
+    for (size_t at : rule) {
+        const int x = int(at % size_t(w));
+        const int y = int(at / size_t(w));
+        if (y > 0 && cut[at - size_t(w)])
+            continue; // not the top of its column's piece of rule
+        int bottom = y;
+        while (bottom + 1 < h && cut[size_t(bottom + 1) * w + x])
+            ++bottom;
+        const bool met = y > 0 && darkAt(x, y - 1);
+        for (int yy = y; yy <= bottom; ++yy) {
+            if (!met)
+                grey.scanLine(yy)[x] = 255;
+        }
+    }
     // Row y is painted once the mask's rows up to y + kRim are seen: a pixel goes when its column was
     // marked within kRim rows of it.
     std::vector<int> lastMarked(size_t(w), -kRim - 1);
@@ -453,8 +480,10 @@ QString mendFootedL(const QImage& grey, const tesseract::ResultIterator& wordSta
         if (!text || !it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
             return word;
         QString symbol = QString::fromUtf8(text.get());
+        // Only an L after a small letter: in a word of capitals, set in italics, an L's stem leans.
+        const bool afterSmall = !spelt.isEmpty() && spelt.back().isLower();
         spelt += symbol;
-        if (symbol == QLatin1String("L")) {
+        if (symbol == QLatin1String("L") && afterSmall) {
             const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
             int stem = -1, most = 0;
             for (int x = ink.left(); x <= ink.right(); ++x) {
@@ -682,7 +711,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 continue;
             if (word.contains(QLatin1String("lL")) || word.contains(QLatin1String("lI")))
                 word = mendSplitGlyphs(*it, word);
-            else if (word.contains(QLatin1Char('L')))
+            else if (word.contains(QRegularExpression(QStringLiteral("[a-z]L"))))
                 word = mendFootedL(grey, *it, word);
             if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
                 word = mendDottedZeros(original, QTransform::fromScale(backX, backY), *it, word);
