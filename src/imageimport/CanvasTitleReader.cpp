@@ -677,12 +677,18 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
         double total = 0;
         for (size_t k = 0; k < widest.size(); ++k) {
             const Band& band = prepared[widest[k]];
-            const int cells = cellsOver(band, set);
-            const Placement start{inkCentre(band) - cells * set.advance() / 2, baselines[k], cells};
+            // The ink's width gives the cells to within one: brackets and other narrow signs at a title's
+            // ends stand further in from their cells' edges than letters do.
+            const int estimate = cellsOver(band, set);
             double best = -2;
-            forEachPlacement(band, set, cells, 0.5, &start, [&](const Placement& p) {
-                best = std::max(best, lineScore(band, set, p, readCells(band, set, p, nullptr)));
-            });
+            for (int cells : {estimate, estimate - 1, estimate + 1}) {
+                if (cells < 1)
+                    continue;
+                const Placement start{inkCentre(band) - cells * set.advance() / 2, baselines[k], cells};
+                forEachPlacement(band, set, cells, 0.5, &start, [&](const Placement& p) {
+                    best = std::max(best, lineScore(band, set, p, readCells(band, set, p, nullptr)));
+                });
+            }
             total += best;
         }
         return total;
