@@ -66,6 +66,10 @@ constexpr double kLeastBoxHeight = 22;
 constexpr int kMostRowsOfNarrowTable = 500;
 constexpr double kLeastAspect =
     entity_box::kMinWidth / (entity_box::kHeaderHeight + kMostRowsOfNarrowTable * entity_box::kRowPitch);
+// The lowest title bar: one line of letters at the least height the text readers read, with its
+// outline and rule, as a large diagram reduced to the working bitmap's side draws it (a header of 27
+// units at 0.7 is 19 pixels, less the strokes' growth).
+constexpr double kLeastTitleBandHeight = 10;
 // The widest box lies flat: ten times as wide as high is a banner or a title bar alone, not a table.
 constexpr double kMostAspect = 10;
 
@@ -636,13 +640,14 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
     QList<QRectF> kept;
     // Each kept box filed grown by 2: a candidate that it absorbs or swallows meets that.
     BoxGrid keptGrid(withoutFrames);
-    // A title bar of a wide box is more than ten times as wide as high and fails the size test alone;
-    // kept aside, it still joins the body below it, or the key row under the title would be read as
-    // the title.
+    // A title bar of a wide box is more than ten times as wide as high, and that of a picture reduced to
+    // the working bitmap's side lower than a box: either fails the size test alone. Kept aside, it still
+    // joins the body below it, or the key row under the title would be read as the title.
     QList<QRectF> titleBands;
     for (const QRectF& c : std::as_const(withoutFrames)) {
         if (!passesSizeTest(c)) {
-            if (c.width() >= 36 && c.height() >= 22 && c.width() / c.height() > 10)
+            if (c.width() >= kLeastBoxWidth && c.height() >= kLeastTitleBandHeight &&
+                (c.height() < kLeastBoxHeight || c.width() / c.height() > kMostAspect))
                 titleBands.append(c);
             continue;
         }

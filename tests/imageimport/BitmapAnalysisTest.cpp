@@ -435,6 +435,11 @@ private slots:
         // The title bar of a wide box, 324 × 27, is too flat alone but joins its body.
         QTest::newRow("flat title bar joins its body")
             << R {QRectF(10, 10, 324, 27), QRectF(10, 38, 324, 250)} << R {QRectF(10, 10, 324, 278)};
+        // A diagram reduced to the working bitmap's side draws its title bars lower than a box.
+        QTest::newRow("low title bar joins its body")
+            << R{QRectF(10, 10, 190, 18), QRectF(10, 30, 190, 250)} << R{QRectF(10, 10, 190, 270)};
+        QTest::newRow("a sliver lower than a title bar stays out")
+            << R{QRectF(10, 21, 190, 8), QRectF(10, 30, 190, 250)} << R{QRectF(10, 30, 190, 250)};
         QTest::newRow("flat title bar below a box stays out")
             << R {QRectF(10, 38, 324, 250), QRectF(10, 289, 324, 27)} << R {QRectF(10, 38, 324, 250)};
         QTest::newRow("frame of two dropped")
