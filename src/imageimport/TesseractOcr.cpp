@@ -234,34 +234,10 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
             }
         }
     }
-    // An underline's rule is cut out, but not where a descender (p, y) meets it from above: cut there, "yr_4"
-    // read "ur_4". A descender is a stroke down, longer than an underscore or a rule is thick; an underscore
-    // lying on the rule goes with it, or the two read as "i" ("yri4").
-    std::vector<uchar> cut(size_t(w) * size_t(h), 0);
+    // An underline's rule is cut out whole. Kept under the stems that meet it, it left a row of stubs
+    // under a key of capitals, read as a row of its own ("eee").
     for (size_t at : rule)
-        cut[at] = 1;
-    const int descender = std::max(3, int(std::lround(0.2 * glyphHeight)));
-    const auto darkAt = [&grey, descender](int x, int y) {
-        for (int k = 0; k < descender; ++k) {
-            if (y - k < 0 || grey.constScanLine(y - k)[x] >= kDark)
-                return false;
-        }
-        return true;
-    };
-    for (size_t at : rule) {
-        const int x = int(at % size_t(w));
-        const int y = int(at / size_t(w));
-        if (y > 0 && cut[at - size_t(w)])
-            continue; // not the top of its column's piece of rule
-        int bottom = y;
-        while (bottom + 1 < h && cut[size_t(bottom + 1) * w + x])
-            ++bottom;
-        const bool met = y > 0 && darkAt(x, y - 1);
-        for (int yy = y; yy <= bottom; ++yy) {
-            if (!met)
-                grey.scanLine(yy)[x] = 255;
-        }
-    }
+        grey.bits()[(at / size_t(w)) * size_t(grey.bytesPerLine()) + at % size_t(w)] = 255;
     // Row y is painted once the mask's rows up to y + kRim are seen: a pixel goes when its column was
     // marked within kRim rows of it.
     std::vector<int> lastMarked(size_t(w), -kRim - 1);
@@ -585,14 +561,12 @@ QRect wholeWordExtent(const QImage& grey, const QRect& ink, double glyphHeight)
                  QPoint(runOn(ink.right() + 1, 1), ink.bottom()));
 }
 
-// Whether a word read again alone spells more of the word than the page's reading did, and no less: one
-// word of name characters that holds the first reading's letters and digits in their order. Read alone,
+// Whether a word read again alone spells no less than the page's reading did: one word of name characters
+// that holds the first reading's letters and digits in their order. Read alone,
 // a word sometimes gains marks its ink does not hold ("nvarchar'|(15)"); such a reading is no better.
 bool spellsOutRead(const QString& again, const QString& first)
 {
     static const QString marks = QStringLiteral("_()[].,-");
-    if (again.size() <= first.size())
-        return false;
     if (!std::all_of(again.cbegin(), again.cend(),
                      [](QChar c) { return c.isLetterOrNumber() || marks.contains(c); }))
         return false;
@@ -639,12 +613,24 @@ void rereadCutShortWords(tesseract::TessBaseAPI& api, const QImage& grey, double
         api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
         const std::unique_ptr<char[]> text(api.GetUTF8Text());
         const QString again = text ? QString::fromUtf8(text.get()).trimmed() : QString();
-        if (!spellsOutRead(again, words.at(i).text))
+        // The words of the page that the whole word covers are part of it: the reading must spell them
+        // too, left to right, or it lost what they hold ("decimal(7," for "decimal" and "(7,2)").
+        QList<int> covered;
+        for (int j = 0; j < words.size(); ++j) {
+            if (j == i || (!gone.at(j) && whole.contains(words.at(j).ink.center())))
+                covered.append(j);
+        }
+        std::sort(covered.begin(), covered.end(),
+                  [&words](int a, int b) { return words.at(a).ink.left() < words.at(b).ink.left(); });
+        QString spelt;
+        for (int j : std::as_const(covered))
+            spelt += words.at(j).text;
+        if (again.size() <= words.at(i).text.size() || !spellsOutRead(again, spelt))
             continue;
         words[i].text = again;
         words[i].ink = whole;
-        for (int j = 0; j < words.size(); ++j) {
-            if (j != i && whole.contains(words.at(j).ink.center()))
+        for (int j : std::as_const(covered)) {
+            if (j != i)
                 gone[j] = true;
         }
     }
