@@ -214,6 +214,7 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
     constexpr int kRim = 2;
     std::vector<uchar> erase(size_t(w) * size_t(h), 0);
     std::vector<size_t> rule;
+    std::vector<int> strokeOf(size_t(w) * size_t(h), -1);
     for (const Strokes::Run& run : strokes.runs) {
         const int i = run.stroke;
         if (!any[i])
@@ -229,15 +230,45 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
         } else {
             const uchar* r = ruled.data() + size_t(run.y) * w;
             for (int x = run.left; x <= run.right; ++x) {
-                if (r[x] & 1)
+                if (r[x] & 1) {
                     rule.push_back(size_t(run.y) * w + x);
+                    strokeOf[size_t(run.y) * w + x] = i;
+                }
             }
         }
     }
-    // An underline's rule is cut out whole. Kept under the stems that meet it, it left a row of stubs
-    // under a key of capitals, read as a row of its own ("eee").
+    // An underline's rule is cut out whole where it lies under its letters. Kept under the stems that
+    // meet it, it left a row of stubs under a key of capitals, read as a row of its own ("eee"). Where
+    // it runs through their feet (ink of the letters lies below it), cutting it would leave their feet
+    // as a row of their own ("eetor" under "actor_id"): that underline stays.
+    std::vector<uchar> isRule(size_t(w) * size_t(h), 0);
     for (size_t at : rule)
-        grey.bits()[(at / size_t(w)) * size_t(grey.bytesPerLine()) + at % size_t(w)] = 255;
+        isRule[at] = 1;
+    std::vector<int> feetBelow(count, 0);
+    for (size_t at : rule) {
+        const size_t below = at + size_t(w);
+        const int y = int(at / size_t(w));
+        if (y + 1 < h && !isRule[below] && grey.constScanLine(y + 1)[at % size_t(w)] < kDark)
+            ++feetBelow[size_t(strokeOf[at])];
+    }
+    // More than a stray pixel or two of the rule's antialiased edge.
+    constexpr int kFeet = 3;
+    // The rule's lighter rim goes with it, a row above and below, but not the darker ink of a letter
+    // touching it: left, the engine read the rim as a word ("eetor").
+    constexpr uchar kRimLight = 100;
+    for (size_t at : rule) {
+        if (feetBelow[size_t(strokeOf[at])] >= kFeet)
+            continue;
+        const int x = int(at % size_t(w));
+        const int y = int(at / size_t(w));
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (y + dy < 0 || y + dy >= h)
+                continue;
+            uchar& pixel = grey.scanLine(y + dy)[x];
+            if (dy == 0 || (!isRule[size_t(y + dy) * w + x] && pixel >= kRimLight))
+                pixel = 255;
+        }
+    }
     // Row y is painted once the mask's rows up to y + kRim are seen: a pixel goes when its column was
     // marked within kRim rows of it.
     std::vector<int> lastMarked(size_t(w), -kRim - 1);
