@@ -342,8 +342,8 @@ qint64 timeRandomGridLoad(bool search, int* crossing, bool dense = false)
     static const QJsonObject sparse = autolayouttest::randomGrid(50, 121.0, 45);
     static const QJsonObject packed = denseGrid();
     const QJsonObject& doc = dense ? packed : sparse;
-    OrthogonalRouteSearch::setEnabled(search);
     ERScene scene;
+    scene.routingSession().setSearchEnabled(search);
     ERView view(&scene);
     view.resize(1280, 800);
     view.show();
@@ -358,7 +358,6 @@ qint64 timeRandomGridLoad(bool search, int* crossing, bool dense = false)
         const LayoutObstacleCache boxes(&scene);
         *crossing = autolayouttest::crossingRoutes(scene);
     }
-    OrthogonalRouteSearch::setEnabled(true);
     return ns;
 }
 

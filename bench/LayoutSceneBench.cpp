@@ -188,6 +188,7 @@ private slots:
         auto run = [&](bool quiet, QGraphicsScene::ItemIndexMethod index) {
             setAutoLayoutSpeedups(quiet);
             ERScene scene;
+            scene.routingSession().setHitGrids(quiet);
             loadForLayout(scene, diagram, index);
             Run r;
             QElapsedTimer clock;
@@ -257,7 +258,6 @@ private slots:
                     m_bare.value(count) / m_bare.value(count / 2));
             }
         }
-        OrthogonalRouteSearch::setEnabled(true);
         if (m_after.value(300) > 0 && m_after.value(600) > 0 && m_after.value(1200) > 0) {
             qInfo("growth: 600 / 300 = %.2f, 1200 / 600 = %.2f (target <= 3.4 each)",
                   m_after.value(600) / m_after.value(300), m_after.value(1200) / m_after.value(600));
@@ -267,8 +267,8 @@ private slots:
 private:
     void layOut(int count, bool search)
     {
-        OrthogonalRouteSearch::setEnabled(search);
         ERScene scene;
+        scene.routingSession().setSearchEnabled(search);
         loadForLayout(scene, autolayouttest::generatedDiagram(count));
         const QList<EdgeItem*> edges = autolayouttest::edgesOf(scene);
 
@@ -287,8 +287,7 @@ private:
         }
         const int overlaps = autolayouttest::overlappingBoxes(scene);
         const int crossing = autolayouttest::crossingRoutes(scene);
-        // The unavoidable count asks the search, whichever side is measured.
-        OrthogonalRouteSearch::setEnabled(true);
+        // The unavoidable count asks the search itself, whichever side is measured.
         int onOverlap = 0;
         const int unavoidable = unavoidableCrossings(scene, edges, &onOverlap);
         qInfo("%-6s %4d entities, %4d edges: %7.1f ms in all (components %.1f, tidy-up %.1f, flush %.1f); "

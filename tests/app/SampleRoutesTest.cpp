@@ -8,6 +8,7 @@
 #include "../scene/RouteFigures.h"
 
 #include <QDir>
+#include <QMap>
 
 #include <algorithm>
 
@@ -87,6 +88,23 @@ bool dragBusyTable(MainWindow& w)
         }
     }
     return false;
+}
+
+// Every route of the window's diagram, by the titles of its two tables: the edges' ids are new with every
+// import, and the routes of several edges between the same two tables are sorted, since nothing else tells
+// them apart.
+QMap<QString, QStringList> routesByTables(MainWindow& w)
+{
+    QMap<QString, QStringList> routes;
+    for (const EdgeItem* edge : autolayouttest::edgesOf(*w.scene())) {
+        QString points;
+        for (const QPointF& p : edge->route())
+            points += QStringLiteral("(%1, %2) ").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
+        routes[edge->fromEntity()->title() + QStringLiteral(" -> ") + edge->toEntity()->title()] << points;
+    }
+    for (QStringList& list : routes)
+        list.sort();
+    return routes;
 }
 
 // The figures of one step, noted under `step` when they are not clean.
@@ -268,6 +286,41 @@ private slots:
         if (!clean)
             QEXPECT_FAIL("", "lines on top of one another or along tables remain in this sample", Continue);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The same file imported in two fresh windows, one after the other, gives the same route for every
+    // relationship, point by point, as imported and after Auto layout: the second import's edges have
+    // other ids and live at other addresses, which must not change the order in which anything is routed.
+    void importIsRepeatable_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("wholesale importers") << QStringLiteral("wholesale-importers.mmd");
+        QTest::newRow("larger decision-support benchmark") << QStringLiteral("decision-support-large.mmd");
+        QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd");
+    }
+    void importIsRepeatable()
+    {
+        QFETCH(QString, file);
+        QList<QMap<QString, QStringList>> imported;
+        QList<QMap<QString, QStringList>> laidOut;
+        for (int run = 0; run < 2; ++run) {
+            MainWindow w;
+            w.resize(1600, 1000);
+            w.show();
+            FileAnswers files({samplePath(file)});
+            w.form()->actionImport_from_Mermaid->trigger();
+            QVERIFY(waitIdle(w));
+            QVERIFY(!entitiesOf(w.scene()).isEmpty());
+            imported << routesByTables(w);
+            w.form()->actionAuto_layout->trigger();
+            QVERIFY(waitUntil([&w] { return !w.spinner()->isActive(); }, 600000));
+            laidOut << routesByTables(w);
+        }
+        for (const auto* runs : {&imported, &laidOut}) {
+            QCOMPARE(runs->at(1).keys(), runs->at(0).keys());
+            for (auto it = runs->at(0).cbegin(); it != runs->at(0).cend(); ++it)
+                QCOMPARE(runs->at(1).value(it.key()), it.value());
+        }
     }
 };
 

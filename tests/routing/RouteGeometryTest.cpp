@@ -270,14 +270,14 @@ private slots:
             plainInterior.append(::countInteriorRectHits(route, rects));
         }
         int beyondALimit = 0;
-        auto compareLimited = [&](int i) {
+        auto compareLimited = [&](int i, const RectGrid* grid) {
             const Route& route = routes[i];
             const int whole = plain[i] + (route.size() >= 4 ? ::countInteriorRectHits(route, ends) : 0);
-            QCOMPARE(routeHitCount(route, rects, ends), whole);
+            QCOMPARE(routeHitCount(route, rects, ends, INT_MAX, grid), whole);
             for (int limit : {0, 1, 3}) {
-                QCOMPARE(::countRectHits(route, rects, limit), std::min(plain[i], limit + 1));
+                QCOMPARE(::countRectHits(route, rects, limit, grid), std::min(plain[i], limit + 1));
                 QCOMPARE(::countInteriorRectHits(route, rects, limit), std::min(plainInterior[i], limit + 1));
-                const int limited = routeHitCount(route, rects, ends, limit);
+                const int limited = routeHitCount(route, rects, ends, limit, grid);
                 QCOMPARE(limited > limit, whole > limit);
                 if (whole <= limit)
                     QCOMPARE(limited, whole);
@@ -285,16 +285,17 @@ private slots:
             }
         };
         for (int i = 0; i < routes.size(); ++i)
-            compareLimited(i);
+            compareLimited(i, nullptr);
         const RectGrid grid(rects, true);
-        QVERIFY(RectGrid::publishedFor(rects) == &grid);
+        QVERIFY(grid.servesHitCountsOf(rects));
         QList<QRectF> copy = rects;
         copy.detach();
-        QVERIFY(!RectGrid::publishedFor(copy));
+        QVERIFY(!grid.servesHitCountsOf(copy));
         for (int i = 0; i < routes.size(); ++i) {
-            QCOMPARE(::countRectHits(routes[i], rects), plain[i]);
+            QCOMPARE(::countRectHits(routes[i], rects, INT_MAX, &grid), plain[i]);
+            QCOMPARE(::countRectHits(routes[i], copy, INT_MAX, &grid), plain[i]);
             QCOMPARE(::countInteriorRectHits(routes[i], rects), plainInterior[i]);
-            compareLimited(i);
+            compareLimited(i, &grid);
         }
         QVERIFY(plain[2] > 0);
         // Routes crossing several boxes, so that the limits were passed.

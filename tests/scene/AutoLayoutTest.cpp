@@ -353,12 +353,14 @@ private slots:
 
         setAutoLayoutSpeedups(false);
         ERScene reference;
+        reference.routingSession().setHitGrids(false);
         loadQuietly(reference, diagram);
         autoLayoutScene(&reference);
         const Snapshot expected = snapshot(reference);
 
         setAutoLayoutSpeedups(quiet);
         ERScene scene;
+        scene.routingSession().setHitGrids(quiet);
         loadQuietly(scene, diagram);
         const auto method = QGraphicsScene::ItemIndexMethod(index);
         scene.setItemIndexMethod(method);

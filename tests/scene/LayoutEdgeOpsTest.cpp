@@ -121,7 +121,7 @@ private slots:
         setSides(edge, S::Bottom, S::Bottom);
         {
             // The route search would squeeze between the boxes; the side retry is about the candidates.
-            const OrthogonalRouteSearch::Suspension candidatesOnly;
+            const RoutingSession::Suspension candidatesOnly(scene.routingSession());
             edge->updatePath();
         }
         QVERIFY(edge->crossesOtherEntities());
@@ -148,7 +148,7 @@ private slots:
         EdgeItem* edge = addEdge(scene, a, b);
         setSides(edge, S::Bottom, S::Bottom);
         {
-            const OrthogonalRouteSearch::Suspension candidatesOnly;
+            const RoutingSession::Suspension candidatesOnly(scene.routingSession());
             edge->updatePath();
         }
         QVERIFY(edge->crossesOtherEntities());

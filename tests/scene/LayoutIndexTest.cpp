@@ -40,7 +40,7 @@ private slots:
             }
         }
 
-        const LayoutObstacleCache cache(&scene);
+        const ObstacleSnapshot cache(LayoutObstacleCache::entityBoxes(&scene));
         for (int q = 0; q < 300; ++q) {
             const QRectF region(double(random.bounded(7000)) - 3500, double(random.bounded(7000)) - 3500,
                                 double(random.bounded(1500)), double(random.bounded(1500)));

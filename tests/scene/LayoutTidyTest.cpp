@@ -159,9 +159,10 @@ private slots:
         QVERIFY(edgeLengthGreater(longEdge, shortEdge));
         QVERIFY(!edgeLengthGreater(shortEdge, longEdge));
         QVERIFY(edgeLengthGreater(shortEdge, loop));
-        // Equal lengths go by id, so the order is the same on every run.
-        QCOMPARE(edgeLengthGreater(shortEdge, twin), shortEdge->id() < twin->id());
-        QCOMPARE(edgeLengthGreater(twin, shortEdge), twin->id() < shortEdge->id());
+        // Equal lengths are equal whatever the ids (new with every import): the stable sort keeps their
+        // order, so the same diagram is laid out the same on every run.
+        QVERIFY(!edgeLengthGreater(shortEdge, twin));
+        QVERIFY(!edgeLengthGreater(twin, shortEdge));
         QVERIFY(!edgeLengthGreater(loop, loop));
     }
 
@@ -189,13 +190,13 @@ private slots:
         ERScene mended;
         {
             // Both load alike, so that the layouts start from the same picture.
-            const OrthogonalRouteSearch::Suspension sameStart;
+            const RoutingSession::Suspension plainStart(plain.routingSession());
+            const RoutingSession::Suspension mendedStart(mended.routingSession());
             loadQuietly(plain, diagram);
             loadQuietly(mended, diagram);
         }
-        OrthogonalRouteSearch::setEnabled(false);
+        plain.routingSession().setSearchEnabled(false);
         autoLayoutScene(&plain);
-        OrthogonalRouteSearch::setEnabled(true);
         autoLayoutScene(&mended);
 
         const Snapshot before = snapshot(plain);

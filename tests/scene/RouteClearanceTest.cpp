@@ -136,6 +136,73 @@ private slots:
         QCOMPARE(segmentsOnOtherTables(reloaded, &found), 0);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
+
+    // A tall table reaches down over the top of the table below it (an import's grid places them so).
+    // The lower table's lines lead to tables up on the left, so the load would spread their slots to the
+    // top of its left side, under the tall one, where every route runs through it: the slots spread
+    // below the tall table instead, and every route keeps off the tables it does not join.
+    void loadSpreadsSlotsOffCoveringTables_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("two lines") << 2;
+        QTest::newRow("four lines") << 4;
+    }
+    void loadSpreadsSlotsOffCoveringTables()
+    {
+        QFETCH(int, lines);
+        auto table = [](const QString& id, double x, double y, int rows) {
+            QJsonObject t = oneKeyTable(id, x, y);
+            QJsonArray attributes = t.value(QStringLiteral("attributes")).toArray();
+            for (int r = 1; r < rows; ++r) {
+                attributes.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("c%1").arg(r)},
+                                              {QStringLiteral("type"), QStringLiteral("INTEGER")}});
+            }
+            t.insert(QStringLiteral("attributes"), attributes);
+            return t;
+        };
+        QJsonArray entities{table(QStringLiteral("tall"), 0, 0, 8), table(QStringLiteral("low"), 0, 120, 8)};
+        QJsonArray edges;
+        for (int i = 0; i < lines; ++i) {
+            const QString far = QStringLiteral("far%1").arg(i);
+            entities.append(oneKeyTable(far, -900, -400 + 60.0 * i));
+            edges.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)},
+                                     {QStringLiteral("from"), far},
+                                     {QStringLiteral("to"), QStringLiteral("low")}});
+        }
+        ERScene scene;
+        loadQuietly(scene,
+                    QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}});
+        EntityItem* tall = nullptr;
+        EntityItem* low = nullptr;
+        for (EntityItem* entity : entitiesOf(scene)) {
+            if (entity->id() == QLatin1String("tall"))
+                tall = entity;
+            else if (entity->id() == QLatin1String("low"))
+                low = entity;
+        }
+        QVERIFY(tall && low);
+        // The fixture: the tall table covers the top of the low one's left side, and not all of it.
+        const QRectF tallBox = tall->mapRectToScene(tall->rect());
+        const QRectF lowBox = low->mapRectToScene(low->rect());
+        QVERIFY(tallBox.left() <= lowBox.left() && tallBox.bottom() > lowBox.top() + 20 &&
+                tallBox.bottom() < lowBox.bottom() - 20 * lines);
+        int onLeft = 0;
+        for (const SlotItem* slot : low->slotPool()) {
+            if (!slot->edge)
+                continue;
+            QCOMPARE(slot->side, SlotSide::Left);
+            ++onLeft;
+            QVERIFY2(slot->scenePos().y() > tallBox.bottom() + 2,
+                     qPrintable(QStringLiteral("slot at %1, tall table down to %2")
+                                    .arg(slot->scenePos().y())
+                                    .arg(tallBox.bottom())));
+        }
+        QCOMPARE(onLeft, lines);
+        QStringList found;
+        QCOMPARE(segmentsOnOtherTables(scene, &found), 0);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        QCOMPARE(crossingRoutes(scene), 0);
+    }
 };
 
 TESSVAR_TEST(RouteClearanceTest)

@@ -5,7 +5,7 @@
 #include "ERSceneTestSupport.h"
 #include "EntityDragSupport.h"
 
-#include "diagram/scene/LayoutSpread.h"
+#include "diagram/routing/RouteSpreading.h"
 
 #include <QtTest>
 

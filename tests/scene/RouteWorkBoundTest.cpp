@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "diagram/scene/LayoutSpread.h"
+#include "diagram/routing/RouteSpreading.h"
 
 #include <QtTest>
 

@@ -18,6 +18,7 @@
 #include <QString>
 
 class QMenu;
+class RoutingSession;
 class QTimer;
 
 // One relationship line of the diagram: a right-angled route between the slots of two entities, or a
@@ -58,6 +59,8 @@ public:
 
     // Routing between two different entities; empty when an entity or a slot is missing.
     QList<QPointF> computeRoute() const;
+    // The same with what the given session says: whether the search runs, the lanes laid, the boxes.
+    QList<QPointF> computeRoute(RoutingSession& session) const;
 
     // Self-relationship loops.
     int selfLoopIndex() const;

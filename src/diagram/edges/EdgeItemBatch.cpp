@@ -10,31 +10,57 @@
 // hold plain pointers, which an edge's destructor takes out again.
 namespace {
 
+// Edges waiting for one step, each once, in the order they were first queued. A route depends on the
+// routes laid before it, so the steps run in that order: a set's own order follows the edges' addresses,
+// which differ from run to run.
+struct PendingEdges {
+    QList<EdgeItem*> order;
+    QSet<EdgeItem*> members;
+
+    void insert(EdgeItem* edge)
+    {
+        if (!members.contains(edge)) {
+            members.insert(edge);
+            order.append(edge);
+        }
+    }
+    void remove(EdgeItem* edge)
+    {
+        if (members.remove(edge))
+            order.removeOne(edge);
+    }
+    void clear()
+    {
+        order.clear();
+        members.clear();
+    }
+};
+
 QTimer* s_batchTimer = nullptr;
 bool s_updatesSuspended = false;
 bool s_batching = false;
 bool s_skipFullUpdateOnFlush = false;
-QSet<EdgeItem*> s_pendingRefreshes;
-QSet<EdgeItem*> s_pendingFullUpdates;
+PendingEdges s_pendingRefreshes;
+PendingEdges s_pendingFullUpdates;
 bool s_pathsDeferred = false;
 // In the order the routes first changed, so the paths are built in a fixed order.
 QList<EdgeItem*> s_pendingPaths;
 
-// The sets being flushed right now (a flush can run inside another one through nested event loops).
+// The edges of the sets being flushed right now that have not had their turn (a flush can run inside
+// another one through nested event loops).
 QList<QSet<EdgeItem*>*> s_flushing;
 
-// Takes one pending set out and runs `step` on each edge still pending when its turn comes: a step may
-// destroy a later edge of the same set, whose destructor then removes it from `taken` as well.
-
-template <typename Step> void flushSet(QSet<EdgeItem*>& pending, Step step)
+// Takes one pending set out and runs `step` on each edge, in the order queued, that is still pending when
+// its turn comes: a step may destroy a later edge of the same set, whose destructor then takes it out of
+// `waiting` as well.
+template <typename Step> void flushSet(PendingEdges& pending, Step step)
 {
-    QSet<EdgeItem*> taken;
-    taken.swap(pending);
-    s_flushing.append(&taken);
-    while (!taken.isEmpty()) {
-        EdgeItem* edge = *taken.begin();
-        taken.erase(taken.begin());
-        step(edge);
+    const QList<EdgeItem*> order = std::exchange(pending.order, {});
+    QSet<EdgeItem*> waiting = std::exchange(pending.members, {});
+    s_flushing.append(&waiting);
+    for (EdgeItem* edge : order) {
+        if (waiting.remove(edge))
+            step(edge);
     }
     s_flushing.removeLast();
 }
@@ -145,6 +171,6 @@ void EdgeItem::forgetPending(EdgeItem* edge)
     }
     s_pendingRefreshes.remove(edge);
     s_pendingFullUpdates.remove(edge);
-    for (QSet<EdgeItem*>* taken : std::as_const(s_flushing))
-        taken->remove(edge);
+    for (QSet<EdgeItem*>* waiting : std::as_const(s_flushing))
+        waiting->remove(edge);
 }

@@ -1,5 +1,6 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/routing/RectGrid.h"
@@ -15,6 +16,13 @@
 namespace {
 
 using Route = QList<QPointF>;
+
+// Whether the scene's session counts hits through grids (on unless a benchmark switched it off).
+bool hitGridsOf(const QGraphicsScene* scene)
+{
+    const RoutingSession* session = SceneRoutingSession::find(scene);
+    return !session || session->hitGrids();
+}
 
 // Moves `slot` along its side to the nearest place at least 16 (else 8) from the entity's other used
 // slots on that side, within the side's margins: a slot placed toward the other box may land on one that
@@ -76,10 +84,10 @@ void EdgeItem::chooseBestSides()
     const QRectF area = routeSearchArea(a, b);
     const QList<QRectF> obstacles = entityObstacles(scene(), m_from, m_to, &area);
     // Every candidate of every side pair counts its hits on this list.
-    const RectGrid grid(obstacles, true);
+    const RectGrid grid(obstacles, hitGridsOf(scene()));
 
-    const Route r0 = bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr);
-    const SidePairScore facingScore = scoreSidePairRoute(r0, a, b, obstacles, facing.from, facing.to);
+    const Route r0 = bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr, &grid);
+    const SidePairScore facingScore = scoreSidePairRoute(r0, a, b, obstacles, facing.from, facing.to, &grid);
 
     SidePair chosen = facing;
     // A clean facing route with at most two bends is taken without looking at the other pairs.
@@ -91,7 +99,7 @@ void EdgeItem::chooseBestSides()
             // A pair that cannot win needs no route.
             if (valid && chosenScore - sidePairScoreFloor(pairs[i].from, pairs[i].to, a, b) <= 0.01)
                 continue;
-            const SidePairScore s = scoreSidePair(a, b, obstacles, pairs[i].from, pairs[i].to);
+            const SidePairScore s = scoreSidePair(a, b, obstacles, pairs[i].from, pairs[i].to, &grid);
             if (!s.found)
                 continue;
             if (!valid || chosenScore - s.score > 0.01) {
@@ -116,13 +124,13 @@ bool EdgeItem::rerouteAvoidingEntities()
     // The current route is judged too, wherever it runs.
     const QRectF area = routeSearchArea(a, b) | routeBounds(m_route, 2.0);
     const QList<QRectF> obstacles = entityObstacles(scene(), m_from, m_to, &area);
-    const RectGrid grid(obstacles, true);
+    const RectGrid grid(obstacles, hitGridsOf(scene()));
     const QList<QRectF> endRects{insetRect(a), insetRect(b)};
     auto score = [&](const Route& r, SidePair pair) {
-        return scoreRouteForSides(r, pair.from, pair.to, a, b, obstacles, endRects);
+        return scoreRouteForSides(r, pair.from, pair.to, a, b, obstacles, endRects, &grid);
     };
     auto clean = [&](const Route& r) {
-        return r.size() >= 2 && routeHitCount(r, obstacles, endRects, 0) == 0;
+        return r.size() >= 2 && routeHitCount(r, obstacles, endRects, 0, &grid) == 0;
     };
 
     const SidePair current{m_fromSlot->side, m_toSlot->side};
@@ -138,9 +146,9 @@ bool EdgeItem::rerouteAvoidingEntities()
     auto hopeless = [&](SidePair pair, double margin, double against) {
         return routeScoreFloor(pair.from, pair.to, a, b) + margin >= against;
     };
-    const Route c1 = hopeless(current, 0.01, h)
-                         ? Route()
-                         : bestRouteForSides(a, b, current.from, current.to, obstacles, &fromPort, &toPort);
+    const Route c1 = hopeless(current, 0.01, h) ? Route()
+                                                : bestRouteForSides(a, b, current.from, current.to, obstacles,
+                                                                    &fromPort, &toPort, &grid);
     if (clean(c1)) {
         const double s = score(c1, current);
         if (h > s + 0.01) {
@@ -152,7 +160,7 @@ bool EdgeItem::rerouteAvoidingEntities()
     // Other side pairs must win by a margin: the facing pair by 8, the rest by 12.
     const SidePair facing = chooseFacingSides(a, b);
     if (facing != current && !hopeless(facing, 8, m)) {
-        const Route c2 = bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr);
+        const Route c2 = bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr, &grid);
         if (clean(c2)) {
             const double s = score(c2, facing);
             if (m > s + 8) {
@@ -167,7 +175,7 @@ bool EdgeItem::rerouteAvoidingEntities()
             const SidePair pair{fromSide, toSide};
             if (pair == current || pair == facing || hopeless(pair, 12, m))
                 continue;
-            const Route c = bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr);
+            const Route c = bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr, &grid);
             if (!clean(c))
                 continue;
             const double s = score(c, pair);
@@ -216,9 +224,10 @@ bool EdgeItem::moveToSidesWithCleanRoute()
     const QRectF b = m_to->sceneBoundingRect();
     QGraphicsScene* const itemScene = scene();
     auto query = [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); };
-    const LayoutObstacleCache* const cache = LayoutObstacleCache::active(itemScene);
-    // Every side pair searches among the same boxes.
-    OrthogonalRouteSearch::Scratch scratch;
+    RoutingSession& session = SceneRoutingSession::of(itemScene);
+    const ObstacleSnapshot* const snapshot = session.snapshot();
+    const QGraphicsItem* const fromEnd = m_from;
+    const QGraphicsItem* const toEnd = m_to;
     auto clean = [&](const Route& r) {
         const QRectF area = routeBounds(r, 2.0);
         return r.size() >= 2 && routeHitCount(r, query(area), {insetRect(a), insetRect(b)}, 0) == 0;
@@ -234,9 +243,9 @@ bool EdgeItem::moveToSidesWithCleanRoute()
         const QPointF fromPort = pointOnSide(a, pair.from, b.center(), kLeastSlotInset, kMostSlotInset);
         const QPointF toPort = pointOnSide(b, pair.to, a.center(), kLeastSlotInset, kMostSlotInset);
         const OrthogonalRouteSearch::Ends ends{a, b, fromPort, toPort, pair.from, pair.to};
-        if ((cache ? OrthogonalRouteSearch::find(ends, cache->indexedObstacles(m_from, m_to),
-                                                 cache->searchScratch())
-                   : OrthogonalRouteSearch::find(ends, query, scratch))
+        if ((snapshot ? OrthogonalRouteSearch::find(ends, snapshot->indexedObstacles(fromEnd, toEnd),
+                                                    session.searchScratch())
+                      : OrthogonalRouteSearch::find(ends, query, session.searchScratch()))
                 .isEmpty())
             continue;
         m_from->releaseSlot(m_fromSlot);

@@ -1,6 +1,7 @@
 #include "diagram/edges/EdgeItem.h"
 
 #include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/routing/CandidateRouter.h"
 #include "diagram/routing/RouteGeometry.h"
 
@@ -9,6 +10,8 @@
 #include "diagram/items/UnsortedItems.h"
 
 #include <QGraphicsScene>
+
+#include <optional>
 
 QList<QRectF> entityObstacleRects(const QGraphicsScene* scene, const QGraphicsItem* fromEnd,
                                   const QGraphicsItem* toEnd, const QRectF* region)
@@ -31,21 +34,25 @@ QList<QPointF> EdgeItem::computeRoute() const
 {
     if (!m_from || !m_to || !m_fromSlot || !m_toSlot)
         return {};
-    // Inside a layout the obstacles come from its cache, which answers without the scene's index.
     QGraphicsScene* const itemScene = scene();
-    // What the router may use: the search's switch, the lanes of the routes laid in the pass that is
-    // running and, where the search runs, the snapshot's boxes from its index.
-    RoutingContext context;
-    context.search = OrthogonalRouteSearch::active();
-    context.lanes = OrthogonalRouteSearch::TakenLanes::current();
-    const LayoutObstacleCache* const cache =
-        context.search ? LayoutObstacleCache::active(itemScene) : nullptr;
-    if (cache) {
-        context.indexed = cache->indexedObstacles(m_from, m_to);
-        context.scratch = &cache->searchScratch();
-    }
+    // Outside a scene nothing but the defaults decides the route.
+    std::optional<RoutingSession> alone;
+    RoutingSession& session = itemScene ? SceneRoutingSession::of(itemScene) : alone.emplace();
+    return computeRoute(session);
+}
+
+QList<QPointF> EdgeItem::computeRoute(RoutingSession& session) const
+{
+    if (!m_from || !m_to || !m_fromSlot || !m_toSlot)
+        return {};
+    // Inside a layout the obstacles come from the session's snapshot, which answers without the scene's
+    // index; the session says too whether the search runs and which lanes the pass has laid.
+    QGraphicsScene* const itemScene = scene();
+    const QGraphicsItem* const fromEnd = m_from;
+    const QGraphicsItem* const toEnd = m_to;
     return routeAroundEntities(
         m_from->sceneBoundingRect(), m_to->sceneBoundingRect(), m_fromSlot->anchorScenePos(),
         m_fromSlot->side, m_toSlot->anchorScenePos(), m_toSlot->side,
-        [&](const QRectF& region) { return entityObstacles(itemScene, m_from, m_to, &region); }, context);
+        [&](const QRectF& region) { return entityObstacles(itemScene, fromEnd, toEnd, &region); },
+        session.context(fromEnd, toEnd));
 }

@@ -2,11 +2,12 @@
 #include "diagram/items/EntityItem.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/EdgeRoutePasses.h"
 #include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/scene/ERScene.h"
-#include "diagram/scene/LayoutTidy.h"
 #include "model/Log.h"
 
 #include <QActionGroup>
@@ -170,7 +171,7 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     // holds among them, take the boxes from one snapshot, not from the scene's index, whose every
     // query also meets the lines around the box.
     std::optional<LayoutObstacleCache> boxes;
-    if (scene() && !LayoutObstacleCache::active(scene()))
+    if (scene() && !SceneRoutingSession::of(scene()).snapshot())
         boxes.emplace(scene());
     EdgeItem::setBatchedUpdates(false);
 

@@ -29,13 +29,14 @@ struct RouteContext {
     QPointF toStub;
     QList<QRectF> endRects;
     QList<QRectF> obstacles;
+    const RectGrid* grid = nullptr; // for hit counts over obstacles, or null
 
     RouteContext(const QRectF& fRect, const QRectF& tRect, SlotSide fSide, SlotSide tSide, QPointF fPort,
-                 QPointF tPort, const QList<QRectF>& others)
+                 QPointF tPort, const QList<QRectF>& others, const RectGrid* othersGrid)
         : fromRect(fRect), toRect(tRect), fromSide(fSide), toSide(tSide), fromPort(fPort), toPort(tPort),
           stub(stubLength(fSide, tSide, fRect, tRect)), fromStub(fPort + sideDirection(fSide) * stub),
           toStub(tPort + sideDirection(tSide) * stub), endRects({insetRect(fRect), insetRect(tRect)}),
-          obstacles(others)
+          obstacles(others), grid(othersGrid)
     {
     }
 
@@ -55,7 +56,7 @@ struct RouteContext {
     // Above `limit` the count stops: it is then merely above it.
     int hitsOf(const Route& r, int limit = INT_MAX) const
     {
-        return routeHitCount(r, obstacles, endRects, limit);
+        return routeHitCount(r, obstacles, endRects, limit, grid);
     }
 
     // The connector test: sound ends and no entity touched at all.
@@ -336,9 +337,9 @@ double routerScoreFloor(const Measured& m)
 QList<QPointF> findStubConnector(QPointF fromPort, QPointF toPort, QPointF fromStub, QPointF toStub,
                                  SlotSide fromSide, SlotSide toSide, const QRectF& fromRect,
                                  const QRectF& toRect, const QList<QRectF>& endRects,
-                                 const QList<QRectF>& obstacles)
+                                 const QList<QRectF>& obstacles, const RectGrid* grid)
 {
-    RouteContext ctx(fromRect, toRect, fromSide, toSide, fromPort, toPort, obstacles);
+    RouteContext ctx(fromRect, toRect, fromSide, toSide, fromPort, toPort, obstacles, grid);
     ctx.fromStub = fromStub;
     ctx.toStub = toStub;
     ctx.endRects = endRects;
@@ -347,19 +348,19 @@ QList<QPointF> findStubConnector(QPointF fromPort, QPointF toPort, QPointF fromS
 
 QList<QPointF> bestRouteForSides(const QRectF& fromRect, const QRectF& toRect, SlotSide fromSide,
                                  SlotSide toSide, const QList<QRectF>& obstacles, const QPointF* fromPort,
-                                 const QPointF* toPort)
+                                 const QPointF* toPort, const RectGrid* grid)
 {
     const QPointF fp = fromPort ? *fromPort : portPoint(fromRect, fromSide, toRect.center());
     const QPointF tp = toPort ? *toPort : portPoint(toRect, toSide, fromRect.center());
-    return bestForSides(RouteContext(fromRect, toRect, fromSide, toSide, fp, tp, obstacles));
+    return bestForSides(RouteContext(fromRect, toRect, fromSide, toSide, fp, tp, obstacles, grid));
 }
 
 QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
                                  SlotSide fromSide, QPointF toPort, SlotSide toSide,
-                                 const QList<QRectF>& obstacles)
+                                 const QList<QRectF>& obstacles, const RectGrid* grid)
 {
     using S = SlotSide;
-    const RouteContext ctx(fromRect, toRect, fromSide, toSide, fromPort, toPort, obstacles);
+    const RouteContext ctx(fromRect, toRect, fromSide, toSide, fromPort, toPort, obstacles, grid);
     const QPointF fs = ctx.fromStub;
     const QPointF ts = ctx.toStub;
 
@@ -439,17 +440,20 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
                        QPointF(std::max({boxes.right(), fromPort.x(), toPort.x()}) + margin,
                                std::max({boxes.bottom(), fromPort.y(), toPort.y()}) + margin));
     const QList<QRectF> obstacles = query(reach);
-    const RectGrid grid(obstacles, true);
-    QList<QPointF> route = routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles);
+    const RectGrid grid(obstacles, context.hitGrids);
+    QList<QPointF> route =
+        routeBetweenRects(fromRect, toRect, fromPort, fromSide, toPort, toSide, obstacles, &grid);
     if (!context.search)
         return route;
     // Every candidate crosses an entity: a line under a box reads as a link to it, so search the whole
     // neighbourhood for one that crosses none, and keep the candidate only when there is none.
     const QList<QRectF> endRects{insetRect(fromRect), insetRect(toRect)};
-    if (routeHitCount(route, obstacles, endRects, 0) == 0) {
+    if (routeHitCount(route, obstacles, endRects, 0, &grid) == 0) {
         if (const OrthogonalRouteSearch::TakenLanes* taken = context.lanes) {
-            route = taken->apart(route, [&](const QList<QPointF>& r) {
-                return isAxisParallelRoute(r) && routeHitCount(r, obstacles, endRects, 0) == 0;
+            const int n = int(route.size());
+            route = taken->apart(route, [&](const QList<QPointF>& r, int first, int last) {
+                return countSegmentRectHits(r, first, last, obstacles, 0, &grid) == 0 &&
+                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0;
             });
         }
         return route;

@@ -7,11 +7,14 @@
 #include <QPointF>
 #include <QRectF>
 
+class RectGrid;
+
 // The right-angled route between two entities' slots; `obstacles` are the other entities' rectangles,
 // already inset. Never empty.
+// `grid`, where given, is a grid for hit counts over `obstacles` (here and below).
 QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
                                  SlotSide fromSide, QPointF toPort, SlotSide toSide,
-                                 const QList<QRectF>& obstacles);
+                                 const QList<QRectF>& obstacles, const RectGrid* grid = nullptr);
 
 // What the router of an edge may use besides its two ends and the boxes that its query gives. The caller
 // says it: a route depends on its arguments and on nothing that lives elsewhere.
@@ -24,6 +27,8 @@ struct RoutingContext {
     OrthogonalRouteSearch::IndexedObstacles indexed;
     // The buffers of a run of searches; null: the search takes fresh ones.
     OrthogonalRouteSearch::Scratch* scratch = nullptr;
+    // Whether the hit counts over the boxes near the route go through a grid (the same answers).
+    bool hitGrids = true;
 };
 
 // The route of an edge between two different entities: routeBetweenRects with the obstacles that `query`
@@ -38,10 +43,10 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
 QList<QPointF> findStubConnector(QPointF fromPort, QPointF toPort, QPointF fromStub, QPointF toStub,
                                  SlotSide fromSide, SlotSide toSide, const QRectF& fromRect,
                                  const QRectF& toRect, const QList<QRectF>& endRects,
-                                 const QList<QRectF>& obstacles);
+                                 const QList<QRectF>& obstacles, const RectGrid* grid = nullptr);
 
 // The connector for the side pair, else the best fallback candidate, else an empty list. A null port
 // means the attachment point of that side towards the other rectangle's centre.
 QList<QPointF> bestRouteForSides(const QRectF& fromRect, const QRectF& toRect, SlotSide fromSide,
                                  SlotSide toSide, const QList<QRectF>& obstacles, const QPointF* fromPort,
-                                 const QPointF* toPort);
+                                 const QPointF* toPort, const RectGrid* grid = nullptr);

@@ -71,9 +71,9 @@ QRectF routeBounds(const QList<QPointF>& route, double margin)
 }
 
 int routeHitCount(const QList<QPointF>& route, const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
-                  int limit)
+                  int limit, const RectGrid* grid)
 {
-    const int outside = countRectHits(route, obstacles, limit);
+    const int outside = countRectHits(route, obstacles, limit, grid);
     if (outside > limit || route.size() < 4)
         return outside;
     return outside + countInteriorRectHits(route, endRects, limit - outside);
@@ -152,7 +152,8 @@ double facingAwayPenalty(SlotSide fromSide, SlotSide toSide, const QRectF& a, co
 }
 
 SidePairScore scoreSidePairRoute(const QList<QPointF>& route, const QRectF& a, const QRectF& b,
-                                 const QList<QRectF>& obstacles, SlotSide fromSide, SlotSide toSide)
+                                 const QList<QRectF>& obstacles, SlotSide fromSide, SlotSide toSide,
+                                 const RectGrid* grid)
 {
     SidePairScore result;
     if (route.size() < 2) {
@@ -161,7 +162,7 @@ SidePairScore scoreSidePairRoute(const QList<QPointF>& route, const QRectF& a, c
         return result;
     }
     result.found = true;
-    result.hits = routeHitCount(route, obstacles, {insetRect(a), insetRect(b)});
+    result.hits = routeHitCount(route, obstacles, {insetRect(a), insetRect(b)}, INT_MAX, grid);
     const QRectF around = a.united(b).adjusted(-48, -48, 48, 48);
     double score = kSideChoiceCosts.hit * result.hits + routeLength(route) +
                    kSideChoiceCosts.bend * bendCount(route) + 8.0 * distanceOutsideRect(route, around);
@@ -174,14 +175,15 @@ SidePairScore scoreSidePairRoute(const QList<QPointF>& route, const QRectF& a, c
 }
 
 SidePairScore scoreSidePair(const QRectF& a, const QRectF& b, const QList<QRectF>& obstacles,
-                            SlotSide fromSide, SlotSide toSide)
+                            SlotSide fromSide, SlotSide toSide, const RectGrid* grid)
 {
-    const QList<QPointF> route = bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr);
-    return scoreSidePairRoute(route, a, b, obstacles, fromSide, toSide);
+    const QList<QPointF> route = bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr, grid);
+    return scoreSidePairRoute(route, a, b, obstacles, fromSide, toSide, grid);
 }
 
 double scoreRouteForSides(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide, const QRectF& a,
-                          const QRectF& b, const QList<QRectF>& obstacles, const QList<QRectF>& endRects)
+                          const QRectF& b, const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
+                          const RectGrid* grid)
 {
     const int bends = bendCount(route);
     if (bends > kMostBends)
@@ -191,7 +193,7 @@ double scoreRouteForSides(const QList<QPointF>& route, SlotSide fromSide, SlotSi
     const QPointF s1 = route.last() + sideDirection(toSide) * stub;
     if (routeLeavesThroughEntity(fromSide, s0, route, a) || routeArrivesThroughEntity(toSide, s1, route, b))
         return kThroughOwnBoxScore;
-    const int hits = routeHitCount(route, obstacles, endRects);
+    const int hits = routeHitCount(route, obstacles, endRects, INT_MAX, grid);
     if (hits > 0)
         return kCrossingScore + kCandidateCosts.hit * hits + routeLength(route);
     double score = routeLength(route) + kCandidateCosts.bend * bends +

@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QRectF>
 
+class RectGrid;
+
 #include <climits>
 #include <utility>
 
@@ -42,7 +44,7 @@ QRectF routeBounds(const QList<QPointF>& route, double margin);
 // Entities a route touches: other boxes along its whole length, its own two boxes (endRects) only
 // between its first and last segment. Above `limit` the count stops: it is then merely above it.
 int routeHitCount(const QList<QPointF>& route, const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
-                  int limit = INT_MAX);
+                  int limit = INT_MAX, const RectGrid* grid = nullptr);
 
 // The four sides in the order every side search tries them.
 const QList<SlotSide>& layoutSideOrder();
@@ -60,17 +62,19 @@ double distanceOutsideRect(const QList<QPointF>& route, const QRectF& rect);
 double facingAwayPenalty(SlotSide fromSide, SlotSide toSide, const QRectF& fromRect, const QRectF& toRect);
 
 // Scores the router's best route for the side pair with ports towards the other centre; lower is better.
+// `grid`, where given, is a grid for hit counts over `obstacles` (here and below).
 SidePairScore scoreSidePair(const QRectF& fromRect, const QRectF& toRect, const QList<QRectF>& obstacles,
-                            SlotSide fromSide, SlotSide toSide);
+                            SlotSide fromSide, SlotSide toSide, const RectGrid* grid = nullptr);
 
 // The same score for a route already found for the pair (fewer than 2 points: not found).
 SidePairScore scoreSidePairRoute(const QList<QPointF>& route, const QRectF& fromRect, const QRectF& toRect,
-                                 const QList<QRectF>& obstacles, SlotSide fromSide, SlotSide toSide);
+                                 const QList<QRectF>& obstacles, SlotSide fromSide, SlotSide toSide,
+                                 const RectGrid* grid = nullptr);
 
 // Score of a given route (at least 2 points) for the side pair; crossings and bad ends cost most.
 double scoreRouteForSides(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide,
                           const QRectF& fromRect, const QRectF& toRect, const QList<QRectF>& obstacles,
-                          const QList<QRectF>& endRects);
+                          const QList<QRectF>& endRects, const RectGrid* grid = nullptr);
 
 // No route between points of the two rectangles is shorter: the gaps between them along both axes.
 double gapDistance(const QRectF& fromRect, const QRectF& toRect);

@@ -13,9 +13,6 @@
 
 namespace {
 
-bool s_enabled = true;
-int s_suspended = 0;
-
 // Margins around the two boxes of the regions tried one after the other.
 constexpr double kRegionMargins[] = {90.0, 360.0, 1440.0};
 // A grid larger than this is not searched: the region holds too many boxes to be worth it.
@@ -24,6 +21,12 @@ constexpr std::size_t kMaxGridNodes = 200000;
 // goal instead of trying every path of nearly equal cost, which a dense diagram has plenty of. Routes may
 // come out slightly longer than the cheapest, never crossing a box.
 constexpr double kGreed = 1.3;
+// Past kCarefulStates a search starts again with an estimate that counts this much more: in a maze of
+// boxes (a dense grid of thousands) the careful search expands a large share of the grid for a long route,
+// the hurried one a few thousand states, for routes some 10 % longer with a few more bends.
+constexpr double kHurriedGreed = 2.0;
+// The states the careful search may expand for one route before it hurries: most routes need far fewer.
+constexpr long long kCarefulStates = 4000;
 // How far the route keeps off its own boxes' zones: the band in which it must not turn back towards them.
 constexpr double kOwnClearance = 4.5;
 // The least room between a stub's end and its own box's zone: less would send the route along the face.
@@ -413,6 +416,7 @@ struct GridBuffers {
     OpenQueue queue;
     EstimateLines alongX;
     EstimateLines alongY;
+    long long expanded = 0; // by the last search, over all its regions
 };
 
 // The visibility grid of one region: lines, blocked grid edges and the A* search over them. It works in
@@ -505,11 +509,14 @@ public:
     struct Result {
         std::vector<QPointF> nodes; // the grid points from start to goal; empty when none
         bool reachedBorder = false; // the search touched the region's edge, so a wider region may help
+        bool outOfBudget = false;   // the search stopped when `budget` ran out
     };
 
     // Cheapest path from the start node leaving in startDir to the goal node arriving in arriveDir, with
-    // length plus kBendCost per change of direction, never reversing.
-    Result search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const;
+    // length plus kBendCost per change of direction, never reversing. Every state expanded takes one from
+    // `budget`; when none is left the search stops without a path.
+    Result search(int si, int sj, int startDir, int gi, int gj, int arriveDir, double greed,
+                  long long& budget) const;
 
 private:
     static int index(const std::vector<double>& lines, double v)
@@ -528,7 +535,8 @@ private:
     std::vector<BlockedSteps>& m_blocked; // node j * nx + i
 };
 
-Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir) const
+Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir, double greed,
+                          long long& budget) const
 {
     // A state is a node and the axis the route travels on there: turning round on a line never pays,
     // and the stubs' blocks keep the route from running back into its slots.
@@ -597,7 +605,7 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     const int startAxis = startDir / 2;
     const std::size_t start = stateOf(si, sj, startAxis);
     known[start] = {0.0, -1, generation};
-    queue.push({kGreed * estimate(si, sj, startAxis), 0.0, OpenQueue::Entry::pack(si, sj, startAxis)});
+    queue.push({greed * estimate(si, sj, startAxis), 0.0, OpenQueue::Entry::pack(si, sj, startAxis)});
 
     double bestTotal = std::numeric_limits<double>::infinity();
     std::size_t bestState = 0;
@@ -612,6 +620,10 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
         const std::size_t state = stateOf(i, j, axis);
         if (top.g > known[state].cost)
             continue;
+        if (--budget < 0) {
+            result.outOfBudget = true;
+            return result;
+        }
         if (i == 0 || j == 0 || i == m_nx - 1 || j == m_ny - 1)
             result.reachedBorder = true;
         if (i == gi && j == gj) {
@@ -632,7 +644,7 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
             k = {g, int(state), generation};
             // An entry at or above the best total found would only end the search when taken, after
             // every one below it: it need not be queued.
-            const double f = g + kGreed * estimate(ni, nj, nextAxis);
+            const double f = g + greed * estimate(ni, nj, nextAxis);
             if (f < bestTotal)
                 queue.push({f, g, OpenQueue::Entry::pack(ni, nj, nextAxis)});
         };
@@ -739,6 +751,11 @@ OrthogonalRouteSearch::Scratch::Scratch() : m_buffers(std::make_unique<Buffers>(
 
 OrthogonalRouteSearch::Scratch::~Scratch() = default;
 
+long long OrthogonalRouteSearch::Scratch::lastExpansions() const
+{
+    return m_buffers->grid.expanded;
+}
+
 namespace {
 
 using Buffers = OrthogonalRouteSearch::Scratch::Buffers;
@@ -817,7 +834,7 @@ const ObstacleShare& indexedShare(const RouteObstacleIndex& index, const QRectF&
 // One attempt within one region. Empty when nothing was found; `widen` tells whether a larger region
 // could help.
 QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRectF& region,
-                            const ObstacleShare& share, bool* widen, GridBuffers& buffers)
+                            const ObstacleShare& share, bool* widen, GridBuffers& buffers, long long& budget)
 {
     *widen = false;
     const int fromDir = directionOut(ends.fromSide);
@@ -891,7 +908,15 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     const int tj = grid.row(toStub.y());
     if (si < 0 || sj < 0 || ti < 0 || tj < 0)
         return {};
-    const Grid::Result found = grid.search(si, sj, fromDir, ti, tj, toDir ^ 1);
+    // Careful first; where that takes too long, hurried with what is left of the budget.
+    long long careful = std::min(budget, kCarefulStates);
+    const long long before = careful;
+    Grid::Result found = grid.search(si, sj, fromDir, ti, tj, toDir ^ 1, kGreed, careful);
+    budget -= before - std::max(careful, 0LL);
+    if (found.outOfBudget && budget > 0)
+        found = grid.search(si, sj, fromDir, ti, tj, toDir ^ 1, kHurriedGreed, budget);
+    if (found.outOfBudget)
+        return {};
     if (found.nodes.empty()) {
         // A wider region helps only when both ends lead out of this one.
         *widen = found.reachedBorder && grid.reachesBorder(ti, tj);
@@ -915,8 +940,13 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     };
     if (!clean(route))
         return {};
-    if (ends.lanes)
-        route = ends.lanes->apart(route, clean);
+    if (ends.lanes) {
+        const int n = int(route.size());
+        route = ends.lanes->apart(route, [&](const QList<QPointF>& r, int first, int last) {
+            return countSegmentRectHits(r, first, last, share.obstacles, 0) == 0 &&
+                   countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0;
+        });
+    }
     return route;
 }
 
@@ -930,20 +960,25 @@ namespace {
 template <typename Prepare>
 QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare prepare, GridBuffers& buffers)
 {
+    buffers.expanded = 0;
     if (!finite(ends.fromRect) || !finite(ends.toRect) || !finite(ends.fromPort) || !finite(ends.toPort))
         return {};
     const QRectF core = ends.fromRect.normalized() | ends.toRect.normalized() |
                         QRectF(ends.fromPort, ends.toPort).normalized();
+    // One budget for all the regions the route tries: past it the caller keeps its cheap route.
+    long long budget = kSearchExpansionBudget;
+    QList<QPointF> route;
     for (double margin : kRegionMargins) {
         const QRectF nearEnds = core.adjusted(-margin, -margin, margin, margin);
         QRectF region = nearEnds;
         const ObstacleShare& share = prepare(nearEnds, &region);
         bool widen = false;
-        QList<QPointF> route = searchRegion(ends, region, share, &widen, buffers);
-        if (!route.isEmpty() || !widen)
-            return route;
+        route = searchRegion(ends, region, share, &widen, buffers, budget);
+        if (!route.isEmpty() || !widen || budget <= 0)
+            break;
     }
-    return {};
+    buffers.expanded = kSearchExpansionBudget - std::max(budget, 0LL);
+    return route;
 }
 
 constexpr double kRegionRoom = OrthogonalRouteSearch::kLane + 4;
@@ -1000,29 +1035,4 @@ QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstac
             return indexedShare(index, *region, obstacles.skipA, obstacles.skipB, buffers);
         },
         buffers.grid);
-}
-
-bool OrthogonalRouteSearch::active()
-{
-    return s_enabled && s_suspended == 0;
-}
-
-bool OrthogonalRouteSearch::enabled()
-{
-    return s_enabled;
-}
-
-void OrthogonalRouteSearch::setEnabled(bool on)
-{
-    s_enabled = on;
-}
-
-OrthogonalRouteSearch::Suspension::Suspension()
-{
-    ++s_suspended;
-}
-
-OrthogonalRouteSearch::Suspension::~Suspension()
-{
-    --s_suspended;
 }

@@ -19,7 +19,8 @@ class RouteObstacleIndex;
 // routes all cross one. The search runs A* (length plus a cost per bend, with a slightly inflated
 // estimate) over an orthogonal grid whose lines run along the obstacles at a lane's distance, through the
 // middle of narrow gaps and through the two stub ends. It looks only at the region around the two boxes
-// and the obstacles near them, and widens that region when it finds nothing there.
+// and the obstacles near them, and widens that region when it finds nothing there. It expands at most
+// kSearchExpansionBudget states per route; past that it gives up and the caller keeps its own route.
 class OrthogonalRouteSearch {
 public:
     // The other entities' rectangles as the router sees them (scene bounding rectangles inset by 2) that
@@ -59,6 +60,10 @@ public:
         struct Buffers;
         Buffers& buffers() { return *m_buffers; }
 
+        // The states the last search in these buffers expanded, over all the regions it tried: at most
+        // kSearchExpansionBudget.
+        long long lastExpansions() const;
+
     private:
         std::unique_ptr<Buffers> m_buffers;
     };
@@ -82,15 +87,8 @@ public:
     static QList<QPointF> find(const Ends& ends, const IndexedObstacles& obstacles, Scratch& scratch);
     static QList<QPointF> find(const Ends& ends, const IndexedObstacles& obstacles);
 
-    // Whether the edges' router may use the search: on unless switched off (the benchmark compares
-    // both) or suspended by a live Suspension.
-    static bool active();
-    static bool enabled();
-    static void setEnabled(bool on);
-
     // The routes already laid: a route that the router finds clean of boxes, by the search or not, leaves
-    // the lanes they take (see apart()) when it is given them. While one lives, current() names the newest
-    // for the edges' router; instances nest. GUI thread only.
+    // the lanes they take (see apart()) when it is given them (RoutingSession::LaidLanes).
     class TakenLanes {
     public:
         TakenLanes();
@@ -101,15 +99,15 @@ public:
         // The route of `owner` (identity only), in place of the one it had; an empty route removes it.
         void set(const void* owner, const QList<QPointF>& route);
 
-        // The route with each inner segment that runs along taken lanes moved to the nearest lane beside
-        // them where it runs along less, the route stays `clean` and the segments on either side keep
-        // their directions (a stub its length, up to a least one). Routes laid one after the other then
-        // lie side by side in a corridor instead of on the one lane that leads through it.
-        QList<QPointF> apart(QList<QPointF> route,
-                             const std::function<bool(const QList<QPointF>&)>& clean) const;
+        // Whether segments first to last of a route (segment i runs from point i to i + 1) touch no box.
+        using SpanClean = std::function<bool(const QList<QPointF>& route, int first, int last)>;
 
-        // The live instance, or null.
-        static const TakenLanes* current();
+        // The route, clean and right-angled, with each inner segment that runs along taken lanes moved to
+        // the nearest lane beside them where it runs along less, the three segments the move changes stay
+        // `clean` and the segments on either side keep their directions (a stub its length, up to a least
+        // one). Routes laid one after the other then lie side by side in a corridor instead of on the one
+        // lane that leads through it. Only the changed segments are tested: the others were clean before.
+        QList<QPointF> apart(QList<QPointF> route, const SpanClean& clean) const;
 
     private:
         struct Segment {
@@ -130,15 +128,5 @@ public:
         std::vector<Filed> m_segments[2]; // vertical, horizontal
         QHash<long long, std::vector<int>> m_bands[2];
         QHash<const void*, std::vector<std::pair<int, int>>> m_owned; // orientation, index
-        TakenLanes* m_outer;
-    };
-
-    // While one lives, the router routes without the search. Instances nest.
-    class Suspension {
-    public:
-        Suspension();
-        ~Suspension();
-        Suspension(const Suspension&) = delete;
-        Suspension& operator=(const Suspension&) = delete;
     };
 };

@@ -8,8 +8,6 @@
 
 namespace {
 
-OrthogonalRouteSearch::TakenLanes* s_current = nullptr;
-
 // Segments are filed by their axis in bands this wide: a query asks for the one or two bands it spans.
 constexpr double kBand = 64.0;
 // A segment closer than this to a route already laid, along it, runs on its lane: the two read as one line.
@@ -25,22 +23,17 @@ constexpr int kOffsets = 3;
 // route cost the number of those laid before it).
 constexpr std::size_t kMostLooked = 512;
 
+// Whether the three segments around the moved segment k (k - 1 to k + 1) still run along an axis.
+bool rightAngled(const QList<QPointF>& route, qsizetype k)
+{
+    return isAxisParallelRoute({route[k - 1], route[k], route[k + 1], route[k + 2]});
+}
+
 } // namespace
 
-OrthogonalRouteSearch::TakenLanes::TakenLanes() : m_outer(s_current)
-{
-    s_current = this;
-}
+OrthogonalRouteSearch::TakenLanes::TakenLanes() = default;
 
-OrthogonalRouteSearch::TakenLanes::~TakenLanes()
-{
-    s_current = m_outer;
-}
-
-const OrthogonalRouteSearch::TakenLanes* OrthogonalRouteSearch::TakenLanes::current()
-{
-    return s_current;
-}
+OrthogonalRouteSearch::TakenLanes::~TakenLanes() = default;
 
 long long OrthogonalRouteSearch::TakenLanes::band(double axis)
 {
@@ -112,10 +105,11 @@ double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b) const
     return run;
 }
 
-QList<QPointF>
-OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route,
-                                         const std::function<bool(const QList<QPointF>&)>& clean) const
+QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, const SpanClean& clean) const
 {
+    // A route that is not right-angled everywhere is left as it is: no move would make it so.
+    if (!isAxisParallelRoute(route))
+        return route;
     const qsizetype n = route.size();
     for (qsizetype k = 1; k + 2 < n; ++k) {
         const double run = runAlong(route[k], route[k + 1]);
@@ -143,7 +137,8 @@ OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route,
                         candidate[m].setX(to);
                 }
                 const double there = runAlong(candidate[k], candidate[k + 1]);
-                if (there >= 0.0 && there < run && clean(candidate)) {
+                if (there >= 0.0 && there < run && rightAngled(candidate, k) &&
+                    clean(candidate, int(k) - 1, int(k) + 1)) {
                     route = candidate;
                     moved = true;
                     break;

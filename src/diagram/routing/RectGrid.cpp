@@ -7,9 +7,6 @@
 
 namespace {
 
-const RectGrid* innermost = nullptr;
-bool publishing = true;
-
 // A box spanning more cells than this along one axis is checked by every query instead.
 constexpr int kMaxCellSpan = 64;
 // Cell indices stay far inside int.
@@ -19,11 +16,11 @@ constexpr int kPublishFrom = 96;
 
 } // namespace
 
-RectGrid::RectGrid(const QList<QRectF>& rects, bool publish) : m_rects(rects)
+RectGrid::RectGrid(const QList<QRectF>& rects, bool forHitCounts) : m_rects(rects)
 {
-    if (publish && (!publishing || m_rects.size() < kPublishFrom))
+    if (forHitCounts && m_rects.size() < kPublishFrom)
         return;
-    m_published = publish;
+    m_servesHitCounts = forHitCounts;
     // Cells about twice the size of a typical box: a route's area then covers a handful.
     double extent = 0.0;
     int counted = 0;
@@ -90,32 +87,14 @@ RectGrid::RectGrid(const QList<QRectF>& rects, bool publish) : m_rects(rects)
         }
     }
     m_stamp.fill(-1, m_rects.size());
-    if (m_published) {
-        m_outer = innermost;
-        innermost = this;
-    }
 }
 
-RectGrid::~RectGrid()
-{
-    if (m_published)
-        innermost = m_outer;
-}
+RectGrid::~RectGrid() = default;
 
-void RectGrid::setPublishing(bool on)
+bool RectGrid::servesHitCountsOf(const QList<QRectF>& rects) const
 {
-    publishing = on;
-}
-
-const RectGrid* RectGrid::publishedFor(const QList<QRectF>& rects)
-{
-    if (rects.isEmpty())
-        return nullptr;
-    for (const RectGrid* grid = innermost; grid; grid = grid->m_outer) {
-        if (grid->m_rects.constData() == rects.constData() && grid->m_rects.size() == rects.size())
-            return grid;
-    }
-    return nullptr;
+    return m_servesHitCounts && !rects.isEmpty() && m_rects.constData() == rects.constData() &&
+           m_rects.size() == rects.size();
 }
 
 bool RectGrid::cellRange(const QRectF& box, int& x0, int& y0, int& x1, int& y1) const

@@ -7,13 +7,12 @@
 #include <vector>
 
 // A uniform grid over a list of rectangles that names the few that may meet a region, so that a query
-// need not look at all of them. While a grid built with `publish` lives, countRectHits and
-// countInteriorRectHits use it whenever they are given that very list (the same shared data), which the
-// grid holds on to so that it cannot change; a list too short to repay the grid gets none. Grids nest;
-// scoped use only.
+// need not look at all of them. A grid built `forHitCounts` serves the hit counts (countRectHits) that
+// are handed it together with that very list (the same shared data), which the grid holds on to so that
+// it cannot change; a list too short to repay the grid gets an empty one that serves none.
 class RectGrid {
 public:
-    explicit RectGrid(const QList<QRectF>& rects, bool publish = false);
+    explicit RectGrid(const QList<QRectF>& rects, bool forHitCounts = false);
     ~RectGrid();
 
     RectGrid(const RectGrid&) = delete;
@@ -28,11 +27,8 @@ public:
     // A list for the candidates of one query at a time, which callers reuse from query to query.
     QList<int>& queryBuffer() const { return m_queryBuffer; }
 
-    // The published grid built over this very list, or null.
-    static const RectGrid* publishedFor(const QList<QRectF>& rects);
-    // Whether grids asked to publish do so (the default); off, hits are counted by scanning every
-    // rectangle, as the benchmark's reference does.
-    static void setPublishing(bool on);
+    // Whether hit counts over `rects` may ask this grid: it was built for them over this very list.
+    bool servesHitCountsOf(const QList<QRectF>& rects) const;
 
 private:
     // The cells that a box covers; false when it is not finite or too far out to file.
@@ -58,6 +54,5 @@ private:
     mutable std::vector<quint64> m_bits; // one bit per rectangle, all clear between queries
     mutable int m_query = 0;
     mutable QList<int> m_queryBuffer;
-    bool m_published = false;
-    const RectGrid* m_outer = nullptr;
+    bool m_servesHitCounts = false;
 };

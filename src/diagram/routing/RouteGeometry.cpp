@@ -234,7 +234,7 @@ QRectF routeHitZone(const QRectF& r)
 namespace {
 
 int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, const QList<QRectF>& rects,
-              int limit)
+              int limit, const RectGrid* over)
 {
     if (firstSegment > lastSegment)
         return 0;
@@ -274,7 +274,7 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
     // as the hit zones are, runs through: a rectangle whose zone it touches shares a point with it, and
     // so a cell. The sum is the same, and an L-shaped route no longer tests every box in the rectangle
     // its corners span.
-    if (const RectGrid* grid = finite ? RectGrid::publishedFor(rects) : nullptr) {
+    if (const RectGrid* grid = finite && over && over->servesHitCountsOf(rects) ? over : nullptr) {
         // The grid's own, reused from call to call: counting runs for every candidate route.
         QList<int>& nearby = grid->queryBuffer();
         for (int i = firstSegment; i <= lastSegment; ++i) {
@@ -308,16 +308,23 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
 
 } // namespace
 
-int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit)
+int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit, const RectGrid* grid)
 {
-    return countHits(route, 0, int(route.size()) - 2, rects, limit);
+    return countHits(route, 0, int(route.size()) - 2, rects, limit, grid);
 }
 
 int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit)
 {
     if (route.size() < 4)
         return 0;
-    return countHits(route, 1, int(route.size()) - 3, rects, limit);
+    return countHits(route, 1, int(route.size()) - 3, rects, limit, nullptr);
+}
+
+int countSegmentRectHits(const QList<QPointF>& route, int firstSegment, int lastSegment,
+                         const QList<QRectF>& rects, int limit, const RectGrid* over)
+{
+    return countHits(route, std::max(firstSegment, 0), std::min(lastSegment, int(route.size()) - 2), rects,
+                     limit, over);
 }
 
 bool isHorizontalSide(SlotSide side)

@@ -9,6 +9,8 @@
 
 #include <climits>
 
+class RectGrid;
+
 // Building blocks of right-angled routes. A route is a list of corner points in scene coordinates,
 // from the from end to the to end; segment i joins points i and i + 1. All functions are pure.
 
@@ -50,10 +52,16 @@ bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r);
 QRectF routeHitZone(const QRectF& r);
 
 // Number of (segment, rectangle) pairs for which the segment touches the rectangle's routeHitZone. The
-// count stops at limit + 1: enough to tell a clean route, or one that has lost to another already.
-int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit = INT_MAX);
+// count stops at limit + 1: enough to tell a clean route, or one that has lost to another already. A
+// grid built for hit counts over this very list narrows down the rectangles each segment is tested on.
+int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit = INT_MAX,
+                  const RectGrid* grid = nullptr);
 // The same over all segments but the first and the last.
 int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit = INT_MAX);
+// The same over segments firstSegment to lastSegment (segment i runs from point i to i + 1), clipped to
+// the route's segments; 0 when none is left.
+int countSegmentRectHits(const QList<QPointF>& route, int firstSegment, int lastSegment,
+                         const QList<QRectF>& rects, int limit = INT_MAX, const RectGrid* grid = nullptr);
 
 // Left and Right: the sides whose routes leave along x.
 bool isHorizontalSide(SlotSide side);

@@ -113,6 +113,13 @@ constexpr RouteCosts kSearchCosts{kCandidateCosts.hit, 60.0};
 // The side choice weighs the best route of every side pair, which differ in length by the boxes' sizes
 // more than by their bends: a bend counts as a little length, so that the shorter pair wins.
 constexpr RouteCosts kSideChoiceCosts{kCandidateCosts.hit, 36.0};
+// The states the route search may expand for one route, over all the regions it tries; past it the search
+// gives up and the route keeps its candidate. A state costs about a tenth of a microsecond, so no route
+// costs more than a few milliseconds however maze-like the diagram. The search is careful for its first
+// 4,000 states and then hurries: on a dense grid of 2,500 tables the longest routes then took under 10,000
+// (the careful search alone up to 115,000), and in crowded fields of 160 to 300 scattered boxes a route
+// that must widen its region twice up to 20,000.
+constexpr long long kSearchExpansionBudget = 24000;
 // A route with more bends than this is no candidate: it reads as a detour around the diagram.
 constexpr int kMostBends = 3;
 // The scores of routes that only win where nothing better exists: one that crosses a box (above any clean

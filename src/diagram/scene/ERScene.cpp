@@ -1,6 +1,7 @@
 #include "diagram/scene/ERScene.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/SlotItem.h"
@@ -67,6 +68,7 @@ private:
 ERScene::ERScene(QObject* parent) : QGraphicsScene(parent)
 {
     setSceneRect(-2000, -2000, 4000, 4000);
+    m_routing = &SceneRoutingSession::of(this);
     m_glowTimer = new QTimer(this);
     m_glowTimer->setInterval(GlowIntervalMs);
     connect(m_glowTimer, &QTimer::timeout, this, &ERScene::pulseSelectionGlow);

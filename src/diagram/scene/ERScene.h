@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagram/routing/RoutingSession.h"
 #include "diagram/style/DualThemeColorScheme.h"
 #include "diagram/style/GroupItemStyle.h"
 #include "diagram/style/TextItemStyle.h"
@@ -32,6 +33,10 @@ public:
     // The diagram's SQL dialect as free text (a catalogue display name in the usual case).
     QString dialect() const { return m_dialect; }
     void setDialect(const QString& dialect) { m_dialect = dialect; }
+
+    // What every route of this diagram depends on besides its ends and the boxes: the load, the automatic
+    // layout, a drag and each edge's own refresh route through it.
+    RoutingSession& routingSession() { return *m_routing; }
 
     // Path of the current project file; the scene itself never uses it.
     QString filePath() const { return m_filePath; }
@@ -123,6 +128,7 @@ private:
     GroupItemStyle m_defaultGroupStyle;
     QString m_dialect = QStringLiteral("Conceptual ER");
     QTimer* m_glowTimer = nullptr;
+    RoutingSession* m_routing = nullptr; // held by a child of the scene
     double m_glowPhase = 0.0;
     quint64 m_selectionGeneration = 0;
     bool m_clearing = false;

@@ -175,7 +175,6 @@ private:
 void setAutoLayoutSpeedups(bool on)
 {
     quietScene = on;
-    RectGrid::setPublishing(on);
 }
 
 void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)

@@ -29,7 +29,7 @@ struct AutoLayoutTimings {
 // and groups stay where they are. The result does not depend on the scene's item index.
 void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings = nullptr);
 
-// Whether the layout switches the scene's item index off, gives every edge its path once at the end and
-// counts a route's hits through a grid over its obstacles (the default), or keeps the index, sets each
-// path as it goes and scans every obstacle; the benchmark compares the two, the result is the same.
+// Whether the layout switches the scene's item index off and gives every edge its path once at the end
+// (the default), or keeps the index and sets each path as it goes; the benchmark compares the two (with
+// the hit grids of the scene's routing session switched alike), the result is the same.
 void setAutoLayoutSpeedups(bool on);

@@ -2,6 +2,7 @@
 
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/routing/LayoutSides.h"
@@ -63,6 +64,79 @@ bool hasBothEnds(const EdgeItem* edge)
     return edge && edge->fromEntity() && edge->toEntity();
 }
 
+// The stretch of [lo, hi] (along `side` of the entity's rectangle, in its coordinates) from which a line
+// can leave: where another table's box covers the side, or stands so close in front of it that a stub
+// cannot end between the two boxes, every route from a slot touches that table. Gives [lo, hi] itself
+// where all of it is free, and where no free stretch holds `count` slots a least slot spacing apart (the
+// slots then spread as before); otherwise the longest free stretch.
+std::pair<double, double> freeSlotRange(const EntityItem* entity, SlotSide side, double lo, double hi,
+                                        int count)
+{
+    QGraphicsScene* const scene = entity->scene();
+    if (!scene)
+        return {lo, hi};
+    const bool alongY = sideRunsAlongY(side);
+    const QPointF offset = entity->scenePos();
+    const double shift = alongY ? offset.y() : offset.x();
+    const QRectF r = entity->mapRectToScene(entity->rect());
+    // The side's line in scene coordinates and the sign of the way out.
+    const double line = side == SlotSide::Left    ? r.left()
+                        : side == SlotSide::Right ? r.right()
+                        : side == SlotSide::Top   ? r.top()
+                                                  : r.bottom();
+    const double out = (side == SlotSide::Left || side == SlotSide::Top) ? -1.0 : 1.0;
+    // How far the own box, as the hit count sees it, reaches past the side: a stub must end beyond it, with
+    // a stroke's width between the own box's zone and the other's.
+    const QRectF ownZone = routeHitZone(insetRect(entity->sceneBoundingRect()));
+    const double ownReach = out * ((side == SlotSide::Left    ? ownZone.left()
+                                    : side == SlotSide::Right ? ownZone.right()
+                                    : side == SlotSide::Top   ? ownZone.top()
+                                                              : ownZone.bottom()) -
+                                   line);
+    const double room = ownReach + 2 * kRouteHalfStroke;
+    const QRectF front = alongY ? QRectF(QPointF(line - room, lo + shift), QPointF(line + room, hi + shift))
+                                : QRectF(QPointF(lo + shift, line - room), QPointF(hi + shift, line + room));
+    QList<std::pair<double, double>> blocked;
+    for (const QRectF& inset : entityObstacles(scene, entity, nullptr, &front)) {
+        const QRectF zone = routeHitZone(inset.normalized());
+        // The zone's near and far faces along the way out, measured from the side's line.
+        const double a = out * ((alongY ? zone.left() : zone.top()) - line);
+        const double b = out * ((alongY ? zone.right() : zone.bottom()) - line);
+        const double nearFace = std::min(a, b);
+        const double farFace = std::max(a, b);
+        if (farFace < 0.0 || nearFace >= room)
+            continue; // behind the side, or far enough in front
+        blocked.append(alongY ? std::pair{zone.top() - shift, zone.bottom() - shift}
+                              : std::pair{zone.left() - shift, zone.right() - shift});
+    }
+    if (blocked.isEmpty())
+        return {lo, hi};
+    std::sort(blocked.begin(), blocked.end());
+    // A slot right at a blocked stretch's end would still touch it: free stretches keep this much off.
+    constexpr double kOff = kRouteHalfStroke;
+    std::pair<double, double> best{lo, hi};
+    double bestLength = -1.0;
+    double start = lo;
+    auto offer = [&](double from, double to) {
+        if (to - from > bestLength) {
+            bestLength = to - from;
+            best = {from, to};
+        }
+    };
+    for (const auto& [from, to] : std::as_const(blocked)) {
+        if (from - kOff >= start)
+            offer(start, std::min(hi, from - kOff));
+        start = std::max(start, to + kOff);
+        if (start > hi)
+            break;
+    }
+    if (start <= hi)
+        offer(start, hi);
+    if (bestLength < 0.0 || bestLength < kLeastSlotSpacing * (count - 1))
+        return {lo, hi};
+    return best;
+}
+
 void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, const QList<double>& fixed)
 {
     const bool alongY = sideRunsAlongY(side);
@@ -80,7 +154,9 @@ void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, c
                               : QPointF(box.left() - kLoopCornerReach + loop, box.center().y()));
     }
 
-    // Spreading order: by the far end's coordinate along the side, then across it, then by edge id.
+    // Spreading order: by the far end's coordinate along the side, then across it, then in the order the
+    // entity took the slots (its edges' order in the document). Not by edge id: an import gives its edges
+    // new ids every time, and the same file must give the same routes.
     QList<int> order;
     for (int i = 0; i < sideSlots.size(); ++i)
         order.append(i);
@@ -91,13 +167,12 @@ void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, c
             return a1 < b1;
         const double a2 = alongY ? farEnds[a].x() : farEnds[a].y();
         const double b2 = alongY ? farEnds[b].x() : farEnds[b].y();
-        if (!qFuzzyCompare(a2, b2))
-            return a2 < b2;
-        return sideSlots[a]->edge->id() < sideSlots[b]->edge->id();
+        return !qFuzzyCompare(a2, b2) && a2 < b2;
     });
 
     const QRectF r = entity->rect();
-    const auto [lo, hi] = slotRangeOnSide(r, side);
+    const auto [sideLo, sideHi] = slotRangeOnSide(r, side);
+    const auto [lo, hi] = freeSlotRange(entity, side, sideLo, sideHi, int(sideSlots.size()));
 
     QList<double> wanted;
     for (int i : order) {
@@ -145,14 +220,11 @@ QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity)
 
 bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b)
 {
-    // Edges with a missing end sort after all others; equal lengths go by id, so the order is total.
+    // Edges with a missing end sort after all others. Equal lengths are equal: the stable sort keeps them
+    // in the order given, not by id, since an import gives its edges new ids every time.
     const double la = hasBothEnds(a) ? edgeLength(a) : -1.0;
     const double lb = hasBothEnds(b) ? edgeLength(b) : -1.0;
-    if (la != lb)
-        return la > lb;
-    const QString ida = a ? a->id() : QString();
-    const QString idb = b ? b->id() : QString();
-    return ida < idb;
+    return la > lb;
 }
 
 QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi)
@@ -234,125 +306,17 @@ void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly, const QSet<
     }
 }
 
-namespace {
-
-// Whether the edge's route touches another entity, or its own two between its first and last segment.
-bool routeTouchesEntities(const EdgeItem* edge)
-{
-    const QList<QPointF>& route = edge->route();
-    if (!edge->scene() || route.size() < 2 || !edge->fromEntity() || !edge->toEntity())
-        return false;
-    const QRectF area = routeBounds(route, 2.0);
-    const QList<QRectF> obstacles =
-        entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
-    const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
-                                 insetRect(edge->toEntity()->sceneBoundingRect())};
-    return routeHitCount(route, obstacles, endRects, 0) > 0;
-}
-
-// Routes that still run through an entity take the search's route for their sides where one exists,
-// else the route of the first side pair that has one. The others keep theirs. Gives the positions of the
-// edges whose route changed. The mended routes keep off the lanes of the routes of `laid` (`edges` among
-// them), asked for only when a route needs mending.
-QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function<QList<EdgeItem*>()>& laid)
-{
-    QList<int> mended;
-    std::optional<OrthogonalRouteSearch::TakenLanes> lanes;
-    for (int i = 0; i < edges.size(); ++i) {
-        EdgeItem* edge = edges[i];
-        if (!routeTouchesEntities(edge))
-            continue;
-        if (!lanes) {
-            lanes.emplace();
-            for (const EdgeItem* other : laid())
-                lanes->set(other, other->route());
-        }
-        lanes->set(edge, {});
-        const QList<QPointF> before = edge->route();
-        edge->recomputeRoute();
-        // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
-        if (routeTouchesEntities(edge))
-            edge->moveToSidesWithCleanRoute();
-        lanes->set(edge, edge->route());
-        if (edge->route() != before)
-            mended.append(i);
-    }
-    return mended;
-}
-
-// Whether a segment of the route meets `zone`.
-bool routeRunsNear(const QList<QPointF>& route, const QRectF& zone)
-{
-    for (qsizetype i = 0; i + 1 < route.size(); ++i) {
-        if (QRectF(route[i], route[i + 1]).normalized().adjusted(-0.01, -0.01, 0.01, 0.01).intersects(zone))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted)
-{
-    QList<EdgeItem*> edges = rerouted;
-    QGraphicsScene* const scene = moved.isEmpty() ? nullptr : moved.first()->scene();
-    if (!scene)
-        return edges;
-    QSet<const EdgeItem*> seen(edges.cbegin(), edges.cend());
-    for (const EntityItem* entity : moved) {
-        const QRectF box = entity->sceneBoundingRect().adjusted(-kRouteHalfStroke, -kRouteHalfStroke,
-                                                                kRouteHalfStroke, kRouteHalfStroke);
-        // Many lines' boxes may meet the moved one (lines around it, lines it lies among): only those it
-        // now lies on are mended, the test against its own box alone costing no query of the scene.
-        const QList<QRectF> movedBox{insetRect(entity->sceneBoundingRect())};
-        const QList<QGraphicsItem*> found = scene->items(box, Qt::IntersectsItemBoundingRect);
-        for (QGraphicsItem* item : found) {
-            if (item->type() != EdgeItem::Type)
-                continue;
-            auto* edge = static_cast<EdgeItem*>(item);
-            if (seen.contains(edge) || !edge->fromEntity() || !edge->toEntity() ||
-                edge->fromEntity() == edge->toEntity() || edge->isManualRoute() ||
-                countRectHits(edge->route(), movedBox, 0) == 0 || !routeTouchesEntities(edge))
-                continue;
-            seen.insert(edge);
-            edge->updatePath();
-            edges.append(edge);
-        }
-    }
-    // A loop of another entity that the move brought a box close to takes its lanes elsewhere.
-    for (const EntityItem* entity : moved) {
-        const QRectF zone = entity->sceneBoundingRect().adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap);
-        for (QGraphicsItem* item : scene->items(zone, Qt::IntersectsItemBoundingRect)) {
-            if (item->type() != EdgeItem::Type)
-                continue;
-            auto* edge = static_cast<EdgeItem*>(item);
-            if (seen.contains(edge) || !edge->fromEntity() || edge->fromEntity() != edge->toEntity() ||
-                edge->isManualRoute() || !routeRunsNear(edge->route(), zone))
-                continue;
-            seen.insert(edge);
-            edge->updatePath();
-            edges.append(edge);
-        }
-    }
-    mendCrossingRoutes(edges, [scene] {
-        QList<EdgeItem*> all;
-        for (QGraphicsItem* item : scene->items()) {
-            if (item->type() == EdgeItem::Type)
-                all.append(static_cast<EdgeItem*>(item));
-        }
-        return all;
-    });
-    return edges;
-}
-
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
 {
     // No entity moves from here on.
-    const LayoutObstacleCache obstacles(entities.isEmpty() ? nullptr : entities.first()->scene());
-    const bool mend = OrthogonalRouteSearch::active();
+    QGraphicsScene* const scene = entities.isEmpty() ? nullptr : entities.first()->scene();
+    const LayoutObstacleCache obstacles(scene);
+    std::optional<RoutingSession> alone;
+    RoutingSession& session = scene ? SceneRoutingSession::of(scene) : alone.emplace();
+    const bool mend = session.searchActive();
     {
         // The steps below route exactly as without the search; what still crosses is mended afterwards.
-        const OrthogonalRouteSearch::Suspension plainSteps;
+        const RoutingSession::Suspension plainSteps(session);
         tidyEdgeSteps(edges, entities);
         // The entity moves' queued refreshes would otherwise run after the mending and undo it.
         if (mend && EdgeItem::batchedUpdates())
@@ -364,7 +328,8 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         return;
     // The mended routes share the lanes between the boxes with other routes: they spread off the lines
     // beside them where the moved route still touches no box. No other route moves.
-    const QList<int> mended = mendCrossingRoutes(edges, [&edges] { return edges; });
+    const QList<int> mended = mendCrossingRoutes(
+        edges, [&edges] { return edges; }, session);
     QList<bool> movable(edges.size(), false);
     for (int i : mended)
         movable[i] = true;
@@ -381,11 +346,17 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
     for (EntityItem* entity : entities)
         distributeEntitySlots(entity);
 
-    // Longest first, so the long routes take the free channels before the short ones fill in.
+    // Longest first, so the long routes take the free channels before the short ones fill in; eight at a
+    // time through the routing room, the queued events served between.
     std::stable_sort(edges.begin(), edges.end(), edgeLengthGreater);
-    for (int i = 0; i < edges.size(); ++i) {
-        edges[i]->updatePath();
-        if ((i + 1) % 8 == 0)
+    QGraphicsScene* const scene = edges.isEmpty() ? nullptr : edges.first()->scene();
+    std::optional<RoutingSession> alone;
+    RoutingSession& session = scene ? SceneRoutingSession::of(scene) : alone.emplace();
+    constexpr int kServedEvery = 8;
+    for (int start = 0; start < edges.size(); start += kServedEvery) {
+        const QList<EdgeItem*> batch = edges.mid(start, kServedEvery);
+        routeEdgeItems(batch, QList<bool>(batch.size(), true), session, false);
+        if (start + kServedEvery <= edges.size())
             serveLayoutEvents();
     }
 
@@ -399,10 +370,10 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
     }
     if (!repaired.isEmpty()) {
         repaired.distributeSlots();
-        for (EdgeItem* edge : edges) {
-            if (repaired.contains(edge->fromEntity()) || repaired.contains(edge->toEntity()))
-                edge->updatePath();
-        }
+        QList<bool> anew;
+        for (EdgeItem* edge : edges)
+            anew.append(repaired.contains(edge->fromEntity()) || repaired.contains(edge->toEntity()));
+        routeEdgeItems(edges, anew, session, false);
     }
 
     // Every edge weighs its route against the other side pairs; then every route is recomputed.

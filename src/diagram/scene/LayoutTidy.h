@@ -1,7 +1,7 @@
 #pragma once
 
-// The tidy-up spreads bundled lines too; the load does the same with routes it finds.
-#include "diagram/scene/LayoutSpread.h"
+// The tidy-up spreads bundled lines too and mends crossing routes, as a drag does.
+#include "diagram/edges/EdgeRoutePasses.h"
 
 #include <QList>
 #include <QPointF>
@@ -26,12 +26,6 @@ void serveLayoutEvents();
 // changes.
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
-// After entities were dragged, where `rerouted` are the edges already routed anew: an edge of other
-// entities whose route now runs under a moved entity is routed anew too (a route drawn by hand stays), and
-// every one of these that still touches an entity it does not join takes a clean route where one exists.
-// Gives `rerouted` with the edges routed here after it.
-QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted);
-
 // The steps of tidyEdgesAfterLayout before any mending, with the router as it is called.
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
@@ -46,7 +40,8 @@ void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
 QList<double> spreadSlotTargetsAround(const QList<double>& wanted, double lo, double hi,
                                       const QList<double>& fixed);
 
-// The order of the update pass: longer edges (distance of the two box centres) first, then by id.
+// The order of the update pass: longer edges (distance of the two box centres) first; edges of equal
+// length are equal (a stable sort keeps them in the order given).
 bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);
 
 // Scene centre of the box at the other end of `edge` seen from `entity`; entity's own when there is none.

@@ -1,13 +1,9 @@
 // Spreading of lines that run side by side: each bundle of close parallel segments re-spaced as a set.
-#include "diagram/scene/LayoutSpread.h"
+#include "diagram/routing/RouteSpreading.h"
 
-#include "diagram/edges/EdgeItem.h"
-#include "diagram/edges/LayoutObstacleCache.h"
-#include "diagram/items/EntityItem.h"
 #include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/RouteGeometry.h"
 
-#include <QGraphicsScene>
 #include <QHash>
 #include <QSet>
 
@@ -25,8 +21,7 @@ constexpr double kGap = kLineGap;
 constexpr double kLeastGap = kLeastLineGap;
 // The gaps tried, widest first.
 constexpr double kGaps[] = {kGap, kMiddleLineGap, kLeastGap};
-// The farthest a segment moves: farther, the line would leave the corridor it was routed through.
-constexpr double kReach = 48.0;
+constexpr double kReach = kSpreadReach;
 // A moved line keeps this far from an entity's hit zone, or as far as it was when that is less.
 constexpr double kClearance = kSpreadBoxClearance;
 // Segments that share less of their range than this do not run side by side.
@@ -816,13 +811,6 @@ private:
     QList<QHash<int, int>> m_ids;
 };
 
-bool movesFreely(const EdgeItem* edge)
-{
-    return edge && edge->scene() && edge->fromEntity() && edge->toEntity() &&
-           edge->fromEntity() != edge->toEntity() && !edge->isEntityViewEdge() && !edge->isManualRoute() &&
-           edge->route().size() >= 4;
-}
-
 } // namespace
 
 bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, qint64* candidates)
@@ -871,67 +859,4 @@ bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obsta
     if (candidates)
         *candidates += examined;
     return changed;
-}
-
-void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable)
-{
-    QList<SpreadRoute> routes;
-    QGraphicsScene* scene = nullptr;
-    int moving = 0;
-    for (int i = 0; i < edges.size(); ++i) {
-        const EdgeItem* edge = edges[i];
-        SpreadRoute route;
-        if (edge)
-            route.points = edge->route();
-        route.movable = movable.value(i) && movesFreely(edge);
-        if (route.movable) {
-            route.endRects = {insetRect(edge->fromEntity()->sceneBoundingRect()),
-                              insetRect(edge->toEntity()->sceneBoundingRect())};
-            scene = edge->scene();
-            ++moving;
-        }
-        routes.append(route);
-    }
-    if (moving == 0)
-        return;
-    // Many routes ask for the entities near them: one snapshot of the boxes answers faster than the scene.
-    std::optional<LayoutObstacleCache> cache;
-    if (moving > 32 && !LayoutObstacleCache::active(scene))
-        cache.emplace(scene);
-    const SpreadObstacles obstacles = [&edges](int route, const QRectF& region) {
-        const EdgeItem* edge = edges[route];
-        return entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &region);
-    };
-    if (!spreadRouteBundles(routes, obstacles))
-        return;
-    for (int i = 0; i < edges.size(); ++i) {
-        if (routes[i].movable && routes[i].points != edges[i]->route())
-            edges[i]->applyRoute(routes[i].points);
-    }
-}
-
-void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved)
-{
-    if (!scene || moved.isEmpty())
-        return;
-    // Only the lines that a moved route's segments can come near matter.
-    QRectF area;
-    for (const EdgeItem* edge : moved) {
-        if (edge)
-            area |= routeBounds(edge->route(), kReach + kGap);
-    }
-    QList<EdgeItem*> edges = moved;
-    QList<bool> movable(moved.size(), true);
-    const QSet<const EdgeItem*> own(moved.cbegin(), moved.cend());
-    const QList<QGraphicsItem*> near = scene->items(area, Qt::IntersectsItemBoundingRect);
-    for (QGraphicsItem* item : near) {
-        if (item->type() != EdgeItem::Type)
-            continue;
-        auto* edge = static_cast<EdgeItem*>(item);
-        if (!own.contains(edge)) {
-            edges.append(edge);
-            movable.append(false);
-        }
-    }
-    spreadBundledSegments(edges, movable);
 }

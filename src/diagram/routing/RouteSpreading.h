@@ -7,10 +7,10 @@
 
 #include <functional>
 
-class EdgeItem;
-class QGraphicsScene;
-
 // Spreading of relationship lines that run side by side so close that they read as one line.
+
+// The farthest a segment moves: farther, the line would leave the corridor it was routed through.
+constexpr double kSpreadReach = 48.0;
 
 // One route for spreadRouteBundles: its corner points, whether its inner segments (neither the first nor
 // the last) may move, and the inset boxes of its own two entities, which its inner segments must not touch.
@@ -32,12 +32,3 @@ using SpreadObstacles = std::function<QList<QRectF>(int route, const QRectF& reg
 // route changed; adds to `candidates`, when given, the candidate segments its queries looked at.
 bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles,
                         qint64* candidates = nullptr);
-
-// spreadRouteBundles over the routes of the edges, the edges marked movable (a list parallel to `edges`)
-// moving; edges without both entities, loops and routes drawn by hand stay as they are. The other edges'
-// routes count as lines to keep away from.
-void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable);
-
-// After entities were dragged: spreads the routes of `moved` (the edges that were re-routed) off the
-// lines of the scene's edges near them; no other edge changes.
-void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved);

@@ -1,0 +1,267 @@
+#include "diagram/edges/EdgeRoutePasses.h"
+
+#include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/LayoutObstacleCache.h"
+#include "diagram/edges/SceneRoutingSession.h"
+#include "diagram/items/EntityItem.h"
+#include "diagram/items/SlotItem.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/RouteEdges.h"
+#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RouteSpreading.h"
+#include "diagram/routing/RoutingSession.h"
+
+#include <QGraphicsScene>
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+
+namespace {
+
+bool movesFreely(const EdgeItem* edge)
+{
+    return edge && edge->scene() && edge->fromEntity() && edge->toEntity() &&
+           edge->fromEntity() != edge->toEntity() && !edge->isEntityViewEdge() && !edge->isManualRoute() &&
+           edge->route().size() >= 4;
+}
+
+// The scene's boxes and the edges as plain lines for the routing room, and their routes back.
+struct SceneLines {
+    // `take[i]`: edge i is routed, or spread, and takes its route back; the others are kept as they are.
+    SceneLines(QGraphicsScene* scene, const QList<EdgeItem*>& sceneEdges, const QList<bool>& take)
+        : edges(sceneEdges)
+    {
+        // While a snapshot of the boxes is in use no entity moves: its boxes are the scene's.
+        const RoutingSession* session = SceneRoutingSession::find(scene);
+        const ObstacleSnapshot* snapshot = session ? session->snapshot() : nullptr;
+        const QList<ObstacleSnapshot::Box> all =
+            snapshot ? snapshot->boxes() : LayoutObstacleCache::entityBoxes(scene);
+        QHash<const void*, int> boxOf;
+        boxOf.reserve(all.size());
+        for (const ObstacleSnapshot::Box& box : all) {
+            boxOf.insert(box.key, int(boxes.rects.size()));
+            boxes.rects.append(box.box);
+        }
+        auto indexOf = [&boxOf](const EntityItem* entity) {
+            return boxOf.value(static_cast<const QGraphicsItem*>(entity), -1);
+        };
+        for (int i = 0; i < edges.size(); ++i) {
+            const EdgeItem* edge = edges[i];
+            EdgeRoute route;
+            route.role = take.value(i) ? EdgeRoute::Role::Route : EdgeRoute::Role::Keep;
+            route.spreads = take.value(i);
+            if (edge) {
+                route.points = edge->route();
+                if (edge->fromSlot() && edge->toSlot()) {
+                    route.fromBox = indexOf(edge->fromEntity());
+                    route.toBox = indexOf(edge->toEntity());
+                    route.fromPort = edge->fromSlot()->anchorScenePos();
+                    route.fromSide = edge->fromSlot()->side;
+                    route.toPort = edge->toSlot()->anchorScenePos();
+                    route.toSide = edge->toSlot()->side;
+                }
+            }
+            taken.append(take.value(i) && edge);
+            routes.append(route);
+        }
+    }
+
+    // The routes of the taken edges between two boxes shown by their edges: all, or those that changed.
+    void apply(const QList<EdgeRoute>& result, bool changedOnly) const
+    {
+        for (int i = 0; i < edges.size(); ++i) {
+            const EdgeRoute& r = result[i];
+            if (!taken[i] || r.fromBox < 0 || r.toBox < 0 || r.fromBox == r.toBox)
+                continue;
+            if (!changedOnly || r.points != edges[i]->route())
+                edges[i]->setRoutePoints(r.points);
+        }
+    }
+
+    RouteBoxes boxes;
+    QList<EdgeRoute> routes;
+    const QList<EdgeItem*>& edges;
+    QList<bool> taken;
+};
+
+// Whether a segment of the route meets `zone`.
+bool routeRunsNear(const QList<QPointF>& route, const QRectF& zone)
+{
+    for (qsizetype i = 0; i + 1 < route.size(); ++i) {
+        if (QRectF(route[i], route[i + 1]).normalized().adjusted(-0.01, -0.01, 0.01, 0.01).intersects(zone))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool routeTouchesEntities(const EdgeItem* edge)
+{
+    const QList<QPointF>& route = edge->route();
+    if (!edge->scene() || route.size() < 2 || !edge->fromEntity() || !edge->toEntity())
+        return false;
+    const QRectF area = routeBounds(route, 2.0);
+    const QList<QRectF> obstacles =
+        entityObstacles(edge->scene(), edge->fromEntity(), edge->toEntity(), &area);
+    const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
+                                 insetRect(edge->toEntity()->sceneBoundingRect())};
+    return routeHitCount(route, obstacles, endRects, 0) > 0;
+}
+
+QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function<QList<EdgeItem*>()>& laid,
+                              RoutingSession& session)
+{
+    QList<int> mended;
+    std::optional<RoutingSession::LaidLanes> laidLanes;
+    for (int i = 0; i < edges.size(); ++i) {
+        EdgeItem* edge = edges[i];
+        if (!routeTouchesEntities(edge))
+            continue;
+        if (!laidLanes) {
+            laidLanes.emplace(session);
+            for (const EdgeItem* other : laid())
+                laidLanes->lanes().set(other, other->route());
+        }
+        OrthogonalRouteSearch::TakenLanes& lanes = laidLanes->lanes();
+        lanes.set(edge, {});
+        const QList<QPointF> before = edge->route();
+        edge->recomputeRoute();
+        // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
+        if (routeTouchesEntities(edge))
+            edge->moveToSidesWithCleanRoute();
+        lanes.set(edge, edge->route());
+        if (edge->route() != before)
+            mended.append(i);
+    }
+    return mended;
+}
+
+QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted)
+{
+    QList<EdgeItem*> edges = rerouted;
+    QGraphicsScene* const scene = moved.isEmpty() ? nullptr : moved.first()->scene();
+    if (!scene)
+        return edges;
+    QSet<const EdgeItem*> seen(edges.cbegin(), edges.cend());
+    for (const EntityItem* entity : moved) {
+        const QRectF box = entity->sceneBoundingRect().adjusted(-kRouteHalfStroke, -kRouteHalfStroke,
+                                                                kRouteHalfStroke, kRouteHalfStroke);
+        // Many lines' boxes may meet the moved one (lines around it, lines it lies among): only those it
+        // now lies on are mended, the test against its own box alone costing no query of the scene.
+        const QList<QRectF> movedBox{insetRect(entity->sceneBoundingRect())};
+        const QList<QGraphicsItem*> found = scene->items(box, Qt::IntersectsItemBoundingRect);
+        for (QGraphicsItem* item : found) {
+            if (item->type() != EdgeItem::Type)
+                continue;
+            auto* edge = static_cast<EdgeItem*>(item);
+            if (seen.contains(edge) || !edge->fromEntity() || !edge->toEntity() ||
+                edge->fromEntity() == edge->toEntity() || edge->isManualRoute() ||
+                countRectHits(edge->route(), movedBox, 0) == 0 || !routeTouchesEntities(edge))
+                continue;
+            seen.insert(edge);
+            edge->updatePath();
+            edges.append(edge);
+        }
+    }
+    // A loop of another entity that the move brought a box close to takes its lanes elsewhere.
+    for (const EntityItem* entity : moved) {
+        const QRectF zone = entity->sceneBoundingRect().adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap);
+        for (QGraphicsItem* item : scene->items(zone, Qt::IntersectsItemBoundingRect)) {
+            if (item->type() != EdgeItem::Type)
+                continue;
+            auto* edge = static_cast<EdgeItem*>(item);
+            if (seen.contains(edge) || !edge->fromEntity() || edge->fromEntity() != edge->toEntity() ||
+                edge->isManualRoute() || !routeRunsNear(edge->route(), zone))
+                continue;
+            seen.insert(edge);
+            edge->updatePath();
+            edges.append(edge);
+        }
+    }
+    mendCrossingRoutes(
+        edges,
+        [scene] {
+            QList<EdgeItem*> all;
+            for (QGraphicsItem* item : scene->items()) {
+                if (item->type() == EdgeItem::Type)
+                    all.append(static_cast<EdgeItem*>(item));
+            }
+            return all;
+        },
+        SceneRoutingSession::of(scene));
+    return edges;
+}
+
+void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable)
+{
+    QGraphicsScene* scene = nullptr;
+    QList<bool> moving(edges.size(), false);
+    for (int i = 0; i < edges.size(); ++i) {
+        moving[i] = movable.value(i) && movesFreely(edges[i]);
+        if (moving[i])
+            scene = edges[i]->scene();
+    }
+    if (!scene)
+        return;
+    const SceneLines lines(scene, edges, moving);
+    QList<EdgeRoute> routes = lines.routes;
+    spreadEdgeRoutes(routes, lines.boxes, SceneRoutingSession::of(scene));
+    lines.apply(routes, true);
+}
+
+void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, RoutingSession& session,
+                    bool spread)
+{
+    QGraphicsScene* scene = nullptr;
+    for (int i = 0; i < edges.size() && !scene; ++i)
+        scene = route.value(i) && edges[i] ? edges[i]->scene() : nullptr;
+    if (!scene)
+        return;
+    // A loop goes round its own box only: its edge lays it, and the routes after it keep off it.
+    QList<bool> loop(edges.size(), false);
+    for (int i = 0; i < edges.size(); ++i) {
+        EdgeItem* edge = edges[i];
+        loop[i] = route.value(i) && edge && edge->fromEntity() && edge->fromEntity() == edge->toEntity();
+        if (loop[i])
+            edge->updatePath();
+    }
+    SceneLines lines(scene, edges, route);
+    QList<EdgeRoute> routes = lines.routes;
+    for (int i = 0; i < edges.size(); ++i) {
+        if (loop[i]) {
+            routes[i].role = EdgeRoute::Role::Laid;
+            routes[i].points = edges[i]->route();
+        }
+        routes[i].spreads = spread && route.value(i) && edges[i] && !edges[i]->isEntityViewEdge();
+    }
+    routeEdges(routes, lines.boxes, session);
+    lines.apply(routes, false);
+}
+
+void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved)
+{
+    if (!scene || moved.isEmpty())
+        return;
+    // Only the lines that a moved route's segments can come near matter.
+    QRectF area;
+    for (const EdgeItem* edge : moved) {
+        if (edge)
+            area |= routeBounds(edge->route(), kSpreadReach + kLineGap);
+    }
+    QList<EdgeItem*> edges = moved;
+    QList<bool> movable(moved.size(), true);
+    const QSet<const EdgeItem*> own(moved.cbegin(), moved.cend());
+    const QList<QGraphicsItem*> near = scene->items(area, Qt::IntersectsItemBoundingRect);
+    for (QGraphicsItem* item : near) {
+        if (item->type() != EdgeItem::Type)
+            continue;
+        auto* edge = static_cast<EdgeItem*>(item);
+        if (!own.contains(edge)) {
+            edges.append(edge);
+            movable.append(false);
+        }
+    }
+    spreadBundledSegments(edges, movable);
+}

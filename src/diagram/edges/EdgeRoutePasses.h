@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+
+class EdgeItem;
+class EntityItem;
+class QGraphicsScene;
+class RoutingSession;
+
+// The passes over the routes of a scene's edges: they hand the edges to the routing room as plain lines
+// (routeEdges, spreadEdgeRoutes) or route them one by one, and show what comes back.
+
+// Routes the edges marked in `route` (a list parallel to `edges`) one after the other through
+// routeEdges, among the boxes of their scene as they stand, and moves the routes found apart where they
+// run close beside each other (unless `spread` is off); the other edges' routes stay and count as lines
+// to keep off. A loop is laid by its edge.
+void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, RoutingSession& session,
+                    bool spread = true);
+
+// The spreading of routes over the edges' routes, the edges marked movable (a list parallel to `edges`)
+// moving; edges without both entities, loops, lines of entity views and routes drawn by hand stay as they
+// are. The other edges' routes count as lines to keep away from.
+void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable);
+
+// After entities were dragged: spreads the routes of `moved` (the edges that were re-routed) off the
+// lines of the scene's edges near them; no other edge changes.
+void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved);
+
+// Whether the edge's route touches another entity, or its own two between its first and last segment.
+bool routeTouchesEntities(const EdgeItem* edge);
+
+// Routes that still run through an entity take the search's route for their sides where one exists,
+// else the route of the first side pair that has one. The others keep theirs. Gives the positions of the
+// edges whose route changed. The mended routes keep off the lanes of the routes of `laid` (`edges` among
+// them), asked for only when a route needs mending.
+QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function<QList<EdgeItem*>()>& laid,
+                              RoutingSession& session);
+
+// After entities were dragged, where `rerouted` are the edges already routed anew: an edge of other
+// entities whose route now runs under a moved entity is routed anew too (a route drawn by hand stays), and
+// every one of these that still touches an entity it does not join takes a clean route where one exists.
+// Gives `rerouted` with the edges routed here after it.
+QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted);

@@ -1,0 +1,129 @@
+#include "diagram/routing/RouteEdges.h"
+
+#include "diagram/routing/CandidateRouter.h"
+#include "diagram/routing/ObstacleSnapshot.h"
+#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RouteSpreading.h"
+#include "diagram/routing/RoutingSession.h"
+
+#include <optional>
+
+namespace {
+
+using Role = EdgeRoute::Role;
+
+// The snapshot's key of box `index`; none (null) for -1.
+const void* keyOf(int index)
+{
+    return reinterpret_cast<const void*>(quintptr(index + 1));
+}
+
+QList<ObstacleSnapshot::Box> keyedBoxes(const RouteBoxes& boxes)
+{
+    QList<ObstacleSnapshot::Box> keyed;
+    keyed.reserve(boxes.rects.size());
+    for (int i = 0; i < int(boxes.rects.size()); ++i)
+        keyed.append({keyOf(i), boxes.rects[i]});
+    return keyed;
+}
+
+// The route of a line between two different boxes, with what the session says.
+QList<QPointF> routeOf(const EdgeRoute& e, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                       RoutingSession& session)
+{
+    const void* from = keyOf(e.fromBox);
+    const void* to = keyOf(e.toBox);
+    return routeAroundEntities(
+        boxes.rects[e.fromBox], boxes.rects[e.toBox], e.fromPort, e.fromSide, e.toPort, e.toSide,
+        [&](const QRectF& region) { return snapshot.obstacles(from, to, &region); },
+        session.context(from, to));
+}
+
+// As an edge shows a route: simplified, or, where that no longer ends on its slots at right angles, the
+// route of its slots.
+QList<QPointF> shownRoute(const EdgeRoute& e, const QList<QPointF>& route, const RouteBoxes& boxes,
+                          const ObstacleSnapshot& snapshot, RoutingSession& session)
+{
+    const QList<QPointF> simple = simplifyRoute(route);
+    if (simple.size() >= 2 && near(simple.first(), e.fromPort) && near(simple.last(), e.toPort) &&
+        isAxisParallelRoute(simple))
+        return simple;
+    return routeOf(e, boxes, snapshot, session);
+}
+
+// The lines that run close side by side move apart, each route as an edge shows it afterwards.
+void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                 RoutingSession& session)
+{
+    const int count = int(boxes.rects.size());
+    QList<SpreadRoute> spread;
+    spread.reserve(edges.size());
+    bool moving = false;
+    for (const EdgeRoute& e : std::as_const(edges)) {
+        SpreadRoute s;
+        s.points = e.points;
+        s.movable = e.spreads && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 && e.toBox < count &&
+                    e.fromBox != e.toBox && e.points.size() >= 4;
+        if (s.movable) {
+            s.endRects = {insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+            moving = true;
+        }
+        spread.append(s);
+    }
+    if (!moving)
+        return;
+    const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
+        return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
+    };
+    if (!spreadRouteBundles(spread, obstacles))
+        return;
+    for (int i = 0; i < edges.size(); ++i) {
+        if (spread[i].movable && spread[i].points != edges[i].points)
+            edges[i].points = shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
+    }
+}
+
+} // namespace
+
+void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
+{
+    // The lanes are owned by the lines' places in the list.
+    edges.detach();
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const RoutingSession::SnapshotInUse inUse(session, snapshot);
+    const int count = int(boxes.rects.size());
+    auto routed = [count](const EdgeRoute& e) {
+        return e.role == Role::Route && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 &&
+               e.toBox < count && e.fromBox != e.toBox;
+    };
+
+    // Where the search runs, each route keeps off the lanes of the lines laid before it.
+    std::optional<RoutingSession::LaidLanes> lanes;
+    if (session.searchActive()) {
+        lanes.emplace(session);
+        for (const EdgeRoute& e : std::as_const(edges)) {
+            if (e.role == Role::Keep)
+                lanes->lanes().set(&e, e.points);
+        }
+    }
+    for (EdgeRoute& e : edges) {
+        if (e.role == Role::Keep)
+            continue;
+        if (routed(e)) {
+            const QList<QPointF> r = routeOf(e, boxes, snapshot, session);
+            if (r.size() >= 2)
+                e.points = shownRoute(e, r, boxes, snapshot, session);
+        }
+        if (lanes)
+            lanes->lanes().set(&e, e.points);
+    }
+    // Routes found one by one may run a few units apart.
+    spreadAmong(edges, boxes, snapshot, session);
+}
+
+void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
+{
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const RoutingSession::SnapshotInUse inUse(session, snapshot);
+    spreadAmong(edges, boxes, snapshot, session);
+}

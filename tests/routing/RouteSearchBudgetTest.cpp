@@ -1,0 +1,103 @@
+#include "TestRegistry.h"
+
+#include "diagram/routing/OrthogonalRouteSearch.h"
+#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RoutingRules.h"
+
+#include <QtTest>
+
+using S = SlotSide;
+using Route = QList<QPointF>;
+
+namespace {
+
+// A dense field of `columns` x `rows` boxes 165 wide, 170 across and 120 down, 30 to 150 high: the
+// passages between columns are too narrow for a line and the taller boxes close the gap to the row
+// below, so a long route winds through a maze.
+QList<QRectF> denseField(int columns, int rows)
+{
+    QList<QRectF> boxes;
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i)
+            boxes << QRectF(i * 170.0, j * 120.0, 165.0, 30.0 + 24.0 * ((j * columns + i) * 7 % 6));
+    }
+    return boxes;
+}
+
+OrthogonalRouteSearch::ObstacleQuery queryOf(const QList<QRectF>& boxes)
+{
+    return [boxes](const QRectF& region) {
+        QList<QRectF> out;
+        for (const QRectF& b : boxes) {
+            if (b.intersects(region))
+                out << insetRect(b);
+        }
+        return out;
+    };
+}
+
+} // namespace
+
+// The route search expands a bounded number of states per route, however large and maze-like the
+// diagram: it counts them, never times them.
+class RouteSearchBudgetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statesPerRouteStayWithinBudget_data()
+    {
+        QTest::addColumn<bool>("walledIn");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("across a dense field of 1,200 boxes") << false << true;
+        QTest::newRow("to a box walled in among 1,200") << true << false;
+    }
+
+    void statesPerRouteStayWithinBudget()
+    {
+        QFETCH(bool, walledIn);
+        QFETCH(bool, found);
+        const int columns = 40;
+        const int rows = 30;
+        QList<QRectF> field = denseField(columns, rows);
+        // From the right side of a box near the top left corner to the left side of one near the bottom
+        // right: the two ends leave the field's obstacles.
+        const QRectF from = field.at(2 * columns + 2);
+        const QRectF to = field.at((rows - 3) * columns + columns - 4);
+        field.removeAll(from);
+        field.removeAll(to);
+        if (walledIn) {
+            // A closed ring of overlapping boxes round the goal: no route reaches it, and without a bound
+            // the search would try every state of the field first.
+            const QRectF ring = to.adjusted(-12, -12, 12, 12);
+            field << QRectF(ring.left(), ring.top(), ring.width(), 6)
+                  << QRectF(ring.left(), ring.bottom() - 6, ring.width(), 6)
+                  << QRectF(ring.left(), ring.top(), 6, ring.height())
+                  << QRectF(ring.right() - 6, ring.top(), 6, ring.height());
+        }
+        const QPointF fromPort(from.right(), from.center().y());
+        const QPointF toPort(to.left(), to.center().y());
+        OrthogonalRouteSearch::Scratch scratch;
+        const Route route = OrthogonalRouteSearch::find({from, to, fromPort, toPort, S::Right, S::Left},
+                                                        queryOf(field), scratch);
+
+        QVERIFY(scratch.lastExpansions() > 0);
+        QVERIFY2(scratch.lastExpansions() <= kSearchExpansionBudget,
+                 qPrintable(QString::number(scratch.lastExpansions())));
+        QCOMPARE(!route.isEmpty(), found);
+        if (found) {
+            QCOMPARE(route.first(), fromPort);
+            QCOMPARE(route.last(), toPort);
+            QVERIFY(isAxisParallelRoute(route));
+            QList<QRectF> obstacles;
+            for (const QRectF& b : std::as_const(field))
+                obstacles << insetRect(b);
+            QCOMPARE(countRectHits(route, obstacles), 0);
+        } else {
+            // The bound, not the end of the field, stopped it.
+            QCOMPARE(scratch.lastExpansions(), kSearchExpansionBudget);
+        }
+    }
+};
+
+TESSVAR_TEST(RouteSearchBudgetTest)
+#include "RouteSearchBudgetTest.moc"
