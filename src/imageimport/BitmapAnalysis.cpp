@@ -66,6 +66,10 @@ constexpr double kLeastBoxHeight = 22;
 constexpr int kMostRowsOfNarrowTable = 500;
 constexpr double kLeastAspect =
     entity_box::kMinWidth / (entity_box::kHeaderHeight + kMostRowsOfNarrowTable * entity_box::kRowPitch);
+// The lowest title bar: one line of letters at the least height the text readers read, with its
+// outline and rule, as a large diagram reduced to the working bitmap's side draws it (a header of 27
+// units at 0.7 is 19 pixels, less the strokes' growth).
+constexpr double kLeastTitleBandHeight = 10;
 // The widest box lies flat: ten times as wide as high is a banner or a title bar alone, not a table.
 constexpr double kMostAspect = 10;
 
@@ -636,13 +640,14 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
     QList<QRectF> kept;
     // Each kept box filed grown by 2: a candidate that it absorbs or swallows meets that.
     BoxGrid keptGrid(withoutFrames);
-    // A title bar of a wide box is more than ten times as wide as high and fails the size test alone;
-    // kept aside, it still joins the body below it, or the key row under the title would be read as
-    // the title.
+    // A title bar of a wide box is more than ten times as wide as high, and that of a picture reduced to
+    // the working bitmap's side lower than a box: either fails the size test alone. Kept aside, it still
+    // joins the body below it, or the key row under the title would be read as the title.
     QList<QRectF> titleBands;
     for (const QRectF& c : std::as_const(withoutFrames)) {
         if (!passesSizeTest(c)) {
-            if (c.width() >= 36 && c.height() >= 22 && c.width() / c.height() > 10)
+            if (c.width() >= kLeastBoxWidth && c.height() >= kLeastTitleBandHeight &&
+                (c.height() < kLeastBoxHeight || c.width() / c.height() > kMostAspect))
                 titleBands.append(c);
             continue;
         }
@@ -733,7 +738,7 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
 
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes)
 {
-    return linksOfLines(findConnectorLines(bitmap, boxes), [](int, int) { return true; });
+    return linksOfLines(findConnectorLines(bitmap, boxes), [](int, int, const QList<int>&) { return true; });
 }
 
 QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes)
@@ -883,7 +888,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     return lines;
 }
 
-QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::function<bool(int, int)>& related)
+QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
+                                   const std::function<bool(int, int, const QList<int>&)>& related)
 {
     QList<RecognizedLink> links;
     QSet<std::pair<int, int>> recorded;
@@ -895,7 +901,7 @@ QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::fu
         for (int a = 0; a < touched.size(); ++a) {
             for (int b = a + 1; b < touched.size(); ++b) {
                 const std::pair<int, int> pair(touched.at(a), touched.at(b));
-                if (recorded.contains(pair) || (runTogether && !related(pair.first, pair.second)))
+                if (recorded.contains(pair) || (runTogether && !related(pair.first, pair.second, touched)))
                     continue;
                 recorded.insert(pair);
                 RecognizedLink link;
@@ -908,16 +914,49 @@ QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::fu
     return links;
 }
 
-bool columnNamesBox(const RecognizedBox& box, const RecognizedBox& other)
+namespace {
+
+// The stem of the table a title names, its schema left out: "Production.ProductModel" and
+// "[pay].[employee]" name ProductModel and employee. A schema shared by many tables would otherwise be
+// named by every column that begins like it ("ProductID" by "Production.…").
+QString tableStem(const QString& title)
 {
-    if (box.bestAttributeMatchScore(other) >= 8)
-        return true;
-    const QString title = matchStem(other.title);
-    for (const RecognizedAttribute& attribute : box.attributes) {
-        if (!alphanumericLower(attribute.name).endsWith(QLatin1String("id")))
-            continue;
-        const QString stem = matchStem(attribute.name);
-        if (stem.size() >= 4 && title.size() >= 4 && withinOneEdit(stem, title))
+    QString name = title;
+    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return matchStem(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
+}
+
+// How strongly a column's stem names a table's: the same stem, or one the engine misread by a letter
+// ("stoff_id" for staff), most; a table's stem inside the column's ("PS_PARTKEY" for PART) by its length;
+// 0 when it does not name it. Stems of fewer than four letters name nothing: too many columns hold them.
+int namingStrength(const QString& column, const QString& table)
+{
+    constexpr int kLeastStem = 4;
+    if (column.size() < kLeastStem || table.size() < kLeastStem)
+        return 0;
+    if (withinOneEdit(column, table))
+        return 1000 + int(table.size());
+    return column.contains(table) ? int(table.size()) : 0;
+}
+
+} // namespace
+
+bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const QList<int>& among)
+{
+    for (const RecognizedAttribute& attribute : boxes.at(box).attributes) {
+        const QString column = matchStem(attribute.name);
+        int best = 0;
+        int named = -1;
+        for (int candidate : among) {
+            if (candidate == box)
+                continue;
+            const int strength = namingStrength(column, tableStem(boxes.at(candidate).title));
+            if (strength > best) {
+                best = strength;
+                named = candidate;
+            }
+        }
+        if (named == other)
             return true;
     }
     return false;

@@ -54,8 +54,9 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
 // the order the lines were found.
 QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes);
 // The links of lines: every pair of boxes a line touches, once, from the smaller index to the larger;
-// of a line across three boxes or more, only the pairs that `related` accepts.
-QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines, const std::function<bool(int, int)>& related);
+// of a line across three boxes or more, only the pairs that `related` accepts (given the line's boxes).
+QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
+                                   const std::function<bool(int, int, const QList<int>&)>& related);
 // The usual height of the letters of a thresholded picture: the median height of the ink specks shaped
 // like glyphs (neither dots nor lines), or 0 where there are too few to tell. The first few hundred tell.
 double typicalLetterHeight(const QImage& thresholded);
@@ -64,10 +65,10 @@ double typicalLetterHeight(const QImage& thresholded);
 // the gaps between its letters). Null without such a rule in the upper half. Taken from the box itself,
 // it holds at any scale, where a band of fixed height reaches into the first rows of a small picture.
 QRectF titleBandAbove(const QImage& bitmap, const QRectF& box);
-// Whether a column of one box names the other box: the key guess's score of 8 or more, or, for names
-// the engine misread by one letter ("stoff_id" for staff), stems of four letters or more one letter
-// apart.
-bool columnNamesBox(const RecognizedBox& box, const RecognizedBox& other);
+// Whether a column of box `box` names box `other`, of the boxes `among` (a line's): the one whose table
+// name, its schema left out, the column's stem spells (within a letter misread, "stoff_id" for staff) or
+// holds, the longest such name winning ("ProductModelID" names ProductModel, not Product).
+bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const QList<int>& among);
 // The whole analysis into result (boxes, their texts, links); false without a box, result untouched.
 // Its stages, in order, are listed in RecognitionPipeline.cpp.
 bool analyzeRasterImage(const QImage& picture, RecognitionResult& result);

@@ -14,11 +14,12 @@
 
 namespace {
 
-// The characters a title may hold, besides the space.
+// The characters a title may hold, besides the space: brackets too, which a title that names its schema
+// ("[sales].[orders]") or a kind ("reading (raw)") carries.
 const QString& titleCharacters()
 {
     static const QString characters =
-        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-");
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-[]()");
     return characters;
 }
 
@@ -701,18 +702,25 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     widest.resize(std::min<size_t>(widest.size(), 3));
     // The widest titles placed once at the guessed scale; at each scale tried, their cells' pitch changes
     // about the same centre and baseline.
+    // Their cells are counted there too, once: a title holds as many characters at any scale, and the
+    // ink's width gives them only to within one (brackets at a title's ends stand further in from their
+    // cells' edges than letters do), where a count fitted anew at each scale lets a wrong scale fit.
     std::vector<double> baselines;
+    std::vector<int> cellCounts;
     {
         TemplateSet set(guess, kPhases);
-        for (size_t i : widest)
-            baselines.push_back(readBand(prepared[i], set, false).placement.baseline);
+        for (size_t i : widest) {
+            const BandReading read = readBand(prepared[i], set, false);
+            baselines.push_back(read.placement.baseline);
+            cellCounts.push_back(std::max(1, read.placement.cells));
+        }
     }
     const auto fit = [&](double zoom) {
         TemplateSet set(zoom, kPhases);
         double total = 0;
         for (size_t k = 0; k < widest.size(); ++k) {
             const Band& band = prepared[widest[k]];
-            const int cells = cellsOver(band, set);
+            const int cells = cellCounts[k];
             const Placement start{inkCentre(band) - cells * set.advance() / 2, baselines[k], cells};
             double best = -2;
             forEachPlacement(band, set, cells, 0.5, &start, [&](const Placement& p) {

@@ -88,9 +88,10 @@ QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<Reco
     QList<QRectF> rects;
     for (const RecognizedBox& box : boxes)
         rects.append(box.box);
-    return linksOfLines(findConnectorLines(thresholded, rects), [&boxes](int a, int b) {
-        return columnNamesBox(boxes.at(a), boxes.at(b)) || columnNamesBox(boxes.at(b), boxes.at(a));
-    });
+    return linksOfLines(findConnectorLines(thresholded, rects),
+                        [&boxes](int a, int b, const QList<int>& line) {
+                            return columnNamesBox(boxes, a, b, line) || columnNamesBox(boxes, b, a, line);
+                        });
 }
 
 // Back from the enlarged frame into the frame of the picture's own working bitmap.

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTransform>
 
@@ -182,12 +183,15 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
     for (int y = 0; y < h; ++y) {
         const uchar* line = grey.constScanLine(y);
         int across = 0;
-        for (int x = 0; x < w; ++x) {
-            const bool dark = line[x] < kDark;
+        for (int x = 0; x <= w; ++x) {
+            const bool dark = x < w && line[x] < kDark;
+            // A long run across is marked whole, from its first pixel: an underline is cut out by it.
+            if (!dark && across >= minRun)
+                std::fill_n(ruled.begin() + std::ptrdiff_t(size_t(y) * w + x - across), across, uchar(1));
+            if (x == w)
+                break;
             across = dark ? across + 1 : 0;
             down[x] = dark ? down[x] + 1 : 0;
-            if (across >= minRun)
-                ruled[size_t(y) * w + x] |= 1;
             if (down[x] >= minRun)
                 ruled[size_t(y) * w + x] |= 2;
         }
@@ -209,6 +213,8 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
     // is marked widened by the rim across; the mask is then widened down as the picture is painted.
     constexpr int kRim = 2;
     std::vector<uchar> erase(size_t(w) * size_t(h), 0);
+    std::vector<size_t> rule;
+    std::vector<int> strokeOf(size_t(w) * size_t(h), -1);
     for (const Strokes::Run& run : strokes.runs) {
         const int i = run.stroke;
         if (!any[i])
@@ -221,6 +227,46 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
             uchar* row = erase.data() + size_t(run.y) * w;
             std::fill(row + std::max(0, run.left - kRim), row + std::min(w - 1, run.right + kRim) + 1,
                       uchar(1));
+        } else {
+            const uchar* r = ruled.data() + size_t(run.y) * w;
+            for (int x = run.left; x <= run.right; ++x) {
+                if (r[x] & 1) {
+                    rule.push_back(size_t(run.y) * w + x);
+                    strokeOf[size_t(run.y) * w + x] = i;
+                }
+            }
+        }
+    }
+    // An underline's rule is cut out whole where it lies under its letters. Kept under the stems that
+    // meet it, it left a row of stubs under a key of capitals, read as a row of its own ("eee"). Where
+    // it runs through their feet (ink of the letters lies below it), cutting it would leave their feet
+    // as a row of their own ("eetor" under "actor_id"): that underline stays.
+    std::vector<uchar> isRule(size_t(w) * size_t(h), 0);
+    for (size_t at : rule)
+        isRule[at] = 1;
+    std::vector<int> feetBelow(count, 0);
+    for (size_t at : rule) {
+        const size_t below = at + size_t(w);
+        const int y = int(at / size_t(w));
+        if (y + 1 < h && !isRule[below] && grey.constScanLine(y + 1)[at % size_t(w)] < kDark)
+            ++feetBelow[size_t(strokeOf[at])];
+    }
+    // More than a stray pixel or two of the rule's antialiased edge.
+    constexpr int kFeet = 3;
+    // The rule's lighter rim goes with it, a row above and below, but not the darker ink of a letter
+    // touching it: left, the engine read the rim as a word ("eetor").
+    constexpr uchar kRimLight = 100;
+    for (size_t at : rule) {
+        if (feetBelow[size_t(strokeOf[at])] >= kFeet)
+            continue;
+        const int x = int(at % size_t(w));
+        const int y = int(at / size_t(w));
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (y + dy < 0 || y + dy >= h)
+                continue;
+            uchar& pixel = grey.scanLine(y + dy)[x];
+            if (dy == 0 || (!isRule[size_t(y + dy) * w + x] && pixel >= kRimLight))
+                pixel = 255;
         }
     }
     // Row y is painted once the mask's rows up to y + kRim are seen: a pixel goes when its column was
@@ -425,6 +471,48 @@ QString mendDottedZeros(const QImage& original, const QTransform& toPicture, con
     return mended;
 }
 
+// Fonts for code draw l with a serif to the left at its top and a foot to the right: its stem stands in
+// the middle of its ink, where an L's stands at the left edge. The engine reads such an l alone as L
+// ("DispLayName"). Each L whose stem lies past the first third of its ink is taken for an l; the ink is
+// the engine's own picture, where the symbol boxes are its own.
+QString mendFootedL(const QImage& grey, const tesseract::ResultIterator& wordStart, const QString& word)
+{
+    // Past this share of the ink's width the stem is no L's.
+    constexpr double kLeftStem = 0.3;
+    tesseract::ResultIterator it(wordStart);
+    QString spelt, mended;
+    do {
+        const std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!text || !it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+            return word;
+        QString symbol = QString::fromUtf8(text.get());
+        // Only an L after a small letter: in a word of capitals, set in italics, an L's stem leans.
+        const bool afterSmall = !spelt.isEmpty() && spelt.back().isLower();
+        spelt += symbol;
+        if (symbol == QLatin1String("L") && afterSmall) {
+            const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+            int stem = -1, most = 0;
+            for (int x = ink.left(); x <= ink.right(); ++x) {
+                int dark = 0;
+                for (int y = ink.top(); y <= ink.bottom(); ++y)
+                    dark += grey.constScanLine(y)[x] < kDark ? 1 : 0;
+                if (dark > most) {
+                    most = dark;
+                    stem = x;
+                }
+            }
+            // A stem is most of the glyph's height; anything less is no clear stroke to judge by.
+            if (ink.width() > 2 && 2 * most >= ink.height() &&
+                stem - ink.left() > kLeftStem * (ink.width() - 1))
+                symbol = QStringLiteral("l");
+        }
+        mended += symbol;
+    } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+             it.Next(tesseract::RIL_SYMBOL));
+    return spelt.trimmed() == word ? mended.trimmed() : word;
+}
+
 // Fonts for code draw l with a foot and I with bars: the engine reads one such glyph as two symbols
 // lying one over the other, "lL" for the l ("EmplLoyee") and "lI" for the I ("EmployeelId"). Two such
 // symbols whose boxes overlap by half the narrower one are that one glyph; side by side they stay.
@@ -460,6 +548,131 @@ QString mendSplitGlyphs(const tesseract::ResultIterator& wordStart, const QStrin
         mended += texts.at(i);
     }
     return mended;
+}
+
+// A word as the engine read it: its ink's box in the engine's frame, and its text.
+struct EngineWord {
+    QRect ink;
+    QString text;
+};
+
+// Letters of one word stand closer than this share of the glyph height; a space between words is wider.
+constexpr double kLetterGap = 0.4;
+
+// The columns of a word's ink, run on past the engine's box across gaps narrower than a space: the
+// word's whole extent along its line.
+QRect wholeWordExtent(const QImage& grey, const QRect& ink, double glyphHeight)
+{
+    const int gapLimit = std::max(2, int(std::lround(kLetterGap * glyphHeight)));
+    // The band reaches a little above and below the ink read, for an underscore or a descender that
+    // the engine left out.
+    const int reach = int(std::lround(0.25 * glyphHeight));
+    const int top = std::max(0, ink.top() - reach);
+    const int bottom = std::min(grey.height() - 1, ink.bottom() + reach);
+    const auto darkColumn = [&grey, top, bottom](int x) {
+        for (int y = top; y <= bottom; ++y) {
+            if (grey.constScanLine(y)[x] < kDark)
+                return true;
+        }
+        return false;
+    };
+    const auto runOn = [&](int from, int step) {
+        int last = from - step;
+        for (int x = from, gap = 0; x >= 0 && x < grey.width() && gap <= gapLimit; x += step) {
+            if (darkColumn(x)) {
+                last = x;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        return last;
+    };
+    return QRect(QPoint(runOn(ink.left() - 1, -1), ink.top()),
+                 QPoint(runOn(ink.right() + 1, 1), ink.bottom()));
+}
+
+// Whether a word read again alone spells no less than the page's reading did: one word of name characters
+// that holds the first reading's letters and digits in their order. Read alone,
+// a word sometimes gains marks its ink does not hold ("nvarchar'|(15)"); such a reading is no better.
+bool spellsOutRead(const QString& again, const QString& first)
+{
+    static const QString marks = QStringLiteral("_()[].,-");
+    if (!std::all_of(again.cbegin(), again.cend(),
+                     [](QChar c) { return c.isLetterOrNumber() || marks.contains(c); }))
+        return false;
+    qsizetype at = 0;
+    for (const QChar c : first) {
+        if (!c.isLetterOrNumber())
+            continue;
+        at = again.indexOf(c, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// The engine, reading a whole page, now and then leaves a letter or two off a word's end where the word
+// sits close to a rule or is set in bold italic ("mp_n" for "emp_no", "alary" for "salary"): its ink runs
+// on past the box the engine gives it. Such a word is read again alone, as one line, and its reading is
+// taken when it is longer and still one word; words of the page that it covers go with it.
+void rereadCutShortWords(tesseract::TessBaseAPI& api, const QImage& grey, double glyphHeight,
+                         QList<EngineWord>& words)
+{
+    if (!(glyphHeight > 0))
+        return;
+    // Beyond a quarter of a glyph, the ink past the box is a letter, not the rim of the last one.
+    const int leastRunOn = std::max(2, int(std::lround(0.25 * glyphHeight)));
+    // Room around the word, as the engine expects a line to have.
+    const int margin = std::max(4, int(std::lround(0.5 * glyphHeight)));
+    QList<bool> gone(words.size(), false);
+    bool reread = false;
+    for (int i = 0; i < words.size(); ++i) {
+        if (gone.at(i))
+            continue;
+        const QRect ink = words.at(i).ink;
+        const QRect whole = wholeWordExtent(grey, ink, glyphHeight);
+        if (ink.left() - whole.left() < leastRunOn && whole.right() - ink.right() < leastRunOn)
+            continue;
+        const QRect crop = whole.adjusted(-margin, -margin, margin, margin).intersected(grey.rect());
+        const QImage part = grey.copy(crop);
+        if (!reread) {
+            api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+            reread = true;
+        }
+        api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
+        const std::unique_ptr<char[]> text(api.GetUTF8Text());
+        const QString again = text ? QString::fromUtf8(text.get()).trimmed() : QString();
+        // The words of the page that the whole word covers are part of it: the reading must spell them
+        // too, left to right, or it lost what they hold ("decimal(7," for "decimal" and "(7,2)").
+        QList<int> covered;
+        for (int j = 0; j < words.size(); ++j) {
+            if (j == i || (!gone.at(j) && whole.contains(words.at(j).ink.center())))
+                covered.append(j);
+        }
+        std::sort(covered.begin(), covered.end(),
+                  [&words](int a, int b) { return words.at(a).ink.left() < words.at(b).ink.left(); });
+        QString spelt;
+        for (int j : std::as_const(covered))
+            spelt += words.at(j).text;
+        if (again.size() <= words.at(i).text.size() || !spellsOutRead(again, spelt))
+            continue;
+        words[i].text = again;
+        words[i].ink = whole;
+        for (int j : std::as_const(covered)) {
+            if (j != i)
+                gone[j] = true;
+        }
+    }
+    if (reread)
+        api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+    QList<EngineWord> kept;
+    for (int i = 0; i < words.size(); ++i) {
+        if (!gone.at(i))
+            kept.append(words.at(i));
+    }
+    words = kept;
 }
 
 } // namespace
@@ -498,6 +711,7 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
         api.Clear();
         return words;
     }
+    QList<EngineWord> reads;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it) {
         do {
@@ -514,12 +728,20 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
                 continue;
             if (word.contains(QLatin1String("lL")) || word.contains(QLatin1String("lI")))
                 word = mendSplitGlyphs(*it, word);
+            else if (word.contains(QRegularExpression(QStringLiteral("[a-z]L"))))
+                word = mendFootedL(grey, *it, word);
             if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
                 word = mendDottedZeros(original, QTransform::fromScale(backX, backY), *it, word);
-            const QRect ink = inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-            words.append(OcrWord {QRectF(ink.x() * backX, ink.y() * backY, ink.width() * backX, ink.height() * backY),
-                                  word});
+            reads.append(
+                EngineWord{inkWithin(grey, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))), word});
         } while (it->Next(tesseract::RIL_WORD));
+    }
+    it.reset();
+    rereadCutShortWords(api, grey, glyph * scale, reads);
+    for (const EngineWord& read : std::as_const(reads)) {
+        const QRect& ink = read.ink;
+        words.append(OcrWord{
+            QRectF(ink.x() * backX, ink.y() * backY, ink.width() * backX, ink.height() * backY), read.text});
     }
     api.Clear();
     return words;

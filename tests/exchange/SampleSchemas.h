@@ -74,6 +74,12 @@ inline const QList<Sample>& heldOutSamples()
         // 34 tables labelled with verbs, not with the child's columns; a department and its head physician
         // join each other both ways.
         {"hospital", QStringLiteral("hospital-verbs.mmd"), 34, 57},
+        // Written for the picture import: names of digits and underscores (emp_no, w2_box12a, zip_5_4),
+        // keys of three columns that are foreign keys too, titles with their schema in square brackets.
+        {"payroll ledger", QStringLiteral("payroll-ledger.mmd"), 7, 7},
+        // Written for the picture import: a table of 64 columns, titles with words in round brackets, a
+        // self-reference and two relationships from one table to another.
+        {"sensor telemetry", QStringLiteral("sensor-telemetry.mmd"), 4, 5},
     };
     return list;
 }

@@ -364,11 +364,51 @@ private slots:
     {
         QFETCH(QList<QList<int>>, lines);
         QFETCH(LinkPairs, links);
-        const auto related = [](int a, int b) { return (a == 0 && b == 2) || (a == 1 && b == 3); };
+        const auto related = [](int a, int b, const QList<int>&) {
+            return (a == 0 && b == 2) || (a == 1 && b == 3);
+        };
         LinkPairs got;
         for (const RecognizedLink& link : ::linksOfLines(lines, related))
             got.append({link.from, link.to});
         QCOMPARE(got, links);
+    }
+
+    // Of lines run together, which box a column names: the one whose table name it spells or holds,
+    // the longest winning, the schema left out.
+    void columnNamesBox_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("named");
+        const auto row = [](const char* name, const QStringList& titles, const char* column, int named) {
+            QTest::newRow(name) << titles << QString::fromLatin1(column) << named;
+        };
+        row("the same stem", {"Sales.Order", "Sales.Customer"}, "CustomerID", 1);
+        row("a letter misread", {"x", "staff"}, "stoff_id", 1);
+        row("the name inside the column", {"x", "PART"}, "PS_PARTKEY", 1);
+        row("a schema shared is no name", {"x", "Production.ProductModel"}, "ProductID", -1);
+        row("the longest name held", {"x", "Production.Product", "Production.ProductModel"}, "ProductModelID",
+            2);
+        row("a name the column only begins", {"x", "ProductModel"}, "ProductID", -1);
+        row("a schema in brackets", {"x", "[pay].[employee]"}, "emp_employee_id", 1);
+        row("names of three letters name nothing", {"x", "tax"}, "tax_id", -1);
+    }
+    void columnNamesBox()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QString, column);
+        QFETCH(int, named);
+        QList<RecognizedBox> boxes;
+        QList<int> line;
+        for (const QString& title : titles) {
+            RecognizedBox box;
+            box.title = title;
+            line.append(int(boxes.size()));
+            boxes.append(box);
+        }
+        boxes[0].attributes.append({column, QStringLiteral("int")});
+        for (int other = 1; other < boxes.size(); ++other)
+            QCOMPARE(::columnNamesBox(boxes, 0, other, line), other == named);
     }
 
     void merge_data()
@@ -395,6 +435,11 @@ private slots:
         // The title bar of a wide box, 324 × 27, is too flat alone but joins its body.
         QTest::newRow("flat title bar joins its body")
             << R {QRectF(10, 10, 324, 27), QRectF(10, 38, 324, 250)} << R {QRectF(10, 10, 324, 278)};
+        // A diagram reduced to the working bitmap's side draws its title bars lower than a box.
+        QTest::newRow("low title bar joins its body")
+            << R{QRectF(10, 10, 190, 18), QRectF(10, 30, 190, 250)} << R{QRectF(10, 10, 190, 270)};
+        QTest::newRow("a sliver lower than a title bar stays out")
+            << R{QRectF(10, 21, 190, 8), QRectF(10, 30, 190, 250)} << R{QRectF(10, 30, 190, 250)};
         QTest::newRow("flat title bar below a box stays out")
             << R {QRectF(10, 38, 324, 250), QRectF(10, 289, 324, 27)} << R {QRectF(10, 38, 324, 250)};
         QTest::newRow("frame of two dropped")

@@ -3,6 +3,7 @@
 #include "ImageImportTestSupport.h"
 
 #include "imageimport/WindowsOcr.h"
+#include "model/EntityBoxGeometry.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -128,6 +129,52 @@ private slots:
                 read[row] += word.text;
         }
         QCOMPARE(read, types);
+    }
+
+    // Rows as the canvas draws them at 100 %: keys that are foreign keys too in bold italic, underlined,
+    // their names holding digits and underscores; an l among small letters, which the font draws with a
+    // foot. The engine left letters off the underlined names ("mp_n", "dept_n") and read the l as L.
+    void rowsAsTheCanvasDrawsThem()
+    {
+        struct Row {
+            QString name;
+            bool key;
+        };
+        const QList<Row> rows = {{QStringLiteral("emp_no"), true},
+                                 {QStringLiteral("dept_no"), true},
+                                 {QStringLiteral("salary"), false},
+                                 {QStringLiteral("yr_4"), true},
+                                 {QStringLiteral("OwnerDisplayName"), false},
+                                 {QStringLiteral("LastEditDate"), false},
+                                 {QStringLiteral("from_date"), false},
+                                 {QStringLiteral("period_no"), true}};
+        const int pitch = int(entity_box::kRowPitch);
+        QImage picture(360, 40 + pitch * int(rows.size()), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            for (int i = 0; i < rows.size(); ++i) {
+                QFont font = entityRowFont(rows.at(i).key, rows.at(i).key);
+                font.setUnderline(rows.at(i).key);
+                painter.setFont(font);
+                const QRect line(20, 20 + i * pitch, 320, pitch);
+                painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, rows.at(i).name);
+                painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("INT"));
+            }
+        }
+        const QList<OcrWord> words = recognizeTextWithWindowsOcr(picture);
+        if (words.isEmpty() && !engineExpected())
+            QSKIP("tesseract with English data (libtesseract-dev, tesseract-ocr-eng) gave no words");
+        QStringList read(rows.size()), drawn;
+        for (const Row& row : rows)
+            drawn.append(row.name);
+        for (const OcrWord& word : words) {
+            const int row = int((word.rect.center().y() - 20) / pitch);
+            if (word.rect.x() < 200 && row >= 0 && row < read.size())
+                read[row] += word.text;
+        }
+        QCOMPARE(read, drawn);
     }
 
     // A title bar whose outline carries a connector and its end marker just left of the title: outline,

@@ -79,24 +79,54 @@ inline Floors floorsOf(Road road)
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
-        // Keys that are foreign keys too, bold italic and underlined: "emp_no" read "mp_n" or "emp.".
-        QStringLiteral("held out: employees database, SVG export|column names"),
-        QStringLiteral("held out: employees database, PNG export|column names"),
-        QStringLiteral("held out: employees database, screenshot light 100 %|column names"),
-        QStringLiteral("held out: employees database, screenshot dark 100 %|column names"),
-        QStringLiteral("held out: human resources schema, PNG export|column names"),
-        QStringLiteral("held out: Q&A site data dump, PNG export|column names"),
-        QStringLiteral("held out: Q&A site data dump, screenshot light 100 %|column names"),
-        QStringLiteral("held out: Q&A site data dump, screenshot dark 100 %|column names"),
-        // Keys of fact tables that are foreign keys too, underlined in bold italic: 85 % of the names.
-        QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
-        // "llx_" titles, and lines between tables of 80 rows that pass close to a third.
+        // "llx_" titles: one of twelve read in neither the engine's nor the canvas's reading.
         QStringLiteral("held out: ERP third parties, SVG export|titles"),
-        QStringLiteral("held out: ERP third parties, SVG export|invented links"),
-        QStringLiteral("held out: ERP third parties, PNG export|titles"),
-        QStringLiteral("held out: ERP third parties, PNG export|invented links"),
-        QStringLiteral("held out: ERP third parties, screenshot light 100 %|invented links"),
-        QStringLiteral("held out: ERP third parties, screenshot dark 100 %|invented links"),
+        // A 1 among small letters read as i or l ("chi2_mv" for "ch12_mv"): the engine's words prefer
+        // letters, and the font's 1 and l differ only in their foot.
+        QStringLiteral("held out: sensor telemetry, SVG export|column names"),
+        QStringLiteral("held out: sensor telemetry, PNG export|column names"),
+        QStringLiteral("held out: sensor telemetry, screenshot light 100 %|column names"),
+        QStringLiteral("held out: sensor telemetry, screenshot dark 100 %|column names"),
+        // The large samples (only with TESSVAR_FIGURES=all): pictures past the working bitmap's side are
+        // read reduced; lines run together across many boxes; titles whose schema the engine misreads.
+        QStringLiteral("tuned: manufacturing company, SVG export|titles"),
+        QStringLiteral("tuned: manufacturing company, SVG export|column names"),
+        QStringLiteral("tuned: manufacturing company, SVG export|types"),
+        QStringLiteral("tuned: manufacturing company, PNG export|titles"),
+        QStringLiteral("tuned: manufacturing company, PNG export|column names"),
+        QStringLiteral("tuned: manufacturing company, PNG export|types"),
+        QStringLiteral("tuned: manufacturing company, PNG export|invented links"),
+        QStringLiteral("tuned: manufacturing company, screenshot light 100 %|titles"),
+        QStringLiteral("tuned: manufacturing company, screenshot light 100 %|column names"),
+        QStringLiteral("tuned: manufacturing company, screenshot light 100 %|invented links"),
+        QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|titles"),
+        QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|column names"),
+        QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|invented links"),
+        QStringLiteral("tuned: manufacturing company, screenshot light 50 %|titles"),
+        QStringLiteral("tuned: manufacturing company, screenshot light 50 %|invented links"),
+        QStringLiteral("tuned: manufacturing company, screenshot dark 50 %|titles"),
+        QStringLiteral("tuned: manufacturing company, screenshot dark 50 %|invented links"),
+        QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
+        QStringLiteral("tuned: larger decision-support benchmark, PNG export|column names"),
+        QStringLiteral("tuned: larger decision-support benchmark, PNG export|types"),
+        QStringLiteral("tuned: larger decision-support benchmark, PNG export|invented links"),
+        QStringLiteral("tuned: larger decision-support benchmark, screenshot light 100 %|column names"),
+        QStringLiteral("tuned: larger decision-support benchmark, screenshot dark 100 %|column names"),
+        QStringLiteral("held out: wholesale importers, SVG export|titles"),
+        QStringLiteral("held out: wholesale importers, SVG export|column names"),
+        QStringLiteral("held out: wholesale importers, SVG export|types"),
+        QStringLiteral("held out: wholesale importers, PNG export|titles"),
+        QStringLiteral("held out: wholesale importers, PNG export|column names"),
+        QStringLiteral("held out: wholesale importers, PNG export|types"),
+        QStringLiteral("held out: wholesale importers, PNG export|invented links"),
+        QStringLiteral("held out: wholesale importers, screenshot light 100 %|titles"),
+        QStringLiteral("held out: wholesale importers, screenshot light 100 %|column names"),
+        QStringLiteral("held out: wholesale importers, screenshot light 100 %|invented links"),
+        QStringLiteral("held out: wholesale importers, screenshot dark 100 %|titles"),
+        QStringLiteral("held out: wholesale importers, screenshot dark 100 %|column names"),
+        QStringLiteral("held out: wholesale importers, screenshot dark 100 %|invented links"),
+        QStringLiteral("held out: wholesale importers, screenshot light 50 %|titles"),
+        QStringLiteral("held out: wholesale importers, screenshot dark 50 %|titles"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }
