@@ -20,26 +20,6 @@ using namespace picture_goals;
 
 namespace {
 
-bool ocrRequired()
-{
-    return qEnvironmentVariable("CI") == QLatin1String("true");
-}
-
-bool engineReads()
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(24);
-    QImage image(400, 60, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(10, 40), QStringLiteral("customer orders"));
-    }
-    return !recognizePictureWords(image).isEmpty();
-}
-
 // What a diagram shows by title: a table's title and its rows (name and type), and each relationship
 // between two different tables as the titles of its two ends.
 struct Shown {

@@ -3,10 +3,37 @@
 // What a picture of our own canvas must read back, by the road the picture came by, and the rows known to
 // fall short of it: shared by the figures harness and the window's Import from Image tests.
 
+#include "imageimport/WindowsOcr.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 
 namespace picture_goals {
+
+// Under CI the OCR engine must be there; elsewhere a run without it skips the figures.
+inline bool ocrRequired()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
+// Whether the OCR engine reads anything of a plain line of text: without it the figures mean nothing.
+inline bool engineReads()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(24);
+    QImage image(400, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(10, 40), QStringLiteral("customer orders"));
+    }
+    return !recognizePictureWords(image).isEmpty();
+}
 
 enum class Road { Svg, Png, Light100, Dark100, Light50, Dark50 };
 

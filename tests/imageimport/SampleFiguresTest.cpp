@@ -21,11 +21,6 @@ using namespace roundtrip;
 
 namespace {
 
-bool ocrRequired()
-{
-    return qEnvironmentVariable("CI") == QLatin1String("true");
-}
-
 // The samples a road is judged on: those tuned on, and those only checked on.
 // Of the large samples and the four roads the other rows stand for, only with TESSVAR_FIGURES=all: the
 // whole table takes an hour under the sanitizers.
@@ -65,20 +60,7 @@ void addRows(const QList<sample_schemas::Sample>& samples, const char* set)
 class SampleFiguresTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(24);
-        QImage image(400, 60, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            painter.drawText(QPoint(10, 40), QStringLiteral("customer orders"));
-        }
-        m_engineReads = !recognizePictureWords(image).isEmpty();
-    }
+    void initTestCase() { m_engineReads = engineReads(); }
 
     void figures_data()
     {
