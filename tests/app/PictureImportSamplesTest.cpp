@@ -232,12 +232,7 @@ private slots:
         const Floors floors = floorsOf(r);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const auto hold = [&tag](bool reached, const char* measure) {
-            if (isShortOfGoal(tag, QLatin1String(measure))) {
-                if (reached)
-                    qInfo("now reached: %s, %s", qPrintable(tag), measure);
-                return true;
-            }
-            return reached;
+            return holdsGoal(tag, reached, measure);
         };
         QVERIFY2(hold(part(f.titles, f.tables) >= floors.titles, "titles"), "titles");
         if (floors.columnNames >= 0)

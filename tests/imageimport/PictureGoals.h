@@ -5,6 +5,7 @@
 
 #include "imageimport/WindowsOcr.h"
 
+#include <QDebug>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -161,6 +162,18 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("held out: wholesale importers, screenshot dark 50 %|titles"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
+}
+
+// Whether a row holds a goal's `measure`: where it is reached, or where the row is known to fall short of
+// it (then its reaching it is said, so that the list can shrink).
+inline bool holdsGoal(const QString& tag, bool reached, const char* measure)
+{
+    if (isShortOfGoal(tag, QLatin1String(measure))) {
+        if (reached)
+            qInfo("now reached: %s, %s", qPrintable(tag), measure);
+        return true;
+    }
+    return reached;
 }
 
 inline QString share(int part, int whole)
