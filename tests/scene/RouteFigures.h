@@ -106,9 +106,18 @@ inline double lengthInside(const QList<Run>& runs, const QRectF& zone)
     return total;
 }
 
+// An edge's two tables, and its points when TESSVAR_ROUTE_FIGURES_POINTS is set (for a person tuning the
+// router).
 inline QString nameOf(const EdgeItem* edge)
 {
-    return QStringLiteral("%1 -> %2").arg(edge->fromEntity()->title(), edge->toEntity()->title());
+    QString name = QStringLiteral("%1 -> %2").arg(edge->fromEntity()->title(), edge->toEntity()->title());
+    if (qEnvironmentVariableIsSet("TESSVAR_ROUTE_FIGURES_POINTS")) {
+        QStringList points;
+        for (const QPointF& p : edge->route())
+            points << QStringLiteral("(%1, %2)").arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1);
+        name += QStringLiteral(" [%1]").arg(points.join(QLatin1Char(' ')));
+    }
+    return name;
 }
 
 inline Figures measure(QGraphicsScene& scene)

@@ -53,7 +53,70 @@ QList<QPointF> shownRoute(const EdgeRoute& e, const QList<QPointF>& route, const
     return routeOf(e, boxes, snapshot, session);
 }
 
-// The lines that run close side by side move apart, each route as an edge shows it afterwards.
+// The pair of boxes a line joins as the spreading's key (either order), 0 for a line without two boxes.
+quint64 pairKey(const EdgeRoute& e, int count)
+{
+    if (e.fromBox < 0 || e.fromBox >= count || e.toBox < 0 || e.toBox >= count)
+        return 0;
+    const auto [a, b] = std::minmax(e.fromBox, e.toBox);
+    return (quint64(quint32(a) + 1) << 32) | quint64(quint32(b) + 1);
+}
+
+// The pair of boxes a line joins, as the session's context names it: lines of one pair may share a lane.
+OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
+{
+    return {keyOf(e.fromBox), keyOf(e.toBox)};
+}
+
+// Lines that still run on the lane of a line between another pair of boxes after the spreading (a
+// corridor with no room for all the lines routed into it) are routed again, where the search runs, among
+// the lanes of all the others: the candidate router, then the search around the taken lanes. The new
+// route is taken only where it touches no more boxes and costs less by the search's measure, the length on
+// other pairs' lanes included. Gives the lines that moved.
+QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute>& spread,
+                                const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                                RoutingSession& session)
+{
+    QList<int> moved;
+    if (!session.searchActive())
+        return moved;
+    RoutingSession::LaidLanes laid(session);
+    OrthogonalRouteSearch::TakenLanes& lanes = laid.lanes();
+    for (const EdgeRoute& e : std::as_const(edges))
+        lanes.set(&e, e.points, pairOf(e));
+    for (int i = 0; i < edges.size(); ++i) {
+        EdgeRoute& e = edges[i];
+        if (!spread[i].movable)
+            continue;
+        const OrthogonalRouteSearch::TakenLanes::Pair pair = pairOf(e);
+        const double onLanes = lanes.runOnLanes(e.points, pair);
+        if (onLanes <= kLongestRunTogether)
+            continue;
+        lanes.set(&e, {});
+        const QList<QPointF> found = routeOf(e, boxes, snapshot, session);
+        QList<QPointF> route = found.size() >= 2 ? shownRoute(e, found, boxes, snapshot, session) : e.points;
+        if (route != e.points) {
+            const QRectF area = routeBounds(route, kLineGap) | routeBounds(e.points, kLineGap);
+            const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
+            const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+            const int hitsWere = routeHitCount(e.points, obstacles, endRects);
+            const int hits = routeHitCount(route, obstacles, endRects, hitsWere);
+            auto cost = [&](const QList<QPointF>& r, double along) {
+                return kSearchCosts.of(0, bendCount(r), routeLength(r), lengthNearRects(r, obstacles), along);
+            };
+            if (hits <= hitsWere && isAxisParallelRoute(route) &&
+                cost(route, lanes.runOnLanes(route, pair)) < cost(e.points, onLanes)) {
+                e.points = route;
+                moved.append(i);
+            }
+        }
+        lanes.set(&e, e.points, pair);
+    }
+    return moved;
+}
+
+// The lines that run close side by side move apart, each route as an edge shows it afterwards; then those
+// still on another pair's lane take another way where one exists, and move apart from the lines beside it.
 void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                  RoutingSession& session)
 {
@@ -70,6 +133,7 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
             s.endRects = {insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
             moving = true;
         }
+        s.pair = pairKey(e, count);
         spread.append(s);
     }
     if (!moving)
@@ -77,18 +141,29 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
         return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
     };
+    if (spreadRouteBundles(spread, obstacles)) {
+        for (int i = 0; i < edges.size(); ++i) {
+            if (spread[i].movable && spread[i].points != edges[i].points)
+                edges[i].points = shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
+        }
+    }
+    const QList<int> rerouted = leaveOtherPairsLanes(edges, spread, boxes, snapshot, session);
+    if (rerouted.isEmpty())
+        return;
+    // Only the lines routed again move now: the others were spread already.
+    for (int i = 0; i < edges.size(); ++i) {
+        spread[i].points = edges[i].points;
+        spread[i].movable = false;
+    }
+    for (int i : rerouted) {
+        spread[i].movable = edges[i].points.size() >= 4;
+    }
     if (!spreadRouteBundles(spread, obstacles))
         return;
-    for (int i = 0; i < edges.size(); ++i) {
+    for (int i : rerouted) {
         if (spread[i].movable && spread[i].points != edges[i].points)
             edges[i].points = shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
     }
-}
-
-// The pair of boxes a line joins, as the session's context names it: lines of one pair may share a lane.
-OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
-{
-    return {keyOf(e.fromBox), keyOf(e.toBox)};
 }
 
 // Whether the lanes pass may move the line: one routed or laid here, between boxes of the list.

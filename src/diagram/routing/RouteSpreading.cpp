@@ -247,7 +247,8 @@ public:
             for (int other : m_found) {
                 const Segment& o = m_segments[std::size_t(other)];
                 // Each pair once: by the first of its looked-at segments.
-                if ((other <= id && looked(o)) || !close(s, o, kLeastGap) || std::abs(s.axis - o.axis) < 0.01)
+                if ((other <= id && looked(o)) || !close(s, o, kLeastGap) ||
+                    (std::abs(s.axis - o.axis) < 0.01 && samePair(s, o)))
                     continue;
                 Trim trim;
                 addTrims(s, o, trim);
@@ -372,7 +373,7 @@ private:
             const Segment& a = m_segments[std::size_t(bundle[i])];
             for (std::size_t j = i + 1; j < bundle.size(); ++j) {
                 const Segment& b = m_segments[std::size_t(bundle[j])];
-                if (close(a, b, kLeastGap) && std::abs(a.axis - b.axis) >= 0.01)
+                if (close(a, b, kLeastGap) && (std::abs(a.axis - b.axis) >= 0.01 || !samePair(a, b)))
                     return true;
             }
         }
@@ -391,6 +392,13 @@ private:
             const Segment& o = m_segments[std::size_t(other)];
             return o.route == route && close(s, o, kLeastGap);
         });
+    }
+
+    // Whether two segments belong to routes between one pair of boxes, which may share a lane.
+    bool samePair(const Segment& a, const Segment& b) const
+    {
+        const quint64 p = m_routes[a.route].pair;
+        return p != 0 && p == m_routes[b.route].pair;
     }
 
     // Whether two segments of different routes run side by side closer than `gap`.
@@ -590,8 +598,11 @@ private:
     }
 
     // New axes for a bundle that has no room for every line apart: lanes `gap` apart, each taking one line
-    // or several collinear ones. The lines that cannot move set lanes where they are; each other line in
-    // turn takes the free axis nearest to it within its room, else joins the nearest lane there, else stays.
+    // or several collinear ones of one pair of boxes. The lines that cannot move set lanes where they are;
+    // then each pair's first line in turn takes the free axis nearest to it within its room, else stays;
+    // then the other lines of each pair take a free axis, else join their pair's nearest lane there, else
+    // stay. So every pair has a lane before a second line of any pair takes one, and lines of different
+    // pairs never share one. Lines that share no range never meet, whatever their axes.
     std::vector<double> placeInLanes(const std::vector<int>& bundle, const std::vector<char>& fixed)
     {
         const std::size_t g = std::size(kGaps) - 1;
@@ -599,47 +610,72 @@ private:
         const std::size_t k = bundle.size();
         std::vector<double> axes(k), lo(k), hi(k);
         std::vector<char> pinned(k, 0);
-        std::vector<double> lanes;
-        for (std::size_t i = 0; i < k; ++i) {
-            axes[i] = m_segments[std::size_t(bundle[i])].axis;
-            pinned[i] = fixed[i] || !roomOf(bundle, i, g, lo[i], hi[i]) || hi[i] - lo[i] < 0.01;
-            if (pinned[i] && std::find(lanes.begin(), lanes.end(), axes[i]) == lanes.end())
-                lanes.push_back(axes[i]);
-        }
-        auto freeAt = [&](double c) {
-            return std::none_of(lanes.begin(), lanes.end(),
-                                [&](double l) { return std::abs(c - l) < gap - 1e-9; });
+        // The members placed so far, on their axes.
+        std::vector<std::size_t> placed;
+        auto seg = [&](std::size_t i) -> const Segment& { return m_segments[std::size_t(bundle[i])]; };
+        auto meets = [&](std::size_t i, std::size_t j) {
+            return seg(i).route != seg(j).route && overlapOf(seg(i), seg(j)) > kLeastOverlap;
         };
+        for (std::size_t i = 0; i < k; ++i) {
+            axes[i] = seg(i).axis;
+            pinned[i] = fixed[i] || !roomOf(bundle, i, g, lo[i], hi[i]) || hi[i] - lo[i] < 0.01;
+            if (pinned[i])
+                placed.push_back(i);
+        }
+        // Whether member i on axis c keeps the gap from every placed line it meets, or (`shared`) lies on
+        // the axis of such lines of its own pair only, the gap from the others.
+        auto fitsAt = [&](std::size_t i, double c, bool shared) {
+            bool onOwnLane = false;
+            for (std::size_t j : placed) {
+                if (!meets(i, j))
+                    continue;
+                const double d = std::abs(c - axes[j]);
+                if (shared && d < 0.01 && samePair(seg(i), seg(j)))
+                    onOwnLane = true;
+                else if (d < gap - 1e-9)
+                    return false;
+            }
+            return !shared || onOwnLane;
+        };
+        auto within = [&](std::size_t i, double c) { return c >= lo[i] - 1e-9 && c <= hi[i] + 1e-9; };
+        auto placeOne = [&](std::size_t i, bool mayShare) {
+            const double a = axes[i];
+            std::optional<double> best;
+            auto consider = [&](double c, bool shared) {
+                if (within(i, c) && fitsAt(i, c, shared) && (!best || std::abs(c - a) < std::abs(*best - a)))
+                    best = c;
+            };
+            consider(std::clamp(a, lo[i], hi[i]), false);
+            consider(lo[i], false);
+            consider(hi[i], false);
+            for (std::size_t j = 0, count = placed.size(); j < count; ++j) {
+                consider(axes[placed[j]] - gap, false);
+                consider(axes[placed[j]] + gap, false);
+            }
+            if (!best && mayShare) {
+                for (std::size_t j = 0, count = placed.size(); j < count; ++j)
+                    consider(axes[placed[j]], true);
+            }
+            if (best)
+                axes[i] = *best;
+            placed.push_back(i);
+        };
+        // A pair's first line: one whose pair has no line placed yet.
+        auto pairPlaced = [&](std::size_t i) {
+            return std::any_of(placed.begin(), placed.end(),
+                               [&](std::size_t j) { return samePair(seg(i), seg(j)); });
+        };
+        std::vector<std::size_t> later;
         for (std::size_t i = 0; i < k; ++i) {
             if (pinned[i])
                 continue;
-            const double a = axes[i];
-            std::optional<double> best;
-            auto consider = [&](double c) {
-                if (c >= lo[i] - 1e-9 && c <= hi[i] + 1e-9 && freeAt(c) &&
-                    (!best || std::abs(c - a) < std::abs(*best - a)))
-                    best = c;
-            };
-            consider(std::clamp(a, lo[i], hi[i]));
-            consider(lo[i]);
-            consider(hi[i]);
-            for (std::size_t l = 0, count = lanes.size(); l < count; ++l) {
-                consider(lanes[l] - gap);
-                consider(lanes[l] + gap);
-            }
-            if (!best) {
-                for (double l : lanes) {
-                    if (l >= lo[i] - 1e-9 && l <= hi[i] + 1e-9 &&
-                        (!best || std::abs(l - a) < std::abs(*best - a)))
-                        best = l;
-                }
-            }
-            if (best) {
-                axes[i] = *best;
-                if (std::find(lanes.begin(), lanes.end(), *best) == lanes.end())
-                    lanes.push_back(*best);
-            }
+            if (pairPlaced(i))
+                later.push_back(i);
+            else
+                placeOne(i, false);
         }
+        for (std::size_t i : later)
+            placeOne(i, true);
         return axes;
     }
 
@@ -655,8 +691,9 @@ private:
         return false;
     }
 
-    // The pairs of lines of the bundle closer than the least gap, not on one axis and on one axis, with
-    // the members on `axes`, or where they are when it is empty.
+    // The pairs of lines of the bundle closer than the least gap, not on one axis and on one axis (lines
+    // of one pair of boxes on one axis read as one link and do not count), with the members on `axes`, or
+    // where they are when it is empty.
     std::pair<int, int> pairsTooClose(const std::vector<int>& bundle, const std::vector<double>& axes) const
     {
         std::pair<int, int> pairs{0, 0};
@@ -666,7 +703,8 @@ private:
             for (std::size_t j = i + 1; j < bundle.size(); ++j) {
                 const Segment& b = m_segments[std::size_t(bundle[j])];
                 const double d = std::abs(ai - (axes.empty() ? b.axis : axes[j]));
-                if (a.route == b.route || d >= kLeastGap || overlapOf(a, b) <= kLeastOverlap)
+                if (a.route == b.route || d >= kLeastGap || overlapOf(a, b) <= kLeastOverlap ||
+                    (d < 0.01 && samePair(a, b)))
                     continue;
                 ++(d < 0.01 ? pairs.second : pairs.first);
             }

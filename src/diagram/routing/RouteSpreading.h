@@ -18,6 +18,9 @@ struct SpreadRoute {
     QList<QPointF> points;
     bool movable = false;
     QList<QRectF> endRects;
+    // The pair of boxes the route joins, as one key (0: none). Where a bundle has no room for every line
+    // apart, only routes of one pair share a lane: each reads as the same link.
+    quint64 pair = 0;
 };
 
 // The inset boxes of the entities other than route `route`'s own two that meet `region`.
@@ -26,8 +29,9 @@ using SpreadObstacles = std::function<QList<QRectF>(int route, const QRectF& reg
 // Moves inner segments of the movable routes so that parallel segments of different routes sharing some of
 // their range lie at least 8 apart (6.5 where the room allows no more): each bundle of close segments is
 // re-spaced at once, centred where it was, within the room that the entities, the other lines near it and
-// the stubs leave. A stub keeps its slot and direction but may grow or shrink, not below 8 (or its length
-// when shorter). A move that would make the route touch an entity is not made; what cannot move stays.
+// the stubs leave; where there is too little, lines of one pair of boxes share a lane and lines of
+// different pairs never do. A stub keeps its slot and direction but may grow or shrink, not below 8 (or its
+// length when shorter). A move that would make the route touch an entity is not made; what cannot move stays.
 // A bundle too large to settle within a bounded amount of work per line stays as it is. Gives whether any
 // route changed; adds to `candidates`, when given, the candidate segments its queries looked at.
 bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles,
