@@ -247,8 +247,7 @@ public:
             for (int other : m_found) {
                 const Segment& o = m_segments[std::size_t(other)];
                 // Each pair once: by the first of its looked-at segments.
-                if ((other <= id && looked(o)) || !close(s, o, kLeastGap) ||
-                    (std::abs(s.axis - o.axis) < 0.01 && samePair(s, o)))
+                if ((other <= id && looked(o)) || !close(s, o, kLeastGap) || std::abs(s.axis - o.axis) < 0.01)
                     continue;
                 Trim trim;
                 addTrims(s, o, trim);
@@ -691,9 +690,10 @@ private:
         return false;
     }
 
-    // The pairs of lines of the bundle closer than the least gap, not on one axis and on one axis (lines
-    // of one pair of boxes on one axis read as one link and do not count), with the members on `axes`, or
-    // where they are when it is empty.
+    // The pairs of lines of the bundle closer than the least gap, not on one axis and on one axis, with
+    // the members on `axes`, or where they are when it is empty. Lines of one pair of boxes on one axis
+    // read as one link: they count as no worse than two lines too close, so that they share a lane only
+    // where that leaves fewer lines too close or on another pair's lane.
     std::pair<int, int> pairsTooClose(const std::vector<int>& bundle, const std::vector<double>& axes) const
     {
         std::pair<int, int> pairs{0, 0};
@@ -703,10 +703,9 @@ private:
             for (std::size_t j = i + 1; j < bundle.size(); ++j) {
                 const Segment& b = m_segments[std::size_t(bundle[j])];
                 const double d = std::abs(ai - (axes.empty() ? b.axis : axes[j]));
-                if (a.route == b.route || d >= kLeastGap || overlapOf(a, b) <= kLeastOverlap ||
-                    (d < 0.01 && samePair(a, b)))
+                if (a.route == b.route || d >= kLeastGap || overlapOf(a, b) <= kLeastOverlap)
                     continue;
-                ++(d < 0.01 ? pairs.second : pairs.first);
+                ++(d < 0.01 && !samePair(a, b) ? pairs.second : pairs.first);
             }
         }
         return pairs;
