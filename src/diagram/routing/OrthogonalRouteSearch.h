@@ -119,9 +119,9 @@ public:
         using SpanClean = std::function<bool(const QList<QPointF>& route, int first, int last)>;
 
         // How far the route's inner segments run on lanes taken by routes between other pairs than `pair`
-        // (on their axis or closer than two lines may be), summed; where too many lanes lie near a segment
-        // to look at, that segment counts nothing.
-        double runOnLanes(const QList<QPointF>& route, const Pair& pair) const;
+        // (on their axis or closer than `near`, by default closer than two lines may be), summed; where too
+        // many lanes lie near a segment to look at, that segment counts nothing.
+        double runOnLanes(const QList<QPointF>& route, const Pair& pair, double near = kLeastLineGap) const;
 
         // The taken segments of routes between other pairs than `pair` whose lane lies in `region` (a
         // rectangle per segment, of no width across its lane), for the search's lane term: at most a
@@ -151,7 +151,7 @@ public:
         static long long band(double axis);
         // How far the segment from a to b runs along taken lanes (on their axis or closer than two lines
         // may be), summed over them; -1 where too many lanes lie near its axis to look at.
-        double runAlong(QPointF a, QPointF b, const Pair& pair) const;
+        double runAlong(QPointF a, QPointF b, const Pair& pair, double near = kLeastLineGap) const;
 
         std::vector<Filed> m_segments[2]; // vertical, horizontal
         QHash<long long, std::vector<int>> m_bands[2];

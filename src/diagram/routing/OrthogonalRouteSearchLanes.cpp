@@ -10,8 +10,6 @@ namespace {
 
 // Segments are filed by their axis in bands this wide: a query asks for the one or two bands it spans.
 constexpr double kBand = 64.0;
-// A segment closer than this to a route already laid, along it, runs on its lane: the two read as one line.
-constexpr double kNear = kLeastLineGap;
 // A segment may run along taken lanes this far (where lines meet at a box) and stay where it is.
 constexpr double kTolerated = 16.0;
 // The lanes beside a taken one lie this far off it, the gap the layout spreads lines to; a moved segment
@@ -85,7 +83,8 @@ void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPoin
         m_owned.insert(owner, std::move(owned));
 }
 
-double OrthogonalRouteSearch::TakenLanes::runOnLanes(const QList<QPointF>& route, const Pair& pair) const
+double OrthogonalRouteSearch::TakenLanes::runOnLanes(const QList<QPointF>& route, const Pair& pair,
+                                                     double near) const
 {
     double run = 0.0;
     for (qsizetype k = 1; k + 2 < route.size(); ++k) {
@@ -93,7 +92,7 @@ double OrthogonalRouteSearch::TakenLanes::runOnLanes(const QList<QPointF>& route
         const QPointF b = route[k + 1];
         if ((a.y() == b.y()) == (a.x() == b.x()))
             continue;
-        run += std::max(0.0, runAlong(a, b, pair));
+        run += std::max(0.0, runAlong(a, b, pair, near));
     }
     return run;
 }
@@ -136,7 +135,7 @@ QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, c
     return out;
 }
 
-double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const Pair& pair) const
+double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const Pair& pair, double near) const
 {
     const bool horizontal = a.y() == b.y();
     const double axis = horizontal ? a.y() : a.x();
@@ -148,7 +147,7 @@ double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const P
     const std::vector<Filed>& segments = m_segments[orientation];
     double run = 0.0;
     std::size_t looked = 0;
-    for (long long k = band(axis - kNear), last = band(axis + kNear); k <= last; ++k) {
+    for (long long k = band(axis - near), last = band(axis + near); k <= last; ++k) {
         const auto it = m_bands[orientation].constFind(k);
         if (it == m_bands[orientation].cend())
             continue;
@@ -157,7 +156,7 @@ double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const P
             return -1.0;
         for (int index : it.value()) {
             const Filed& f = segments[std::size_t(index)];
-            if (f.owner && std::abs(f.segment.axis - axis) < kNear && !(f.pair == pair))
+            if (f.owner && std::abs(f.segment.axis - axis) < near && !(f.pair == pair))
                 run += std::max(0.0, std::min(to, f.segment.to) - std::max(from, f.segment.from));
         }
     }

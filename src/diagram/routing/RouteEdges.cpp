@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,11 +70,18 @@ OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
     return {keyOf(e.fromBox), keyOf(e.toBox)};
 }
 
-// Lines that still run on the lane of a line between another pair of boxes after the spreading (a
-// corridor with no room for all the lines routed into it) are routed again, where the search runs, among
-// the lanes of all the others: the candidate router, then the search around the taken lanes. The new
-// route is taken only where it touches no more boxes and costs less by the search's measure, the length on
-// other pairs' lanes included. Gives the lines that moved.
+// A pass routes at most this many lines again, those that run longest on other pairs' lines first, and
+// stops once its searches have expanded this many states (a route that takes no search counts the last
+// search's states again): each costs a search, and the work of a pass stays bounded however many lines a
+// large diagram crowds together (on the samples a pass takes a few thousand states).
+constexpr int kMostRoutedAgain = 32;
+constexpr long long kMostStatesRoutedAgain = 2 * kSearchExpansionBudget;
+
+// Lines that still run on top of a line between another pair of boxes after the spreading (a corridor with
+// no room for all the lines routed into it) are routed again, where the search runs, among the lanes of
+// all the others: the candidate router, then the search around the taken lanes. The new route is taken
+// only where it touches no more boxes and costs less by the search's measure, the length on other pairs'
+// lanes included. Gives the lines that moved.
 QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute>& spread,
                                 const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                                 RoutingSession& session)
@@ -84,16 +93,29 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
     OrthogonalRouteSearch::TakenLanes& lanes = laid.lanes();
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
+    std::vector<std::pair<double, int>> onTop;
     for (int i = 0; i < edges.size(); ++i) {
+        const double run =
+            spread[i].movable ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance) : 0.0;
+        if (run > kLongestRunTogether)
+            onTop.emplace_back(-run, i);
+    }
+    std::sort(onTop.begin(), onTop.end());
+    if (onTop.size() > std::size_t(kMostRoutedAgain))
+        onTop.resize(std::size_t(kMostRoutedAgain));
+    long long states = 0;
+    for (const auto& [longest, i] : onTop) {
+        if (states > kMostStatesRoutedAgain)
+            break;
         EdgeRoute& e = edges[i];
-        if (!spread[i].movable)
-            continue;
         const OrthogonalRouteSearch::TakenLanes::Pair pair = pairOf(e);
-        const double onLanes = lanes.runOnLanes(e.points, pair);
-        if (onLanes <= kLongestRunTogether)
+        // A line routed again before it may have left it.
+        if (lanes.runOnLanes(e.points, pair, kOnTopDistance) <= kLongestRunTogether)
             continue;
+        const double onLanes = lanes.runOnLanes(e.points, pair);
         lanes.set(&e, {});
         const QList<QPointF> found = routeOf(e, boxes, snapshot, session);
+        states += session.searchScratch().lastExpansions();
         QList<QPointF> route = found.size() >= 2 ? shownRoute(e, found, boxes, snapshot, session) : e.points;
         if (route != e.points) {
             const QRectF area = routeBounds(route, kLineGap) | routeBounds(e.points, kLineGap);

@@ -97,6 +97,10 @@ constexpr double kBoxClearance = kLineGap - kRouteHalfStroke;
 constexpr double kLaneClearance = kLineGap;
 // Lines that run together no longer than this still read apart: a crossing, a corner, two stubs at a slot.
 constexpr double kLongestRunTogether = 24.0;
+// Two lines whose axes lie closer than this are drawn over one another: which line goes where cannot be
+// read. A line that runs so along another pair's line for longer than kLongestRunTogether after the
+// spreading is routed again.
+constexpr double kOnTopDistance = 3.0;
 
 // A route's cost: hits × hit + bends × bend + length + clearance × (length within kBoxClearance of a box
 // it does not join) + lane × (length on or within kLaneClearance of a lane of another pair of boxes),
