@@ -75,7 +75,7 @@ OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
 // search's states again): each costs a search, and the work of a pass stays bounded however many lines a
 // large diagram crowds together (on the samples a pass takes a few thousand states).
 constexpr int kMostRoutedAgain = 32;
-constexpr long long kMostStatesRoutedAgain = 2 * kSearchExpansionBudget;
+constexpr long long kMostStatesRoutedAgain = 4 * kSearchExpansionBudget;
 
 // Lines that still run on top of a line between another pair of boxes after the spreading (a corridor with
 // no room for all the lines routed into it) are routed again, where the search runs, among the lanes of
