@@ -285,6 +285,53 @@ private slots:
         }
     }
 
+    // Three lines down one corridor, 1 apart: with room for all of them each takes a lane of its own; with
+    // room for two lanes only, the two lines between one pair of tables share one and the third line, of
+    // another pair, takes the other; lines of three different pairs never end on one lane.
+    void onlyOnePairSharesALane_data()
+    {
+        QTest::addColumn<QList<int>>("pairs");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("roomForAll");
+        QTest::addColumn<bool>("firstTwoShare");
+        QTest::newRow("room for three lanes") << QList<int>{1, 1, 2} << 40.0 << true << false;
+        QTest::newRow("room for two, two of one pair") << QList<int>{1, 1, 2} << 22.0 << false << true;
+        QTest::newRow("room for two, one pair's lines apart")
+            << QList<int>{1, 2, 1} << 22.0 << false << false;
+        QTest::newRow("room for two, three pairs") << QList<int>{1, 2, 3} << 22.0 << false << false;
+    }
+    void onlyOnePairSharesALane()
+    {
+        QFETCH(QList<int>, pairs);
+        QFETCH(double, width);
+        QFETCH(bool, roomForAll);
+        QFETCH(bool, firstTwoShare);
+        QList<SpreadRoute> routes = routesDown({10, 11, 12}, 60);
+        for (int i = 0; i < routes.size(); ++i)
+            routes[i].pair = quint64(pairs[i]);
+        spreadRouteBundles(routes, wallsOnly({QRectF(-100, 0, 100, 400), QRectF(width, 0, 100, 400)}));
+        QList<double> axes;
+        for (const SpreadRoute& route : std::as_const(routes)) {
+            QCOMPARE(route.points[1].x(), route.points[2].x());
+            axes << route.points[1].x();
+        }
+        const QString text = QStringLiteral("%1, %2, %3").arg(axes[0]).arg(axes[1]).arg(axes[2]);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(axes[i] > 1 && axes[i] < width - 1, qPrintable(text));
+            for (int j = i + 1; j < 3; ++j) {
+                const double apart = std::abs(axes[i] - axes[j]);
+                if (pairs[i] != pairs[j])
+                    QVERIFY2(apart >= 0.01, qPrintable(text));
+                if (roomForAll)
+                    QVERIFY2(apart >= 6.5 - 1e-9, qPrintable(text));
+            }
+        }
+        if (firstTwoShare) {
+            QVERIFY2(std::abs(axes[0] - axes[1]) < 0.01, qPrintable(text));
+            QVERIFY2(std::abs(axes[2] - axes[0]) >= 6.5 - 1e-9, qPrintable(text));
+        }
+    }
+
     // However crowded the corridor, spreading leaves no more lines blurred than there were and, with as
     // many blurred, no more on one lane: lines already apart are not merged onto lanes to make room.
     // Random corridors between two walls, lines of random lengths and stubs, some of them fixed.

@@ -596,6 +596,73 @@ private:
         return placed;
     }
 
+    // New axes for a bundle that has no room for every line apart but may have room for a lane per pair of
+    // boxes: the lines of one pair on one axis within the room all of them have, the lanes `gap` apart,
+    // centred between packed as low and as high as the rooms allow. Empty when a line cannot move, when
+    // a pair's lines have no room in common, or when the lanes do not fit.
+    std::vector<double> placeByPairs(const std::vector<int>& bundle, const std::vector<char>& fixed)
+    {
+        const std::size_t g = std::size(kGaps) - 1;
+        const double gap = kGaps[g];
+        const std::size_t k = bundle.size();
+        auto seg = [&](std::size_t i) -> const Segment& { return m_segments[std::size_t(bundle[i])]; };
+        // The lanes: each pair's lines (a line without a pair alone), with their common room and mean axis.
+        struct Lane {
+            std::vector<std::size_t> members;
+            double lo = -std::numeric_limits<double>::infinity();
+            double hi = std::numeric_limits<double>::infinity();
+            double axis = 0.0;
+        };
+        std::vector<Lane> lanes;
+        std::vector<int> laneOf(k, -1);
+        for (std::size_t i = 0; i < k; ++i) {
+            double lo = 0.0;
+            double hi = 0.0;
+            if (fixed[i] || !roomOf(bundle, i, g, lo, hi))
+                return {};
+            for (std::size_t j = 0; j < i && laneOf[i] < 0; ++j) {
+                if (samePair(seg(i), seg(j)))
+                    laneOf[i] = laneOf[j];
+            }
+            if (laneOf[i] < 0) {
+                laneOf[i] = int(lanes.size());
+                lanes.emplace_back();
+            }
+            Lane& lane = lanes[std::size_t(laneOf[i])];
+            lane.members.push_back(i);
+            lane.lo = std::max(lane.lo, lo);
+            lane.hi = std::min(lane.hi, hi);
+            lane.axis += seg(i).axis;
+        }
+        if (lanes.size() == k)
+            return {}; // one line a lane: place() found no room for that
+        for (Lane& lane : lanes) {
+            if (lane.lo > lane.hi + 1e-9)
+                return {};
+            lane.axis /= double(lane.members.size());
+        }
+        std::stable_sort(lanes.begin(), lanes.end(),
+                         [](const Lane& a, const Lane& b) { return a.axis < b.axis; });
+        const std::size_t n = lanes.size();
+        std::vector<double> low(n), high(n);
+        for (std::size_t l = 0; l < n; ++l) {
+            low[l] = l == 0 ? lanes[l].lo : std::max(lanes[l].lo, low[l - 1] + gap);
+            if (low[l] > lanes[l].hi + 1e-9)
+                return {};
+        }
+        for (std::size_t l = n; l-- > 0;) {
+            high[l] = l + 1 == n ? lanes[l].hi : std::min(lanes[l].hi, high[l + 1] - gap);
+            if (high[l] < low[l] - 1e-9)
+                return {};
+        }
+        std::vector<double> axes(k);
+        for (std::size_t l = 0; l < n; ++l) {
+            for (std::size_t i : lanes[l].members)
+                axes[i] = (low[l] + high[l]) / 2;
+        }
+        return axes;
+    }
+
     // New axes for a bundle that has no room for every line apart: lanes `gap` apart, each taking one line
     // or several collinear ones of one pair of boxes. The lines that cannot move set lanes where they are;
     // then each pair's first line in turn takes the free axis nearest to it within its room, else stays;
@@ -778,8 +845,13 @@ private:
             // axis, where they read as one line that forks rather than as a blur. Only where that leaves
             // fewer lines blurred or, as many, fewer on one lane: lines already apart stay so.
             if (axes.empty()) {
-                axes = placeInLanes(bundle, fixed);
-                if (!axes.empty() && !(pairsTooClose(bundle, axes) < pairsTooClose(bundle, {})))
+                const std::pair<int, int> now = pairsTooClose(bundle, {});
+                axes = placeByPairs(bundle, fixed);
+                const std::vector<double> inLanes = placeInLanes(bundle, fixed);
+                if (axes.empty() ||
+                    (!inLanes.empty() && pairsTooClose(bundle, inLanes) < pairsTooClose(bundle, axes)))
+                    axes = inLanes;
+                if (!axes.empty() && !(pairsTooClose(bundle, axes) < now))
                     break;
             }
             if (axes.empty())
