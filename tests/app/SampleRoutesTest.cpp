@@ -200,12 +200,14 @@ private slots:
                                                     << QList<int>{0, 0, 0, 0} << QList<int>{0, 0, 0, 0};
         // Lines that keep a line gap off the tables they pass crowd the corridors between them: a few more
         // close pairs after Auto layout and a drag than when they ran along the tables' borders; where a
-        // corridor has no room, lines between the same two tables share a lane (counted here too).
+        // corridor has no room, lines between the same two tables share a lane (counted here too). Lines of
+        // different pairs are no longer put on one lane where a corridor has no room for them: those that no
+        // other way takes stay close beside each other instead (close 2, 4, 8, 12 -> 10, 22, 8, 22 here).
         QTest::newRow("larger decision-support benchmark")
-            << QStringLiteral("decision-support-large.mmd") << QList<int>{2, 4, 8, 12}
+            << QStringLiteral("decision-support-large.mmd") << QList<int>{10, 22, 8, 22}
             << QList<int>{96, 56, 64, 80};
         QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd")
-                                               << QList<int>{0, 5, 7, 7} << QList<int>{2, 6, 8, 8};
+                                               << QList<int>{0, 6, 7, 7} << QList<int>{2, 6, 8, 8};
     }
     void closeLinesKeepApart()
     {

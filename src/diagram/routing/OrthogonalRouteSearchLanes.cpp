@@ -20,14 +20,11 @@ constexpr int kOffsets = 3;
 // choose among, and the route stays as it is (many lines between two tables would otherwise make every
 // route cost the number of those laid before it).
 constexpr std::size_t kMostLooked = 512;
-// A region's lanes for the search: past this many taken segments in the region the rest are not marked
-// (the search then treats their lanes as free, as it did before it knew of lanes, and the lanes pass
-// moves it off them afterwards). Marking each costs the search as much as a box; a region of a crowded
-// diagram holds thousands, which would double the cost of a layout's mending.
+// A region's lanes for the search: past this many filed segments the rest are not looked at (the search
+// then treats their lanes as free, as it did before it knew of lanes, and the lanes pass moves it off
+// them afterwards). Marking each costs the search as much as a box; a region of a crowded diagram holds
+// thousands, which would double the cost of a layout's mending.
 constexpr std::size_t kMostLookedInRegion = kMostLooked / 4;
-// A band holds the segments of its axes across the whole diagram, most of them outside the region: only
-// those in it count towards the bound above, and the walk over a band's segments stops past this many.
-constexpr std::size_t kMostWalkedInRegion = 16 * kMostLooked;
 
 // Whether the three segments around the moved segment k (k - 1 to k + 1) still run along an axis.
 bool rightAngled(const QList<QPointF>& route, qsizetype k)
@@ -104,7 +101,6 @@ QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, c
         !std::isfinite(region.bottom()))
         return out;
     std::size_t looked = 0;
-    std::size_t walked = 0;
     for (int orientation : {0, 1}) {
         const bool horizontal = orientation == 1;
         const double lo = horizontal ? region.top() : region.left();
@@ -118,15 +114,13 @@ QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, c
             if (it == m_bands[orientation].cend())
                 continue;
             for (int index : it.value()) {
-                if (++walked > kMostWalkedInRegion)
+                if (++looked > kMostLookedInRegion)
                     return out;
                 const Filed& f = m_segments[orientation][std::size_t(index)];
                 const Segment& g = f.segment;
                 if (!f.owner || f.pair == pair || g.axis < lo || g.axis > hi || g.to < along0 ||
                     g.from > along1)
                     continue;
-                if (++looked > kMostLookedInRegion)
-                    return out;
                 out << (horizontal ? QRectF(QPointF(g.from, g.axis), QPointF(g.to, g.axis))
                                    : QRectF(QPointF(g.axis, g.from), QPointF(g.axis, g.to)));
             }
