@@ -28,7 +28,9 @@ QString slotText(const SlotItem* slot)
 {
     if (!slot)
         return QStringLiteral("-");
-    return QStringLiteral("%1@%2,%3").arg(int(slot->side)).arg(exact(slot->pos().x()), exact(slot->pos().y()));
+    return QStringLiteral("%1@%2,%3")
+        .arg(int(slot->side))
+        .arg(exact(slot->pos().x()), exact(slot->pos().y()));
 }
 
 // The lines in the order the diagram lists them: an import gives them new ids every time.
@@ -43,8 +45,10 @@ QString stateOf(ERScene& scene, const QHash<QString, int>& place)
         QStringList points;
         for (const QPointF& p : edge->route())
             points.append(exact(p.x()) + QLatin1Char(',') + exact(p.y()));
-        lines.append(QStringLiteral("%1 %2 %3 %4").arg(place.value(edge->id(), -1)).arg(slotText(edge->fromSlot()),
-                                                       slotText(edge->toSlot()), points.join(QLatin1Char(' '))));
+        lines.append(
+            QStringLiteral("%1 %2 %3 %4")
+                .arg(place.value(edge->id(), -1))
+                .arg(slotText(edge->fromSlot()), slotText(edge->toSlot()), points.join(QLatin1Char(' '))));
     }
     return lines.join(QLatin1Char('\n'));
 }
