@@ -34,6 +34,8 @@ struct Middle {
 struct Candidate {
     std::array<QPointF, 8> points;
     int size = 0; // 0: no route
+    // Simplified already, with no point to drop: simplifyRoute gives it back as it is.
+    bool settled = false;
 
     RoutePoints view() const { return RoutePoints::of(points.data(), size); }
     Route toList() const { return Route(points.begin(), points.begin() + size); }
@@ -41,8 +43,12 @@ struct Candidate {
 
 Candidate simplified(const Candidate& c)
 {
+    if (c.settled)
+        return c;
     Candidate out;
     out.size = simplifyRoute(c.view(), out.points.data());
+    // The same points again: a second simplification would go through them alike.
+    out.settled = out.size == c.size;
     return out;
 }
 

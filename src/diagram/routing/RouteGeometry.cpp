@@ -249,11 +249,6 @@ bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r)
     return false;
 }
 
-QRectF routeHitZone(const QRectF& r)
-{
-    return r.adjusted(-kRouteHalfStroke, -kRouteHalfStroke, kRouteHalfStroke, kRouteHalfStroke);
-}
-
 namespace {
 
 int countHits(RoutePoints route, int firstSegment, int lastSegment, const QList<QRectF>& rects, int limit,

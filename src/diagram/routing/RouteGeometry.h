@@ -73,8 +73,11 @@ QPointF portPoint(const QRectF& rect, SlotSide side, QPointF toward);
 bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r);
 
 // The area a route's centre line must not touch for the obstacle rectangle r: r grown by
-// kRouteHalfStroke.
-QRectF routeHitZone(const QRectF& r);
+// kRouteHalfStroke. Inline: the hit counts ask it for every box and candidate.
+inline QRectF routeHitZone(const QRectF& r)
+{
+    return r.adjusted(-kRouteHalfStroke, -kRouteHalfStroke, kRouteHalfStroke, kRouteHalfStroke);
+}
 
 // Number of (segment, rectangle) pairs for which the segment touches the rectangle's routeHitZone. The
 // count stops at limit + 1: enough to tell a clean route, or one that has lost to another already. A
