@@ -68,12 +68,7 @@ private slots:
             QLoggingCategory::setFilterRules(QString());
         }
         const Spread c = spreadOf(cpu);
-        const Spread i = spreadOf(instructionCounts);
-        const Spread y = spreadOf(cycleCounts);
-        qInfo(
-            "%4d entities, %d runs: CPU ms least %.1f median %.1f; instructions (millions) least %.1f median "
-            "%.1f; cycles (millions) least %.1f median %.1f",
-            count, repeat, c.least, c.median, i.least, i.median, y.least, y.median);
+        qInfo("%4d entities, %d runs: CPU ms least %.1f median %.1f", count, repeat, c.least, c.median);
     }
 };
 
