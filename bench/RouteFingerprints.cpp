@@ -12,7 +12,9 @@
 // Not a timing: a fingerprint of every route point of the generated diagrams and of the public samples
 // (tests/exchange/samples), as the load lays them and after Auto layout, so that two builds can be shown
 // to route alike. Run it on both and compare the lines; a change meant only to be faster must leave
-// every line as it was. `TESSVAR_FINGERPRINT_SIZES=300,600` picks the generated sizes (300 by default).
+// every line as it was. `TESSVAR_FINGERPRINT_SIZES=300,600,1200` picks the generated sizes (300 by
+// default). tests/exchange/RouteFingerprintTest writes every point and slot after drags too; this one runs
+// in a Release tree in seconds, the larger generated diagrams included.
 namespace {
 
 QByteArray number(double v)
