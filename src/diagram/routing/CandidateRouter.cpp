@@ -7,6 +7,7 @@
 #include "diagram/routing/RouteGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -15,6 +16,54 @@
 namespace {
 
 using Route = QList<QPointF>;
+
+// The middle points of a candidate: at most three.
+struct Middle {
+    std::array<QPointF, 3> points;
+    int size = 0;
+
+    Middle() = default;
+    Middle(std::initializer_list<QPointF> list) : size(int(list.size()))
+    {
+        std::copy(list.begin(), list.end(), points.begin());
+    }
+};
+
+// A candidate route, on the stack: the router weighs dozens per side pair and thousands per layout, and a
+// list for each cost more than weighing it. The ports, the stubs and a middle: at most seven points.
+struct Candidate {
+    std::array<QPointF, 8> points;
+    int size = 0; // 0: no route
+    // Simplified already, with no point to drop: simplifyRoute gives it back as it is.
+    bool settled = false;
+
+    RoutePoints view() const { return RoutePoints::of(points.data(), size); }
+    Route toList() const { return Route(points.begin(), points.begin() + size); }
+};
+
+Candidate simplified(const Candidate& c)
+{
+    if (c.settled)
+        return c;
+    Candidate out;
+    out.size = simplifyRoute(c.view(), out.points.data());
+    // The same points again: a second simplification would go through them alike.
+    out.settled = out.size == c.size;
+    return out;
+}
+
+// Whether two points are further apart than `limit`: std::hypot only where the coordinates leave it open,
+// with its answer (the distance is at least the larger difference, and 0 for the same point).
+bool fartherThan(QPointF a, QPointF b, double limit)
+{
+    const double dx = std::abs(a.x() - b.x());
+    const double dy = std::abs(a.y() - b.y());
+    if (dx > limit || dy > limit)
+        return true;
+    if (dx == 0.0 && dy == 0.0)
+        return 0.0 > limit;
+    return std::hypot(a.x() - b.x(), a.y() - b.y()) > limit;
+}
 
 // Everything a candidate is judged by: the two ends, their stubs and what lies around them.
 struct RouteContext {
@@ -40,54 +89,77 @@ struct RouteContext {
     {
     }
 
-    Route assemble(const Route& middle) const
+    // assembleRoute of the ports, the stubs and the middle.
+    Candidate assemble(const Middle& middle) const
     {
-        return assembleRoute(fromPort, fromStub, middle, toStub, toPort);
+        Candidate c;
+        QPointF* p = c.points.data();
+        int n = 0;
+        p[n++] = fromPort;
+        p[n++] = fromStub;
+        for (int i = 0; i < middle.size; ++i) {
+            if (fartherThan(middle.points[std::size_t(i)], p[n - 1], 0.01))
+                p[n++] = middle.points[std::size_t(i)];
+        }
+        if (fartherThan(toStub, p[n - 1], 0.01))
+            p[n++] = toStub;
+        if (fartherThan(toPort, p[n - 1], 0.01))
+            p[n++] = toPort;
+        c.size = n;
+        return simplified(c);
     }
 
     // Ends leave and enter their sides properly and the route does not turn back through its own boxes.
-    bool endsAreSound(const Route& r) const
+    bool endsAreSound(RoutePoints r) const
     {
         return hasProperEnds(r, fromSide, toSide, fromStub, toStub) &&
                !routeLeavesThroughEntity(fromSide, fromStub, r, fromRect) &&
                !routeArrivesThroughEntity(toSide, toStub, r, toRect);
     }
 
-    // Above `limit` the count stops: it is then merely above it.
-    int hitsOf(const Route& r, int limit = INT_MAX) const
+    // Above `limit` the count stops: it is then merely above it. The count of routeHitCount.
+    int hitsOf(RoutePoints r, int limit = INT_MAX) const
     {
-        return routeHitCount(r, obstacles, endRects, limit, grid);
+        const int outside = countRectHits(r, obstacles, limit, grid);
+        if (outside > limit || r.size() < 4)
+            return outside;
+        return outside + countInteriorRectHits(r, endRects, limit - outside);
     }
 
     // The connector test: sound ends and no entity touched at all.
-    bool connects(const Route& r) const { return endsAreSound(r) && hitsOf(r, 0) == 0; }
+    bool connects(RoutePoints r) const { return endsAreSound(r) && hitsOf(r, 0) == 0; }
 
     // How far the route runs along boxes it does not join (within kBoxClearance).
-    double nearOf(const Route& r) const { return lengthNearRects(r, obstacles); }
+    double nearOf(RoutePoints r) const { return lengthNearRects(r, obstacles); }
 };
 
 // A candidate that passed the shape test. Its hits are counted afterwards, and only while the
 // candidate can still win: testing every segment against every obstacle is the router's main cost.
 struct Measured {
-    Route route;
+    Candidate route;
     int hits = 0;
     int bends = 0;
     double length = 0.0;
     double near = 0.0; // along other boxes
 };
 
-bool measureShape(const RouteContext& ctx, const Route& candidate, Measured* out)
+// The shape test, and `mayWin(bends, length)`: whether a candidate of that shape could still win. The
+// cheap tests come first; a candidate that fails any of them is dropped, whichever it is.
+template <typename MayWin>
+bool measureShape(const RouteContext& ctx, const Candidate& candidate, Measured* out, MayWin mayWin)
 {
-    Route r = simplifyRoute(candidate);
-    if (r.size() < 2 || !isAxisParallelRoute(r) || !ctx.endsAreSound(r))
+    const Candidate r = simplified(candidate);
+    if (r.size < 2 || !isAxisParallelRoute(r.view()))
         return false;
-    out->bends = bendCount(r);
-    out->length = routeLength(r);
-    out->route = std::move(r);
+    out->bends = bendCount(r.view());
+    out->length = routeLength(r.view());
+    if (!mayWin(out->bends, out->length) || !ctx.endsAreSound(r.view()))
+        return false;
+    out->route = r;
     return true;
 }
 
-double detourPenalty(const RouteContext& ctx, const Route& r)
+double detourPenalty(const RouteContext& ctx, RoutePoints r)
 {
     return sameSideDetourPenalty(r, ctx.fromSide, ctx.toSide, ctx.fromPort, ctx.toPort, ctx.fromRect,
                                  ctx.toRect);
@@ -95,13 +167,13 @@ double detourPenalty(const RouteContext& ctx, const Route& r)
 
 // Keeps the lowest score seen; a later candidate must beat it by more than 0.01, so ties keep the earlier.
 struct BestRoute {
-    Route route;
+    Candidate route;
     double score = std::numeric_limits<double>::infinity();
 
-    bool offer(Route r, double s)
+    bool offer(const Candidate& r, double s)
     {
         if (score - s > 0.01) {
-            route = std::move(r);
+            route = r;
             score = s;
             return true;
         }
@@ -128,18 +200,18 @@ struct BestRoute {
     }
 };
 
-Route channel(double x, QPointF a, QPointF b)
+Middle channel(double x, QPointF a, QPointF b)
 {
     return {QPointF(x, a.y()), QPointF(x, b.y())};
 }
 
-Route band(double y, QPointF a, QPointF b)
+Middle band(double y, QPointF a, QPointF b)
 {
     return {QPointF(a.x(), y), QPointF(b.x(), y)};
 }
 
 // A middle on the line at v: a vertical channel for an x, a horizontal band for a y.
-Route through(double v, bool x, QPointF a, QPointF b)
+Middle through(double v, bool x, QPointF a, QPointF b)
 {
     return x ? channel(v, a, b) : band(v, a, b);
 }
@@ -160,11 +232,25 @@ double coordinate(QPointF p, bool x)
     return x ? p.x() : p.y();
 }
 
+// A few values in order, on the stack.
+struct Values {
+    std::array<double, 8> v;
+    int size = 0;
+
+    Values& operator<<(double value)
+    {
+        v[std::size_t(size++)] = value;
+        return *this;
+    }
+    const double* begin() const { return v.data(); }
+    const double* end() const { return v.data() + size; }
+};
+
 // The middle of the gap between the boxes on one axis where they are apart on it, `to` beyond `from`
 // first.
-QList<double> gapMiddles(const QRectF& from, const QRectF& to, bool x)
+Values gapMiddles(const QRectF& from, const QRectF& to, bool x)
 {
-    QList<double> middles;
+    Values middles;
     if (lowEdge(to, x) >= highEdge(from, x))
         middles << (lowEdge(to, x) + highEdge(from, x)) / 2;
     if (lowEdge(from, x) >= highEdge(to, x))
@@ -172,7 +258,7 @@ QList<double> gapMiddles(const QRectF& from, const QRectF& to, bool x)
     return middles;
 }
 
-Route findConnector(const RouteContext& ctx)
+Candidate findConnector(const RouteContext& ctx)
 {
     using S = SlotSide;
     const QRectF& fr = ctx.fromRect;
@@ -194,12 +280,12 @@ Route findConnector(const RouteContext& ctx)
 
     // The first connecting route that keeps clear of the other boxes wins; else the one that runs along
     // them least, the earlier among equals.
-    Route alongBoxes;
+    Candidate alongBoxes;
     double leastNear = std::numeric_limits<double>::infinity();
-    auto take = [&](const Route& r) {
-        if (!ctx.connects(r))
+    auto take = [&](const Candidate& r) {
+        if (!ctx.connects(r.view()))
             return false;
-        const double near = ctx.nearOf(r);
+        const double near = ctx.nearOf(r.view());
         if (near <= 0.0)
             return true;
         if (near < leastNear) {
@@ -213,10 +299,13 @@ Route findConnector(const RouteContext& ctx)
     const bool h = horizontalPair;
     const double portGap = coordinate(ctx.fromPort, !h) - coordinate(ctx.toPort, !h);
     if (std::abs(portGap) <= 0.5) {
-        const Route straight{ctx.fromPort, ctx.toPort};
+        Candidate straight;
+        straight.points[0] = ctx.fromPort;
+        straight.points[1] = ctx.toPort;
+        straight.size = 2;
         if (take(straight))
             return straight;
-        const Route stubs = ctx.assemble({});
+        const Candidate stubs = ctx.assemble({});
         if (take(stubs))
             return stubs;
     }
@@ -224,16 +313,16 @@ Route findConnector(const RouteContext& ctx)
     // Middle segments across the direction of travel (a Z).
     const double fromAlong = coordinate(ctx.fromStub, h);
     const double toAlong = coordinate(ctx.toStub, h);
-    QList<double> across = gapMiddles(fr, tr, h);
+    Values across = gapMiddles(fr, tr, h);
     across << fromAlong << toAlong << (fromAlong + toAlong) / 2;
     for (double v : across) {
-        const Route r = ctx.assemble(through(v, h, ctx.fromStub, ctx.toStub));
+        const Candidate r = ctx.assemble(through(v, h, ctx.fromStub, ctx.toStub));
         if (take(r))
             return r;
     }
 
     // Channels around the boxes, parallel to the direction of travel.
-    QList<double> around = gapMiddles(fr, tr, !h);
+    Values around = gapMiddles(fr, tr, !h);
     around << highEdge(tr, !h) + kChannelOffset << lowEdge(tr, !h) - kChannelOffset
            << highEdge(fr, !h) + kChannelOffset << lowEdge(fr, !h) - kChannelOffset
            << coordinate(ctx.toStub, !h);
@@ -241,15 +330,15 @@ Route findConnector(const RouteContext& ctx)
     for (double v : around) {
         if (std::abs(v - own) <= 1.0)
             continue;
-        const Route r = ctx.assemble(through(v, !h, ctx.fromStub, ctx.toStub));
+        const Candidate r = ctx.assemble(through(v, !h, ctx.fromStub, ctx.toStub));
         if (take(r))
             return r;
     }
     return alongBoxes;
 }
 
-// The fallback middles of a side pair, in the order that breaks ties.
-QList<Route> fallbackMiddles(const RouteContext& ctx)
+// The fallback middles of a side pair handed to `visit` one by one, in the order that breaks ties.
+template <typename Visit> void forEachFallbackMiddle(const RouteContext& ctx, Visit visit)
 {
     const QRectF& fr = ctx.fromRect;
     const QRectF& tr = ctx.toRect;
@@ -258,7 +347,6 @@ QList<Route> fallbackMiddles(const RouteContext& ctx)
     const QRectF u = fr.united(tr);
     const bool vertSeparated = tr.top() - 4 >= fr.bottom() || fr.top() - 4 >= tr.bottom();
     const bool horzSeparated = tr.left() - 4 >= fr.right() || fr.left() - 4 >= tr.right();
-    QList<Route> middles;
 
     if (ctx.fromSide == ctx.toSide) {
         // Detours beside the pair, the side nearer the ports first, then beyond the pair past the ports.
@@ -273,77 +361,89 @@ QList<Route> fallbackMiddles(const RouteContext& ctx)
         // Boxes apart only across the ports' side leave no way beside them, apart only along it none beyond.
         const bool apartAcross = horizontal ? vertSeparated : horzSeparated;
         const bool apartAlong = horizontal ? horzSeparated : vertSeparated;
-        if (!(apartAcross && !apartAlong))
-            middles << detour(highFirst ? high : low) << detour(highFirst ? low : high);
+        if (!(apartAcross && !apartAlong)) {
+            visit(detour(highFirst ? high : low));
+            visit(detour(highFirst ? low : high));
+        }
         if (!(apartAlong && !apartAcross))
-            middles << detour(ctx.fromSide);
+            visit(detour(ctx.fromSide));
     }
 
     // L shapes, then Z shapes through the middle of the stubs and of the gap between the boxes.
-    middles << Route{QPointF(ts.x(), fs.y())} << Route{QPointF(fs.x(), ts.y())};
-    middles << channel((fs.x() + ts.x()) / 2, fs, ts) << band((fs.y() + ts.y()) / 2, fs, ts);
+    visit(Middle{QPointF(ts.x(), fs.y())});
+    visit(Middle{QPointF(fs.x(), ts.y())});
+    visit(channel((fs.x() + ts.x()) / 2, fs, ts));
+    visit(band((fs.y() + ts.y()) / 2, fs, ts));
     for (const bool x : {true, false}) {
-        const QList<double> gaps = gapMiddles(fr, tr, x);
-        if (!gaps.isEmpty())
-            middles << through(gaps.first(), x, fs, ts);
+        const Values gaps = gapMiddles(fr, tr, x);
+        if (gaps.size > 0)
+            visit(through(gaps.v[0], x, fs, ts));
     }
 
     // U shapes kDetourOffset outside each box.
     for (const QRectF& r : {fr, tr}) {
-        middles << channel(r.left() - kDetourOffset, fs, ts) << channel(r.right() + kDetourOffset, fs, ts);
-        middles << band(r.top() - kDetourOffset, fs, ts) << band(r.bottom() + kDetourOffset, fs, ts);
+        visit(channel(r.left() - kDetourOffset, fs, ts));
+        visit(channel(r.right() + kDetourOffset, fs, ts));
+        visit(band(r.top() - kDetourOffset, fs, ts));
+        visit(band(r.bottom() + kDetourOffset, fs, ts));
     }
 
     // Three-bend detours around a corner of each box.
     auto vh = [&](double y, double x) {
-        return Route{QPointF(fs.x(), y), QPointF(x, y), QPointF(x, ts.y())};
+        return Middle{QPointF(fs.x(), y), QPointF(x, y), QPointF(x, ts.y())};
     };
     auto hv = [&](double x, double y) {
-        return Route{QPointF(x, fs.y()), QPointF(x, y), QPointF(ts.x(), y)};
+        return Middle{QPointF(x, fs.y()), QPointF(x, y), QPointF(ts.x(), y)};
     };
     const double d = kDetourOffset;
-    middles << vh(fr.top() - d, tr.left() - d) << vh(fr.bottom() + d, tr.right() + d)
-            << hv(fr.left() - d, tr.top() - d) << hv(fr.right() + d, tr.bottom() + d)
-            << vh(fr.top() - d, tr.right() + d) << vh(fr.bottom() + d, tr.left() - d)
-            << hv(fr.left() - d, tr.bottom() + d) << hv(fr.right() + d, tr.top() - d);
-    return middles;
+    visit(vh(fr.top() - d, tr.left() - d));
+    visit(vh(fr.bottom() + d, tr.right() + d));
+    visit(hv(fr.left() - d, tr.top() - d));
+    visit(hv(fr.right() + d, tr.bottom() + d));
+    visit(vh(fr.top() - d, tr.right() + d));
+    visit(vh(fr.bottom() + d, tr.left() - d));
+    visit(hv(fr.left() - d, tr.bottom() + d));
+    visit(hv(fr.right() + d, tr.top() - d));
 }
 
-Route bestForSides(const RouteContext& ctx)
+// The best route for the side pair, given its connector (findConnector's answer).
+Candidate bestForSides(const RouteContext& ctx, const Candidate& connector)
 {
-    Route connector = findConnector(ctx);
-    if (connector.size() >= 2 && ctx.nearOf(connector) <= 0.0)
+    if (connector.size >= 2 && ctx.nearOf(connector.view()) <= 0.0)
         return connector;
 
     // A connector that runs along another box competes with the fallbacks, first among equals.
     BestRoute best;
-    QList<Route> candidates;
-    if (connector.size() >= 2)
-        candidates << connector;
-    for (const Route& middle : fallbackMiddles(ctx))
-        candidates << ctx.assemble(middle);
-    for (const Route& candidate : std::as_const(candidates)) {
-        Measured m;
-        if (!measureShape(ctx, candidate, &m) || m.bends > kMostBends)
-            continue;
+    auto weigh = [&](const Candidate& candidate) {
         // Hits and the detour penalty only add to this part of the score.
-        if (!best.mayTake(kCandidateCosts.of(0, m.bends, m.length)))
-            continue;
+        Measured m;
+        if (!measureShape(ctx, candidate, &m, [&](int bends, double length) {
+                return bends <= kMostBends && best.mayTake(kCandidateCosts.of(0, bends, length));
+            }))
+            return;
         // Beyond the hits with which it could still win, the count need not go on.
         const int mostHits =
             best.mostHitsToWin([&](int hits) { return kCandidateCosts.of(hits, m.bends, m.length); });
-        m.hits = ctx.hitsOf(m.route, mostHits);
+        m.hits = ctx.hitsOf(m.route.view(), mostHits);
         if (m.hits > mostHits)
-            continue;
+            return;
         double score = kCandidateCosts.of(m.hits, m.bends, m.length);
         if (m.hits == 0) {
-            score += detourPenalty(ctx, m.route);
+            score += detourPenalty(ctx, m.route.view());
             if (best.mayTake(score))
-                score += kCandidateCosts.clearance * ctx.nearOf(m.route);
+                score += kCandidateCosts.clearance * ctx.nearOf(m.route.view());
         }
-        best.offer(std::move(m.route), score);
-    }
+        best.offer(m.route, score);
+    };
+    if (connector.size >= 2)
+        weigh(connector);
+    forEachFallbackMiddle(ctx, [&](const Middle& middle) { weigh(ctx.assemble(middle)); });
     return best.route;
+}
+
+Candidate bestForSides(const RouteContext& ctx)
+{
+    return bestForSides(ctx, findConnector(ctx));
 }
 
 // The score of the edge's own router: crossing an entity costs more than any clean route.
@@ -353,13 +453,20 @@ double routerScore(const RouteContext& ctx, const Measured& m)
         return kTooManyBendsScore;
     if (m.hits > 0)
         return kCrossingScore + kCandidateCosts.hit * m.hits + m.length;
-    return kCandidateCosts.of(0, m.bends, m.length, m.near) + detourPenalty(ctx, m.route);
+    return kCandidateCosts.of(0, m.bends, m.length, m.near) + detourPenalty(ctx, m.route.view());
 }
 
 // The least that routerScore can give for the candidate's bends and length, whatever its hits.
-double routerScoreFloor(const Measured& m)
+double routerScoreFloor(int bends, double length)
 {
-    return m.bends > kMostBends ? kTooManyBendsScore : m.length + kCandidateCosts.bend * m.bends;
+    return bends > kMostBends ? kTooManyBendsScore : length + kCandidateCosts.bend * bends;
+}
+
+// The hits beyond which routerScore's candidate cannot replace the best: all of them count while a
+// route with one hit still could, else only whether there is any.
+int routerHitLimit(const BestRoute& best, const Measured& m)
+{
+    return best.mayTake(kCrossingScore + kCandidateCosts.hit + m.length) ? INT_MAX : 0;
 }
 
 } // namespace
@@ -373,7 +480,7 @@ QList<QPointF> findStubConnector(QPointF fromPort, QPointF toPort, QPointF fromS
     ctx.fromStub = fromStub;
     ctx.toStub = toStub;
     ctx.endRects = endRects;
-    return findConnector(ctx);
+    return findConnector(ctx).toList();
 }
 
 QList<QPointF> bestRouteForSides(const QRectF& fromRect, const QRectF& toRect, SlotSide fromSide,
@@ -382,7 +489,7 @@ QList<QPointF> bestRouteForSides(const QRectF& fromRect, const QRectF& toRect, S
 {
     const QPointF fp = fromPort ? *fromPort : portPoint(fromRect, fromSide, toRect.center());
     const QPointF tp = toPort ? *toPort : portPoint(toRect, toSide, fromRect.center());
-    return bestForSides(RouteContext(fromRect, toRect, fromSide, toSide, fp, tp, obstacles, grid));
+    return bestForSides(RouteContext(fromRect, toRect, fromSide, toSide, fp, tp, obstacles, grid)).toList();
 }
 
 QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,
@@ -394,37 +501,45 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
     const QPointF fs = ctx.fromStub;
     const QPointF ts = ctx.toStub;
 
-    // Phase one: the straight line, the connector, the best fallback and the two L shapes.
-    QList<Route> phaseOne;
+    // Phase one: the straight line, the connector, the best fallback and the two L shapes, each made only
+    // when the ones before leave it a chance.
     const bool straightAcross = ((fromSide == S::Right && toSide == S::Left && toPort.x() >= fromPort.x()) ||
                                  (fromSide == S::Left && toSide == S::Right && fromPort.x() >= toPort.x())) &&
                                 std::abs(fromPort.y() - toPort.y()) <= 0.5;
     const bool straightDown = ((fromSide == S::Bottom && toSide == S::Top && toPort.y() >= fromPort.y()) ||
                                (fromSide == S::Top && toSide == S::Bottom && fromPort.y() >= toPort.y())) &&
                               std::abs(fromPort.x() - toPort.x()) <= 0.5;
-    if (straightAcross || straightDown)
-        phaseOne << Route{fromPort, toPort};
-    phaseOne << findConnector(ctx);
-    phaseOne << bestForSides(ctx);
-    phaseOne << ctx.assemble({QPointF(ts.x(), fs.y())}) << ctx.assemble({QPointF(fs.x(), ts.y())});
-
     const double goodEnough =
         2 * ctx.stub + std::hypot(fromPort.x() - toPort.x(), fromPort.y() - toPort.y()) + 8;
     BestRoute best;
-    for (const Route& candidate : phaseOne) {
+    // Whether the candidate is good enough to end phase one.
+    auto mayWin = [&](int bends, double length) { return best.mayTake(routerScoreFloor(bends, length)); };
+    auto weigh = [&](const Candidate& candidate) {
         Measured m;
-        if (!measureShape(ctx, candidate, &m) || !best.mayTake(routerScoreFloor(m)))
-            continue;
-        m.hits = ctx.hitsOf(m.route);
+        if (!measureShape(ctx, candidate, &m, mayWin))
+            return false;
+        m.hits = ctx.hitsOf(m.route.view(), routerHitLimit(best, m));
         if (m.hits == 0)
-            m.near = ctx.nearOf(m.route);
-        const Measured kept = m;
-        if (best.offer(std::move(m.route), routerScore(ctx, kept)) && kept.hits == 0 && kept.bends <= 1 &&
-            kept.length <= goodEnough && kept.near <= 0.0)
-            break;
+            m.near = ctx.nearOf(m.route.view());
+        return best.offer(m.route, routerScore(ctx, m)) && m.hits == 0 && m.bends <= 1 &&
+               m.length <= goodEnough && m.near <= 0.0;
+    };
+    bool done = false;
+    if (straightAcross || straightDown) {
+        Candidate straight;
+        straight.points[0] = fromPort;
+        straight.points[1] = toPort;
+        straight.size = 2;
+        done = weigh(straight);
     }
-    if (best.route.size() >= 2)
-        return best.route;
+    if (!done) {
+        const Candidate connector = findConnector(ctx);
+        done = weigh(connector) || weigh(bestForSides(ctx, connector)) ||
+               weigh(ctx.assemble({QPointF(ts.x(), fs.y())})) ||
+               weigh(ctx.assemble({QPointF(fs.x(), ts.y())}));
+    }
+    if (best.route.size >= 2)
+        return best.route.toList();
 
     // Phase two: wide channels around both boxes together.
     const double margin = std::max(kLane, ctx.stub);
@@ -438,27 +553,26 @@ QList<QPointF> routeBetweenRects(const QRectF& fromRect, const QRectF& toRect, Q
         rightFirst = isHorizontalSide(fromSide) ? (fromPort.y() + toPort.y()) / 2 >= u.center().y()
                                                 : (fromPort.x() + toPort.x()) / 2 >= u.center().x();
     }
-    const QList<Route> phaseTwo{Route{QPointF(ts.x(), fs.y())},
-                                Route{QPointF(fs.x(), ts.y())},
-                                band(top, fs, ts),
-                                band(bottom, fs, ts),
-                                channel(rightFirst ? right : left, fs, ts),
-                                channel(rightFirst ? left : right, fs, ts)};
-    for (const Route& middle : phaseTwo) {
+    const Middle phaseTwo[] = {Middle{QPointF(ts.x(), fs.y())},
+                               Middle{QPointF(fs.x(), ts.y())},
+                               band(top, fs, ts),
+                               band(bottom, fs, ts),
+                               channel(rightFirst ? right : left, fs, ts),
+                               channel(rightFirst ? left : right, fs, ts)};
+    for (const Middle& middle : phaseTwo) {
         Measured m;
-        if (!measureShape(ctx, ctx.assemble(middle), &m) || !best.mayTake(routerScoreFloor(m)))
+        if (!measureShape(ctx, ctx.assemble(middle), &m, mayWin))
             continue;
-        m.hits = ctx.hitsOf(m.route);
+        m.hits = ctx.hitsOf(m.route.view(), routerHitLimit(best, m));
         if (m.hits == 0)
-            m.near = ctx.nearOf(m.route);
-        const double score = routerScore(ctx, m);
-        best.offer(std::move(m.route), score);
+            m.near = ctx.nearOf(m.route.view());
+        best.offer(m.route, routerScore(ctx, m));
     }
-    if (best.route.size() >= 2)
-        return best.route;
+    if (best.route.size >= 2)
+        return best.route.toList();
 
     // Last resort: over the top of both boxes, whatever it crosses.
-    return ctx.assemble(band(top, fs, ts));
+    return ctx.assemble(band(top, fs, ts)).toList();
 }
 
 QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect, QPointF fromPort,

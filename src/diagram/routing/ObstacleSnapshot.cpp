@@ -20,8 +20,9 @@ ObstacleSnapshot::~ObstacleSnapshot() = default;
 
 QList<QRectF> ObstacleSnapshot::obstacles(const void* fromEnd, const void* toEnd, const QRectF* region) const
 {
-    // The grid only narrows down which entries are tested: the answer is the scan's, in entry order.
-    QList<int> candidates;
+    // The grid only narrows down which entries are tested: the answer is the scan's, in entry order. Its
+    // buffer serves one query at a time, and nothing below asks another.
+    QList<int>& candidates = m_grid->queryBuffer();
     const bool indexed = region && m_grid->candidates(*region, candidates);
 
     QList<QRectF> result;

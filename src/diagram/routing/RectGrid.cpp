@@ -86,7 +86,7 @@ RectGrid::RectGrid(const QList<QRectF>& rects, bool forHitCounts) : m_rects(rect
             }
         }
     }
-    m_stamp.fill(-1, m_rects.size());
+    m_stamp.assign(std::size_t(m_rects.size()), -1);
 }
 
 RectGrid::~RectGrid() = default;
@@ -126,9 +126,11 @@ bool RectGrid::candidates(const QRectF& region, QList<int>& out, bool ascending)
         qint64(x1 - x0 + 1) * qint64(y1 - y0 + 1) > qint64(m_rects.size()))
         return false;
     ++m_query;
+    int* const stamp = m_stamp.data();
+    const int query = m_query;
     auto take = [&](int i) {
-        if (m_stamp[i] != m_query) {
-            m_stamp[i] = m_query;
+        if (stamp[i] != query) {
+            stamp[i] = query;
             out.append(i);
         }
     };

@@ -50,7 +50,7 @@ private:
     std::vector<int> m_filed;
     QList<int> m_everywhere; // too large or not finite to file: candidates of every query
     double m_cellSize = 256.0;
-    mutable QList<int> m_stamp;          // per rectangle: the last query that took it, so each is taken once
+    mutable std::vector<int> m_stamp;    // per rectangle: the last query that took it, so each is taken once
     mutable std::vector<quint64> m_bits; // one bit per rectangle, all clear between queries
     mutable int m_query = 0;
     mutable QList<int> m_queryBuffer;

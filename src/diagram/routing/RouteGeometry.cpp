@@ -13,9 +13,17 @@ namespace {
 // Two coordinates closer than this count as one.
 constexpr double kSame = 0.5;
 
+// std::hypot's answer; for the points of one axis-parallel segment (most calls) without the call, which
+// then gives the one difference exactly.
 double distance(QPointF a, QPointF b)
 {
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
+    const double dx = a.x() - b.x();
+    const double dy = a.y() - b.y();
+    if (dy == 0.0)
+        return std::abs(dx);
+    if (dx == 0.0)
+        return std::abs(dy);
+    return std::hypot(dx, dy);
 }
 
 // Half of a gap next to the box, kept between kLeastDetourOffset and kDetourOffset.
@@ -98,7 +106,7 @@ bool near(double a, double b)
 
 bool near(QPointF a, QPointF b)
 {
-    return std::hypot(a.x() - b.x(), a.y() - b.y()) <= kSame;
+    return distance(a, b) <= kSame;
 }
 
 QPointF sideDirection(SlotSide side)
@@ -125,6 +133,11 @@ QRectF insetRect(const QRectF& r)
 
 bool isAxisParallelRoute(const QList<QPointF>& route)
 {
+    return isAxisParallelRoute(RoutePoints(route));
+}
+
+bool isAxisParallelRoute(RoutePoints route)
+{
     for (int i = 0; i + 1 < route.size(); ++i) {
         const QPointF d = route.at(i + 1) - route.at(i);
         if (std::abs(d.x()) > kSame && std::abs(d.y()) > kSame)
@@ -134,6 +147,11 @@ bool isAxisParallelRoute(const QList<QPointF>& route)
 }
 
 int bendCount(const QList<QPointF>& route)
+{
+    return bendCount(RoutePoints(route));
+}
+
+int bendCount(RoutePoints route)
 {
     if (route.size() < 3)
         return 0;
@@ -149,6 +167,11 @@ int bendCount(const QList<QPointF>& route)
 }
 
 double routeLength(const QList<QPointF>& route)
+{
+    return routeLength(RoutePoints(route));
+}
+
+double routeLength(RoutePoints route)
 {
     double length = 0.0;
     for (int i = 0; i + 1 < route.size(); ++i)
@@ -226,15 +249,10 @@ bool segmentTouchesRect(QPointF p, QPointF q, const QRectF& r)
     return false;
 }
 
-QRectF routeHitZone(const QRectF& r)
-{
-    return r.adjusted(-kRouteHalfStroke, -kRouteHalfStroke, kRouteHalfStroke, kRouteHalfStroke);
-}
-
 namespace {
 
-int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, const QList<QRectF>& rects,
-              int limit, const RectGrid* over)
+int countHits(RoutePoints route, int firstSegment, int lastSegment, const QList<QRectF>& rects, int limit,
+              const RectGrid* over)
 {
     if (firstSegment > lastSegment)
         return 0;
@@ -298,6 +316,30 @@ int countHits(const QList<QPointF>& route, int firstSegment, int lastSegment, co
         }
         return hits;
     }
+    if (finite) {
+        // Which rectangles of a block may meet the extent at all, without a branch (most do not, in an
+        // order no branch predictor guesses), then the full count on those, in the list's order.
+        constexpr int kBlock = 64;
+        int meeting[kBlock];
+        const QRectF* const data = rects.constData();
+        const int n = int(rects.size());
+        for (int start = 0; start < n; start += kBlock) {
+            const int end = std::min(n, start + kBlock);
+            int found = 0;
+            for (int k = start; k < end; ++k) {
+                const QRectF r = routeHitZone(data[k]);
+                meeting[found] = k;
+                found +=
+                    int(!((right < r.left()) | (left > r.right()) | (bottom < r.top()) | (top > r.bottom())));
+            }
+            for (int f = 0; f < found; ++f) {
+                count(data[meeting[f]], firstSegment, lastSegment);
+                if (hits > limit)
+                    return hits;
+            }
+        }
+        return hits;
+    }
     for (const QRectF& rect : rects) {
         count(rect, firstSegment, lastSegment);
         if (hits > limit)
@@ -313,7 +355,17 @@ int countRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int l
     return countHits(route, 0, int(route.size()) - 2, rects, limit, grid);
 }
 
+int countRectHits(RoutePoints route, const QList<QRectF>& rects, int limit, const RectGrid* grid)
+{
+    return countHits(route, 0, route.size() - 2, rects, limit, grid);
+}
+
 int countInteriorRectHits(const QList<QPointF>& route, const QList<QRectF>& rects, int limit)
+{
+    return countInteriorRectHits(RoutePoints(route), rects, limit);
+}
+
+int countInteriorRectHits(RoutePoints route, const QList<QRectF>& rects, int limit)
 {
     if (route.size() < 4)
         return 0;
@@ -330,6 +382,11 @@ int countSegmentRectHits(const QList<QPointF>& route, int firstSegment, int last
 double lengthNearRects(const QList<QPointF>& route, const QList<QRectF>& rects, double clearance,
                        const RectGrid* grid)
 {
+    return lengthNearRects(RoutePoints(route), rects, clearance, grid);
+}
+
+double lengthNearRects(RoutePoints route, const QList<QRectF>& rects, double clearance, const RectGrid* grid)
+{
     double total = 0.0;
     auto add = [&](const QRectF& rect, QPointF p, QPointF q) {
         const QRectF z = rect.adjusted(-clearance, -clearance, clearance, clearance);
@@ -341,7 +398,7 @@ double lengthNearRects(const QList<QPointF>& route, const QList<QRectF>& rects, 
         else if (p.x() == q.x())
             total += std::min(z.bottom(), std::max(p.y(), q.y())) - std::max(z.top(), std::min(p.y(), q.y()));
     };
-    for (qsizetype i = 0; i + 1 < route.size(); ++i) {
+    for (int i = 0; i + 1 < route.size(); ++i) {
         const QPointF p = route.at(i);
         const QPointF q = route.at(i + 1);
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(q.x()) || !std::isfinite(q.y()))
@@ -418,7 +475,12 @@ double detourLine(const QRectF& box, SlotSide side, const QList<QRectF>& obstacl
 bool hasProperEnds(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide, QPointF fromStub,
                    QPointF toStub)
 {
-    const int n = int(route.size());
+    return hasProperEnds(RoutePoints(route), fromSide, toSide, fromStub, toStub);
+}
+
+bool hasProperEnds(RoutePoints route, SlotSide fromSide, SlotSide toSide, QPointF fromStub, QPointF toStub)
+{
+    const int n = route.size();
     if (n < 2 || !isAxisParallelRoute(route))
         return false;
     if (!leavesAlongNormal(fromSide, route.at(0), route.at(1)))
@@ -446,9 +508,9 @@ bool hasProperEnds(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSi
 namespace {
 
 // The index of the first point at the stub, or `fallback` when none is.
-int stubIndex(const QList<QPointF>& route, QPointF stub, int fallback)
+int stubIndex(RoutePoints route, QPointF stub, int fallback)
 {
-    for (int i = 0; i < int(route.size()); ++i) {
+    for (int i = 0; i < route.size(); ++i) {
         if (distance(route.at(i), stub) <= kSame)
             return i;
     }
@@ -457,10 +519,10 @@ int stubIndex(const QList<QPointF>& route, QPointF stub, int fallback)
 
 // Walking the route from `first` by `step`: whether it passes beyond the stub before it leaves the band of
 // the entity.
-bool walksBackThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect,
-                            int first, int step)
+bool walksBackThroughEntity(SlotSide side, QPointF stub, RoutePoints route, const QRectF& rect, int first,
+                            int step)
 {
-    for (int i = first; i >= 0 && i < int(route.size()); i += step) {
+    for (int i = first; i >= 0 && i < route.size(); i += step) {
         const QPointF p = route.at(i);
         if (!inEntityBand(side, p, rect))
             return false;
@@ -474,12 +536,22 @@ bool walksBackThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& r
 
 bool routeLeavesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
 {
+    return routeLeavesThroughEntity(side, stub, RoutePoints(route), rect);
+}
+
+bool routeLeavesThroughEntity(SlotSide side, QPointF stub, RoutePoints route, const QRectF& rect)
+{
     return walksBackThroughEntity(side, stub, route, rect, stubIndex(route, stub, 1) + 1, 1);
 }
 
 bool routeArrivesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>& route, const QRectF& rect)
 {
-    const int b = stubIndex(route, stub, int(route.size()) - 2);
+    return routeArrivesThroughEntity(side, stub, RoutePoints(route), rect);
+}
+
+bool routeArrivesThroughEntity(SlotSide side, QPointF stub, RoutePoints route, const QRectF& rect)
+{
+    const int b = stubIndex(route, stub, route.size() - 2);
     if (b <= 0)
         return false;
     return walksBackThroughEntity(side, stub, route, rect, b - 1, -1);
@@ -487,6 +559,12 @@ bool routeArrivesThroughEntity(SlotSide side, QPointF stub, const QList<QPointF>
 
 double sameSideDetourPenalty(const QList<QPointF>& route, SlotSide fromSide, SlotSide toSide,
                              QPointF fromPort, QPointF toPort, const QRectF& fromRect, const QRectF& toRect)
+{
+    return sameSideDetourPenalty(RoutePoints(route), fromSide, toSide, fromPort, toPort, fromRect, toRect);
+}
+
+double sameSideDetourPenalty(RoutePoints route, SlotSide fromSide, SlotSide toSide, QPointF fromPort,
+                             QPointF toPort, const QRectF& fromRect, const QRectF& toRect)
 {
     if (fromSide != toSide || route.size() < 2)
         return 0.0;
@@ -525,20 +603,33 @@ QList<QPointF> simplifyRoute(const QList<QPointF>& route)
     const int n = int(route.size());
     if (n <= 2)
         return route;
-    QList<QPointF> result;
-    result.reserve(n);
-    result.append(route.first());
+    QList<QPointF> result(n);
+    result.resize(simplifyRoute(RoutePoints(route), result.data()));
+    return result;
+}
+
+int simplifyRoute(RoutePoints route, QPointF* out)
+{
+    const int n = route.size();
+    if (n <= 2) {
+        for (int i = 0; i < n; ++i)
+            out[i] = route.at(i);
+        return n;
+    }
+    const QPointF last = route.last();
+    int kept = 0;
+    out[kept++] = route.first();
     for (int i = 1; i <= n - 2; ++i) {
-        const QPointF k = result.last();
+        const QPointF k = out[kept - 1];
         const QPointF p = route.at(i);
         const QPointF next = route.at(i + 1);
         const bool sameX = qFuzzyCompare(k.x(), p.x()) && qFuzzyCompare(p.x(), next.x());
         const bool sameY = qFuzzyCompare(k.y(), p.y()) && qFuzzyCompare(p.y(), next.y());
         if (!sameX && !sameY)
-            result.append(p);
+            out[kept++] = p;
     }
-    result.append(route.last());
-    return result;
+    out[kept++] = last;
+    return kept;
 }
 
 QList<QPointF> assembleRoute(QPointF fromPort, QPointF fromStub, const QList<QPointF>& middle, QPointF toStub,
