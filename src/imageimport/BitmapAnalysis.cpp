@@ -28,6 +28,9 @@ constexpr uchar kInk = 0;
 constexpr uchar kPaper = 255;
 // Fewer hole pixels than this is no text: a letter after the neighbourhood passes has far more.
 constexpr int kTextInk = 30;
+// The reach of a rounded corner into a rectangle: the largest radius drawn (a view's, 12) less the
+// outline's own width.
+constexpr int kCornerReach = 10;
 
 // One neighbourhood pass over the interior pixels: `from` pixels with a `to` neighbour become `to`.
 QImage neighbourhoodPass(const QImage& source, uchar from, uchar to)
@@ -213,6 +216,24 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
     return hits >= 2;
 }
 
+// A title bar drawn small (a large diagram reduced to the working bitmap's side, a view zoomed out): the
+// title's descenders and underscores touch the rule below it, so its text is no hole. Its own evidence
+// tells it from a gap between lines: lower than a box, ink reaching in from its outline beside the corners
+// as much as a letter's, no paper beyond its outline, and right under it the body of a box with text.
+bool isSmallTitleBar(int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects,
+                     const BoxGrid& grid)
+{
+    const EnclosedRegion& region = regions.at(index);
+    const QRectF& bar = rects.at(index);
+    if (bar.height() >= kLeastBoxHeight || contentInk(region) < kTextInk)
+        return false;
+    return grid.findNear(titleBarReach(bar), [&](int i) {
+        const QRectF& body = rects.at(i);
+        return i != index && regions.at(i).holes >= kTextInk && body.y() > bar.y() &&
+               isTitleBarAndBody(bar, body);
+    });
+}
+
 // Bare paper, without text or any other shape inside, that lines and outlines enclose: between
 // connectors and the boxes they join, or between crossing connectors. Such a gap is no rectangle, is
 // bounded by lines that go on past its corners, or shares an outline with a region that holds text; a
@@ -226,10 +247,14 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     const EnclosedRegion& region = regions.at(index);
     if (region.holes >= kTextInk)
         return false;
+    // A rectangle whose content touches its outline (a title bar drawn small) is still a rectangle; its
+    // content alone does not tell it from the end markers of lines beside a gap.
     const QRect& r = region.rect;
-    if (double(region.pixels) + region.holes < 0.9 * double(r.width()) * double(r.height()))
+    if (double(region.pixels) + contentInk(region) < 0.9 * double(r.width()) * double(r.height()))
         return true;
     const QRectF& a = rects.at(index);
+    if (isSmallTitleBar(index, regions, rects, grid))
+        return false;
     const bool partOfBox = grid.findNear(titleBarReach(a), [&](int i) {
         return i != index && isTitleBarAndBody(a, rects.at(i)) &&
                !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
@@ -587,10 +612,34 @@ QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const
             region.rect = QRect(QPoint(left, top), QPoint(right, bottom));
             region.pixels = int(queue.size());
             region.holes = int(qint64(bw) * bh - qint64(queue.size()) - qint64(outer.size()));
+            // The rounded corners of a box or a line's bend leave ink in the rectangle's corners: only the
+            // ink beside the corners tells of content.
+            const int corner = std::min({kCornerReach, bw / 4, bh / 4});
+            for (const QPoint& p : outer) {
+                if (pixels.at(p.x(), p.y()) != kInk) {
+                    ++region.outsidePaper;
+                    continue;
+                }
+                const bool nearX = p.x() - left < corner || right - p.x() < corner;
+                const bool nearY = p.y() - top < corner || bottom - p.y() < corner;
+                if (!(nearX && nearY))
+                    ++region.outsideInk;
+            }
             regions.append(region);
         }
     }
     return regions;
+}
+
+int contentInk(const EnclosedRegion& region)
+{
+    // The paper of the letters' counters reached through their ink, a few pixels each; paper beyond the
+    // lines that bound a gap between shapes is far more.
+    constexpr double kCountersShare = 0.05;
+    const double area = double(region.rect.width()) * double(region.rect.height());
+    if (region.outsidePaper > kCountersShare * area)
+        return region.holes;
+    return region.holes + region.outsideInk;
 }
 
 QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask)

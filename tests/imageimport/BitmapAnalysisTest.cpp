@@ -318,6 +318,41 @@ private slots:
         QVERIFY2(mean > 200, qPrintable(QString::number(mean)));
     }
 
+    // A title bar drawn small: its title touches the rule under it, so the title is no hole in the bar's
+    // paper. The bar is still its box's: read as the box's body alone, the first row passes for the title.
+    void smallTitleBarTouchedByItsTitle_data()
+    {
+        QTest::addColumn<QRect>("title");
+        QTest::addColumn<bool>("lineAbove");
+        QTest::addColumn<int>("top");
+        QTest::newRow("title on the rule") << QRect(90, 68, 60, 8) << false << 60;
+        QTest::newRow("title on the rule, a line along the top") << QRect(90, 68, 60, 8) << true << 60;
+        QTest::newRow("title apart from the rule, a line along the top")
+            << QRect(90, 66, 60, 6) << true << 60;
+    }
+    void smallTitleBarTouchedByItsTitle()
+    {
+        QFETCH(QRect, title);
+        QFETCH(bool, lineAbove);
+        QFETCH(int, top);
+        // Outline 60 to 210, the header rule at 76: a bar 16 high, lower than any box.
+        QImage bitmap = blankTwoLevel(300, 260);
+        fillRect(bitmap, QRect(40, 60, 201, 151));
+        fillRect(bitmap, QRect(42, 62, 197, 147), 255);
+        fillRect(bitmap, QRect(40, 76, 201, 2));
+        fillRect(bitmap, title);
+        for (int row = 0; row < 5; ++row)
+            fillRect(bitmap, QRect(50, 86 + 20 * row, 90, 7));
+        // A connector running past the box's top, joined to it.
+        if (lineAbove) {
+            fillRect(bitmap, QRect(0, 52, 300, 2));
+            fillRect(bitmap, QRect(140, 52, 2, 8));
+        }
+        const QList<QRectF> boxes = findBoxes(bitmap);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(int(boxes.first().top()), top);
+    }
+
     // The title band is the box's own, down to the rule drawn under its title, whatever the scale: a
     // band of fixed height reached into the first rows of a small picture.
     void titleBandEndsAtTheHeaderRule_data()
