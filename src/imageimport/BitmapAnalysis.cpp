@@ -218,8 +218,10 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
 
 // A title bar drawn small (a large diagram reduced to the working bitmap's side, a view zoomed out): the
 // title's descenders and underscores touch the rule below it, so its text is no hole. Its own evidence
-// tells it from a gap between lines: lower than a box, ink reaching in from its outline beside the corners
-// as much as a letter's, no paper beyond its outline, and right under it the body of a box with text.
+// tells it from a gap between lines with end markers poking in: lower than a box, ink reaching in from its
+// outline beside the corners as much as a letter's, no paper beyond its outline, and right under it the
+// body of a box with text. A gap between two lines above a box lies on the box's own title bar, which has
+// its body under it in turn.
 bool isSmallTitleBar(int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects,
                      const BoxGrid& grid)
 {
@@ -227,11 +229,24 @@ bool isSmallTitleBar(int index, const QList<EnclosedRegion>& regions, const QLis
     const QRectF& bar = rects.at(index);
     if (bar.height() >= kLeastBoxHeight || contentInk(region) < kTextInk)
         return false;
-    return grid.findNear(titleBarReach(bar), [&](int i) {
+    const auto bodyUnder = [&](int upper) {
+        const QRectF& top = rects.at(upper);
+        return grid.findNear(titleBarReach(top), [&](int i) {
+            const QRectF& body = rects.at(i);
+            return i != upper && i != index && regions.at(i).holes >= kTextInk && body.y() > top.y() &&
+                   isTitleBarAndBody(top, body);
+        });
+    };
+    bool found = false;
+    grid.findNear(titleBarReach(bar), [&](int i) {
         const QRectF& body = rects.at(i);
-        return i != index && regions.at(i).holes >= kTextInk && body.y() > bar.y() &&
-               isTitleBarAndBody(bar, body);
+        if (i == index || regions.at(i).holes < kTextInk || body.y() <= bar.y() ||
+            !isTitleBarAndBody(bar, body))
+            return false;
+        found = !bodyUnder(i);
+        return true;
     });
+    return found;
 }
 
 // Bare paper, without text or any other shape inside, that lines and outlines enclose: between

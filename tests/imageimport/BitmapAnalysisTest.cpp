@@ -353,6 +353,27 @@ private slots:
         QCOMPARE(int(boxes.first().top()), top);
     }
 
+    // Two lines along a box's top, joined to it, with an end marker between them: the gap between the lines
+    // lies on the box's own title bar, and is no title bar of it.
+    void gapBetweenLinesOverATitleBarStaysOut()
+    {
+        QImage bitmap = blankTwoLevel(300, 300);
+        fillRect(bitmap, QRect(40, 100, 201, 151));
+        fillRect(bitmap, QRect(42, 102, 197, 147), 255);
+        fillRect(bitmap, QRect(40, 124, 201, 2));
+        fillRect(bitmap, QRect(90, 110, 60, 8));
+        for (int row = 0; row < 5; ++row)
+            fillRect(bitmap, QRect(50, 134 + 20 * row, 90, 7));
+        fillRect(bitmap, QRect(0, 70, 300, 2));
+        fillRect(bitmap, QRect(0, 88, 300, 2));
+        fillRect(bitmap, QRect(40, 70, 2, 30));
+        fillRect(bitmap, QRect(239, 70, 2, 30));
+        fillRect(bitmap, QRect(130, 80, 10, 8));
+        const QList<QRectF> boxes = findBoxes(bitmap);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(int(boxes.first().top()), 100);
+    }
+
     // The title band is the box's own, down to the rule drawn under its title, whatever the scale: a
     // band of fixed height reached into the first rows of a small picture.
     void titleBandEndsAtTheHeaderRule_data()
