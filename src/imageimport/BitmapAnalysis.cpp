@@ -990,6 +990,9 @@ QString tableStem(const QString& title)
     return matchStem(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
 }
 
+// The strength of a column that spells a table's name, above any name held inside a column.
+constexpr int kSpelled = 1000;
+
 // How strongly a column's stem names a table's: the same stem, or one the engine misread by a letter
 // ("stoff_id" for staff), most; a table's stem inside the column's ("PS_PARTKEY" for PART) by its length;
 // 0 when it does not name it. Stems of fewer than four letters name nothing: too many columns hold them.
@@ -999,14 +1002,36 @@ int namingStrength(const QString& column, const QString& table)
     if (column.size() < kLeastStem || table.size() < kLeastStem)
         return 0;
     if (withinOneEdit(column, table))
-        return 1000 + int(table.size());
+        return kSpelled + int(table.size());
     return column.contains(table) ? int(table.size()) : 0;
+}
+
+// A column that spells a table's whole name refers to that table: where that table's box is not on the
+// line, a shorter name inside the column ("Product" in "ProductModelID") names none of the line's.
+bool spelledOffTheLine(const QList<RecognizedBox>& boxes, const QString& column, int box,
+                       const QList<int>& among)
+{
+    for (int candidate = 0; candidate < boxes.size(); ++candidate) {
+        if (candidate != box && !among.contains(candidate) &&
+            namingStrength(column, tableStem(boxes.at(candidate).title)) >= kSpelled)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const QList<int>& among)
 {
+    // A column that is the key of a third box on the line may as well refer to that one ("BusinessEntityID"
+    // names BusinessEntity, and is the key of Person and of Employee): which line it runs on is not told.
+    const auto keyOfAnother = [&](const QString& column) {
+        return std::any_of(among.cbegin(), among.cend(), [&](int candidate) {
+            const QList<RecognizedAttribute>& rows = boxes.at(candidate).attributes;
+            return candidate != box && candidate != other && !rows.isEmpty() &&
+                   matchStem(rows.first().name) == column;
+        });
+    };
     for (const RecognizedAttribute& attribute : boxes.at(box).attributes) {
         const QString column = matchStem(attribute.name);
         int best = 0;
@@ -1020,8 +1045,10 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
                 named = candidate;
             }
         }
-        if (named == other)
-            return true;
+        if (named != other || keyOfAnother(column) ||
+            (best < kSpelled && spelledOffTheLine(boxes, column, box, among)))
+            continue;
+        return true;
     }
     return false;
 }

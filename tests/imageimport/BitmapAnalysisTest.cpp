@@ -448,6 +448,14 @@ private slots:
         row("a name the column only begins", {"x", "ProductModel"}, "ProductID", -1);
         row("a schema in brackets", {"x", "[pay].[employee]"}, "emp_employee_id", 1);
         row("names of three letters name nothing", {"x", "tax"}, "tax_id", -1);
+        // "title:key" gives a box its first column; "~" puts a box off the line.
+        row("the key of a third box on the line is not told",
+            {"x", "Person.BusinessEntity:BusinessEntityID", "Sales.SalesPerson:BusinessEntityID"},
+            "BusinessEntityID", -1);
+        row("the key of a box off the line is no third",
+            {"x", "Person.BusinessEntity", "~Person.Person:BusinessEntityID"}, "BusinessEntityID", 1);
+        row("a table spelled off the line names none on it",
+            {"x", "Production.Product", "~Production.ProductModel"}, "ProductModelID", -1);
     }
     void columnNamesBox()
     {
@@ -456,15 +464,21 @@ private slots:
         QFETCH(int, named);
         QList<RecognizedBox> boxes;
         QList<int> line;
-        for (const QString& title : titles) {
+        for (QString title : titles) {
             RecognizedBox box;
-            box.title = title;
-            line.append(int(boxes.size()));
+            if (!title.startsWith(QLatin1Char('~')))
+                line.append(int(boxes.size()));
+            title.remove(QLatin1Char('~'));
+            box.title = title.section(QLatin1Char(':'), 0, 0);
+            if (title.contains(QLatin1Char(':')))
+                box.attributes.append({title.section(QLatin1Char(':'), 1), QStringLiteral("int")});
             boxes.append(box);
         }
         boxes[0].attributes.append({column, QStringLiteral("int")});
-        for (int other = 1; other < boxes.size(); ++other)
-            QCOMPARE(::columnNamesBox(boxes, 0, other, line), other == named);
+        for (int other : std::as_const(line)) {
+            if (other != 0)
+                QCOMPARE(::columnNamesBox(boxes, 0, other, line), other == named);
+        }
     }
 
     void merge_data()
