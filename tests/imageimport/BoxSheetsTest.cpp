@@ -50,11 +50,11 @@ private slots:
     // larger than their side; an area larger than a sheet gets one of its own, and one off the picture none.
     void tilesHoldTheirAreasApart()
     {
-        const QImage picture = patterned(QSize(6000, 3000));
+        const QImage picture = patterned(QSize(2800, 1300));
         QList<QRect> areas;
         for (int i = 0; i < 12; ++i)
-            areas.append(QRect(100 + 450 * i, 100 + 150 * (i % 4), 400, 900));
-        areas.append(QRect(50, 2600, 2500, 300)); // wider than a sheet
+            areas.append(QRect(50 + 220 * i, 50 + 40 * (i % 4), 200, 900));
+        areas.append(QRect(50, 1000, 2500, 250)); // wider than a sheet
         areas.append(QRect(7000, 100, 300, 300)); // off the picture
         const int gap = 40;
         const QList<BoxSheet> sheets = layBoxSheets(picture, areas, gap);
@@ -119,10 +119,10 @@ private slots:
     // Tiles past the whole budget are laid reduced, and their words still come back in the picture's pixels.
     void tilesPastTheBudgetAreReduced()
     {
-        const QImage picture = patterned(QSize(9000, 9000));
+        const QImage picture = patterned(QSize(2000, 2000));
         QList<QRect> areas;
         for (int i = 0; i < 64; ++i)
-            areas.append(QRect(1100 * (i % 8), 1100 * (i / 8), 800, 800));
+            areas.append(QRect(150 * (i % 8), 150 * (i / 8), 800, 800));
         const QList<BoxSheet> sheets = layBoxSheets(picture, areas, 40);
         double pixels = 0;
         for (const BoxSheet& sheet : sheets) {
