@@ -28,6 +28,9 @@ constexpr uchar kInk = 0;
 constexpr uchar kPaper = 255;
 // Fewer hole pixels than this is no text: a letter after the neighbourhood passes has far more.
 constexpr int kTextInk = 30;
+// The reach of a rounded corner into a rectangle: the largest radius drawn (a view's, 12) less the
+// outline's own width.
+constexpr int kCornerReach = 10;
 
 // One neighbourhood pass over the interior pixels: `from` pixels with a `to` neighbour become `to`.
 QImage neighbourhoodPass(const QImage& source, uchar from, uchar to)
@@ -213,6 +216,39 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
     return hits >= 2;
 }
 
+// A title bar drawn small (a large diagram reduced to the working bitmap's side, a view zoomed out): the
+// title's descenders and underscores touch the rule below it, so its text is no hole. Its own evidence
+// tells it from a gap between lines with end markers poking in: lower than a box, ink reaching in from its
+// outline beside the corners as much as a letter's, no paper beyond its outline, and right under it the
+// body of a box with text. A gap between two lines above a box lies on the box's own title bar, which has
+// its body under it in turn.
+bool isSmallTitleBar(int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects,
+                     const BoxGrid& grid)
+{
+    const EnclosedRegion& region = regions.at(index);
+    const QRectF& bar = rects.at(index);
+    if (bar.height() >= kLeastBoxHeight || contentInk(region) < kTextInk)
+        return false;
+    const auto bodyUnder = [&](int upper) {
+        const QRectF& top = rects.at(upper);
+        return grid.findNear(titleBarReach(top), [&](int i) {
+            const QRectF& body = rects.at(i);
+            return i != upper && i != index && regions.at(i).holes >= kTextInk && body.y() > top.y() &&
+                   isTitleBarAndBody(top, body);
+        });
+    };
+    bool found = false;
+    grid.findNear(titleBarReach(bar), [&](int i) {
+        const QRectF& body = rects.at(i);
+        if (i == index || regions.at(i).holes < kTextInk || body.y() <= bar.y() ||
+            !isTitleBarAndBody(bar, body))
+            return false;
+        found = !bodyUnder(i);
+        return true;
+    });
+    return found;
+}
+
 // Bare paper, without text or any other shape inside, that lines and outlines enclose: between
 // connectors and the boxes they join, or between crossing connectors. Such a gap is no rectangle, is
 // bounded by lines that go on past its corners, or shares an outline with a region that holds text; a
@@ -226,10 +262,14 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     const EnclosedRegion& region = regions.at(index);
     if (region.holes >= kTextInk)
         return false;
+    // A rectangle whose content touches its outline (a title bar drawn small) is still a rectangle; its
+    // content alone does not tell it from the end markers of lines beside a gap.
     const QRect& r = region.rect;
-    if (double(region.pixels) + region.holes < 0.9 * double(r.width()) * double(r.height()))
+    if (double(region.pixels) + contentInk(region) < 0.9 * double(r.width()) * double(r.height()))
         return true;
     const QRectF& a = rects.at(index);
+    if (isSmallTitleBar(index, regions, rects, grid))
+        return false;
     const bool partOfBox = grid.findNear(titleBarReach(a), [&](int i) {
         return i != index && isTitleBarAndBody(a, rects.at(i)) &&
                !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
@@ -587,10 +627,34 @@ QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const
             region.rect = QRect(QPoint(left, top), QPoint(right, bottom));
             region.pixels = int(queue.size());
             region.holes = int(qint64(bw) * bh - qint64(queue.size()) - qint64(outer.size()));
+            // The rounded corners of a box or a line's bend leave ink in the rectangle's corners: only the
+            // ink beside the corners tells of content.
+            const int corner = std::min({kCornerReach, bw / 4, bh / 4});
+            for (const QPoint& p : outer) {
+                if (pixels.at(p.x(), p.y()) != kInk) {
+                    ++region.outsidePaper;
+                    continue;
+                }
+                const bool nearX = p.x() - left < corner || right - p.x() < corner;
+                const bool nearY = p.y() - top < corner || bottom - p.y() < corner;
+                if (!(nearX && nearY))
+                    ++region.outsideInk;
+            }
             regions.append(region);
         }
     }
     return regions;
+}
+
+int contentInk(const EnclosedRegion& region)
+{
+    // The paper of the letters' counters reached through their ink, a few pixels each; paper beyond the
+    // lines that bound a gap between shapes is far more.
+    constexpr double kCountersShare = 0.05;
+    const double area = double(region.rect.width()) * double(region.rect.height());
+    if (region.outsidePaper > kCountersShare * area)
+        return region.holes;
+    return region.holes + region.outsideInk;
 }
 
 QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask)
@@ -926,6 +990,9 @@ QString tableStem(const QString& title)
     return matchStem(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
 }
 
+// The strength of a column that spells a table's name, above any name held inside a column.
+constexpr int kSpelled = 1000;
+
 // How strongly a column's stem names a table's: the same stem, or one the engine misread by a letter
 // ("stoff_id" for staff), most; a table's stem inside the column's ("PS_PARTKEY" for PART) by its length;
 // 0 when it does not name it. Stems of fewer than four letters name nothing: too many columns hold them.
@@ -935,14 +1002,36 @@ int namingStrength(const QString& column, const QString& table)
     if (column.size() < kLeastStem || table.size() < kLeastStem)
         return 0;
     if (withinOneEdit(column, table))
-        return 1000 + int(table.size());
+        return kSpelled + int(table.size());
     return column.contains(table) ? int(table.size()) : 0;
+}
+
+// A column that spells a table's whole name refers to that table: where that table's box is not on the
+// line, a shorter name inside the column ("Product" in "ProductModelID") names none of the line's.
+bool spelledOffTheLine(const QList<RecognizedBox>& boxes, const QString& column, int box,
+                       const QList<int>& among)
+{
+    for (int candidate = 0; candidate < boxes.size(); ++candidate) {
+        if (candidate != box && !among.contains(candidate) &&
+            namingStrength(column, tableStem(boxes.at(candidate).title)) >= kSpelled)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const QList<int>& among)
 {
+    // A column that is the key of a third box on the line may as well refer to that one ("BusinessEntityID"
+    // names BusinessEntity, and is the key of Person and of Employee): which line it runs on is not told.
+    const auto keyOfAnother = [&](const QString& column) {
+        return std::any_of(among.cbegin(), among.cend(), [&](int candidate) {
+            const QList<RecognizedAttribute>& rows = boxes.at(candidate).attributes;
+            return candidate != box && candidate != other && !rows.isEmpty() &&
+                   matchStem(rows.first().name) == column;
+        });
+    };
     for (const RecognizedAttribute& attribute : boxes.at(box).attributes) {
         const QString column = matchStem(attribute.name);
         int best = 0;
@@ -956,8 +1045,10 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
                 named = candidate;
             }
         }
-        if (named == other)
-            return true;
+        if (named != other || keyOfAnother(column) ||
+            (best < kSpelled && spelledOffTheLine(boxes, column, box, among)))
+            continue;
+        return true;
     }
     return false;
 }

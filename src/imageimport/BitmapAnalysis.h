@@ -30,12 +30,19 @@ QImage darkOnLight(QImage picture);
 // 255 where paper can be reached from the border through paper (four neighbours), 0 elsewhere.
 QImage outsidePaperMask(const QImage& bitmap);
 // An enclosed paper region: its bounding rectangle, its pixels and the pixels of its holes (the ink
-// and paper it surrounds: text, the outlines of shapes inside it).
+// and paper it surrounds: text, the outlines of shapes inside it). What else its rectangle holds is
+// reached from the rectangle's border without crossing the region: ink and paper counted apart.
 struct EnclosedRegion {
     QRect rect;
     int pixels = 0;
     int holes = 0;
+    int outsideInk = 0;
+    int outsidePaper = 0;
 };
+// The ink of a region's content: its holes, and the ink that reaches its outline away from the corners
+// where its rectangle holds next to no paper beyond it (a title's descenders on the rule of a title bar
+// drawn small).
+int contentInk(const EnclosedRegion& region);
 // The enclosed paper regions of at least 280 pixels, in the order found.
 QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const QImage& outsideMask);
 // Their bounding rectangles.

@@ -4,6 +4,7 @@
 #include "imageimport/RecognitionPipeline.h"
 
 #include "imageimport/BitmapAnalysis.h"
+#include "imageimport/BoxSheets.h"
 #include "imageimport/CanvasTitleReader.h"
 #include "imageimport/GlyphReader.h"
 #include "imageimport/TextAssignment.h"
@@ -15,6 +16,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -67,12 +69,32 @@ QList<RecognizedBox> boxesWithTitleBands(const QImage& bitmap, const QList<QRect
     return boxes;
 }
 
-// Stages: OCR and assignment. The engine reads `readable` at its own size; its words are mapped into the
-// boxes' frame, the working bitmap's. Without words, the built-in glyph reader reads the bitmap.
-void readBoxTexts(RecognitionResult& result, const QImage& readable, const QImage& bitmap,
-                  const QList<QRectF>& rects)
+// Stage: OCR. The engine reads `readable` at its own size. A picture past the working bitmap's side would
+// be reduced by the engine as well: its boxes are cut from it at its own size and read on sheets. `letters`
+// is the letters' height in the working bitmap.
+QList<OcrWord> readPictureWords(const QImage& readable, const QImage& bitmap, const QList<QRectF>& rects,
+                                double letters)
 {
-    const QList<OcrWord> words = recognizePictureWords(readable);
+    if (readable.width() <= kMaxBitmapSide && readable.height() <= kMaxBitmapSide)
+        return recognizePictureWords(readable);
+    const QTransform toReadable = QTransform::fromScale(double(readable.width()) / bitmap.width(),
+                                                        double(readable.height()) / bitmap.height());
+    QList<QRect> areas;
+    // The box with its outline, which the working bitmap's cleaning grew by a pixel or two.
+    for (const QRectF& r : rects)
+        areas.append(toReadable.mapRect(r.adjusted(-3, -3, 3, 3)).toAlignedRect());
+    // Letters too few to measure are taken at the canvas's height at 100 %.
+    const double lettersRead = letters > 0 ? letters * toReadable.m11() : kLetterHeight;
+    const int gap = int(std::ceil(kTileGapLetters * std::max(lettersRead, kLetterHeight)));
+    return readBoxSheets(readable, areas, gap);
+}
+
+// Stages: OCR and assignment. Its words are mapped into the boxes' frame, the working bitmap's. Without
+// words, the built-in glyph reader reads the bitmap.
+void readBoxTexts(RecognitionResult& result, const QImage& readable, const QImage& bitmap,
+                  const QList<QRectF>& rects, double letters)
+{
+    const QList<OcrWord> words = readPictureWords(readable, bitmap, rects, letters);
     if (!words.isEmpty())
         assignOcrWordsToBoxes(&result, words, readable.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
     else
@@ -262,7 +284,8 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     const QImage readable = darkOnLight(picture);
     // Threshold, letter height, enlarge: small letters are analysed in an enlarged copy.
     const QImage thresholded = thresholdImage(readable);
-    const double factor = enlargementFor(typicalLetterHeight(thresholded), thresholded.size());
+    const double letters = typicalLetterHeight(thresholded);
+    const double factor = enlargementFor(letters, thresholded.size());
     const QImage working =
         factor == 1.0 ? thresholded
                       : thresholdImage(readable.scaled((QSizeF(thresholded.size()) * factor).toSize(),
@@ -276,7 +299,7 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     // Title band.
     found.boxes = boxesWithTitleBands(bitmap, rects);
     // OCR and assignment: from the picture at its own size (the OCR layer enlarges it once, as it needs).
-    readBoxTexts(found, readable, bitmap, rects);
+    readBoxTexts(found, readable, bitmap, rects, letters * factor);
     // Names mended from the other boxes: a key's underline hides a character now and then.
     mendNamesFromOtherBoxes(found.boxes);
     // Connectors.

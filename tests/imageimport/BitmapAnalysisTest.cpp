@@ -318,6 +318,62 @@ private slots:
         QVERIFY2(mean > 200, qPrintable(QString::number(mean)));
     }
 
+    // A title bar drawn small: its title touches the rule under it, so the title is no hole in the bar's
+    // paper. The bar is still its box's: read as the box's body alone, the first row passes for the title.
+    void smallTitleBarTouchedByItsTitle_data()
+    {
+        QTest::addColumn<QRect>("title");
+        QTest::addColumn<bool>("lineAbove");
+        QTest::addColumn<int>("top");
+        QTest::newRow("title on the rule") << QRect(90, 68, 60, 8) << false << 60;
+        QTest::newRow("title on the rule, a line along the top") << QRect(90, 68, 60, 8) << true << 60;
+        QTest::newRow("title apart from the rule, a line along the top")
+            << QRect(90, 66, 60, 6) << true << 60;
+    }
+    void smallTitleBarTouchedByItsTitle()
+    {
+        QFETCH(QRect, title);
+        QFETCH(bool, lineAbove);
+        QFETCH(int, top);
+        // Outline 60 to 210, the header rule at 76: a bar 16 high, lower than any box.
+        QImage bitmap = blankTwoLevel(300, 260);
+        fillRect(bitmap, QRect(40, 60, 201, 151));
+        fillRect(bitmap, QRect(42, 62, 197, 147), 255);
+        fillRect(bitmap, QRect(40, 76, 201, 2));
+        fillRect(bitmap, title);
+        for (int row = 0; row < 5; ++row)
+            fillRect(bitmap, QRect(50, 86 + 20 * row, 90, 7));
+        // A connector running past the box's top, joined to it.
+        if (lineAbove) {
+            fillRect(bitmap, QRect(0, 52, 300, 2));
+            fillRect(bitmap, QRect(140, 52, 2, 8));
+        }
+        const QList<QRectF> boxes = findBoxes(bitmap);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(int(boxes.first().top()), top);
+    }
+
+    // Two lines along a box's top, joined to it, with an end marker between them: the gap between the lines
+    // lies on the box's own title bar, and is no title bar of it.
+    void gapBetweenLinesOverATitleBarStaysOut()
+    {
+        QImage bitmap = blankTwoLevel(300, 300);
+        fillRect(bitmap, QRect(40, 100, 201, 151));
+        fillRect(bitmap, QRect(42, 102, 197, 147), 255);
+        fillRect(bitmap, QRect(40, 124, 201, 2));
+        fillRect(bitmap, QRect(90, 110, 60, 8));
+        for (int row = 0; row < 5; ++row)
+            fillRect(bitmap, QRect(50, 134 + 20 * row, 90, 7));
+        fillRect(bitmap, QRect(0, 70, 300, 2));
+        fillRect(bitmap, QRect(0, 88, 300, 2));
+        fillRect(bitmap, QRect(40, 70, 2, 30));
+        fillRect(bitmap, QRect(239, 70, 2, 30));
+        fillRect(bitmap, QRect(130, 80, 10, 8));
+        const QList<QRectF> boxes = findBoxes(bitmap);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(int(boxes.first().top()), 100);
+    }
+
     // The title band is the box's own, down to the rule drawn under its title, whatever the scale: a
     // band of fixed height reached into the first rows of a small picture.
     void titleBandEndsAtTheHeaderRule_data()
@@ -392,6 +448,14 @@ private slots:
         row("a name the column only begins", {"x", "ProductModel"}, "ProductID", -1);
         row("a schema in brackets", {"x", "[pay].[employee]"}, "emp_employee_id", 1);
         row("names of three letters name nothing", {"x", "tax"}, "tax_id", -1);
+        // "title:key" gives a box its first column; "~" puts a box off the line.
+        row("the key of a third box on the line is not told",
+            {"x", "Person.BusinessEntity:BusinessEntityID", "Sales.SalesPerson:BusinessEntityID"},
+            "BusinessEntityID", -1);
+        row("the key of a box off the line is no third",
+            {"x", "Person.BusinessEntity", "~Person.Person:BusinessEntityID"}, "BusinessEntityID", 1);
+        row("a table spelled off the line names none on it",
+            {"x", "Production.Product", "~Production.ProductModel"}, "ProductModelID", -1);
     }
     void columnNamesBox()
     {
@@ -400,15 +464,21 @@ private slots:
         QFETCH(int, named);
         QList<RecognizedBox> boxes;
         QList<int> line;
-        for (const QString& title : titles) {
+        for (QString title : titles) {
             RecognizedBox box;
-            box.title = title;
-            line.append(int(boxes.size()));
+            if (!title.startsWith(QLatin1Char('~')))
+                line.append(int(boxes.size()));
+            title.remove(QLatin1Char('~'));
+            box.title = title.section(QLatin1Char(':'), 0, 0);
+            if (title.contains(QLatin1Char(':')))
+                box.attributes.append({title.section(QLatin1Char(':'), 1), QStringLiteral("int")});
             boxes.append(box);
         }
         boxes[0].attributes.append({column, QStringLiteral("int")});
-        for (int other = 1; other < boxes.size(); ++other)
-            QCOMPARE(::columnNamesBox(boxes, 0, other, line), other == named);
+        for (int other : std::as_const(line)) {
+            if (other != 0)
+                QCOMPARE(::columnNamesBox(boxes, 0, other, line), other == named);
+        }
     }
 
     void merge_data()

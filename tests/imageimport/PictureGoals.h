@@ -120,8 +120,9 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("held out: sensor telemetry, PNG export|column names"),
         QStringLiteral("held out: sensor telemetry, screenshot light 100 %|column names"),
         QStringLiteral("held out: sensor telemetry, screenshot dark 100 %|column names"),
-        // The large samples (only with TESSVAR_FIGURES=all): pictures past the working bitmap's side are
-        // read reduced; lines run together across many boxes; titles whose schema the engine misreads.
+        // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, and lines
+        // that pass close by a box, give links or lose them; titles whose schema the engine misreads; titles
+        // of a view at half size that the canvas reader's scale fit misses.
         QStringLiteral("tuned: manufacturing company, SVG export|titles"),
         QStringLiteral("tuned: manufacturing company, SVG export|column names"),
         QStringLiteral("tuned: manufacturing company, SVG export|types"),
@@ -131,34 +132,22 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("tuned: manufacturing company, PNG export|invented links"),
         QStringLiteral("tuned: manufacturing company, screenshot light 100 %|titles"),
         QStringLiteral("tuned: manufacturing company, screenshot light 100 %|column names"),
-        QStringLiteral("tuned: manufacturing company, screenshot light 100 %|invented links"),
         QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|titles"),
         QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|column names"),
-        QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|invented links"),
         QStringLiteral("tuned: manufacturing company, screenshot light 50 %|titles"),
-        QStringLiteral("tuned: manufacturing company, screenshot light 50 %|invented links"),
         QStringLiteral("tuned: manufacturing company, screenshot dark 50 %|titles"),
-        QStringLiteral("tuned: manufacturing company, screenshot dark 50 %|invented links"),
         QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
-        QStringLiteral("tuned: larger decision-support benchmark, PNG export|column names"),
-        QStringLiteral("tuned: larger decision-support benchmark, PNG export|types"),
         QStringLiteral("tuned: larger decision-support benchmark, PNG export|invented links"),
-        QStringLiteral("tuned: larger decision-support benchmark, screenshot light 100 %|column names"),
-        QStringLiteral("tuned: larger decision-support benchmark, screenshot dark 100 %|column names"),
         QStringLiteral("held out: wholesale importers, SVG export|titles"),
         QStringLiteral("held out: wholesale importers, SVG export|column names"),
         QStringLiteral("held out: wholesale importers, SVG export|types"),
         QStringLiteral("held out: wholesale importers, PNG export|titles"),
-        QStringLiteral("held out: wholesale importers, PNG export|column names"),
-        QStringLiteral("held out: wholesale importers, PNG export|types"),
         QStringLiteral("held out: wholesale importers, PNG export|invented links"),
-        QStringLiteral("held out: wholesale importers, screenshot light 100 %|titles"),
-        QStringLiteral("held out: wholesale importers, screenshot light 100 %|column names"),
         QStringLiteral("held out: wholesale importers, screenshot light 100 %|invented links"),
-        QStringLiteral("held out: wholesale importers, screenshot dark 100 %|titles"),
-        QStringLiteral("held out: wholesale importers, screenshot dark 100 %|column names"),
         QStringLiteral("held out: wholesale importers, screenshot dark 100 %|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot light 50 %|titles"),
+        // One line that runs by a box read as a link (as on main before).
+        QStringLiteral("held out: hospital, PNG export|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot dark 50 %|titles"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);

@@ -387,6 +387,13 @@ inline Shares measure(const KnownDiagram& diagram, const QHash<QString, QRectF>&
                 matched = true;
         }
         shares.unmatchedLinks += matched ? 0 : 1;
+        if (!matched && qEnvironmentVariableIsSet("TESSVAR_ROUNDTRIP_DETAILS")) {
+            const auto drawn = [&](int box) {
+                const int table = int(boxOf.indexOf(box));
+                return table < 0 ? QStringLiteral("(no table)") : diagram.tables.at(table).title;
+            };
+            qInfo("  invented link %s -- %s", qPrintable(drawn(link.from)), qPrintable(drawn(link.to)));
+        }
     }
     if (qEnvironmentVariableIsSet("TESSVAR_ROUNDTRIP_DETAILS")) {
         for (int b = 0; b < result.boxes.size(); ++b) {
