@@ -281,7 +281,8 @@ const TemplateSet::Place& TemplateSet::drawn(int qx, int qy, int glyph)
     float* out = place.pixels.data() + size_t(glyph) * size();
     for (int y = 0; y <= m_height; ++y) {
         for (int x = 0; x <= m_width; ++x)
-            corners[size_t(y) * cornersWide + size_t(x)] = area.upTo(place.across[size_t(x)], place.down[size_t(y)]);
+            corners[size_t(y) * cornersWide + size_t(x)] =
+                area.upTo(place.across[size_t(x)], place.down[size_t(y)]);
     }
     double sum = 0;
     for (int y = 0; y < m_height; ++y) {

@@ -34,7 +34,8 @@ QImage drawnRows(const QStringList& drawn, const QStringList& read, const QFont&
         if (key) {
             painter.setPen(QPen(Qt::black, std::max(metrics.lineWidth(), 1.0)));
             const double y = pen.y() + metrics.underlinePos();
-            painter.drawLine(QPointF(pen.x(), y), QPointF(pen.x() + metrics.horizontalAdvance(drawn.at(i)), y));
+            painter.drawLine(QPointF(pen.x(), y),
+                             QPointF(pen.x() + metrics.horizontalAdvance(drawn.at(i)), y));
         }
         // The engine's word box: the ink of the row, the underline left out as its reader cuts it out.
         const QRectF ink = path.boundingRect();
@@ -65,7 +66,8 @@ private slots:
         QTest::addColumn<QString>("read");
         QTest::addColumn<bool>("key");
         QTest::addColumn<QString>("expected");
-        const auto row = [](const char* name, const char* drawn, const char* read, bool key, const char* expected) {
+        const auto row = [](const char* name, const char* drawn, const char* read, bool key,
+                            const char* expected) {
             QTest::newRow(name) << QString::fromLatin1(drawn) << QString::fromUtf8(read) << key
                                 << QString::fromLatin1(expected);
         };
@@ -86,8 +88,12 @@ private slots:
         QFETCH(bool, key);
         QFETCH(QString, expected);
         // Beside the word, rows of plain names, on which the zoom is fitted.
-        const QStringList names = {drawn, QStringLiteral("station_name"), QStringLiteral("parent_station_id"),
-                                   QStringLiteral("model_code"), QStringLiteral("taken_at"), QStringLiteral("VARCHAR")};
+        const QStringList names = {drawn,
+                                   QStringLiteral("station_name"),
+                                   QStringLiteral("parent_station_id"),
+                                   QStringLiteral("model_code"),
+                                   QStringLiteral("taken_at"),
+                                   QStringLiteral("VARCHAR")};
         QStringList readings = names;
         readings[0] = read;
         QList<OcrWord> words;
@@ -104,9 +110,9 @@ private slots:
     {
         QFont serif(QStringLiteral("DejaVu Serif"));
         serif.setPixelSize(13);
-        const QStringList names = {QStringLiteral("chi2_mv"), QStringLiteral("station_name"),
+        const QStringList names = {QStringLiteral("chi2_mv"),           QStringLiteral("station_name"),
                                    QStringLiteral("parent_station_id"), QStringLiteral("model_code"),
-                                   QStringLiteral("taken_at"), QStringLiteral("fill_level")};
+                                   QStringLiteral("taken_at"),          QStringLiteral("fill_level")};
         QList<OcrWord> words;
         const QImage picture = drawnRows(names, names, serif, &words);
         QCOMPARE(textsOf(mendWordsInCanvasFont(picture, words)), names);
