@@ -380,8 +380,12 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("named");
-        const auto row = [](const char* name, const QStringList& titles, const char* column, int named) {
-            QTest::newRow(name) << titles << QString::fromLatin1(column) << named;
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("keyType");
+        const auto row = [](const char* name, const QStringList& titles, const char* column, int named,
+                            const char* type = "int", const char* keyType = "") {
+            QTest::newRow(name) << titles << QString::fromLatin1(column) << named << QString::fromLatin1(type)
+                                << QString::fromLatin1(keyType);
         };
         row("the same stem", {"Sales.Order", "Sales.Customer"}, "CustomerID", 1);
         row("a letter misread", {"x", "staff"}, "stoff_id", 1);
@@ -392,21 +396,31 @@ private slots:
         row("a name the column only begins", {"x", "ProductModel"}, "ProductID", -1);
         row("a schema in brackets", {"x", "[pay].[employee]"}, "emp_employee_id", 1);
         row("names of three letters name nothing", {"x", "tax"}, "tax_id", -1);
+        // A foreign key has its key's type.
+        row("a text names no table keyed by a number", {"x", "currency"}, "salary_currency", -1, "varchar(60)",
+            "int");
+        row("a text names a table keyed by a text", {"x", "currency"}, "base_currency", 1, "char(3)", "char(3)");
+        row("whole numbers of any size agree", {"x", "currency"}, "currency_id", 1, "bigint", "INT");
+        row("a type misread rules nothing out", {"x", "currency"}, "salary_currency", 1, "varcnar", "int");
     }
     void columnNamesBox()
     {
         QFETCH(QStringList, titles);
         QFETCH(QString, column);
         QFETCH(int, named);
+        QFETCH(QString, type);
+        QFETCH(QString, keyType);
         QList<RecognizedBox> boxes;
         QList<int> line;
         for (const QString& title : titles) {
             RecognizedBox box;
             box.title = title;
+            if (!keyType.isEmpty() && !boxes.isEmpty())
+                box.attributes.append({title + QStringLiteral("_key"), keyType});
             line.append(int(boxes.size()));
             boxes.append(box);
         }
-        boxes[0].attributes.append({column, QStringLiteral("int")});
+        boxes[0].attributes.append({column, type});
         for (int other = 1; other < boxes.size(); ++other)
             QCOMPARE(::columnNamesBox(boxes, 0, other, line), other == named);
     }
