@@ -946,22 +946,22 @@ QString typeKind(const QString& type)
 {
     static const QList<std::pair<QString, QStringList>> kinds = {
         {QStringLiteral("whole"),
-         {QStringLiteral("int"), QStringLiteral("integer"), QStringLiteral("bigint"), QStringLiteral("smallint"),
-          QStringLiteral("tinyint"), QStringLiteral("mediumint"), QStringLiteral("serial"),
-          QStringLiteral("bigserial"), QStringLiteral("smallserial"), QStringLiteral("int2"), QStringLiteral("int4"),
-          QStringLiteral("int8")}},
+         {QStringLiteral("int"), QStringLiteral("integer"), QStringLiteral("bigint"),
+          QStringLiteral("smallint"), QStringLiteral("tinyint"), QStringLiteral("mediumint"),
+          QStringLiteral("serial"), QStringLiteral("bigserial"), QStringLiteral("smallserial"),
+          QStringLiteral("int2"), QStringLiteral("int4"), QStringLiteral("int8")}},
         {QStringLiteral("text"),
-         {QStringLiteral("varchar"), QStringLiteral("nvarchar"), QStringLiteral("char"), QStringLiteral("nchar"),
-          QStringLiteral("text"), QStringLiteral("ntext"), QStringLiteral("string"), QStringLiteral("varchar2"),
-          QStringLiteral("nvarchar2"), QStringLiteral("character")}},
+         {QStringLiteral("varchar"), QStringLiteral("nvarchar"), QStringLiteral("char"),
+          QStringLiteral("nchar"), QStringLiteral("text"), QStringLiteral("ntext"), QStringLiteral("string"),
+          QStringLiteral("varchar2"), QStringLiteral("nvarchar2"), QStringLiteral("character")}},
         {QStringLiteral("decimal"),
-         {QStringLiteral("decimal"), QStringLiteral("numeric"), QStringLiteral("money"), QStringLiteral("real"),
-          QStringLiteral("float"), QStringLiteral("double")}},
+         {QStringLiteral("decimal"), QStringLiteral("numeric"), QStringLiteral("money"),
+          QStringLiteral("real"), QStringLiteral("float"), QStringLiteral("double")}},
         {QStringLiteral("identifier"),
          {QStringLiteral("uuid"), QStringLiteral("guid"), QStringLiteral("uniqueidentifier")}},
         {QStringLiteral("time"),
-         {QStringLiteral("date"), QStringLiteral("datetime"), QStringLiteral("datetime2"), QStringLiteral("time"),
-          QStringLiteral("timestamp"), QStringLiteral("timestamptz")}},
+         {QStringLiteral("date"), QStringLiteral("datetime"), QStringLiteral("datetime2"),
+          QStringLiteral("time"), QStringLiteral("timestamp"), QStringLiteral("timestamptz")}},
     };
     const QString base = type.section(QLatin1Char('('), 0, 0).trimmed().toLower();
     for (const auto& kind : kinds) {

@@ -397,9 +397,10 @@ private slots:
         row("a schema in brackets", {"x", "[pay].[employee]"}, "emp_employee_id", 1);
         row("names of three letters name nothing", {"x", "tax"}, "tax_id", -1);
         // A foreign key has its key's type.
-        row("a text names no table keyed by a number", {"x", "currency"}, "salary_currency", -1, "varchar(60)",
-            "int");
-        row("a text names a table keyed by a text", {"x", "currency"}, "base_currency", 1, "char(3)", "char(3)");
+        row("a text names no table keyed by a number", {"x", "currency"}, "salary_currency", -1,
+            "varchar(60)", "int");
+        row("a text names a table keyed by a text", {"x", "currency"}, "base_currency", 1, "char(3)",
+            "char(3)");
         row("whole numbers of any size agree", {"x", "currency"}, "currency_id", 1, "bigint", "INT");
         row("a type misread rules nothing out", {"x", "currency"}, "salary_currency", 1, "varcnar", "int");
     }
