@@ -959,6 +959,7 @@ QString typeKind(const QString& type)
           QStringLiteral("real"), QStringLiteral("float"), QStringLiteral("double")}},
         {QStringLiteral("identifier"),
          {QStringLiteral("uuid"), QStringLiteral("guid"), QStringLiteral("uniqueidentifier")}},
+        {QStringLiteral("truth"), {QStringLiteral("bool"), QStringLiteral("boolean"), QStringLiteral("bit")}},
         {QStringLiteral("time"),
          {QStringLiteral("date"), QStringLiteral("datetime"), QStringLiteral("datetime2"),
           QStringLiteral("time"), QStringLiteral("timestamp"), QStringLiteral("timestamptz")}},
@@ -972,17 +973,21 @@ QString typeKind(const QString& type)
 }
 
 // Whether a column could hold a key of the box: a foreign key has its key's type, so a text column
-// ("salary_currency varchar(3)") names no table keyed by a number ("currency_id int"), whatever its name.
-// The key is the box's first row, or its second where the key has two columns; a type of no clear kind
-// rules nothing out.
+// ("salary_currency varchar(3)") names no table keyed by a number ("currency_id int"), whatever its name,
+// and a flag ("requires_employee boolean") names none. The key is the box's first row and the rows named
+// like keys after it (the rows the diagram takes for its primary key); a type of no clear kind rules
+// nothing out.
 bool canHoldKeyOf(const RecognizedAttribute& column, const RecognizedBox& box)
 {
     const QString kind = typeKind(column.type);
     if (kind.isEmpty() || box.attributes.isEmpty())
         return true;
-    for (int i = 0; i < std::min<qsizetype>(2, box.attributes.size()); ++i) {
-        const QString key = typeKind(box.attributes.at(i).type);
-        if (key.isEmpty() || key == kind)
+    for (int i = 0; i < box.attributes.size(); ++i) {
+        const RecognizedAttribute& key = box.attributes.at(i);
+        if (i > 0 && !isIdLikeName(key.name))
+            continue;
+        const QString keyKind = typeKind(key.type);
+        if (keyKind.isEmpty() || keyKind == kind)
             return true;
     }
     return false;

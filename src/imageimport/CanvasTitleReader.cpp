@@ -931,6 +931,28 @@ bool wordGlyphs(const QString& text, std::vector<int>* glyphs)
     return !glyphs->empty();
 }
 
+// Where the glyphs' feet put the baseline, with the cells centred on the ink.
+Placement roughPlacement(const Band& band, TemplateSet& set, const std::vector<int>& glyphs)
+{
+    const int cells = int(glyphs.size());
+    double depth = 0;
+    for (int g : glyphs) {
+        if (g >= 0)
+            depth = std::max(depth, set.font().depths[size_t(g)]);
+    }
+    return Placement{inkCentre(band) - cells * set.advance() / 2, band.ink.bottom() + 1 - depth * set.zoom(), cells};
+}
+
+// The score of a line at its rough place, the baseline half a pixel either way.
+double roughFit(const Band& band, TemplateSet& set, const std::vector<int>& glyphs)
+{
+    const Placement rough = roughPlacement(band, set, glyphs);
+    double best = -2;
+    for (double dy : {0.0, -0.5, 0.5})
+        best = std::max(best, lineScore(band, set, Placement{rough.penX, rough.baseline + dy, rough.cells}, glyphs));
+    return best;
+}
+
 // The best place of a line of glyphs in a band and its score: the baseline first, where the glyphs' feet
 // put it, with the cells centred on the ink, then the pen across, each coarse then fine. Searched one way
 // at a time, a word's place costs a fifth of the lines that a grid of both takes.
@@ -945,14 +967,10 @@ double bestPlacement(const Band& band, TemplateSet& set, const std::vector<int>&
             *best = p;
         }
     };
-    const double penX = inkCentre(band) - cells * set.advance() / 2;
     // The baseline lies above the ink's foot by as much as the deepest glyph reaches below it.
-    double depth = 0;
-    for (int g : glyphs) {
-        if (g >= 0)
-            depth = std::max(depth, set.font().depths[size_t(g)]);
-    }
-    const double baseline = band.ink.bottom() + 1 - depth * set.zoom();
+    const Placement rough = roughPlacement(band, set, glyphs);
+    const double penX = rough.penX;
+    const double baseline = rough.baseline;
     for (double dy : {-0.5, 0.0, 0.5})
         consider(Placement{penX, baseline + dy, cells});
     for (double dx : {-0.5, 0.5})
@@ -1027,9 +1045,9 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
             bestZoom = zoom;
         }
     };
-    for (double f = kWordLeastFactor; f <= kWordMostFactor + 1e-9; f += 0.02)
+    for (double f = kWordLeastFactor; f <= kWordMostFactor + 1e-9; f += 0.04)
         tryZoom(guess * f);
-    for (double step : {0.01, 0.005}) {
+    for (double step : {0.02, 0.01, 0.005}) {
         const double around = bestZoom;
         tryZoom(around * (1 - step));
         tryZoom(around * (1 + step));
@@ -1074,9 +1092,12 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
         }
         Placement place;
         TemplateSet* set = &plain;
-        double before = bestPlacement(band, plain, glyphs, &place);
         const bool outside = std::find(glyphs.cbegin(), glyphs.cend(), -1) != glyphs.cend();
-        // A reading that fits as the canvas draws it is taken as read.
+        // A reading that fits as the canvas draws it is taken as read; most do where the glyphs' feet put
+        // them, before any finer search.
+        if (!outside && read.size() == word.text.size() && roughFit(band, plain, glyphs) >= kWellRead)
+            continue;
+        double before = bestPlacement(band, plain, glyphs, &place);
         if (!outside && read.size() == word.text.size() && before >= kWellRead)
             continue;
         // The style the word is drawn in: the one its reading fits best at the place the plain one found.

@@ -403,6 +403,7 @@ private slots:
             "char(3)");
         row("whole numbers of any size agree", {"x", "currency"}, "currency_id", 1, "bigint", "INT");
         row("a type misread rules nothing out", {"x", "currency"}, "salary_currency", 1, "varcnar", "int");
+        row("a flag names nothing", {"x", "employee"}, "requires_employee", -1, "boolean", "int");
     }
     void columnNamesBox()
     {
@@ -416,8 +417,9 @@ private slots:
         for (const QString& title : titles) {
             RecognizedBox box;
             box.title = title;
+            // The key, and a text column after it that is no key ("iso_code"): only the key is judged.
             if (!keyType.isEmpty() && !boxes.isEmpty())
-                box.attributes.append({title + QStringLiteral("_key"), keyType});
+                box.attributes.append({{title + QStringLiteral("_key"), keyType}, {QStringLiteral("iso_code"), QStringLiteral("char(3)")}});
             line.append(int(boxes.size()));
             boxes.append(box);
         }
