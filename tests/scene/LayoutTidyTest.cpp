@@ -19,7 +19,6 @@
 
 using S = SlotSide;
 using Route = QList<QPointF>;
-using Targets = QList<double>;
 
 using namespace layoutfixture;
 
@@ -41,57 +40,6 @@ class LayoutTidyTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void slotTargets_data()
-    {
-        QTest::addColumn<Targets>("wanted");
-        QTest::addColumn<Targets>("expected");
-
-        // A side 100 long: the range runs from 12 to 88.
-        QTest::newRow("one slot inside the range") << Targets{40} << Targets{40};
-        QTest::newRow("one slot past the end") << Targets{200} << Targets{88};
-        QTest::newRow("five before the start")
-            << Targets{-50, -50, -50, -50, -50} << Targets{12, 28, 44, 60, 76};
-        QTest::newRow("five at the middle") << Targets{50, 50, 50, 50, 50} << Targets{12, 31, 50, 69, 88};
-        QTest::newRow("six never fit")
-            << Targets{0, 20, 40, 60, 80, 100} << Targets{12, 27.2, 42.4, 57.6, 72.8, 88};
-        QTest::newRow("far enough apart") << Targets{20, 60} << Targets{20, 60};
-        QTest::newRow("too close") << Targets{20, 30} << Targets{20, 36};
-    }
-    void slotTargets()
-    {
-        QFETCH(Targets, wanted);
-        QFETCH(Targets, expected);
-        const Targets targets = spreadSlotTargets(wanted, 12, 88);
-        QCOMPARE(targets.size(), expected.size());
-        for (int i = 0; i < targets.size(); ++i)
-            QVERIFY2(qAbs(targets[i] - expected[i]) < 1e-9,
-                     qPrintable(QStringLiteral("slot %1 at %2").arg(i).arg(targets[i])));
-    }
-
-    // Slots a file placed stay; the others keep 16 off them, walking down from the end of the side when
-    // walking up leaves no room.
-    void slotTargetsAroundFixed_data()
-    {
-        QTest::addColumn<Targets>("wanted");
-        QTest::addColumn<Targets>("fixed");
-        QTest::addColumn<Targets>("expected");
-        QTest::newRow("clear of the fixed one") << Targets{60} << Targets{20} << Targets{60};
-        QTest::newRow("on the fixed one") << Targets{20} << Targets{20} << Targets{36};
-        QTest::newRow("two past a fixed one") << Targets{20, 20} << Targets{30} << Targets{46, 62};
-        QTest::newRow("no room above, walks down") << Targets{88, 88} << Targets{80} << Targets{48, 64};
-    }
-    void slotTargetsAroundFixed()
-    {
-        QFETCH(Targets, wanted);
-        QFETCH(Targets, fixed);
-        QFETCH(Targets, expected);
-        const Targets targets = spreadSlotTargetsAround(wanted, 12, 88, fixed);
-        QCOMPARE(targets.size(), expected.size());
-        for (int i = 0; i < targets.size(); ++i)
-            QVERIFY2(qAbs(targets[i] - expected[i]) < 1e-9,
-                     qPrintable(QStringLiteral("slot %1 at %2").arg(i).arg(targets[i])));
-    }
-
     void oneSlotFollowsItsFarEnd()
     {
         ERScene scene;

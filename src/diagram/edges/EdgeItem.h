@@ -76,6 +76,8 @@ public:
     void updateSlotSides();
     void placeSlots(SlotSide fromSide, SlotSide toSide);
     void resetLoopSlotSides();
+    // Takes the slots the routing placed (either may be null), as placeSlots would leave them.
+    void adoptSlots(SlotItem* fromSlot, SlotItem* toSlot);
 
     // Side choice and re-routing for the automatic layout (EdgeItemLayout.cpp).
     void chooseBestSides();

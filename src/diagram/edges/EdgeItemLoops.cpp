@@ -2,7 +2,7 @@
 
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/SelfLoopRoute.h"
 
 #include <QSet>
 
@@ -25,28 +25,31 @@ QList<QPointF> EdgeItem::computeSelfLoopRoute() const
 {
     if (!m_from || !m_to || !m_fromSlot || !m_toSlot)
         return {};
-    const QRectF box = m_from->sceneBoundingRect();
-    const double reach = selfLoopDistance(SlotSide::Left, SlotSide::Right, qMax(0, selfLoopIndex())) +
-                         kLoopShiftSteps * kLoopShiftStep + kLineGap + 2.0;
-    const QRectF area = box.adjusted(-reach, -reach, reach, reach);
-    const QList<QRectF> others = entityObstacleRects(scene(), m_from, m_from, &area);
-    // The entity's earlier loops, laid the same way: this one keeps off their lanes.
-    QList<QList<QPointF>> taken;
+    auto endsOf = [](const EdgeItem* edge) {
+        LoopEnds ends;
+        ends.placed = edge->m_fromSlot && edge->m_toSlot;
+        if (ends.placed) {
+            ends.fromPort = edge->m_fromSlot->anchorScenePos();
+            ends.fromSide = edge->m_fromSlot->side;
+            ends.toPort = edge->m_toSlot->anchorScenePos();
+            ends.toSide = edge->m_toSlot->side;
+        }
+        return ends;
+    };
+    // The entity's earlier loops, in the order it lists them: this one keeps off their lanes.
+    QList<LoopEnds> earlier;
     QSet<const EdgeItem*> seen;
-    int index = 0;
     for (EdgeItem* edge : m_from->edges()) {
         if (edge == this)
             break;
         if (!edge || edge->m_from != m_from || edge->m_to != m_from || seen.contains(edge))
             continue;
         seen.insert(edge);
-        if (edge->m_fromSlot && edge->m_toSlot) {
-            taken.append(clearSelfLoopRoute(edge->m_fromSlot->anchorScenePos(), edge->m_fromSlot->side,
-                                            edge->m_toSlot->anchorScenePos(), edge->m_toSlot->side, box,
-                                            index, others, taken));
-        }
-        index += 2;
+        earlier.append(endsOf(edge));
     }
-    return clearSelfLoopRoute(m_fromSlot->anchorScenePos(), m_fromSlot->side, m_toSlot->anchorScenePos(),
-                              m_toSlot->side, box, qMax(0, selfLoopIndex()), others, taken);
+    const QRectF box = m_from->sceneBoundingRect();
+    const int index = selfLoopIndex();
+    const QRectF area = selfLoopArea(box, index);
+    return selfLoopRouteAfter(earlier, endsOf(this), box, index,
+                              entityObstacleRects(scene(), m_from, m_from, &area));
 }

@@ -300,6 +300,33 @@ void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, Rou
     lines.apply(routes, false);
 }
 
+void followMovedEdges(const QList<EdgeItem*>& edges, RoutingSession& session)
+{
+    QGraphicsScene* scene = nullptr;
+    QList<EdgeItem*> lines;
+    for (EdgeItem* edge : edges) {
+        if (!edge)
+            continue;
+        // A route drawn by hand keeps its shape, and a loop is laid by its edge.
+        if (edge->isManualRoute()) {
+            edge->refreshRoute();
+        } else if (!edge->scene() || !edge->fromEntity() || edge->fromEntity() == edge->toEntity()) {
+            edge->updatePath();
+        } else {
+            lines.append(edge);
+            scene = edge->scene();
+        }
+    }
+    if (!scene)
+        return;
+    const SceneLines sceneLines(scene, lines, QList<bool>(lines.size(), true));
+    QList<EdgeRoute> routes = sceneLines.routes;
+    RoutePasses passes;
+    passes.plan = RoutePasses::Plan::Follow;
+    routeEdges(routes, sceneLines.boxes, session, passes);
+    sceneLines.apply(routes, false);
+}
+
 void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved)
 {
     if (!scene || moved.isEmpty())

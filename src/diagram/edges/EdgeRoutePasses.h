@@ -19,6 +19,10 @@ class RoutingSession;
 void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, RoutingSession& session,
                     bool spread = true);
 
+// The edges of dragged entities follow them: each takes the router's route from its slots, a loop goes
+// round its box again, a route drawn by hand is refreshed. No other edge changes.
+void followMovedEdges(const QList<EdgeItem*>& edges, RoutingSession& session);
+
 // The spreading of routes over the edges' routes, the edges marked movable (a list parallel to `edges`)
 // moving; edges without both entities, loops, lines of entity views and routes drawn by hand stay as they
 // are. The other edges' routes count as lines to keep away from.

@@ -161,6 +161,9 @@ public:
     SlotItem* acquireSlotToward(const QPointF& scenePoint);
     SlotItem* acquireSlot();
     SlotItem* acquireSlotAt(SlotSide side, const QPointF& localPos);
+    // The pool's slot at `index` (not negative), the pool grown by free slots up to it: where the routing
+    // placed slots on plain geometry, the items take them back in the same order.
+    SlotItem* poolSlot(int index);
     void releaseSlot(SlotItem* slot);
     void addEdge(EdgeItem* edge);
     void removeEdge(EdgeItem* edge);

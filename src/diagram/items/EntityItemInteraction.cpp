@@ -191,6 +191,7 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             edge->updateSlotSides();
     }
     QList<EdgeItem*> rerouted;
+    QList<EdgeItem*> following;
     for (EdgeItem* edge : std::as_const(edges)) {
         if (!isRealEdge(edge))
             continue;
@@ -198,9 +199,10 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             movedSet.contains(edge->toEntity()))
             edge->refreshRoute();
         else
-            edge->updateAfterMove();
+            following.append(edge);
         rerouted.append(edge);
     }
+    followMovedEdges(following, SceneRoutingSession::of(scene()));
     // A table dropped on other lines routes them anew; then the fresh routes move off lines close beside
     // them.
     spreadMovedRoutes(scene(), mendRoutesAfterMove(moved, rerouted));

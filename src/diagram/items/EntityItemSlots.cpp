@@ -71,6 +71,13 @@ SlotItem* EntityItem::acquireSlotAt(SlotSide side, const QPointF& localPos)
     return slot;
 }
 
+SlotItem* EntityItem::poolSlot(int index)
+{
+    while (m_slotPool.size() <= index)
+        m_slotPool.append(new SlotItem(this));
+    return m_slotPool[index];
+}
+
 void EntityItem::releaseSlot(SlotItem* slot)
 {
     if (!slot || !m_slotPool.contains(slot))

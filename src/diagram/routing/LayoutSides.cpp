@@ -1,6 +1,7 @@
 #include "diagram/routing/LayoutSides.h"
 
 #include "diagram/routing/CandidateRouter.h"
+#include "diagram/routing/RectGrid.h"
 #include "diagram/routing/RouteGeometry.h"
 
 #include <algorithm>
@@ -255,4 +256,112 @@ std::pair<double, double> slotRangeOnSide(const QRectF& rect, SlotSide side)
     const double extent = alongY ? rect.height() : rect.width();
     const double margin = std::clamp(kSpreadCornerShare * extent, kLeastSpreadInset, kMostSpreadInset);
     return {start + margin, start + extent - margin};
+}
+
+SidePair chooseSidePair(const QRectF& a, const QRectF& b, const QList<QRectF>& obstacles, bool hitGrids)
+{
+    const SidePair facing = chooseFacingSides(a, b);
+    // Every candidate of every side pair counts its hits on this list.
+    const RectGrid grid(obstacles, hitGrids);
+    const QList<QPointF> r0 =
+        bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr, &grid);
+    const SidePairScore facingScore = scoreSidePairRoute(r0, a, b, obstacles, facing.from, facing.to, &grid);
+    // A clean facing route with at most two bends is taken without looking at the other pairs.
+    if (facingScore.hits == 0 && r0.size() >= 2 && bendCount(r0) <= 2)
+        return facing;
+    SidePair chosen = facing;
+    double chosenScore = facingScore.score;
+    bool valid = facingScore.hits < 1000000;
+    const QList<SidePair> pairs = sidePairsByPreference(facing);
+    for (int i = 1; i < pairs.size(); ++i) {
+        // A pair that cannot win needs no route.
+        if (valid && chosenScore - sidePairScoreFloor(pairs[i].from, pairs[i].to, a, b) <= 0.01)
+            continue;
+        const SidePairScore s = scoreSidePair(a, b, obstacles, pairs[i].from, pairs[i].to, &grid);
+        if (!s.found)
+            continue;
+        if (!valid || chosenScore - s.score > 0.01) {
+            chosen = pairs[i];
+            chosenScore = s.score;
+            valid = true;
+        }
+    }
+    return chosen;
+}
+
+SideRetry retrySidePair(const QRectF& a, const QRectF& b, const QList<QPointF>& route, SidePair current,
+                        QPointF fromPort, QPointF toPort, const QList<QRectF>& obstacles, bool hitGrids)
+{
+    using Route = QList<QPointF>;
+    const RectGrid grid(obstacles, hitGrids);
+    const QList<QRectF> endRects{insetRect(a), insetRect(b)};
+    auto score = [&](const Route& r, SidePair pair) {
+        return scoreRouteForSides(r, pair.from, pair.to, a, b, obstacles, endRects, &grid);
+    };
+    auto clean = [&](const Route& r) {
+        return r.size() >= 2 && routeHitCount(r, obstacles, endRects, 0, &grid) == 0;
+    };
+
+    const double h = route.size() < 2 ? 1e15 : score(route, current);
+    Route best = route;
+    SidePair bestPair = current;
+    double m = h;
+
+    // Pairs whose best conceivable score cannot pass their margin get no route.
+    auto hopeless = [&](SidePair pair, double margin, double against) {
+        return routeScoreFloor(pair.from, pair.to, a, b) + margin >= against;
+    };
+    // The same sides from the slots where they are now.
+    const Route c1 = hopeless(current, 0.01, h) ? Route()
+                                                : bestRouteForSides(a, b, current.from, current.to, obstacles,
+                                                                    &fromPort, &toPort, &grid);
+    if (clean(c1)) {
+        const double s = score(c1, current);
+        if (h > s + 0.01) {
+            best = c1;
+            m = s;
+        }
+    }
+
+    // Other side pairs must win by a margin: the facing pair by 8, the rest by 12.
+    const SidePair facing = chooseFacingSides(a, b);
+    if (facing != current && !hopeless(facing, 8, m)) {
+        const Route c2 = bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr, &grid);
+        if (clean(c2)) {
+            const double s = score(c2, facing);
+            if (m > s + 8) {
+                best = c2;
+                bestPair = facing;
+                m = s;
+            }
+        }
+    }
+    for (SlotSide fromSide : layoutSideOrder()) {
+        for (SlotSide toSide : layoutSideOrder()) {
+            const SidePair pair{fromSide, toSide};
+            if (pair == current || pair == facing || hopeless(pair, 12, m))
+                continue;
+            const Route c = bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr, &grid);
+            if (!clean(c))
+                continue;
+            const double s = score(c, pair);
+            if (m > s + 12) {
+                best = c;
+                bestPair = pair;
+                m = s;
+            }
+        }
+    }
+
+    SideRetry retry;
+    if (best.size() < 2 || h <= m + 12)
+        return retry;
+    if (bestPair == current) {
+        retry.outcome = SideRetry::Outcome::Reroute;
+        retry.route = best;
+        return retry;
+    }
+    retry.outcome = SideRetry::Outcome::MoveSides;
+    retry.pair = bestPair;
+    return retry;
 }

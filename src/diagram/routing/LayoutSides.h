@@ -92,3 +92,30 @@ bool sideRunsAlongY(SlotSide side);
 // The stretch of `side` of `rect` (in the rectangle's coordinates) where slots are spread: the side less
 // a margin of 12 % of its length, at least 4 and at most 12, at each end. Gives its two ends along the side.
 std::pair<double, double> slotRangeOnSide(const QRectF& rect, SlotSide side);
+
+// The side pair for a line between the two boxes, with `obstacles` the inset boxes around them
+// (routeSearchArea): the facing pair where its route touches no box and bends at most twice, else the
+// pair whose best route scores lowest, the earlier in order of preference among equals. `hitGrids`: hit
+// counts go through a grid (the same answers).
+SidePair chooseSidePair(const QRectF& fromRect, const QRectF& toRect, const QList<QRectF>& obstacles,
+                        bool hitGrids = true);
+
+// What a line's route, `route` from the ports on the `current` sides, should become once every line was
+// routed: the same, a cleaner route from the same slots, or another side pair (with slots placed anew).
+struct SideRetry {
+    enum class Outcome {
+        Keep,      // nothing scores enough better
+        Reroute,   // `route`, from the same slots, scores better
+        MoveSides, // `pair` scores better
+    };
+    Outcome outcome = Outcome::Keep;
+    QList<QPointF> route;
+    SidePair pair;
+};
+
+// Weighs the route against a route from the same slots and against every other side pair's route that
+// touches no box; `obstacles` are the inset boxes around the two boxes and the route. The same slots must
+// win by a little, the facing pair by 8, any other pair by 12, and the winner by 12 over the route.
+SideRetry retrySidePair(const QRectF& fromRect, const QRectF& toRect, const QList<QPointF>& route,
+                        SidePair current, QPointF fromPort, QPointF toPort, const QList<QRectF>& obstacles,
+                        bool hitGrids = true);

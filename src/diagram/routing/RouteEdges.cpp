@@ -6,6 +6,7 @@
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteSpreading.h"
 #include "diagram/routing/RoutingSession.h"
+#include "diagram/routing/TidyRoutes.h"
 
 #include <algorithm>
 #include <optional>
@@ -173,6 +174,34 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     // Auto layout, those take lanes of their own first, then the lines close beside each other move apart.
     apartAmong(edges, boxes, snapshot, session);
     spreadAmong(edges, boxes, snapshot, session);
+}
+
+void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
+                const RoutePasses& passes)
+{
+    switch (passes.plan) {
+    case RoutePasses::Plan::Lay:
+        routeEdges(edges, boxes, session);
+        return;
+    case RoutePasses::Plan::Follow: {
+        const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+        const RoutingSession::SnapshotInUse inUse(session, snapshot);
+        const int count = int(boxes.rects.size());
+        for (EdgeRoute& e : edges) {
+            if (e.role != Role::Route || e.fromBox < 0 || e.fromBox >= count || e.toBox < 0 ||
+                e.toBox >= count || e.fromBox == e.toBox)
+                continue;
+            const QList<QPointF> r = routeOf(e, boxes, snapshot, session);
+            if (r.size() >= 2)
+                e.points = shownRoute(e, r, boxes, snapshot, session);
+        }
+        return;
+    }
+    case RoutePasses::Plan::Tidy:
+        if (passes.board)
+            tidyEdgeRoutes(edges, boxes, *passes.board, passes.spreadOrder, session, passes.serve);
+        return;
+    }
 }
 
 void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)

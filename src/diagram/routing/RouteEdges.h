@@ -6,6 +6,9 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
+
+class RouteSlots;
 class RoutingSession;
 
 // The boxes of a diagram as its lines see them: the entities' scene bounding rectangles, topmost first.
@@ -33,6 +36,27 @@ struct EdgeRoute {
     // may move its inner segments; a kept line never moves.
     bool spreads = true;
     QList<QPointF> points;
+    // For the passes that place slots: the line's two slots in RoutePasses::board (-1: none), its place among
+    // its box's loops (0, 2, 4, ... in the order the box lists its lines; -1 for a line between two boxes),
+    // and the caller's own number for it, which stays with it when a pass reorders the lines.
+    int fromSlot = -1;
+    int toSlot = -1;
+    int loopIndex = -1;
+    int tag = -1;
+};
+
+// What routeEdges runs: Lay routes the lines (the load, a re-route), keeping them off each other; Follow
+// routes each line alone from its slots (the lines of a dragged box, mended afterwards); Tidy lays the lines
+// of a diagram whose boxes were laid out anew, choosing their sides and slots first (tidyEdgeRoutes).
+struct RoutePasses {
+    enum class Plan { Lay, Follow, Tidy };
+    Plan plan = Plan::Lay;
+    // Tidy: the boxes whose slots spread, in order, and what runs after every few routes (the caller's
+    // events); may be empty.
+    QList<int> spreadOrder;
+    std::function<void()> serve;
+    // Tidy: the boxes' slots (one box of it for each of RouteBoxes), which the passes move.
+    RouteSlots* board = nullptr;
 };
 
 // Gives each line to route its polyline, one after the other in list order: the candidate router, then,
@@ -42,6 +66,10 @@ struct EdgeRoute {
 // on the lane of another pair's line take a lane of their own (keepEdgeRoutesApart). A route is kept as an
 // edge shows it: simplified, ending on its slots at right angles. Lines without two boxes keep their points.
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session);
+// The same entry for every plan: Lay as above; Follow gives each line to route the router's route from its
+// slots, as an edge shows it, and nothing else; Tidy may move slots and reorder the lines (see `tag`).
+void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
+                const RoutePasses& passes);
 
 // The spreading step of routeEdges alone, over lines already routed.
 void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session);

@@ -146,3 +146,28 @@ QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, Slo
     }
     return chosen;
 }
+
+QRectF selfLoopArea(const QRectF& rect, int index)
+{
+    const double reach = selfLoopDistance(SlotSide::Left, SlotSide::Right, std::max(0, index)) +
+                         kLoopShiftSteps * kLoopShiftStep + kLineGap + 2.0;
+    return rect.adjusted(-reach, -reach, reach, reach);
+}
+
+QList<QPointF> selfLoopRouteAfter(const QList<LoopEnds>& earlier, const LoopEnds& own, const QRectF& rect,
+                                  int index, const QList<QRectF>& others)
+{
+    if (!own.placed)
+        return {};
+    QList<QList<QPointF>> taken;
+    int earlierIndex = 0;
+    for (const LoopEnds& loop : earlier) {
+        if (loop.placed) {
+            taken.append(clearSelfLoopRoute(loop.fromPort, loop.fromSide, loop.toPort, loop.toSide, rect,
+                                            earlierIndex, others, taken));
+        }
+        earlierIndex += 2;
+    }
+    return clearSelfLoopRoute(own.fromPort, own.fromSide, own.toPort, own.toSide, rect, std::max(0, index),
+                              others, taken);
+}

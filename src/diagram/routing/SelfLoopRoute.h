@@ -20,3 +20,21 @@ double selfLoopDistance(SlotSide fromSide, SlotSide toSide, int index);
 QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide,
                                   const QRectF& rect, int index, const QList<QRectF>& others,
                                   const QList<QList<QPointF>>& taken);
+
+// The two slots of a loop: where they are and on which sides; `placed` is false for a loop without both.
+struct LoopEnds {
+    bool placed = false;
+    QPointF fromPort;
+    SlotSide fromSide = SlotSide::Left;
+    QPointF toPort;
+    SlotSide toSide = SlotSide::Right;
+};
+
+// The loop `own` of a box (`rect`, its scene rectangle) whose earlier loops, in the order the box lists
+// them, are `earlier`: each earlier one laid as it would be (index 0, 2, 4, ...), and this one at `index`
+// keeping off their lanes and kLineGap off `others` (inset boxes). Empty when `own` is not placed.
+QList<QPointF> selfLoopRouteAfter(const QList<LoopEnds>& earlier, const LoopEnds& own, const QRectF& rect,
+                                  int index, const QList<QRectF>& others);
+
+// The region in which other boxes can move a loop of `rect` at `index`.
+QRectF selfLoopArea(const QRectF& rect, int index);

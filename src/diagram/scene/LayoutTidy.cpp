@@ -5,52 +5,20 @@
 #include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
-#include "diagram/routing/LayoutSides.h"
-#include "diagram/routing/OrthogonalRouteSearch.h"
-#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RouteEdges.h"
+#include "diagram/routing/RouteSlots.h"
+#include "diagram/routing/SlotSpreading.h"
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 namespace {
-
-// Far enough before a side's start that every loop ranks before every other line on that side.
-constexpr double kLoopCornerReach = 100000.0;
-
-// The entities of some edges, each once, in the order they were first met.
-class EntityCollection {
-public:
-    void addEndsOf(const EdgeItem* edge)
-    {
-        add(edge->fromEntity());
-        add(edge->toEntity());
-    }
-    bool contains(EntityItem* entity) const { return entity && m_seen.contains(entity); }
-    bool isEmpty() const { return m_order.isEmpty(); }
-    void distributeSlots() const
-    {
-        for (EntityItem* entity : m_order)
-            distributeEntitySlots(entity);
-    }
-
-private:
-    void add(EntityItem* entity)
-    {
-        if (entity && !m_seen.contains(entity)) {
-            m_seen.insert(entity);
-            m_order.append(entity);
-        }
-    }
-
-    QSet<EntityItem*> m_seen;
-    QList<EntityItem*> m_order;
-};
 
 double edgeLength(const EdgeItem* edge)
 {
@@ -64,142 +32,117 @@ bool hasBothEnds(const EdgeItem* edge)
     return edge && edge->fromEntity() && edge->toEntity();
 }
 
-// The stretch of [lo, hi] (along `side` of the entity's rectangle, in its coordinates) from which a line
-// can leave: where another table's box covers the side, or stands so close in front of it that a stub
-// cannot end between the two boxes, every route from a slot touches that table. Gives [lo, hi] itself
-// where all of it is free, and where no free stretch holds `count` slots a least slot spacing apart (the
-// slots then spread as before); otherwise the longest free stretch.
-std::pair<double, double> freeSlotRange(const EntityItem* entity, SlotSide side, double lo, double hi,
-                                        int count)
-{
-    QGraphicsScene* const scene = entity->scene();
-    if (!scene)
-        return {lo, hi};
-    const bool alongY = sideRunsAlongY(side);
-    const QPointF offset = entity->scenePos();
-    const double shift = alongY ? offset.y() : offset.x();
-    const QRectF r = entity->mapRectToScene(entity->rect());
-    // The side's line in scene coordinates and the sign of the way out.
-    const double line = side == SlotSide::Left    ? r.left()
-                        : side == SlotSide::Right ? r.right()
-                        : side == SlotSide::Top   ? r.top()
-                                                  : r.bottom();
-    const double out = (side == SlotSide::Left || side == SlotSide::Top) ? -1.0 : 1.0;
-    // How far the own box, as the hit count sees it, reaches past the side: a stub must end beyond it, with
-    // a stroke's width between the own box's zone and the other's.
-    const QRectF ownZone = routeHitZone(insetRect(entity->sceneBoundingRect()));
-    const double ownReach = out * ((side == SlotSide::Left    ? ownZone.left()
-                                    : side == SlotSide::Right ? ownZone.right()
-                                    : side == SlotSide::Top   ? ownZone.top()
-                                                              : ownZone.bottom()) -
-                                   line);
-    const double room = ownReach + 2 * kRouteHalfStroke;
-    const QRectF front = alongY ? QRectF(QPointF(line - room, lo + shift), QPointF(line + room, hi + shift))
-                                : QRectF(QPointF(lo + shift, line - room), QPointF(hi + shift, line + room));
-    QList<std::pair<double, double>> blocked;
-    for (const QRectF& inset : entityObstacles(scene, entity, nullptr, &front)) {
-        const QRectF zone = routeHitZone(inset.normalized());
-        // The zone's near and far faces along the way out, measured from the side's line.
-        const double a = out * ((alongY ? zone.left() : zone.top()) - line);
-        const double b = out * ((alongY ? zone.right() : zone.bottom()) - line);
-        const double nearFace = std::min(a, b);
-        const double farFace = std::max(a, b);
-        if (farFace < 0.0 || nearFace >= room)
-            continue; // behind the side, or far enough in front
-        blocked.append(alongY ? std::pair{zone.top() - shift, zone.bottom() - shift}
-                              : std::pair{zone.left() - shift, zone.right() - shift});
-    }
-    if (blocked.isEmpty())
-        return {lo, hi};
-    std::sort(blocked.begin(), blocked.end());
-    // A slot right at a blocked stretch's end would still touch it: free stretches keep this much off.
-    constexpr double kOff = kRouteHalfStroke;
-    std::pair<double, double> best{lo, hi};
-    double bestLength = -1.0;
-    double start = lo;
-    auto offer = [&](double from, double to) {
-        if (to - from > bestLength) {
-            bestLength = to - from;
-            best = {from, to};
+// Entities, their slots and edges as plain lines for the routing room, and the sides, slots and routes
+// back. The edges given come first, as lines to route; the other edges whose slots the entities hold
+// follow, kept as they are.
+class SceneSlots {
+public:
+    SceneSlots(const QList<EntityItem*>& entities, const QList<EdgeItem*>& routed)
+    {
+        for (EntityItem* entity : entities)
+            addEntity(entity);
+        for (EdgeItem* edge : routed)
+            addEdge(edge, EdgeRoute::Role::Route);
+        for (int box = 0; box < m_entities.size(); ++box) {
+            for (SlotItem* slot : m_entities[box]->slotPool()) {
+                const int line = slot->edge ? addEdge(slot->edge, EdgeRoute::Role::Keep) : -1;
+                m_slotOf.insert(slot, board.addSlot({box, slot->side, slot->pos(), line}));
+                m_slotItems.append(slot);
+            }
         }
-    };
-    for (const auto& [from, to] : std::as_const(blocked)) {
-        if (from - kOff >= start)
-            offer(start, std::min(hi, from - kOff));
-        start = std::max(start, to + kOff);
-        if (start > hi)
-            break;
-    }
-    if (start <= hi)
-        offer(start, hi);
-    if (bestLength < 0.0 || bestLength < kLeastSlotSpacing * (count - 1))
-        return {lo, hi};
-    return best;
-}
-
-void spreadSide(EntityItem* entity, SlotSide side, QList<SlotItem*> sideSlots, const QList<double>& fixed)
-{
-    const bool alongY = sideRunsAlongY(side);
-    QList<QPointF> farEnds;
-    for (SlotItem* slot : sideSlots) {
-        const int loop = slot->edge ? slot->edge->selfLoopIndex() : -1;
-        if (loop < 0) {
-            farEnds.append(farEndCentre(slot->edge, entity));
-            continue;
+        for (int i = 0; i < lines.size(); ++i) {
+            const EdgeItem* edge = m_edges[i];
+            EdgeRoute& line = lines[i];
+            line.fromBox = m_boxOf.value(edge->fromEntity(), -1);
+            line.toBox = m_boxOf.value(edge->toEntity(), -1);
+            line.fromSlot = m_slotOf.value(edge->fromSlot(), -1);
+            line.toSlot = m_slotOf.value(edge->toSlot(), -1);
+            line.loopIndex = edge->selfLoopIndex();
+            line.points = edge->route();
         }
-        // A loop keeps to the start of the side, earlier loops nearer the corner, so that it stays short
-        // and nested loops do not cross; it leaves the rest of the side to the other lines.
-        const QRectF box = entity->sceneBoundingRect();
-        farEnds.append(alongY ? QPointF(box.center().x(), box.top() - kLoopCornerReach + loop)
-                              : QPointF(box.left() - kLoopCornerReach + loop, box.center().y()));
     }
 
-    // Spreading order: by the far end's coordinate along the side, then across it, then in the order the
-    // entity took the slots (its edges' order in the document). Not by edge id: an import gives its edges
-    // new ids every time, and the same file must give the same routes.
-    QList<int> order;
-    for (int i = 0; i < sideSlots.size(); ++i)
-        order.append(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const double a1 = alongY ? farEnds[a].y() : farEnds[a].x();
-        const double b1 = alongY ? farEnds[b].y() : farEnds[b].x();
-        if (!qFuzzyCompare(a1, b1))
-            return a1 < b1;
-        const double a2 = alongY ? farEnds[a].x() : farEnds[a].y();
-        const double b2 = alongY ? farEnds[b].x() : farEnds[b].y();
-        return !qFuzzyCompare(a2, b2) && a2 < b2;
-    });
+    int boxOf(const EntityItem* entity) const { return m_boxOf.value(entity, -1); }
 
-    const QRectF r = entity->rect();
-    const auto [sideLo, sideHi] = slotRangeOnSide(r, side);
-    const auto [lo, hi] = freeSlotRange(entity, side, sideLo, sideHi, int(sideSlots.size()));
-
-    QList<double> wanted;
-    for (int i : order) {
-        const QPointF local = entity->mapFromScene(farEnds[i]);
-        wanted.append(alongY ? local.y() : local.x());
-    }
-    const QList<double> targets =
-        fixed.isEmpty() ? spreadSlotTargets(wanted, lo, hi) : spreadSlotTargetsAround(wanted, lo, hi, fixed);
-    for (int k = 0; k < order.size(); ++k) {
-        SlotItem* slot = sideSlots[order[k]];
-        switch (side) {
-        case SlotSide::Left:
-            slot->setPos(r.left(), targets[k]);
-            break;
-        case SlotSide::Right:
-            slot->setPos(r.right(), targets[k]);
-            break;
-        case SlotSide::Top:
-            slot->setPos(targets[k], r.top());
-            break;
-        case SlotSide::Bottom:
-            slot->setPos(targets[k], r.bottom());
-            break;
+    // The edges routed, in the order the room left their lines.
+    QList<EdgeItem*> routedInOrder() const
+    {
+        QList<EdgeItem*> order;
+        for (const EdgeRoute& line : lines) {
+            if (line.role == EdgeRoute::Role::Route)
+                order.append(m_edges[line.tag]);
         }
-        slot->snapToSide();
+        return order;
     }
-}
+
+    // The slots of every entity as the room left them, then the routed edges' slots and routes.
+    void apply() const
+    {
+        QList<SlotItem*> items(board.slotCount(), nullptr);
+        for (int box = 0; box < m_entities.size(); ++box) {
+            EntityItem* entity = m_entities[box];
+            const QList<int> pool = board.pool(box);
+            for (int k = 0; k < pool.size(); ++k) {
+                SlotItem* slot = entity->poolSlot(k);
+                items[pool[k]] = slot;
+                const RouteSlots::Slot& placed = board.slot(pool[k]);
+                slot->side = placed.side;
+                if (slot->pos() != placed.at)
+                    slot->setPos(placed.at);
+                EdgeItem* holder = placed.line >= 0 ? m_edges[lines[placed.line].tag] : nullptr;
+                if (!holder && slot->edge)
+                    entity->releaseSlot(slot);
+                slot->edge = holder;
+            }
+        }
+        for (const EdgeRoute& line : lines) {
+            if (line.role != EdgeRoute::Role::Route)
+                continue;
+            EdgeItem* edge = m_edges[line.tag];
+            edge->adoptSlots(line.fromSlot >= 0 ? items[line.fromSlot] : nullptr,
+                             line.toSlot >= 0 ? items[line.toSlot] : nullptr);
+            if (line.fromSlot >= 0 && line.toSlot >= 0 && line.points.size() >= 2)
+                edge->setRoutePoints(line.points);
+        }
+    }
+
+    RouteBoxes boxes;
+    RouteSlots board;
+    QList<EdgeRoute> lines;
+
+private:
+    void addEntity(EntityItem* entity)
+    {
+        if (!entity || m_boxOf.contains(entity))
+            return;
+        m_boxOf.insert(entity, int(m_entities.size()));
+        m_entities.append(entity);
+        boxes.rects.append(entity->sceneBoundingRect());
+        board.addBox({entity->rect(), entity->boundingRect(), entity->scenePos()});
+    }
+
+    int addEdge(EdgeItem* edge, EdgeRoute::Role role)
+    {
+        if (const int known = m_lineOf.value(edge, -1); known >= 0)
+            return known;
+        const int index = int(lines.size());
+        m_lineOf.insert(edge, index);
+        m_edges.append(edge);
+        EdgeRoute line;
+        line.role = role;
+        line.spreads = false;
+        line.tag = index;
+        lines.append(line);
+        return index;
+    }
+
+    QList<EntityItem*> m_entities;
+    QHash<const EntityItem*, int> m_boxOf;
+    QList<EdgeItem*> m_edges;
+    QHash<const EdgeItem*, int> m_lineOf;
+    QHash<const SlotItem*, int> m_slotOf;
+    QList<SlotItem*> m_slotItems;
+};
 
 } // namespace
 
@@ -227,82 +170,35 @@ bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b)
     return la > lb;
 }
 
-QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi)
-{
-    QList<double> targets;
-    for (double w : wanted)
-        targets.append(std::max(lo, std::min(w, hi)));
-    const int k = int(targets.size());
-    if (k < 2)
-        return targets;
-    for (int i = 1; i < k; ++i)
-        targets[i] = std::max(targets[i], targets[i - 1] + kSlotSpacing);
-    if (targets.last() > hi + 0.5 || kSlotSpacing * (k - 1) - 1 > hi - lo) {
-        for (int i = 0; i < k; ++i)
-            targets[i] = lo + i * (hi - lo) / (k - 1);
-    }
-    return targets;
-}
-
-QList<double> spreadSlotTargetsAround(const QList<double>& wanted, double lo, double hi,
-                                      const QList<double>& fixed)
-{
-    // Each target moves up past the fixed positions it comes near; when the last one then leaves the side,
-    // the same walk runs down from the end, and when that leaves it too the targets are spread as if
-    // nothing were fixed.
-    auto clearOf = [&fixed](double t, int direction) {
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (double f : fixed) {
-                if (std::abs(t - f) < kSlotSpacing) {
-                    t = f + direction * kSlotSpacing;
-                    moved = true;
-                }
-            }
-        }
-        return t;
-    };
-    QList<double> targets;
-    for (double w : wanted) {
-        double t = std::max(lo, std::min(w, hi));
-        if (!targets.isEmpty())
-            t = std::max(t, targets.last() + kSlotSpacing);
-        targets.append(clearOf(t, 1));
-    }
-    if (targets.isEmpty() || targets.last() <= hi + 0.5)
-        return targets;
-    for (int i = int(targets.size()) - 1; i >= 0; --i) {
-        double t = std::max(lo, std::min(wanted[i], hi));
-        if (i + 1 < targets.size())
-            t = std::min(t, targets[i + 1] - kSlotSpacing);
-        targets[i] = clearOf(t, -1);
-    }
-    if (targets.first() >= lo - 0.5)
-        return targets;
-    return spreadSlotTargets(wanted, lo, hi);
-}
-
 void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly, const QSet<const SlotItem*>& kept)
 {
     if (!entity)
         return;
-    QList<SlotItem*> bySide[4];
-    QList<double> fixed[4];
-    int used[4] = {0, 0, 0, 0};
-    for (SlotItem* slot : entity->slotPool()) {
-        const int side = static_cast<int>(slot->side);
-        if (!slot->edge || side < 0 || side >= 4)
-            continue;
-        ++used[side];
-        if (kept.contains(slot))
-            fixed[side].append(sideRunsAlongY(slot->side) ? slot->pos().y() : slot->pos().x());
-        else
-            bySide[side].append(slot);
+    // The entity, and the boxes its lines lead to for the order along each side.
+    QList<EntityItem*> entities{entity};
+    for (const SlotItem* slot : entity->slotPool()) {
+        if (slot->edge) {
+            entities.append(slot->edge->fromEntity());
+            entities.append(slot->edge->toEntity());
+        }
     }
-    for (int side = 0; side < 4; ++side) {
-        std::sort(fixed[side].begin(), fixed[side].end());
-        if (!bySide[side].isEmpty() && used[side] > (sharedSidesOnly ? 1 : 0))
-            spreadSide(entity, static_cast<SlotSide>(side), bySide[side], fixed[side]);
+    SceneSlots lines(entities, {});
+    QSet<int> keptSlots;
+    const QList<int> pool = lines.board.pool(0);
+    for (int k = 0; k < pool.size(); ++k) {
+        if (kept.contains(entity->slotPool()[k]))
+            keptSlots.insert(pool[k]);
+    }
+    QGraphicsScene* const scene = entity->scene();
+    spreadBoxSlots(
+        lines.board, 0, lines.lines, lines.boxes.rects,
+        [scene, entity](const QRectF& region) { return entityObstacles(scene, entity, nullptr, &region); },
+        sharedSidesOnly, keptSlots);
+    for (int k = 0; k < pool.size(); ++k) {
+        SlotItem* slot = entity->slotPool()[k];
+        const QPointF at = lines.board.slot(pool[k]).at;
+        if (slot->pos() != at)
+            slot->setPos(at);
     }
 }
 
@@ -341,58 +237,33 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
 
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
 {
-
-    // Sides first, then the slots of every entity spread along them.
-    for (EdgeItem* edge : edges)
-        edge->chooseBestSides();
-    for (EntityItem* entity : entities)
-        distributeEntitySlots(entity);
-
-    // Longest first, so the long routes take the free channels before the short ones fill in; eight at a
-    // time through the routing room, the queued events served between.
-    std::stable_sort(edges.begin(), edges.end(), edgeLengthGreater);
     QGraphicsScene* const scene = edges.isEmpty() ? nullptr : edges.first()->scene();
-    std::optional<RoutingSession> alone;
-    RoutingSession& session = scene ? SceneRoutingSession::of(scene) : alone.emplace();
-    constexpr int kServedEvery = 8;
-    for (int start = 0; start < edges.size(); start += kServedEvery) {
-        const QList<EdgeItem*> batch = edges.mid(start, kServedEvery);
-        routeEdgeItems(batch, QList<bool>(batch.size(), true), session, false);
-        if (start + kServedEvery <= edges.size())
-            serveLayoutEvents();
+    if (!scene)
+        return;
+    // Every entity of the scene is a box the routes keep off, topmost first as the snapshot lists them.
+    QList<EntityItem*> boxes;
+    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
+        if (item->type() == EntityItem::Type)
+            boxes.append(static_cast<EntityItem*>(item));
     }
-
-    // Edges running through other entities try other sides.
-    EntityCollection repaired;
+    QList<EdgeItem*> routed;
     for (EdgeItem* edge : edges) {
-        if (edge->crossesOtherEntities()) {
-            edge->chooseBestSides();
-            repaired.addEndsOf(edge);
-        }
+        if (hasBothEnds(edge))
+            routed.append(edge);
     }
-    if (!repaired.isEmpty()) {
-        repaired.distributeSlots();
-        QList<bool> anew;
-        for (EdgeItem* edge : edges)
-            anew.append(repaired.contains(edge->fromEntity()) || repaired.contains(edge->toEntity()));
-        routeEdgeItems(edges, anew, session, false);
+    SceneSlots lines(boxes, routed);
+    RoutePasses passes;
+    passes.plan = RoutePasses::Plan::Tidy;
+    for (const EntityItem* entity : entities)
+        passes.spreadOrder.append(lines.boxOf(entity));
+    passes.serve = serveLayoutEvents;
+    passes.board = &lines.board;
+    routeEdges(lines.lines, lines.boxes, SceneRoutingSession::of(scene), passes);
+    lines.apply();
+    QList<EdgeItem*> order = lines.routedInOrder();
+    for (EdgeItem* edge : std::as_const(edges)) {
+        if (!hasBothEnds(edge))
+            order.append(edge);
     }
-
-    // Every edge weighs its route against the other side pairs; then every route is recomputed.
-    EntityCollection retried;
-    for (EdgeItem* edge : edges) {
-        if (edge->rerouteAvoidingEntities())
-            retried.addEndsOf(edge);
-    }
-    retried.distributeSlots();
-    for (EdgeItem* edge : edges)
-        edge->recomputeRoute();
-
-    // Spreading the slots of the retried entities and recomputing moved routes that were clean back into
-    // entities. One more side search mends those; an edge whose sides change keeps the slots placed for
-    // it, so no other route moves.
-    for (EdgeItem* edge : edges) {
-        if (edge->crossesOtherEntities() && edge->rerouteAvoidingEntities())
-            edge->recomputeRoute();
-    }
+    edges = order;
 }

@@ -2,6 +2,8 @@
 
 // The tidy-up spreads bundled lines too and mends crossing routes, as a drag does.
 #include "diagram/edges/EdgeRoutePasses.h"
+// Where the slots of a side go is the routing room's (spreadSlotTargets and the rest).
+#include "diagram/routing/SlotSpreading.h"
 
 #include <QList>
 #include <QPointF>
@@ -19,14 +21,15 @@ class SlotItem;
 void serveLayoutEvents();
 
 // Chooses sides and slots for every edge, re-routes the edges longest first, repairs crossings, retries
-// side pairs, recomputes every route and spreads lines that still run close side by side. Sorts `edges`
-// in place.
+// side pairs, recomputes every route (the routing room's tidy-up, tidyEdgeRoutes) and spreads lines that
+// still run close side by side. Sorts `edges` in place.
 // When the route search is active, the routes that still run through an entity then take a clean route
 // for their sides where one exists, moved off close parallel segments of other routes; nothing else
 // changes.
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
-// The steps of tidyEdgesAfterLayout before any mending, with the router as it is called.
+// The steps of tidyEdgesAfterLayout before any mending, with the router as it is called: the edges and
+// the scene's entities handed to the routing room as plain lines, boxes and slots, and taken back.
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
 // Spreads the entity's used slots along their sides in the order of the boxes they lead to; with
@@ -35,18 +38,9 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
                            const QSet<const SlotItem*>& kept = {});
 
-// Slot positions along one side as spreadSlotTargets gives them, kept at least kSlotSpacing from every
-// position in `fixed` (sorted) where the side has room for that.
-QList<double> spreadSlotTargetsAround(const QList<double>& wanted, double lo, double hi,
-                                      const QList<double>& fixed);
-
 // The order of the update pass: longer edges (distance of the two box centres) first; edges of equal
 // length are equal (a stable sort keeps them in the order given).
 bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);
 
 // Scene centre of the box at the other end of `edge` seen from `entity`; entity's own when there is none.
 QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity);
-
-// Slot positions along one side: `wanted` (in spreading order) limited to lo .. hi, at least kSlotSpacing
-// apart, or spread evenly over lo .. hi when they do not fit.
-QList<double> spreadSlotTargets(const QList<double>& wanted, double lo, double hi);

@@ -1,0 +1,383 @@
+// The tidy-up after a layout: side choice, slot spreading, routing longest first, crossing repair, the
+// retry of the side pairs and the last recompute, in that order (tidyEdgeRoutes reads top to bottom).
+#include "diagram/routing/TidyRoutes.h"
+
+#include "diagram/routing/CandidateRouter.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/ObstacleSnapshot.h"
+#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RouteSlots.h"
+#include "diagram/routing/RoutingSession.h"
+#include "diagram/routing/SelfLoopRoute.h"
+#include "diagram/routing/SlotSpreading.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Route = QList<QPointF>;
+using Role = EdgeRoute::Role;
+
+// Routes are laid this many at a time, the caller served between.
+constexpr int kServedEvery = 8;
+
+// The boxes of the lines and what the passes share.
+class Tidy {
+public:
+    Tidy(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
+         const ObstacleSnapshot& snapshot, RoutingSession& session)
+        : m_edges(edges), m_boxes(boxes), m_slots(board), m_snapshot(snapshot), m_session(session)
+    {
+    }
+
+    static const void* keyOf(int box) { return reinterpret_cast<const void*>(quintptr(box + 1)); }
+
+    bool joins(const EdgeRoute& e) const
+    {
+        const int count = int(m_boxes.rects.size());
+        return e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 && e.toBox < count;
+    }
+    bool isLoop(const EdgeRoute& e) const { return joins(e) && e.fromBox == e.toBox; }
+    bool hasSlots(const EdgeRoute& e) const { return e.fromSlot >= 0 && e.toSlot >= 0; }
+    // The lines the passes touch: those to route, between two boxes.
+    bool tidied(const EdgeRoute& e) const { return e.role == Role::Route && joins(e); }
+
+    // The inset boxes other than the two that meet `region`.
+    QList<QRectF> others(int from, int to, const QRectF& region) const
+    {
+        return m_snapshot.obstacles(keyOf(from), keyOf(to), &region);
+    }
+
+    // The ports and sides of the line from its slots.
+    void syncPorts(EdgeRoute& e) const
+    {
+        if (e.fromSlot >= 0) {
+            e.fromPort = m_slots.anchor(e.fromSlot);
+            e.fromSide = m_slots.slot(e.fromSlot).side;
+        }
+        if (e.toSlot >= 0) {
+            e.toPort = m_slots.anchor(e.toSlot);
+            e.toSide = m_slots.slot(e.toSlot).side;
+        }
+    }
+    void syncAllPorts() const
+    {
+        for (EdgeRoute& e : m_edges)
+            syncPorts(e);
+    }
+
+    // Slots placed on the pair's sides, each towards the other box's centre.
+    void placeSlots(int line, SidePair pair)
+    {
+        EdgeRoute& e = m_edges[line];
+        m_slots.release(e.toSlot);
+        e.toSlot = -1;
+        const QPointF fromTarget = m_slots.toLocal(e.fromBox, m_boxes.rects[e.toBox].center());
+        const QPointF toTarget = m_slots.toLocal(e.toBox, m_boxes.rects[e.fromBox].center());
+        const QPointF fromPoint = pointOnSide(m_slots.frame(e.fromBox).bounds, pair.from, fromTarget,
+                                              kLeastSlotInset, kMostSlotInset);
+        const QPointF toPoint =
+            pointOnSide(m_slots.frame(e.toBox).bounds, pair.to, toTarget, kLeastSlotInset, kMostSlotInset);
+        e.fromSlot = m_slots.acquireAt(e.fromBox, pair.from, fromPoint, line);
+        e.toSlot = m_slots.acquireAt(e.toBox, pair.to, toPoint, line);
+        syncPorts(e);
+    }
+
+    // A loop's slots on its box's left and right sides; every other line the side pair of chooseSidePair.
+    void chooseSides(int line)
+    {
+        EdgeRoute& e = m_edges[line];
+        if (isLoop(e)) {
+            if (e.fromSlot >= 0)
+                m_slots.setSide(e.fromSlot, SlotSide::Left);
+            if (e.toSlot >= 0)
+                m_slots.setSide(e.toSlot, SlotSide::Right);
+            syncPorts(e);
+            return;
+        }
+        const QRectF& a = m_boxes.rects[e.fromBox];
+        const QRectF& b = m_boxes.rects[e.toBox];
+        const SidePair pair =
+            chooseSidePair(a, b, others(e.fromBox, e.toBox, routeSearchArea(a, b)), m_session.hitGrids());
+        m_slots.release(e.fromSlot);
+        e.fromSlot = -1;
+        placeSlots(line, pair);
+    }
+
+    void spreadSlots(int box)
+    {
+        spreadBoxSlots(m_slots, box, m_edges, m_boxes.rects,
+                       [this, box](const QRectF& region) { return others(box, -1, region); });
+        syncAllPorts();
+    }
+
+    // The router's route of a line between two boxes from its slots.
+    Route routeOf(const EdgeRoute& e) const
+    {
+        const void* from = keyOf(e.fromBox);
+        const void* to = keyOf(e.toBox);
+        return routeAroundEntities(
+            m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox], e.fromPort, e.fromSide, e.toPort, e.toSide,
+            [&](const QRectF& region) { return m_snapshot.obstacles(from, to, &region); },
+            m_session.context(from, to));
+    }
+
+    // The loop round its box, after the box's earlier loops.
+    Route loopRouteOf(const EdgeRoute& e) const
+    {
+        if (!hasSlots(e))
+            return {};
+        auto endsOf = [this](const EdgeRoute& loop) {
+            LoopEnds ends;
+            ends.placed = loop.fromSlot >= 0 && loop.toSlot >= 0;
+            ends.fromPort = loop.fromPort;
+            ends.fromSide = loop.fromSide;
+            ends.toPort = loop.toPort;
+            ends.toSide = loop.toSide;
+            return ends;
+        };
+        QList<const EdgeRoute*> earlier;
+        for (const EdgeRoute& other : std::as_const(m_edges)) {
+            if (&other != &e && isLoop(other) && other.fromBox == e.fromBox && other.loopIndex >= 0 &&
+                other.loopIndex < e.loopIndex)
+                earlier.append(&other);
+        }
+        std::sort(earlier.begin(), earlier.end(),
+                  [](const EdgeRoute* x, const EdgeRoute* y) { return x->loopIndex < y->loopIndex; });
+        QList<LoopEnds> earlierEnds;
+        for (const EdgeRoute* loop : std::as_const(earlier))
+            earlierEnds.append(endsOf(*loop));
+        const QRectF& box = m_boxes.rects[e.fromBox];
+        return selfLoopRouteAfter(earlierEnds, endsOf(e), box, e.loopIndex,
+                                  others(e.fromBox, e.fromBox, selfLoopArea(box, e.loopIndex)));
+    }
+
+    // The route as the line keeps it: simplified, or, where that no longer ends on its slots at right
+    // angles, the route of its slots. Fewer than two points change nothing.
+    void apply(EdgeRoute& e, const Route& route) const
+    {
+        if (route.size() < 2)
+            return;
+        Route r = simplifyRoute(route);
+        if (joins(e) && hasSlots(e) && !isLoop(e)) {
+            const bool fits = r.size() >= 2 && near(r.first(), e.fromPort) && near(r.last(), e.toPort) &&
+                              isAxisParallelRoute(r);
+            if (!fits)
+                r = routeOf(e);
+        }
+        e.points = r;
+    }
+
+    // The line laid anew: a loop round its box, any other line by the router.
+    void lay(EdgeRoute& e) const
+    {
+        if (isLoop(e)) {
+            apply(e, loopRouteOf(e));
+            return;
+        }
+        if (!hasSlots(e))
+            return;
+        const Route r = routeOf(e);
+        if (r.size() < 2)
+            return;
+        // As a routed line shows it: simplified, ending on its slots at right angles.
+        const Route simple = simplifyRoute(r);
+        const bool fits = simple.size() >= 2 && near(simple.first(), e.fromPort) &&
+                          near(simple.last(), e.toPort) && isAxisParallelRoute(simple);
+        e.points = fits ? simple : routeOf(e);
+    }
+
+    void recompute(EdgeRoute& e) const
+    {
+        if (!joins(e) || isLoop(e) || !hasSlots(e))
+            return;
+        apply(e, routeOf(e));
+    }
+
+    // Whether the route touches a box the line does not join.
+    bool crossesOthers(const EdgeRoute& e) const
+    {
+        if (e.points.size() < 2 || !joins(e))
+            return false;
+        return countRectHits(e.points, others(e.fromBox, e.toBox, routeBounds(e.points, 2.0)), 0) > 0;
+    }
+
+    // The line weighs its route against the other side pairs (retrySidePair); gives whether its sides
+    // changed.
+    bool retrySides(int line)
+    {
+        EdgeRoute& e = m_edges[line];
+        if (!joins(e) || isLoop(e) || !hasSlots(e))
+            return false;
+        const QRectF& a = m_boxes.rects[e.fromBox];
+        const QRectF& b = m_boxes.rects[e.toBox];
+        // The current route is judged too, wherever it runs.
+        const QRectF area = routeSearchArea(a, b) | routeBounds(e.points, 2.0);
+        const SidePair current{m_slots.slot(e.fromSlot).side, m_slots.slot(e.toSlot).side};
+        const SideRetry retry =
+            retrySidePair(a, b, e.points, current, m_slots.anchor(e.fromSlot), m_slots.anchor(e.toSlot),
+                          others(e.fromBox, e.toBox, area), m_session.hitGrids());
+        switch (retry.outcome) {
+        case SideRetry::Outcome::Keep:
+            return false;
+        case SideRetry::Outcome::Reroute:
+            apply(e, retry.route);
+            return false;
+        case SideRetry::Outcome::MoveSides:
+            break;
+        }
+        m_slots.release(e.fromSlot);
+        e.fromSlot = -1;
+        placeSlots(line, retry.pair);
+        keepClearOfOtherSlots(m_slots, e.fromSlot);
+        keepClearOfOtherSlots(m_slots, e.toSlot);
+        syncPorts(e);
+        return true;
+    }
+
+    // The boxes of some lines, each once, in the order first met, their slots spread.
+    class Ends {
+    public:
+        void addEndsOf(const EdgeRoute& e)
+        {
+            for (int box : {e.fromBox, e.toBox}) {
+                if (box >= 0 && !m_seen.contains(box)) {
+                    m_seen.insert(box);
+                    m_order.append(box);
+                }
+            }
+        }
+        bool contains(int box) const { return m_seen.contains(box); }
+        bool isEmpty() const { return m_order.isEmpty(); }
+        const QList<int>& order() const { return m_order; }
+
+    private:
+        QSet<int> m_seen;
+        QList<int> m_order;
+    };
+
+    void spreadSlotsOf(const Ends& ends)
+    {
+        for (int box : ends.order())
+            spreadSlots(box);
+    }
+
+    // Longer lines (distance of the two box centres) first, stably; lines of other roles after them.
+    QList<int> longestFirst() const
+    {
+        QList<int> order;
+        QList<double> length(m_edges.size(), -1.0);
+        for (int i = 0; i < m_edges.size(); ++i) {
+            if (!tidied(m_edges[i]))
+                continue;
+            order.append(i);
+            const QPointF d =
+                m_boxes.rects[m_edges[i].fromBox].center() - m_boxes.rects[m_edges[i].toBox].center();
+            length[i] = std::hypot(d.x(), d.y());
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return length[a] > length[b]; });
+        for (int i = 0; i < m_edges.size(); ++i) {
+            if (!tidied(m_edges[i]))
+                order.append(i);
+        }
+        return order;
+    }
+
+    // The lines in `order`, their slots following them.
+    void reorder(const QList<int>& order)
+    {
+        QList<EdgeRoute> sorted;
+        sorted.reserve(m_edges.size());
+        QList<int> place(m_edges.size(), -1);
+        for (int k = 0; k < order.size(); ++k) {
+            sorted.append(m_edges[order[k]]);
+            place[order[k]] = k;
+        }
+        m_edges = sorted;
+        for (int i = 0; i < m_slots.slotCount(); ++i) {
+            const int line = m_slots.slot(i).line;
+            if (line >= 0)
+                m_slots.setLine(i, place.value(line, -1));
+        }
+    }
+
+private:
+    QList<EdgeRoute>& m_edges;
+    const RouteBoxes& m_boxes;
+    RouteSlots& m_slots;
+    const ObstacleSnapshot& m_snapshot;
+    RoutingSession& m_session;
+};
+
+} // namespace
+
+void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
+                    const QList<int>& spreadOrder, RoutingSession& session,
+                    const std::function<void()>& serve)
+{
+    QList<ObstacleSnapshot::Box> keyed;
+    for (int i = 0; i < int(boxes.rects.size()); ++i)
+        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
+    const ObstacleSnapshot snapshot(keyed);
+    const RoutingSession::SnapshotInUse inUse(session, snapshot);
+    Tidy tidy(edges, boxes, board, snapshot, session);
+    tidy.syncAllPorts();
+
+    // Sides first, then the slots of every box spread along them.
+    for (int i = 0; i < edges.size(); ++i) {
+        if (tidy.tidied(edges[i]))
+            tidy.chooseSides(i);
+    }
+    for (int box : spreadOrder)
+        tidy.spreadSlots(box);
+
+    // Longest first, so the long routes take the free channels before the short ones fill in.
+    tidy.reorder(tidy.longestFirst());
+    int laid = 0;
+    for (int i = 0; i < edges.size(); ++i) {
+        if (!tidy.tidied(edges[i]))
+            continue;
+        tidy.lay(edges[i]);
+        if (++laid % kServedEvery == 0 && serve)
+            serve();
+    }
+
+    // Lines running through other boxes try other sides.
+    Tidy::Ends repaired;
+    for (int i = 0; i < edges.size(); ++i) {
+        if (tidy.tidied(edges[i]) && tidy.crossesOthers(edges[i])) {
+            tidy.chooseSides(i);
+            repaired.addEndsOf(edges[i]);
+        }
+    }
+    if (!repaired.isEmpty()) {
+        tidy.spreadSlotsOf(repaired);
+        for (EdgeRoute& e : edges) {
+            if (tidy.tidied(e) && (repaired.contains(e.fromBox) || repaired.contains(e.toBox)))
+                tidy.lay(e);
+        }
+    }
+
+    // Every line weighs its route against the other side pairs; then every route is laid again.
+    Tidy::Ends retried;
+    for (int i = 0; i < edges.size(); ++i) {
+        if (tidy.tidied(edges[i]) && tidy.retrySides(i))
+            retried.addEndsOf(edges[i]);
+    }
+    tidy.spreadSlotsOf(retried);
+    for (EdgeRoute& e : edges) {
+        if (tidy.tidied(e))
+            tidy.recompute(e);
+    }
+
+    // Spreading the slots of the retried boxes and laying the routes again moved some clean routes back
+    // into boxes. One more side search mends those; a line whose sides change keeps the slots placed for
+    // it, so no other route moves.
+    for (int i = 0; i < edges.size(); ++i) {
+        if (tidy.tidied(edges[i]) && tidy.crossesOthers(edges[i]) && tidy.retrySides(i))
+            tidy.recompute(edges[i]);
+    }
+}

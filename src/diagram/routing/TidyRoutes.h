@@ -1,0 +1,24 @@
+#pragma once
+
+#include "diagram/routing/RouteEdges.h"
+
+#include <QList>
+
+#include <functional>
+
+class RoutingSession;
+
+// The tidy-up of the lines of a diagram whose boxes were just laid out, on plain geometry: every line takes
+// its sides and slots and its route, longest first. routeEdges runs it for RoutePasses::Tidy.
+
+// Every line of `edges` to route (Role::Route, two boxes, slots in `board`) chooses its side pair,
+// the slots of the boxes in `spreadOrder` spread along their sides, and the lines are routed longest first
+// (the list sorted so, stably; the lines of other roles follow, as they were), `serve` called after every
+// eighth. Lines that still run through another box take other sides (the slots of their boxes spread
+// again) and are routed anew; every line then weighs its route against the other side pairs, every route
+// is laid again, and a route that the spreading moved back into a box weighs the other pairs once more.
+// Loops keep their box's left and right sides and go round it. Routes, slots and ports come back in the
+// lines and in `board`; no lanes are kept and nothing spreads here.
+void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
+                    const QList<int>& spreadOrder, RoutingSession& session,
+                    const std::function<void()>& serve);

@@ -1,0 +1,247 @@
+#include "TestRegistry.h"
+
+#include "diagram/routing/CandidateRouter.h"
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/RouteEdges.h"
+#include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RouteSlots.h"
+#include "diagram/routing/RoutingSession.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using S = SlotSide;
+using Route = QList<QPointF>;
+
+Q_DECLARE_METATYPE(SlotSide)
+
+namespace {
+
+// The inset boxes of `rects` other than the two.
+QList<QRectF> othersOf(const QList<QRectF>& rects, int a, int b)
+{
+    QList<QRectF> others;
+    for (int i = 0; i < rects.size(); ++i) {
+        if (i != a && i != b)
+            others.append(insetRect(rects[i]));
+    }
+    return others;
+}
+
+// A diagram on plain geometry: each box's rectangle in the scene, its bounds 3 past it as an entity's are,
+// and every line's two slots at the middle of the right sides, as a diagram loaded without routes has them.
+struct Diagram {
+    RouteBoxes boxes;
+    RouteSlots board;
+    QList<EdgeRoute> lines;
+
+    explicit Diagram(const QList<QRectF>& rects)
+    {
+        for (const QRectF& r : rects) {
+            boxes.rects.append(r.adjusted(-3, -3, 3, 3));
+            const QRectF local(QPointF(0, 0), r.size());
+            board.addBox({local, local.adjusted(-3, -3, 3, 3), r.topLeft()});
+        }
+    }
+
+    void join(int from, int to)
+    {
+        EdgeRoute e;
+        e.fromBox = from;
+        e.toBox = to;
+        e.tag = int(lines.size());
+        e.spreads = false;
+        const QRectF& a = board.frame(from).rect;
+        const QRectF& b = board.frame(to).rect;
+        e.fromSlot = board.addSlot({from, S::Right, QPointF(a.right(), a.center().y()), e.tag});
+        e.toSlot = board.addSlot({to, S::Right, QPointF(b.right(), b.center().y()), e.tag});
+        if (from == to) {
+            int loops = 0;
+            for (const EdgeRoute& other : std::as_const(lines))
+                loops += other.fromBox == from && other.toBox == from ? 1 : 0;
+            e.loopIndex = 2 * loops;
+        }
+        lines.append(e);
+    }
+
+    void tidy(RoutingSession& session)
+    {
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Tidy;
+        for (int i = 0; i < boxes.rects.size(); ++i)
+            passes.spreadOrder.append(i);
+        passes.board = &board;
+        routeEdges(lines, boxes, session, passes);
+    }
+};
+
+// Two tables and a tall one between them, a fourth below the first, a loop on the first.
+Diagram walled()
+{
+    Diagram d({QRectF(0, 0, 100, 60), QRectF(400, 0, 100, 60), QRectF(220, -120, 50, 300),
+               QRectF(0, 320, 120, 80)});
+    d.join(0, 1);
+    d.join(0, 3);
+    d.join(0, 0);
+    d.join(3, 1);
+    d.join(1, 3);
+    return d;
+}
+
+} // namespace
+
+// The side choice and the tidy-up after a layout on plain boxes and slots, without a scene.
+class TidyRoutesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Boxes that face each other across a clear gap take the facing sides; where a box stands between them,
+    // the pair chosen has a route that touches no box.
+    void sidePairs_data()
+    {
+        QTest::addColumn<QRectF>("to");
+        QTest::addColumn<QList<QRectF>>("obstacles");
+        QTest::addColumn<int>("facing"); // 1 the facing pair, -1 either
+        QTest::newRow("side by side") << QRectF(300, 0, 100, 60) << QList<QRectF>{} << 1;
+        QTest::newRow("one below the other") << QRectF(0, 300, 100, 60) << QList<QRectF>{} << 1;
+        QTest::newRow("a box between")
+            << QRectF(300, 0, 100, 60) << QList<QRectF>{insetRect(QRectF(170, 10, 60, 40))} << -1;
+    }
+    void sidePairs()
+    {
+        QFETCH(QRectF, to);
+        QFETCH(QList<QRectF>, obstacles);
+        QFETCH(int, facing);
+        const QRectF from(0, 0, 100, 60);
+        const SidePair pair = chooseSidePair(from, to, obstacles);
+        if (facing >= 0)
+            QCOMPARE(pair == chooseFacingSides(from, to), facing == 1);
+        const Route route = bestRouteForSides(from, to, pair.from, pair.to, obstacles, nullptr, nullptr);
+        QVERIFY(route.size() >= 2);
+        QCOMPARE(routeHitCount(route, obstacles, {insetRect(from), insetRect(to)}), 0);
+        // The same answer with or without the grid for hit counts.
+        QVERIFY(chooseSidePair(from, to, obstacles, false) == pair);
+    }
+
+    // A route straight through a box weighs the other pairs and leaves it; a clean straight route stays.
+    void retryLeavesABoxItRunsThrough()
+    {
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(300, 0, 100, 60);
+        const SidePair facing{S::Right, S::Left};
+        const Route straight{QPointF(103, 30), QPointF(297, 30)};
+        QCOMPARE(retrySidePair(from, to, straight, facing, straight.first(), straight.last(), {}).outcome,
+                 SideRetry::Outcome::Keep);
+
+        const QList<QRectF> wall{insetRect(QRectF(170, 10, 60, 40))};
+        const SideRetry retry =
+            retrySidePair(from, to, straight, facing, straight.first(), straight.last(), wall);
+        QVERIFY(retry.outcome != SideRetry::Outcome::Keep);
+        const Route better =
+            retry.outcome == SideRetry::Outcome::Reroute
+                ? retry.route
+                : bestRouteForSides(from, to, retry.pair.from, retry.pair.to, wall, nullptr, nullptr);
+        QCOMPARE(routeHitCount(better, wall, {insetRect(from), insetRect(to)}), 0);
+    }
+
+    // After the tidy-up every line ends on its own slots at right angles and touches no box it does not
+    // join, the loop keeps the left and right sides of its box and goes round it, the lines come longest
+    // first, and the same diagram gives the same routes and slots again.
+    void tidyLaysEveryLineClear()
+    {
+        Diagram d = walled();
+        RoutingSession session;
+        d.tidy(session);
+        QCOMPARE(d.lines.size(), 5);
+        double previous = 1e300;
+        for (const EdgeRoute& e : std::as_const(d.lines)) {
+            const QString name = QStringLiteral("line %1").arg(e.tag);
+            QVERIFY2(e.points.size() >= 2, qPrintable(name));
+            QVERIFY2(isAxisParallelRoute(e.points), qPrintable(name));
+            QCOMPARE(e.points.first(), d.board.anchor(e.fromSlot));
+            QCOMPARE(e.points.last(), d.board.anchor(e.toSlot));
+            QCOMPARE(e.fromSide, d.board.slot(e.fromSlot).side);
+            QCOMPARE(d.board.slot(e.fromSlot).line, int(&e - d.lines.constData()));
+            const QList<QRectF> others = othersOf(d.boxes.rects, e.fromBox, e.toBox);
+            if (e.fromBox == e.toBox) {
+                QCOMPARE(e.fromSide, S::Left);
+                QCOMPARE(e.toSide, S::Right);
+                // From the left side round to the right one.
+                const QRectF around = routeBounds(e.points, 0);
+                QVERIFY(around.left() < d.boxes.rects[e.fromBox].left());
+                QVERIFY(around.right() > d.boxes.rects[e.fromBox].right());
+                QCOMPARE(countRectHits(e.points, others), 0);
+                continue;
+            }
+            QVERIFY2(
+                routeHitCount(e.points, others,
+                              {insetRect(d.boxes.rects[e.fromBox]), insetRect(d.boxes.rects[e.toBox])}) == 0,
+                qPrintable(name));
+            const QPointF gap = d.boxes.rects[e.fromBox].center() - d.boxes.rects[e.toBox].center();
+            const double length = std::hypot(gap.x(), gap.y());
+            QVERIFY2(length <= previous + 1e-9, "longest first");
+            previous = length;
+        }
+        // Slots of one side of a box keep apart.
+        for (int box = 0; box < d.board.boxCount(); ++box) {
+            const QList<int> pool = d.board.pool(box);
+            for (int i : pool) {
+                for (int j : pool) {
+                    const RouteSlots::Slot& a = d.board.slot(i);
+                    const RouteSlots::Slot& b = d.board.slot(j);
+                    if (i < j && a.line >= 0 && b.line >= 0 && a.side == b.side)
+                        QVERIFY2(QLineF(a.at, b.at).length() >= kLeastSlotSpacing - 1e-9,
+                                 qPrintable(QStringLiteral("box %1").arg(box)));
+                }
+            }
+        }
+
+        Diagram again = walled();
+        RoutingSession other;
+        again.tidy(other);
+        for (int i = 0; i < d.lines.size(); ++i) {
+            QCOMPARE(again.lines[i].tag, d.lines[i].tag);
+            QCOMPARE(again.lines[i].points, d.lines[i].points);
+        }
+    }
+
+    // Lines without two boxes or without slots, and lines kept as they are, come back unchanged.
+    void tidyLeavesWhatItCannotRoute()
+    {
+        Diagram d({QRectF(0, 0, 100, 60), QRectF(300, 0, 100, 60)});
+        d.join(0, 1);
+        EdgeRoute dangling;
+        dangling.fromBox = 0;
+        dangling.tag = 1;
+        dangling.points = {QPointF(1, 2), QPointF(1, 50)};
+        d.lines.append(dangling);
+        EdgeRoute kept;
+        kept.role = EdgeRoute::Role::Keep;
+        kept.fromBox = 0;
+        kept.toBox = 1;
+        kept.tag = 2;
+        kept.points = {QPointF(100, 10), QPointF(300, 10)};
+        d.lines.append(kept);
+        RoutingSession session;
+        d.tidy(session);
+        QCOMPARE(d.lines.size(), 3);
+        QCOMPARE(d.lines[0].tag, 0);
+        QVERIFY(d.lines[0].points.size() >= 2);
+        for (const EdgeRoute& e : std::as_const(d.lines)) {
+            if (e.tag == 1)
+                QCOMPARE(e.points, dangling.points);
+            if (e.tag == 2)
+                QCOMPARE(e.points, kept.points);
+        }
+        // Without a board the plan does nothing.
+        QList<EdgeRoute> lines = d.lines;
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Tidy;
+        routeEdges(lines, d.boxes, session, passes);
+        QCOMPARE(lines.size(), d.lines.size());
+    }
+};
+
+TESSVAR_TEST(TidyRoutesTest)
+#include "TidyRoutesTest.moc"
