@@ -940,7 +940,8 @@ Placement roughPlacement(const Band& band, TemplateSet& set, const std::vector<i
         if (g >= 0)
             depth = std::max(depth, set.font().depths[size_t(g)]);
     }
-    return Placement{inkCentre(band) - cells * set.advance() / 2, band.ink.bottom() + 1 - depth * set.zoom(), cells};
+    return Placement{inkCentre(band) - cells * set.advance() / 2, band.ink.bottom() + 1 - depth * set.zoom(),
+                     cells};
 }
 
 // The score of a line at its rough place, the baseline half a pixel either way.
@@ -949,7 +950,8 @@ double roughFit(const Band& band, TemplateSet& set, const std::vector<int>& glyp
     const Placement rough = roughPlacement(band, set, glyphs);
     double best = -2;
     for (double dy : {0.0, -0.5, 0.5})
-        best = std::max(best, lineScore(band, set, Placement{rough.penX, rough.baseline + dy, rough.cells}, glyphs));
+        best = std::max(
+            best, lineScore(band, set, Placement{rough.penX, rough.baseline + dy, rough.cells}, glyphs));
     return best;
 }
 

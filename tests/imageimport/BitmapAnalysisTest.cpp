@@ -419,7 +419,8 @@ private slots:
             box.title = title;
             // The key, and a text column after it that is no key ("iso_code"): only the key is judged.
             if (!keyType.isEmpty() && !boxes.isEmpty())
-                box.attributes.append({{title + QStringLiteral("_key"), keyType}, {QStringLiteral("iso_code"), QStringLiteral("char(3)")}});
+                box.attributes.append({{title + QStringLiteral("_key"), keyType},
+                                       {QStringLiteral("iso_code"), QStringLiteral("char(3)")}});
             line.append(int(boxes.size()));
             boxes.append(box);
         }
