@@ -1019,6 +1019,60 @@ bool spelledOffTheLine(const QList<RecognizedBox>& boxes, const QString& column,
     return false;
 }
 
+// The kind of a column type, for telling whether a column can hold another table's key: whole numbers,
+// texts, decimals, identifiers, times; empty for a type of no clear kind (NUMBER holds any of the first
+// three, a type misread holds none).
+QString typeKind(const QString& type)
+{
+    static const QList<std::pair<QString, QStringList>> kinds = {
+        {QStringLiteral("whole"),
+         {QStringLiteral("int"), QStringLiteral("integer"), QStringLiteral("bigint"),
+          QStringLiteral("smallint"), QStringLiteral("tinyint"), QStringLiteral("mediumint"),
+          QStringLiteral("serial"), QStringLiteral("bigserial"), QStringLiteral("smallserial"),
+          QStringLiteral("int2"), QStringLiteral("int4"), QStringLiteral("int8")}},
+        {QStringLiteral("text"),
+         {QStringLiteral("varchar"), QStringLiteral("nvarchar"), QStringLiteral("char"),
+          QStringLiteral("nchar"), QStringLiteral("text"), QStringLiteral("ntext"), QStringLiteral("string"),
+          QStringLiteral("varchar2"), QStringLiteral("nvarchar2"), QStringLiteral("character")}},
+        {QStringLiteral("decimal"),
+         {QStringLiteral("decimal"), QStringLiteral("numeric"), QStringLiteral("money"),
+          QStringLiteral("real"), QStringLiteral("float"), QStringLiteral("double")}},
+        {QStringLiteral("identifier"),
+         {QStringLiteral("uuid"), QStringLiteral("guid"), QStringLiteral("uniqueidentifier")}},
+        {QStringLiteral("truth"), {QStringLiteral("bool"), QStringLiteral("boolean"), QStringLiteral("bit")}},
+        {QStringLiteral("time"),
+         {QStringLiteral("date"), QStringLiteral("datetime"), QStringLiteral("datetime2"),
+          QStringLiteral("time"), QStringLiteral("timestamp"), QStringLiteral("timestamptz")}},
+    };
+    const QString base = type.section(QLatin1Char('('), 0, 0).trimmed().toLower();
+    for (const auto& kind : kinds) {
+        if (kind.second.contains(base))
+            return kind.first;
+    }
+    return QString();
+}
+
+// Whether a column could hold a key of the box: a foreign key has its key's type, so a text column
+// ("salary_currency varchar(3)") names no table keyed by a number ("currency_id int"), whatever its name,
+// and a flag ("requires_employee boolean") names none. The key is the box's first row and the rows named
+// like keys after it (the rows the diagram takes for its primary key); a type of no clear kind rules
+// nothing out.
+bool canHoldKeyOf(const RecognizedAttribute& column, const RecognizedBox& box)
+{
+    const QString kind = typeKind(column.type);
+    if (kind.isEmpty() || box.attributes.isEmpty())
+        return true;
+    for (int i = 0; i < box.attributes.size(); ++i) {
+        const RecognizedAttribute& key = box.attributes.at(i);
+        if (i > 0 && !isIdLikeName(key.name))
+            continue;
+        const QString keyKind = typeKind(key.type);
+        if (keyKind.isEmpty() || keyKind == kind)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const QList<int>& among)
@@ -1037,7 +1091,7 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
         int best = 0;
         int named = -1;
         for (int candidate : among) {
-            if (candidate == box)
+            if (candidate == box || !canHoldKeyOf(attribute, boxes.at(candidate)))
                 continue;
             const int strength = namingStrength(column, tableStem(boxes.at(candidate).title));
             if (strength > best) {

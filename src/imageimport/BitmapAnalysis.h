@@ -74,7 +74,8 @@ double typicalLetterHeight(const QImage& thresholded);
 QRectF titleBandAbove(const QImage& bitmap, const QRectF& box);
 // Whether a column of box `box` names box `other`, of the boxes `among` (a line's): the one whose table
 // name, its schema left out, the column's stem spells (within a letter misread, "stoff_id" for staff) or
-// holds, the longest such name winning ("ProductModelID" names ProductModel, not Product).
+// holds, the longest such name winning ("ProductModelID" names ProductModel, not Product); a column whose
+// type is of another kind than the box's key (a text beside a whole number) names none.
 bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const QList<int>& among);
 // The whole analysis into result (boxes, their texts, links); false without a box, result untouched.
 // Its stages, in order, are listed in RecognitionPipeline.cpp.

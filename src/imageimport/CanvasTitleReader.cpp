@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -86,13 +87,14 @@ struct CanvasFont {
     double ascent = 0;
     double descent = 0;
     std::vector<GlyphArea> glyphs; // one per title character, in order
+    std::vector<double> depths;    // per glyph, how far its ink reaches below the baseline
 };
 
-// The title font as the canvas draws it: glyph outlines filled with antialiasing.
-CanvasFont buildCanvasFont()
+// A font as the canvas draws it: glyph outlines filled with antialiasing; with `underlined`, each cell
+// with its share of the key's underline, so that a row of cells draws the whole rule.
+CanvasFont buildCanvasFont(const QFont& title, bool underlined = false)
 {
     CanvasFont font;
-    const QFont title = entityTitleFont();
     const QFontMetricsF metrics(title);
     font.advance = metrics.horizontalAdvance(QLatin1Char('M'));
     font.ascent = metrics.ascent();
@@ -109,7 +111,19 @@ CanvasFont buildCanvasFont()
         painter.translate(kRoom * kOversample, (kRoom + font.ascent) * kOversample);
         painter.scale(kOversample, kOversample);
         painter.fillPath(path, Qt::white);
+        if (underlined) {
+            const double thickness = std::max(metrics.lineWidth(), 1.0);
+            painter.fillRect(QRectF(0, metrics.underlinePos() - thickness / 2, font.advance, thickness),
+                             Qt::white);
+        }
         painter.end();
+        int lowest = -1;
+        for (int y = 0; y < height; ++y) {
+            const uchar* line = image.constScanLine(y);
+            if (std::any_of(line, line + width, [](uchar v) { return v > 90; }))
+                lowest = y;
+        }
+        font.depths.push_back(lowest < 0 ? 0.0 : (lowest + 1.0) / kOversample - (kRoom + font.ascent));
         GlyphArea area;
         area.width = width;
         area.height = height;
@@ -129,8 +143,39 @@ CanvasFont buildCanvasFont()
 
 const CanvasFont& canvasFont()
 {
-    static const CanvasFont font = buildCanvasFont();
+    static const CanvasFont font = buildCanvasFont(entityTitleFont());
     return font;
+}
+
+// The rows' fonts: plain, bold for a primary or unique key (its name underlined), italic for a foreign
+// key, both for a key that is both.
+enum class RowStyle { Plain, Italic, Bold, BoldUnderlined, BoldItalic, BoldItalicUnderlined };
+constexpr RowStyle kRowStyles[] = {RowStyle::Plain,      RowStyle::Italic,
+                                   RowStyle::Bold,       RowStyle::BoldUnderlined,
+                                   RowStyle::BoldItalic, RowStyle::BoldItalicUnderlined};
+
+const CanvasFont& canvasRowFont(RowStyle style)
+{
+    static const CanvasFont plain = buildCanvasFont(entityRowFont(false, false));
+    static const CanvasFont italic = buildCanvasFont(entityRowFont(false, true));
+    static const CanvasFont boldUnderlined = buildCanvasFont(entityRowFont(true, false), true);
+    static const CanvasFont boldItalic = buildCanvasFont(entityRowFont(true, true));
+    static const CanvasFont boldItalicUnderlined = buildCanvasFont(entityRowFont(true, true), true);
+    switch (style) {
+    case RowStyle::Plain:
+        return plain;
+    case RowStyle::Italic:
+        return italic;
+    case RowStyle::Bold:
+        break;
+    case RowStyle::BoldUnderlined:
+        return boldUnderlined;
+    case RowStyle::BoldItalic:
+        return boldItalic;
+    case RowStyle::BoldItalicUnderlined:
+        return boldItalicUnderlined;
+    }
+    return canvasFont();
 }
 
 // Every character drawn at one scale, at each of phases × phases sub-pixel places, in a window of fixed
@@ -138,7 +183,7 @@ const CanvasFont& canvasFont()
 // phase from its top. A place's characters are drawn when first asked for.
 class TemplateSet {
 public:
-    TemplateSet(double zoom, int phases);
+    TemplateSet(double zoom, int phases, const CanvasFont& font = canvasFont());
 
     double zoom() const { return m_zoom; }
     double advance() const { return m_advance; }
@@ -147,28 +192,36 @@ public:
     int height() const { return m_height; }
     int left() const { return m_left; }
     int top() const { return m_top; }
-    int count() const { return int(canvasFont().glyphs.size()); }
+    int count() const { return int(m_font->glyphs.size()); }
+    const CanvasFont& font() const { return *m_font; }
 
     // The pixels (width × height) of a character at a place, and their mean and the norm of the pixels
     // less the mean.
     const float* at(int qx, int qy, int glyph)
     {
-        return ready(qx, qy).pixels.data() + size_t(glyph) * size();
+        return drawn(qx, qy, glyph).pixels.data() + size_t(glyph) * size();
     }
-    float mean(int qx, int qy, int glyph) { return ready(qx, qy).means[size_t(glyph)]; }
-    float norm(int qx, int qy, int glyph) { return ready(qx, qy).norms[size_t(glyph)]; }
+    float mean(int qx, int qy, int glyph) { return drawn(qx, qy, glyph).means[size_t(glyph)]; }
+    float norm(int qx, int qy, int glyph) { return drawn(qx, qy, glyph).norms[size_t(glyph)]; }
 
 private:
     // The characters at one place, one after the other.
+    // Each character is drawn when first asked for: a word's few characters at many scales cost a
+    // fraction of the whole set.
     struct Place {
         std::vector<float> pixels;
         std::vector<float> means;
         std::vector<float> norms;
+        std::vector<char> drawn;
+        std::vector<GlyphArea::Step> across; // the pixel corners' places in a glyph's cell
+        std::vector<GlyphArea::Step> down;
     };
 
     size_t size() const { return size_t(m_width) * size_t(m_height); }
-    const Place& ready(int qx, int qy);
+    Place& ready(int qx, int qy);
+    const Place& drawn(int qx, int qy, int glyph);
 
+    const CanvasFont* m_font;
     double m_zoom = 0;
     double m_advance = 0;
     int m_phases = 1;
@@ -179,17 +232,16 @@ private:
     std::vector<Place> m_places; // empty until drawn
 };
 
-TemplateSet::TemplateSet(double zoom, int phases)
-    : m_zoom(zoom), m_advance(canvasFont().advance * zoom), m_phases(phases)
+TemplateSet::TemplateSet(double zoom, int phases, const CanvasFont& font)
+    : m_font(&font), m_zoom(zoom), m_advance(font.advance * zoom), m_phases(phases)
 {
-    const CanvasFont& font = canvasFont();
     m_width = int(std::ceil(m_advance)) + 3;
     m_top = int(std::ceil(font.ascent * zoom)) + 1;
     m_height = m_top + int(std::ceil(font.descent * zoom)) + 2;
     m_places.resize(size_t(phases) * size_t(phases));
 }
 
-const TemplateSet::Place& TemplateSet::ready(int qx, int qy)
+TemplateSet::Place& TemplateSet::ready(int qx, int qy)
 {
     Place& place = m_places[size_t(qy) * size_t(m_phases) + size_t(qx)];
     if (!place.pixels.empty())
@@ -197,47 +249,57 @@ const TemplateSet::Place& TemplateSet::ready(int qx, int qy)
     place.pixels.resize(size_t(count()) * size());
     place.means.resize(size_t(count()));
     place.norms.resize(size_t(count()));
-    const CanvasFont& font = canvasFont();
+    place.drawn.assign(size_t(count()), 0);
+    const CanvasFont& font = *m_font;
     const double scale = kOversample / m_zoom;
     const double penX = m_left + double(qx) / m_phases;
     const double baseline = m_top + double(qy) / m_phases;
-    // The coverage summed up to each pixel corner, once per glyph: a pixel's coverage is then four
-    // look-ups, where summing each pixel by itself took four bilinear look-ups per pixel.
     // Every glyph is drawn in a cell of the same size, so the corners' places in it are found once.
+    const GlyphArea& first = font.glyphs.front();
+    place.across.resize(size_t(m_width) + 1);
+    place.down.resize(size_t(m_height) + 1);
+    for (int x = 0; x <= m_width; ++x)
+        place.across[size_t(x)] = GlyphArea::stepOf((x - penX) * scale + kRoom * kOversample, first.width);
+    for (int y = 0; y <= m_height; ++y)
+        place.down[size_t(y)] =
+            GlyphArea::stepOf((y - baseline) * scale + (kRoom + font.ascent) * kOversample, first.height);
+    return place;
+}
+
+const TemplateSet::Place& TemplateSet::drawn(int qx, int qy, int glyph)
+{
+    Place& place = ready(qx, qy);
+    if (place.drawn[size_t(glyph)])
+        return place;
+    place.drawn[size_t(glyph)] = 1;
+    const double scale = kOversample / m_zoom;
+    // The coverage summed up to each pixel corner: a pixel's coverage is then four look-ups, where summing
+    // each pixel by itself took four bilinear look-ups per pixel.
     const size_t cornersWide = size_t(m_width) + 1;
     std::vector<double> corners(cornersWide * (size_t(m_height) + 1));
-    const GlyphArea& first = font.glyphs.front();
-    std::vector<GlyphArea::Step> across(cornersWide);
-    std::vector<GlyphArea::Step> down(size_t(m_height) + 1);
-    for (int x = 0; x <= m_width; ++x)
-        across[size_t(x)] = GlyphArea::stepOf((x - penX) * scale + kRoom * kOversample, first.width);
-    for (int y = 0; y <= m_height; ++y)
-        down[size_t(y)] =
-            GlyphArea::stepOf((y - baseline) * scale + (kRoom + font.ascent) * kOversample, first.height);
-    for (int g = 0; g < count(); ++g) {
-        const GlyphArea& area = font.glyphs[size_t(g)];
-        float* out = place.pixels.data() + size_t(g) * size();
-        for (int y = 0; y <= m_height; ++y) {
-            for (int x = 0; x <= m_width; ++x)
-                corners[size_t(y) * cornersWide + size_t(x)] = area.upTo(across[size_t(x)], down[size_t(y)]);
-        }
-        double sum = 0;
-        for (int y = 0; y < m_height; ++y) {
-            const double* above = corners.data() + size_t(y) * cornersWide;
-            const double* below = above + cornersWide;
-            for (int x = 0; x < m_width; ++x) {
-                const double c = (below[x + 1] - below[x] - above[x + 1] + above[x]) / (scale * scale);
-                out[size_t(y) * size_t(m_width) + size_t(x)] = float(c);
-                sum += c;
-            }
-        }
-        const double mean = sum / double(size());
-        double norm = 0;
-        for (size_t i = 0; i < size(); ++i)
-            norm += (out[i] - mean) * (out[i] - mean);
-        place.means[size_t(g)] = float(mean);
-        place.norms[size_t(g)] = float(std::sqrt(norm));
+    const GlyphArea& area = m_font->glyphs[size_t(glyph)];
+    float* out = place.pixels.data() + size_t(glyph) * size();
+    for (int y = 0; y <= m_height; ++y) {
+        for (int x = 0; x <= m_width; ++x)
+            corners[size_t(y) * cornersWide + size_t(x)] =
+                area.upTo(place.across[size_t(x)], place.down[size_t(y)]);
     }
+    double sum = 0;
+    for (int y = 0; y < m_height; ++y) {
+        const double* above = corners.data() + size_t(y) * cornersWide;
+        const double* below = above + cornersWide;
+        for (int x = 0; x < m_width; ++x) {
+            const double c = (below[x + 1] - below[x] - above[x + 1] + above[x]) / (scale * scale);
+            out[size_t(y) * size_t(m_width) + size_t(x)] = float(c);
+            sum += c;
+        }
+    }
+    const double mean = sum / double(size());
+    double norm = 0;
+    for (size_t i = 0; i < size(); ++i)
+        norm += (out[i] - mean) * (out[i] - mean);
+    place.means[size_t(glyph)] = float(mean);
+    place.norms[size_t(glyph)] = float(std::sqrt(norm));
     return place;
 }
 
@@ -556,7 +618,7 @@ void forEachPlacement(const Band& band, TemplateSet& set, int cells, double step
     }
     const double penX = inkCentre(band) - cells * set.advance() / 2;
     const double lowest = band.ink.bottom() + 1.5;
-    const double highest = lowest - canvasFont().descent * set.zoom() - 1.0;
+    const double highest = lowest - set.font().descent * set.zoom() - 1.0;
     for (double baseline = highest; baseline <= lowest + 1e-9; baseline += step) {
         for (double dx = -1.0; dx <= 1.0 + 1e-9; dx += step)
             visit(Placement{penX + dx, baseline, cells});
@@ -768,4 +830,312 @@ QRectF canvasHeaderBand(const QRectF& box)
 bool canvasReadingWins(const CanvasTitleReading& reading)
 {
     return !reading.text.isEmpty() && reading.score >= kFits && reading.score > reading.givenScore;
+}
+
+namespace {
+
+// The characters the engine takes for one another in our canvas font, each with the characters it may
+// stand for: a 1 among small letters is read as i or l (its flag and foot are a pixel's shade at 100 %),
+// a 6 as é, an 8 as s, a dotted 0 as O, a c as e, an f as F or #. Characters outside the template set
+// (é, |, !, #) are drawn as nothing when the engine's reading is scored.
+QString lookAlikesOf(QChar c)
+{
+    static const QString ones = QStringLiteral("1ilIj");
+    if (ones.contains(c) || c == QLatin1Char('|') || c == QLatin1Char('!'))
+        return ones;
+    if (c == QLatin1Char('6') || c == QChar(0xe9))
+        return QStringLiteral("6e");
+    if (c == QLatin1Char('c') || c == QLatin1Char('e'))
+        return QStringLiteral("ce");
+    if (c == QLatin1Char('f') || c == QLatin1Char('F') || c == QLatin1Char('#'))
+        return QStringLiteral("fF");
+    if (c == QLatin1Char('0') || c == QLatin1Char('O') || c == QLatin1Char('o'))
+        return QStringLiteral("0Oo");
+    if (c == QLatin1Char('8') || c == QLatin1Char('s') || c == QLatin1Char('S') || c == QLatin1Char('B'))
+        return QStringLiteral("8sSB");
+    return QString();
+}
+
+// The least correlation at which a word counts as drawn in the canvas's row font: our rows fit at 0.95 or
+// more; words in another font stay below, whatever characters are chosen.
+constexpr double kWordFits = 0.93;
+// A look-alike replaces the engine's character only when the word then fits better by this much: the
+// shades of one cell in a line of several.
+constexpr double kWordGain = 0.01;
+// A reading that fits the canvas's plain font this well is read right: our rows read right fit at 0.99,
+// a character amiss costs some 0.03.
+constexpr double kWellRead = 0.985;
+// The scales tried about the one the words' widths give: the ink of a word is narrower than its cells by
+// the bearings of its first and last characters, and wider by an underline or a slant.
+constexpr double kWordLeastFactor = 0.88;
+constexpr double kWordMostFactor = 1.16;
+// The zoom is fitted on this many of the longest plain words.
+constexpr int kWordsFitted = 12;
+// The shortest word the zoom is fitted on: a short word's bearings are a large part of its width.
+constexpr int kLeastFittedLength = 5;
+
+// A word's band: its rectangle grown by a share of its height, where its own ink lies and no other row's.
+bool prepareWordBand(const QImage& grey, const QRectF& rect, Band* band)
+{
+    const double across = 0.5 * rect.height();
+    const double down = 0.15 * rect.height() + 1;
+    const QRect inside = rect.adjusted(-across, -down, across, down).toAlignedRect().intersected(grey.rect());
+    if (inside.width() < 4 || inside.height() < 5)
+        return false;
+    band->grey = &grey;
+    band->inside = inside;
+    std::vector<int> values;
+    values.reserve(size_t(inside.width()) * inside.height());
+    int darkest = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            values.push_back(255 - line[x]);
+            darkest = std::max(darkest, 255 - line[x]);
+        }
+    }
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    band->ground = float(values[values.size() / 2]);
+    band->contrast = float(darkest) - band->ground;
+    if (band->contrast < 40)
+        return false;
+    const float level = band->ground + 0.35f * band->contrast;
+    int left = inside.right() + 1, right = -1, top = inside.bottom() + 1, bottom = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (band->at(x, y) >= level) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < left)
+        return false;
+    band->ink = QRect(QPoint(left, top), QPoint(right, bottom));
+    return true;
+}
+
+// The glyphs of a word, characters outside the set drawn as nothing; false when it holds a character that
+// is neither in the set nor a look-alike.
+bool wordGlyphs(const QString& text, std::vector<int>* glyphs)
+{
+    glyphs->clear();
+    for (const QChar c : text) {
+        const int g = int(titleCharacters().indexOf(c));
+        if (g < 0 && lookAlikesOf(c).isEmpty())
+            return false;
+        glyphs->push_back(g);
+    }
+    return !glyphs->empty();
+}
+
+// Where the glyphs' feet put the baseline, with the cells centred on the ink.
+Placement roughPlacement(const Band& band, TemplateSet& set, const std::vector<int>& glyphs)
+{
+    const int cells = int(glyphs.size());
+    double depth = 0;
+    for (int g : glyphs) {
+        if (g >= 0)
+            depth = std::max(depth, set.font().depths[size_t(g)]);
+    }
+    return Placement{inkCentre(band) - cells * set.advance() / 2, band.ink.bottom() + 1 - depth * set.zoom(),
+                     cells};
+}
+
+// The score of a line at its rough place, the baseline half a pixel either way.
+double roughFit(const Band& band, TemplateSet& set, const std::vector<int>& glyphs)
+{
+    const Placement rough = roughPlacement(band, set, glyphs);
+    double best = -2;
+    for (double dy : {0.0, -0.5, 0.5})
+        best = std::max(
+            best, lineScore(band, set, Placement{rough.penX, rough.baseline + dy, rough.cells}, glyphs));
+    return best;
+}
+
+// The best place of a line of glyphs in a band and its score: the baseline first, where the glyphs' feet
+// put it, with the cells centred on the ink, then the pen across, each coarse then fine. Searched one way
+// at a time, a word's place costs a fifth of the lines that a grid of both takes.
+double bestPlacement(const Band& band, TemplateSet& set, const std::vector<int>& glyphs, Placement* best)
+{
+    const int cells = int(glyphs.size());
+    double score = -2;
+    const auto consider = [&](const Placement& p) {
+        const double s = lineScore(band, set, p, glyphs);
+        if (s > score) {
+            score = s;
+            *best = p;
+        }
+    };
+    // The baseline lies above the ink's foot by as much as the deepest glyph reaches below it.
+    const Placement rough = roughPlacement(band, set, glyphs);
+    const double penX = rough.penX;
+    const double baseline = rough.baseline;
+    for (double dy : {-0.5, 0.0, 0.5})
+        consider(Placement{penX, baseline + dy, cells});
+    for (double dx : {-0.5, 0.5})
+        consider(Placement{penX + dx, best->baseline, cells});
+    const Placement coarse = *best;
+    for (double dy : {-0.25, 0.25})
+        consider(Placement{coarse.penX, coarse.baseline + dy, cells});
+    const Placement fine = *best;
+    for (double dx : {-0.25, 0.25})
+        consider(Placement{fine.penX + dx, fine.baseline, cells});
+    return score;
+}
+
+} // namespace
+
+QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>& words)
+{
+    QList<OcrWord> mended = words;
+    const auto hasLookAlike = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !lookAlikesOf(c).isEmpty(); });
+    };
+    if (picture.isNull() ||
+        std::none_of(words.cbegin(), words.cend(), [&](const OcrWord& w) { return hasLookAlike(w.text); }))
+        return mended;
+    const QImage grey = picture.format() == QImage::Format_Grayscale8
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_Grayscale8);
+    const double advance = canvasRowFont(RowStyle::Plain).advance;
+    // The zoom: first from the widths of the longest words of plain characters, then the one at which
+    // they read best.
+    struct Fitted {
+        Band band;
+        std::vector<int> glyphs;
+    };
+    std::vector<Fitted> fitted;
+    std::vector<double> zooms;
+    for (const OcrWord& word : words) {
+        Fitted f;
+        if (word.text.size() < kLeastFittedLength || !glyphsOf(word.text, &f.glyphs) ||
+            std::count(f.glyphs.cbegin(), f.glyphs.cend(), -1) > 0 ||
+            !prepareWordBand(grey, word.rect, &f.band))
+            continue;
+        zooms.push_back(f.band.ink.width() / (f.glyphs.size() * advance));
+        fitted.push_back(std::move(f));
+    }
+    if (fitted.size() < 2)
+        return mended;
+    std::nth_element(zooms.begin(), zooms.begin() + qsizetype(zooms.size() / 2), zooms.end());
+    const double guess = zooms[zooms.size() / 2];
+    std::sort(fitted.begin(), fitted.end(),
+              [](const Fitted& a, const Fitted& b) { return a.glyphs.size() > b.glyphs.size(); });
+    fitted.resize(std::min<size_t>(fitted.size(), kWordsFitted));
+    const auto fit = [&](double zoom) {
+        TemplateSet set(zoom, kPhases, canvasRowFont(RowStyle::Plain));
+        std::vector<double> scores;
+        for (const Fitted& f : fitted) {
+            Placement p;
+            scores.push_back(bestPlacement(f.band, set, f.glyphs, &p));
+        }
+        // The upper quartile: a word the engine misread, or one set bold or italic, fits the plain font
+        // poorly at any scale, and the longest words are the likeliest to be such.
+        const size_t at = scores.size() * 3 / 4;
+        std::nth_element(scores.begin(), scores.begin() + qsizetype(at), scores.end());
+        return scores[at];
+    };
+    double bestZoom = guess;
+    double bestFit = -2;
+    const auto tryZoom = [&](double zoom) {
+        const double s = fit(zoom);
+        if (s > bestFit) {
+            bestFit = s;
+            bestZoom = zoom;
+        }
+    };
+    for (double f = kWordLeastFactor; f <= kWordMostFactor + 1e-9; f += 0.04)
+        tryZoom(guess * f);
+    for (double step : {0.02, 0.01, 0.005}) {
+        const double around = bestZoom;
+        tryZoom(around * (1 - step));
+        tryZoom(around * (1 + step));
+    }
+    // A picture in another font: its words are left as the engine read them.
+    if (bestFit < kWordFits)
+        return mended;
+    std::vector<std::unique_ptr<TemplateSet>> sets;
+    for (RowStyle style : kRowStyles)
+        sets.push_back(std::make_unique<TemplateSet>(bestZoom, kPhases, canvasRowFont(style)));
+    TemplateSet& plain = *sets.front();
+    for (OcrWord& word : mended) {
+        std::vector<int> glyphs;
+        Band band;
+        if (!wordGlyphs(word.text, &glyphs) || !prepareWordBand(grey, word.rect, &band))
+            continue;
+        QString read = word.text;
+        const int cells = cellsOver(band, plain);
+        // A character read twice ("schedulled"): of a reading one character longer than the word's cells,
+        // the one whose removal fits best goes, when the word then fits better than as read (a word whose
+        // end characters stand far inside their cells spans fewer cells than it has).
+        double asRead = -2;
+        if (cells + 1 == int(glyphs.size()) && glyphs.size() > 2) {
+            Placement readPlace;
+            asRead = bestPlacement(band, plain, glyphs, &readPlace);
+            double best = -2;
+            size_t gone = 0;
+            for (size_t i = 0; i < glyphs.size(); ++i) {
+                std::vector<int> other = glyphs;
+                other.erase(other.begin() + std::ptrdiff_t(i));
+                Placement p;
+                const double s = bestPlacement(band, plain, other, &p);
+                if (s > best) {
+                    best = s;
+                    gone = i;
+                }
+            }
+            glyphs.erase(glyphs.begin() + std::ptrdiff_t(gone));
+            read.remove(qsizetype(gone), 1);
+        } else if (cells != int(glyphs.size()) || !hasLookAlike(word.text)) {
+            continue;
+        }
+        Placement place;
+        TemplateSet* set = &plain;
+        const bool outside = std::find(glyphs.cbegin(), glyphs.cend(), -1) != glyphs.cend();
+        // A reading that fits as the canvas draws it is taken as read; most do where the glyphs' feet put
+        // them, before any finer search.
+        if (!outside && read.size() == word.text.size() && roughFit(band, plain, glyphs) >= kWellRead)
+            continue;
+        double before = bestPlacement(band, plain, glyphs, &place);
+        if (!outside && read.size() == word.text.size() && before >= kWellRead)
+            continue;
+        // The style the word is drawn in: the one its reading fits best at the place the plain one found.
+        const Placement plainPlace = place;
+        for (size_t k = 1; k < sets.size(); ++k) {
+            const double s = lineScore(band, *sets[k], plainPlace, glyphs);
+            if (s > before) {
+                before = s;
+                set = sets[k].get();
+            }
+        }
+        if (set != &plain)
+            before = bestPlacement(band, *set, glyphs, &place);
+        // Each look-alike cell takes the character with which the whole word fits best.
+        std::vector<int> chosen = glyphs;
+        double score = before;
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            for (const QChar c : lookAlikesOf(read.at(qsizetype(i)))) {
+                std::vector<int> other = chosen;
+                other[i] = int(titleCharacters().indexOf(c));
+                if (other == chosen)
+                    continue;
+                const double s = lineScore(band, *set, place, other);
+                if (s > score) {
+                    score = s;
+                    chosen = other;
+                }
+            }
+        }
+        const bool shortened = read.size() < word.text.size();
+        // A character outside the set that no look-alike replaced stays as the engine read it.
+        const bool whole = std::find(chosen.cbegin(), chosen.cend(), -1) == chosen.cend();
+        const bool better =
+            shortened ? score >= asRead + kWordGain : chosen != glyphs && score >= before + kWordGain;
+        if (whole && score >= kWordFits && better)
+            word.text = textOf(chosen);
+    }
+    return mended;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imageimport/OcrWord.h"
 #include "model/EntityBoxGeometry.h"
 
 #include <QImage>
@@ -42,3 +43,10 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
 // Whether a reading is to replace the engine's title: it fits the band well (a title in another font does
 // not) and better than the engine's text does.
 bool canvasReadingWins(const CanvasTitleReading& reading);
+
+// Words of a picture of our canvas's rows read again in the rows' fonts (plain, bold, italic): where the
+// engine took a character for a look-alike (a 1 among small letters for i or l, a 6 for é, a c for e),
+// the look-alike with which the word fits the picture best replaces it. The zoom is fitted on the
+// picture's longest words; a picture whose words fit the canvas font poorly keeps the engine's words, and
+// so does a word whose cells are not as many as its characters. Word rectangles are in picture's pixels.
+QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>& words);

@@ -94,7 +94,9 @@ QList<OcrWord> readPictureWords(const QImage& readable, const QImage& bitmap, co
 void readBoxTexts(RecognitionResult& result, const QImage& readable, const QImage& bitmap,
                   const QList<QRectF>& rects, double letters)
 {
-    const QList<OcrWord> words = readPictureWords(readable, bitmap, rects, letters);
+    // Digits the engine took for letters, read again where the picture is drawn in the canvas font.
+    const QList<OcrWord> words =
+        mendWordsInCanvasFont(readable, readPictureWords(readable, bitmap, rects, letters));
     if (!words.isEmpty())
         assignOcrWordsToBoxes(&result, words, readable.size(), QRectF(0, 0, bitmap.width(), bitmap.height()));
     else
@@ -323,7 +325,7 @@ void readSvgBoxTexts(RecognitionResult& result, const QImage& rendering, const Q
     QList<bool> written;
     for (const RecognizedBox& box : std::as_const(result.boxes))
         written.append(!box.title.trimmed().isEmpty());
-    const QList<OcrWord> words = recognizePictureWords(rendering);
+    const QList<OcrWord> words = mendWordsInCanvasFont(rendering, recognizePictureWords(rendering));
     if (!words.isEmpty()) {
         readSvgBoxesWithOcr(result, words, rendering.size(), frame);
         mendNamesFromOtherBoxes(result.boxes);

@@ -436,8 +436,12 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("named");
-        const auto row = [](const char* name, const QStringList& titles, const char* column, int named) {
-            QTest::newRow(name) << titles << QString::fromLatin1(column) << named;
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("keyType");
+        const auto row = [](const char* name, const QStringList& titles, const char* column, int named,
+                            const char* type = "int", const char* keyType = "") {
+            QTest::newRow(name) << titles << QString::fromLatin1(column) << named << QString::fromLatin1(type)
+                                << QString::fromLatin1(keyType);
         };
         row("the same stem", {"Sales.Order", "Sales.Customer"}, "CustomerID", 1);
         row("a letter misread", {"x", "staff"}, "stoff_id", 1);
@@ -456,12 +460,22 @@ private slots:
             {"x", "Person.BusinessEntity", "~Person.Person:BusinessEntityID"}, "BusinessEntityID", 1);
         row("a table spelled off the line names none on it",
             {"x", "Production.Product", "~Production.ProductModel"}, "ProductModelID", -1);
+        // A foreign key has its key's type.
+        row("a text names no table keyed by a number", {"x", "currency"}, "salary_currency", -1,
+            "varchar(60)", "int");
+        row("a text names a table keyed by a text", {"x", "currency"}, "base_currency", 1, "char(3)",
+            "char(3)");
+        row("whole numbers of any size agree", {"x", "currency"}, "currency_id", 1, "bigint", "INT");
+        row("a type misread rules nothing out", {"x", "currency"}, "salary_currency", 1, "varcnar", "int");
+        row("a flag names nothing", {"x", "employee"}, "requires_employee", -1, "boolean", "int");
     }
     void columnNamesBox()
     {
         QFETCH(QStringList, titles);
         QFETCH(QString, column);
         QFETCH(int, named);
+        QFETCH(QString, type);
+        QFETCH(QString, keyType);
         QList<RecognizedBox> boxes;
         QList<int> line;
         for (QString title : titles) {
@@ -472,9 +486,13 @@ private slots:
             box.title = title.section(QLatin1Char(':'), 0, 0);
             if (title.contains(QLatin1Char(':')))
                 box.attributes.append({title.section(QLatin1Char(':'), 1), QStringLiteral("int")});
+            // The key, and a text column after it that is no key ("iso_code"): only the key is judged.
+            else if (!keyType.isEmpty() && !boxes.isEmpty())
+                box.attributes.append({{box.title + QStringLiteral("_key"), keyType},
+                                       {QStringLiteral("iso_code"), QStringLiteral("char(3)")}});
             boxes.append(box);
         }
-        boxes[0].attributes.append({column, QStringLiteral("int")});
+        boxes[0].attributes.append({column, type});
         for (int other : std::as_const(line)) {
             if (other != 0)
                 QCOMPARE(::columnNamesBox(boxes, 0, other, line), other == named);

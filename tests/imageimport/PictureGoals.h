@@ -107,19 +107,6 @@ inline Floors floorsOf(Road road)
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
-        // "llx_" titles: one of twelve read in neither the engine's nor the canvas's reading.
-        QStringLiteral("held out: ERP third parties, SVG export|titles"),
-        // Samples added for the lines' routing after the reading was last worked on, not yet looked into:
-        // one link invented in 19 (currency to employee), three column names of 54 missed.
-        QStringLiteral("held out: general ledger, PNG export|invented links"),
-        QStringLiteral("held out: general ledger, screenshot light 100 %|invented links"),
-        QStringLiteral("held out: flights and followers, PNG export|column names"),
-        // A 1 among small letters read as i or l ("chi2_mv" for "ch12_mv"): the engine's words prefer
-        // letters, and the font's 1 and l differ only in their foot.
-        QStringLiteral("held out: sensor telemetry, SVG export|column names"),
-        QStringLiteral("held out: sensor telemetry, PNG export|column names"),
-        QStringLiteral("held out: sensor telemetry, screenshot light 100 %|column names"),
-        QStringLiteral("held out: sensor telemetry, screenshot dark 100 %|column names"),
         // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, and lines
         // that pass close by a box, give links or lose them; titles whose schema the engine misreads; titles
         // of a view at half size that the canvas reader's scale fit misses.

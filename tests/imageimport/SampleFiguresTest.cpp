@@ -70,6 +70,10 @@ private slots:
         addRows(sample_schemas::heldOutSamples(), "held out");
         // Shapes that once broke the reader: tables of 95 and 60 columns, keys that are foreign keys too.
         addRows({{"wide tables", QFINDTESTDATA("imageimport/fixtures/wide_tables.mmd"), 4, 3}}, "case");
+        // Names that end in digits after an underscore (s_dist_01 to s_dist_10, w_street_1), never tuned on.
+        addRows({{"order entry benchmark", QFINDTESTDATA("imageimport/fixtures/order_entry_benchmark.mmd"), 9,
+                  12}},
+                "held out");
     }
     void figures()
     {
