@@ -249,10 +249,11 @@ private slots:
         // Where lines still run on top of one another or along tables (as imported on the import's grid,
         // in the crowded corridors of the larger diagrams), the figures are printed and the fault expected.
         QTest::addColumn<bool>("clean");
-        const QStringList clean{QStringLiteral("trading-company.mmd"),
-                                QStringLiteral("decision-support-benchmark.mmd"),
-                                QStringLiteral("employees-database.mmd"),
-                                QStringLiteral("film-rental-store.mmd"), QStringLiteral("music-store.mmd")};
+        const QStringList clean{
+            QStringLiteral("trading-company.mmd"),    QStringLiteral("decision-support-benchmark.mmd"),
+            QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
+            QStringLiteral("music-store.mmd"),        QStringLiteral("classic-models-verbs.mmd"),
+            QStringLiteral("book-publishers.mmd"),    QStringLiteral("web-shop-sales.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             QTest::addRow("%s, light", sample.name) << sample.file << false << clean.contains(sample.file);
             QTest::addRow("%s, dark", sample.name) << sample.file << true << clean.contains(sample.file);
