@@ -255,7 +255,8 @@ private slots:
             QStringLiteral("trading-company.mmd"),    QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
             QStringLiteral("music-store.mmd"),        QStringLiteral("payroll-ledger.mmd"),
-            QStringLiteral("sensor-telemetry.mmd")};
+            QStringLiteral("sensor-telemetry.mmd"),   QStringLiteral("classic-models-verbs.mmd"),
+            QStringLiteral("book-publishers.mmd"),    QStringLiteral("web-shop-sales.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             QTest::addRow("%s, light", sample.name) << sample.file << false << clean.contains(sample.file);
             QTest::addRow("%s, dark", sample.name) << sample.file << true << clean.contains(sample.file);

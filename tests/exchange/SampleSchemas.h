@@ -80,6 +80,18 @@ inline const QList<Sample>& heldOutSamples()
         // Written for the picture import: a table of 64 columns, titles with words in round brackets, a
         // self-reference and two relationships from one table to another.
         {"sensor telemetry", QStringLiteral("sensor-telemetry.mmd"), 4, 5},
+        // Mixed-case names with digits (addressLine1), lines labelled with verbs; an employee reports to an
+        // employee; order lines and payments keyed on two columns, the first a foreign key.
+        {"scale-model retailer", QStringLiteral("classic-models-verbs.mmd"), 8, 8},
+        // Short names with underscores (au_lname, ytd_sales); link and sales tables keyed on their foreign
+        // keys; a one-to-one table keyed on its parent's key; tables without a primary key.
+        {"book publishers", QStringLiteral("book-publishers.mmd"), 11, 10},
+        // An order of 134 columns beside lines of 59 and payments of 54; names of digits and underscores
+        // (cc_last_4); an order line's parent line; one store named by five tables.
+        {"web shop sales", QStringLiteral("web-shop-sales.mmd"), 14, 21},
+        // 31 tables titled with their schema (dbo.DimDate), names in mixed case; four self-references; two
+        // facts that name the date three times; keys made of foreign keys, one of two columns to one parent.
+        {"bicycle data warehouse", QStringLiteral("bicycle-warehouse.mmd"), 31, 44},
     };
     return list;
 }

@@ -107,6 +107,14 @@ inline Floors floorsOf(Road road)
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
+        // Names in mixed case whose capital O or L is read as 0 or a small l (quantity0rdered,
+        // addressline1l), on a sample added as a check after the reading was last worked on.
+        QStringLiteral("held out: scale-model retailer, SVG export|column names"),
+        QStringLiteral("held out: scale-model retailer, PNG export|column names"),
+        QStringLiteral("held out: scale-model retailer, screenshot light 100 %|column names"),
+        QStringLiteral("held out: scale-model retailer, screenshot dark 100 %|column names"),
+        // Zoomed out to 50 %, 11 of 14 underscored titles read back, under the floor of 80 %.
+        QStringLiteral("held out: web shop sales, screenshot light 50 %|titles"),
         // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, and lines
         // that pass close by a box, give links or lose them; titles whose schema the engine misreads; titles
         // of a view at half size that the canvas reader's scale fit misses.
@@ -136,6 +144,13 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         // One line that runs by a box read as a link (as on main before).
         QStringLiteral("held out: hospital, PNG export|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot dark 50 %|titles"),
+        // Long names in mixed case: a small l read as a capital I in one title (DWBuiIdVersion), an O
+        // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in a tenth of the columns.
+        QStringLiteral("held out: bicycle data warehouse, SVG export|titles"),
+        QStringLiteral("held out: bicycle data warehouse, SVG export|column names"),
+        QStringLiteral("held out: bicycle data warehouse, PNG export|titles"),
+        QStringLiteral("held out: bicycle data warehouse, PNG export|column names"),
+        QStringLiteral("held out: bicycle data warehouse, screenshot dark 100 %|titles"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }
