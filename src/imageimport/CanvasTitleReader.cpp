@@ -338,14 +338,10 @@ struct Band {
     }
 };
 
-bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
+// The band's ground (its median ink) and contrast (its darkest ink above the ground); false where it holds
+// too little contrast to be text.
+bool measureBand(const QImage& grey, const QRect& inside, Band* band)
 {
-    // Inside the outline; the rows of the outline and of the header rule are left out below.
-    QRect inside = QRect(int(std::ceil(rect.left())) + 3, int(std::ceil(rect.top())),
-                         int(std::floor(rect.width())) - 6, int(std::floor(rect.height())))
-                       .intersected(grey.rect());
-    if (inside.width() < 8 || inside.height() < 7)
-        return false;
     band->grey = &grey;
     band->inside = inside;
     std::vector<int> values;
@@ -361,7 +357,18 @@ bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     band->ground = float(values[values.size() / 2]);
     band->contrast = float(darkest) - band->ground;
-    if (band->contrast < 40)
+    return band->contrast >= 40;
+}
+
+bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
+{
+    // Inside the outline; the rows of the outline and of the header rule are left out below.
+    QRect inside = QRect(int(std::ceil(rect.left())) + 3, int(std::ceil(rect.top())),
+                         int(std::floor(rect.width())) - 6, int(std::floor(rect.height())))
+                       .intersected(grey.rect());
+    if (inside.width() < 8 || inside.height() < 7)
+        return false;
+    if (!measureBand(grey, inside, band))
         return false;
     // A line across the band (the outline above, the rule below) is darker on the whole than any row of
     // a title, which leaves most of the band's width bare.
@@ -882,22 +889,7 @@ bool prepareWordBand(const QImage& grey, const QRectF& rect, Band* band)
     const QRect inside = rect.adjusted(-across, -down, across, down).toAlignedRect().intersected(grey.rect());
     if (inside.width() < 4 || inside.height() < 5)
         return false;
-    band->grey = &grey;
-    band->inside = inside;
-    std::vector<int> values;
-    values.reserve(size_t(inside.width()) * inside.height());
-    int darkest = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        const uchar* line = grey.constScanLine(y);
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            values.push_back(255 - line[x]);
-            darkest = std::max(darkest, 255 - line[x]);
-        }
-    }
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    band->ground = float(values[values.size() / 2]);
-    band->contrast = float(darkest) - band->ground;
-    if (band->contrast < 40)
+    if (!measureBand(grey, inside, band))
         return false;
     const float level = band->ground + 0.35f * band->contrast;
     int left = inside.right() + 1, right = -1, top = inside.bottom() + 1, bottom = -1;

@@ -151,6 +151,100 @@ QList<Road> roadsFor(const sample_schemas::Sample& sample, int* turn)
     return {roads.at((*turn)++ % roads.size())};
 }
 
+// Both classes' set-up: the application prepared; whether the OCR engine reads.
+bool prepareClass()
+{
+    prepareApplication();
+    return engineReads();
+}
+
+// After each row: the light theme back, the windows' deletions done.
+void afterRow()
+{
+    if (ThemeManager::instance().kind() != ThemeKind::Light)
+        ThemeManager::instance().setTheme(ThemeKind::Light);
+    flushDeletes();
+}
+
+// The rows of one set: each sample on its road in turn, the turn counted over both sets so that a
+// sample's road does not depend on which class runs it.
+void addSampleRows(bool heldOut)
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("road");
+    int turn = 0;
+    for (const auto* list : {&sample_schemas::samples(), &sample_schemas::heldOutSamples()}) {
+        const bool held = list == &sample_schemas::heldOutSamples();
+        for (const sample_schemas::Sample& sample : *list) {
+            for (Road road : roadsFor(sample, &turn)) {
+                if (held == heldOut)
+                    QTest::addRow("%s: %s, %s", held ? "held out" : "tuned", sample.name, roadName(road))
+                        << sample.file << int(road);
+            }
+        }
+    }
+}
+
+// One row: the sample opened in the window, its picture made by the road and imported through Import from
+// Image.
+void checkSamplePicture(bool engineReads)
+{
+    QFETCH(QString, file);
+    QFETCH(int, road);
+    const Road r = Road(road);
+    if (!ocrRequired() && !engineReads)
+        QSKIP("no words from tesseract (libtesseract-dev, tesseract-ocr-eng)");
+    MainWindow w;
+    w.resize(1600, 1000);
+    w.show();
+    QVERIFY(openSample(w, file));
+    const Shown drawn = shownBy(w.scene()->toJson());
+
+    QTemporaryDir dir;
+    QString path;
+    QString error;
+    if (r == Road::Svg) {
+        path = dir.filePath(QStringLiteral("diagram.svg"));
+        QVERIFY2(exportSceneToSvg(w.scene(), path, &error), qPrintable(error));
+    } else if (r == Road::Png) {
+        path = dir.filePath(QStringLiteral("diagram.png"));
+        QRectF source;
+        QVERIFY(roundtrip::renderPng(*w.scene(), &source).save(path));
+    } else {
+        path = dir.filePath(QStringLiteral("diagram-screenshot.png"));
+        QHash<QString, QRectF> rects;
+        QVERIFY(roundtrip::screenshot(*w.scene(), isDark(r) ? ThemeKind::Dark : ThemeKind::Light,
+                                      zoomOf(r), &rects)
+                    .save(path));
+    }
+    QStringList notices;
+    QVERIFY(importPicture(w, path, &notices));
+    QCOMPARE(w.project()->name(), QFileInfo(path).completeBaseName());
+    const Figures f = figuresOf(drawn, shownBy(w.scene()->toJson()));
+    qInfo("WINDOW | %s | tables %lld/%d | titles %s | columns %s | types %s | relationships %s | "
+          "invented %d%s%s",
+          QTest::currentDataTag(), qlonglong(entitiesOf(w.scene()).size()), f.tables,
+          qPrintable(share(f.titles, f.tables)), qPrintable(share(f.names, f.rows)),
+          qPrintable(share(f.typed, f.rows)), qPrintable(share(f.found, f.relationships)), f.invented,
+          f.stray.isEmpty() ? "" : ": ", qPrintable(f.stray.join(QLatin1String(", "))));
+
+    // Every table is there; the rest holds the goals of the road, or the row is known to fall short.
+    QCOMPARE(int(entitiesOf(w.scene()).size()), f.tables);
+    const Floors floors = floorsOf(r);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const auto hold = [&tag](bool reached, const char* measure) {
+        return holdsGoal(tag, reached, measure);
+    };
+    QVERIFY2(hold(part(f.titles, f.tables) >= floors.titles, "titles"), "titles");
+    if (floors.columnNames >= 0)
+        QVERIFY2(hold(part(f.names, f.rows) >= floors.columnNames, "column names"), "column names");
+    if (floors.types >= 0)
+        QVERIFY2(hold(part(f.typed, f.rows) >= floors.types, "types"), "types");
+    QVERIFY2(hold(f.invented <= floors.inventedPerRelationship * f.relationships, "invented links"),
+             qPrintable(f.stray.join(QLatin1String(", "))));
+}
+
+
 } // namespace
 
 // Import from Image through the window on pictures of the public samples, as a user would make them: our
@@ -161,87 +255,11 @@ class PictureImportSamplesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        prepareApplication();
-        m_engineReads = engineReads();
-    }
-    void cleanup()
-    {
-        if (ThemeManager::instance().kind() != ThemeKind::Light)
-            ThemeManager::instance().setTheme(ThemeKind::Light);
-        flushDeletes();
-    }
+    void initTestCase() { m_engineReads = prepareClass(); }
+    void cleanup() { afterRow(); }
 
-    void samplePictures_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("road");
-        int turn = 0;
-        for (const auto* list : {&sample_schemas::samples(), &sample_schemas::heldOutSamples()}) {
-            const char* set = list == &sample_schemas::samples() ? "tuned" : "held out";
-            for (const sample_schemas::Sample& sample : *list) {
-                for (Road road : roadsFor(sample, &turn))
-                    QTest::addRow("%s: %s, %s", set, sample.name, roadName(road)) << sample.file << int(road);
-            }
-        }
-    }
-    void samplePictures()
-    {
-        QFETCH(QString, file);
-        QFETCH(int, road);
-        const Road r = Road(road);
-        if (!ocrRequired() && !m_engineReads)
-            QSKIP("no words from tesseract (libtesseract-dev, tesseract-ocr-eng)");
-        MainWindow w;
-        w.resize(1600, 1000);
-        w.show();
-        QVERIFY(openSample(w, file));
-        const Shown drawn = shownBy(w.scene()->toJson());
-
-        QTemporaryDir dir;
-        QString path;
-        QString error;
-        if (r == Road::Svg) {
-            path = dir.filePath(QStringLiteral("diagram.svg"));
-            QVERIFY2(exportSceneToSvg(w.scene(), path, &error), qPrintable(error));
-        } else if (r == Road::Png) {
-            path = dir.filePath(QStringLiteral("diagram.png"));
-            QRectF source;
-            QVERIFY(roundtrip::renderPng(*w.scene(), &source).save(path));
-        } else {
-            path = dir.filePath(QStringLiteral("diagram-screenshot.png"));
-            QHash<QString, QRectF> rects;
-            QVERIFY(roundtrip::screenshot(*w.scene(), isDark(r) ? ThemeKind::Dark : ThemeKind::Light,
-                                          zoomOf(r), &rects)
-                        .save(path));
-        }
-        QStringList notices;
-        QVERIFY(importPicture(w, path, &notices));
-        QCOMPARE(w.project()->name(), QFileInfo(path).completeBaseName());
-        const Figures f = figuresOf(drawn, shownBy(w.scene()->toJson()));
-        qInfo("WINDOW | %s | tables %lld/%d | titles %s | columns %s | types %s | relationships %s | "
-              "invented %d%s%s",
-              QTest::currentDataTag(), qlonglong(entitiesOf(w.scene()).size()), f.tables,
-              qPrintable(share(f.titles, f.tables)), qPrintable(share(f.names, f.rows)),
-              qPrintable(share(f.typed, f.rows)), qPrintable(share(f.found, f.relationships)), f.invented,
-              f.stray.isEmpty() ? "" : ": ", qPrintable(f.stray.join(QLatin1String(", "))));
-
-        // Every table is there; the rest holds the goals of the road, or the row is known to fall short.
-        QCOMPARE(int(entitiesOf(w.scene()).size()), f.tables);
-        const Floors floors = floorsOf(r);
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        const auto hold = [&tag](bool reached, const char* measure) {
-            return holdsGoal(tag, reached, measure);
-        };
-        QVERIFY2(hold(part(f.titles, f.tables) >= floors.titles, "titles"), "titles");
-        if (floors.columnNames >= 0)
-            QVERIFY2(hold(part(f.names, f.rows) >= floors.columnNames, "column names"), "column names");
-        if (floors.types >= 0)
-            QVERIFY2(hold(part(f.typed, f.rows) >= floors.types, "types"), "types");
-        QVERIFY2(hold(f.invented <= floors.inventedPerRelationship * f.relationships, "invented links"),
-                 qPrintable(f.stray.join(QLatin1String(", "))));
-    }
+    void samplePictures_data() { addSampleRows(false); }
+    void samplePictures() { checkSamplePicture(m_engineReads); }
 
     // The smaller decision-support sample after Auto layout in a 1600 x 1000 window, the view zoomed to
     // 50 % and grabbed as a screenshot of the canvas shows it: every title is read, so that no link ends
@@ -309,5 +327,20 @@ private:
     bool m_engineReads = false;
 };
 
+// The held-out samples' rows, a class of their own so that CTest runs them beside the others.
+class HeldOutPictureImportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_engineReads = prepareClass(); }
+    void cleanup() { afterRow(); }
+    void samplePictures_data() { addSampleRows(true); }
+    void samplePictures() { checkSamplePicture(m_engineReads); }
+
+private:
+    bool m_engineReads = false;
+};
+
 TESSVAR_TEST(PictureImportSamplesTest)
+TESSVAR_TEST(HeldOutPictureImportTest)
 #include "PictureImportSamplesTest.moc"

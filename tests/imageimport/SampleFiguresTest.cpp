@@ -31,7 +31,8 @@ bool isDefaultRoad(Road road)
     return road == Road::Svg || road == Road::Png || road == Road::Light100 || road == Road::Dark50;
 }
 
-void addRows(const QList<sample_schemas::Sample>& samples, const char* set)
+void addRows(const QList<sample_schemas::Sample>& samples, const char* set,
+             const QList<Road>& these = allRoads())
 {
     const bool all = qEnvironmentVariable("TESSVAR_FIGURES") == QLatin1String("all");
     const QString only = qEnvironmentVariable("TESSVAR_FIGURES_SAMPLE");
@@ -43,7 +44,7 @@ void addRows(const QList<sample_schemas::Sample>& samples, const char* set)
         if ((!only.isEmpty() && name != only) ||
             (only.isEmpty() && !all && sample.tables > kMostTablesByDefault))
             continue;
-        for (Road road : allRoads()) {
+        for (Road road : these) {
             if ((!roads.isEmpty() && !QString::fromLatin1(roadName(road)).contains(roads)) ||
                 (roads.isEmpty() && !all && !isDefaultRoad(road)))
                 continue;
@@ -52,11 +53,97 @@ void addRows(const QList<sample_schemas::Sample>& samples, const char* set)
     }
 }
 
+// One row: the sample laid out, exported or grabbed by its road, read back and measured against the road's
+// floors.
+void checkFigures(bool engineReads)
+{
+    QFETCH(QString, file);
+    QFETCH(int, road);
+    const Road r = Road(road);
+    if (!ocrRequired() && !engineReads)
+        QSKIP("no words from tesseract (libtesseract-dev, tesseract-ocr-eng)");
+    QString error;
+    const QJsonObject imported = mermaidFileToDiagramJson(file, &error);
+    QVERIFY2(!imported.isEmpty(), qPrintable(error));
+    KnownDiagram diagram;
+    const QJsonObject document = knownDocument(imported, &diagram);
+    ERScene scene;
+    QVERIFY(scene.loadFromJson(document));
+    autoLayoutScene(&scene);
+
+    QTemporaryDir dir;
+    QHash<QString, QRectF> rects;
+    QRectF source;
+    QString path;
+    if (r == Road::Svg) {
+        rects = entityRects(scene);
+        source = exportSource(scene);
+        path = dir.filePath(QStringLiteral("diagram.svg"));
+        QVERIFY2(exportSceneToSvg(&scene, path, &error), qPrintable(error));
+    } else if (r == Road::Png) {
+        rects = entityRects(scene);
+        path = dir.filePath(QStringLiteral("diagram.png"));
+        QVERIFY(renderPng(scene, &source).save(path));
+    } else {
+        const QImage shot =
+            screenshot(scene, isDark(r) ? ThemeKind::Dark : ThemeKind::Light, zoomOf(r), &rects);
+        path = dir.filePath(QStringLiteral("shot.png"));
+        QVERIFY(shot.save(path));
+    }
+    const QString keep = qEnvironmentVariable("TESSVAR_FIGURES_DIR");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        QFile::copy(path,
+                    QDir(keep).filePath(QString(QTest::currentDataTag())
+                                            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                                                     QStringLiteral("-")) +
+                                        QLatin1Char('.') + QFileInfo(path).suffix()));
+    }
+
+    // A bitmap longer than the working bitmap's side is analysed reduced: its boxes are in that frame.
+    if (r != Road::Svg) {
+        const QSize size = QImageReader(path).size();
+        const double longer = std::max(size.width(), size.height());
+        if (longer > kMaxBitmapSide) {
+            const QTransform reduced =
+                QTransform::fromScale(kMaxBitmapSide / longer, kMaxBitmapSide / longer);
+            for (QRectF& rect : rects)
+                rect = reduced.mapRect(rect.translated(-source.topLeft()));
+            source = QRectF();
+        }
+    }
+    const RecognitionResult result = recognizeDiagramImage(path, &error);
+    const Shares s = measure(diagram, rects, source, result);
+    qInfo("FIGURES | %s | boxes %lld/%d | titles %s | columns %s | types %s | relationships %s | "
+          "invented %d",
+          QTest::currentDataTag(), qlonglong(result.boxes.size()), s.tables,
+          qPrintable(share(s.titles, s.tables)), qPrintable(share(s.columnNames, s.columns)),
+          qPrintable(share(s.types, s.columns)), qPrintable(share(s.found, s.relationships)),
+          s.unmatchedLinks);
+
+    // Each floor is held where it is reached; where it is not yet, the row says so and the figure stays
+    // reported above.
+    const Floors floors = floorsOf(r);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const auto hold = [&tag](bool reached, const char* measure) {
+        return holdsGoal(tag, reached, measure);
+    };
+    QVERIFY2(hold(s.share(s.titles, s.tables) >= floors.titles, "titles"), "titles");
+    if (floors.columnNames >= 0)
+        QVERIFY2(hold(s.share(s.columnNames, s.columns) >= floors.columnNames, "column names"),
+                 "column names");
+    if (floors.types >= 0)
+        QVERIFY2(hold(s.share(s.types, s.columns) >= floors.types, "types"), "types");
+    QVERIFY2(hold(s.unmatchedLinks <= floors.inventedPerRelationship * s.relationships, "invented links"),
+             "links that match no relationship");
+}
+
 } // namespace
 
 // Every public sample schema laid out as a user would, exported (SVG, PNG at 100 %) and grabbed from the
 // canvas (light and dark, 100 % and 50 %), read back: titles, column names, types, relationships found
-// and links that match no relationship, against the floors each road must reach.
+// and links that match no relationship, against the floors each road must reach. The rows are three
+// classes, so that CTest runs them side by side and each stays within its time limit on a slow machine.
 class SampleFiguresTest : public QObject {
     Q_OBJECT
 private slots:
@@ -67,100 +154,49 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("road");
         addRows(sample_schemas::samples(), "tuned");
-        addRows(sample_schemas::heldOutSamples(), "held out");
         // Shapes that once broke the reader: tables of 95 and 60 columns, keys that are foreign keys too.
         addRows({{"wide tables", QFINDTESTDATA("imageimport/fixtures/wide_tables.mmd"), 4, 3}}, "case");
-        // Names that end in digits after an underscore (s_dist_01 to s_dist_10, w_street_1), never tuned on.
-        addRows({{"order entry benchmark", QFINDTESTDATA("imageimport/fixtures/order_entry_benchmark.mmd"), 9,
-                  12}},
-                "held out");
     }
-    void figures()
-    {
-        QFETCH(QString, file);
-        QFETCH(int, road);
-        const Road r = Road(road);
-        if (!ocrRequired() && !m_engineReads)
-            QSKIP("no words from tesseract (libtesseract-dev, tesseract-ocr-eng)");
-        QString error;
-        const QJsonObject imported = mermaidFileToDiagramJson(file, &error);
-        QVERIFY2(!imported.isEmpty(), qPrintable(error));
-        KnownDiagram diagram;
-        const QJsonObject document = knownDocument(imported, &diagram);
-        ERScene scene;
-        QVERIFY(scene.loadFromJson(document));
-        autoLayoutScene(&scene);
+    void figures() { checkFigures(m_engineReads); }
 
-        QTemporaryDir dir;
-        QHash<QString, QRectF> rects;
-        QRectF source;
-        QString path;
-        if (r == Road::Svg) {
-            rects = entityRects(scene);
-            source = exportSource(scene);
-            path = dir.filePath(QStringLiteral("diagram.svg"));
-            QVERIFY2(exportSceneToSvg(&scene, path, &error), qPrintable(error));
-        } else if (r == Road::Png) {
-            rects = entityRects(scene);
-            path = dir.filePath(QStringLiteral("diagram.png"));
-            QVERIFY(renderPng(scene, &source).save(path));
-        } else {
-            const QImage shot =
-                screenshot(scene, isDark(r) ? ThemeKind::Dark : ThemeKind::Light, zoomOf(r), &rects);
-            path = dir.filePath(QStringLiteral("shot.png"));
-            QVERIFY(shot.save(path));
-        }
-        const QString keep = qEnvironmentVariable("TESSVAR_FIGURES_DIR");
-        if (!keep.isEmpty()) {
-            QDir().mkpath(keep);
-            QFile::copy(path,
-                        QDir(keep).filePath(QString(QTest::currentDataTag())
-                                                .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
-                                                         QStringLiteral("-")) +
-                                            QLatin1Char('.') + QFileInfo(path).suffix()));
-        }
+private:
+    bool m_engineReads = false;
+};
 
-        // A bitmap longer than the working bitmap's side is analysed reduced: its boxes are in that frame.
-        if (r != Road::Svg) {
-            const QSize size = QImageReader(path).size();
-            const double longer = std::max(size.width(), size.height());
-            if (longer > kMaxBitmapSide) {
-                const QTransform reduced =
-                    QTransform::fromScale(kMaxBitmapSide / longer, kMaxBitmapSide / longer);
-                for (QRectF& rect : rects)
-                    rect = reduced.mapRect(rect.translated(-source.topLeft()));
-                source = QRectF();
-            }
-        }
-        const RecognitionResult result = recognizeDiagramImage(path, &error);
-        const Shares s = measure(diagram, rects, source, result);
-        qInfo("FIGURES | %s | boxes %lld/%d | titles %s | columns %s | types %s | relationships %s | "
-              "invented %d",
-              QTest::currentDataTag(), qlonglong(result.boxes.size()), s.tables,
-              qPrintable(share(s.titles, s.tables)), qPrintable(share(s.columnNames, s.columns)),
-              qPrintable(share(s.types, s.columns)), qPrintable(share(s.found, s.relationships)),
-              s.unmatchedLinks);
+// The samples only checked on, by the roads of our own exports and by those of screenshots.
+void addHeldOutRows(const QList<Road>& roads)
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("road");
+    addRows(sample_schemas::heldOutSamples(), "held out", roads);
+    // Names that end in digits after an underscore (s_dist_01 to s_dist_10, w_street_1), never tuned on.
+    addRows({{"order entry benchmark", QFINDTESTDATA("imageimport/fixtures/order_entry_benchmark.mmd"), 9, 12}},
+            "held out", roads);
+}
 
-        // Each floor is held where it is reached; where it is not yet, the row says so and the figure stays
-        // reported above.
-        const Floors floors = floorsOf(r);
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        const auto hold = [&tag](bool reached, const char* measure) {
-            return holdsGoal(tag, reached, measure);
-        };
-        QVERIFY2(hold(s.share(s.titles, s.tables) >= floors.titles, "titles"), "titles");
-        if (floors.columnNames >= 0)
-            QVERIFY2(hold(s.share(s.columnNames, s.columns) >= floors.columnNames, "column names"),
-                     "column names");
-        if (floors.types >= 0)
-            QVERIFY2(hold(s.share(s.types, s.columns) >= floors.types, "types"), "types");
-        QVERIFY2(hold(s.unmatchedLinks <= floors.inventedPerRelationship * s.relationships, "invented links"),
-                 "links that match no relationship");
-    }
+class HeldOutExportFiguresTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_engineReads = engineReads(); }
+    void figures_data() { addHeldOutRows({Road::Svg, Road::Png}); }
+    void figures() { checkFigures(m_engineReads); }
+
+private:
+    bool m_engineReads = false;
+};
+
+class HeldOutScreenshotFiguresTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_engineReads = engineReads(); }
+    void figures_data() { addHeldOutRows({Road::Light100, Road::Dark100, Road::Light50, Road::Dark50}); }
+    void figures() { checkFigures(m_engineReads); }
 
 private:
     bool m_engineReads = false;
 };
 
 TESSVAR_TEST(SampleFiguresTest)
+TESSVAR_TEST(HeldOutExportFiguresTest)
+TESSVAR_TEST(HeldOutScreenshotFiguresTest)
 #include "SampleFiguresTest.moc"

@@ -78,25 +78,7 @@ void SlotItem::snapToSide()
     if (r.isNull())
         return;
     const QPointF current = pos();
-    const qreal clampedX = std::clamp(current.x(), r.left(), r.left() + r.width());
-    const qreal clampedY = std::clamp(current.y(), r.top(), r.top() + r.height());
-    QPointF target = current;
-    switch (side) {
-    case SlotSide::Left:
-        target = QPointF(r.left(), clampedY);
-        break;
-    case SlotSide::Right:
-        target = QPointF(r.left() + r.width(), clampedY);
-        break;
-    case SlotSide::Top:
-        target = QPointF(clampedX, r.top());
-        break;
-    case SlotSide::Bottom:
-        target = QPointF(clampedX, r.top() + r.height());
-        break;
-    default:
-        break;
-    }
+    const QPointF target = snappedToSide(current, r, side);
     if (farEnough(target, current))
         setPos(target);
 }

@@ -84,23 +84,7 @@ void RouteSlots::snap(Slot& s) const
     if (r.isNull())
         return;
     const QPointF current = s.at;
-    const double clampedX = std::clamp(current.x(), r.left(), r.left() + r.width());
-    const double clampedY = std::clamp(current.y(), r.top(), r.top() + r.height());
-    QPointF target = current;
-    switch (s.side) {
-    case SlotSide::Left:
-        target = QPointF(r.left(), clampedY);
-        break;
-    case SlotSide::Right:
-        target = QPointF(r.left() + r.width(), clampedY);
-        break;
-    case SlotSide::Top:
-        target = QPointF(clampedX, r.top());
-        break;
-    case SlotSide::Bottom:
-        target = QPointF(clampedX, r.top() + r.height());
-        break;
-    }
+    const QPointF target = snappedToSide(current, r, s.side);
     if (QLineF(target, current).length() > kSnapTolerance)
         s.at = target;
 }
