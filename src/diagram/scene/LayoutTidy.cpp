@@ -15,17 +15,9 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace {
-
-double edgeLength(const EdgeItem* edge)
-{
-    const QPointF d =
-        edge->fromEntity()->sceneBoundingRect().center() - edge->toEntity()->sceneBoundingRect().center();
-    return std::hypot(d.x(), d.y());
-}
 
 bool hasBothEnds(const EdgeItem* edge)
 {
@@ -149,25 +141,6 @@ private:
 void serveLayoutEvents()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity)
-{
-    const EntityItem* other = nullptr;
-    if (edge)
-        other = edge->fromEntity() == entity ? edge->toEntity() : edge->fromEntity();
-    if (!other)
-        other = entity;
-    return other ? other->sceneBoundingRect().center() : QPointF();
-}
-
-bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b)
-{
-    // Edges with a missing end sort after all others. Equal lengths are equal: the stable sort keeps them
-    // in the order given, not by id, since an import gives its edges new ids every time.
-    const double la = hasBothEnds(a) ? edgeLength(a) : -1.0;
-    const double lb = hasBothEnds(b) ? edgeLength(b) : -1.0;
-    return la > lb;
 }
 
 void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly, const QSet<const SlotItem*>& kept)

@@ -6,7 +6,6 @@
 #include "diagram/routing/SlotSpreading.h"
 
 #include <QList>
-#include <QPointF>
 #include <QSet>
 
 #include <functional>
@@ -37,10 +36,3 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 // slots in `kept` (placed by a file) stay where they are; the others keep off them.
 void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
                            const QSet<const SlotItem*>& kept = {});
-
-// The order of the update pass: longer edges (distance of the two box centres) first; edges of equal
-// length are equal (a stable sort keeps them in the order given).
-bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);
-
-// Scene centre of the box at the other end of `edge` seen from `entity`; entity's own when there is none.
-QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity);
