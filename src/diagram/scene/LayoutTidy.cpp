@@ -199,13 +199,54 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         return;
     // The mended routes share the lanes between the boxes with other routes: they spread off the lines
     // beside them where the moved route still touches no box. No other route moves.
-    const QList<int> mended = mendCrossingRoutes(
-        edges, [&edges] { return edges; }, session);
+    const QList<int> mended = mendSceneRoutes(edges);
     QList<bool> movable(edges.size(), false);
     for (int i : mended)
         movable[i] = true;
     if (!mended.isEmpty())
         spreadBundledSegments(edges, movable);
+}
+
+QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges)
+{
+    QGraphicsScene* scene = nullptr;
+    for (int i = 0; i < edges.size() && !scene; ++i)
+        scene = edges[i] ? edges[i]->scene() : nullptr;
+    if (!scene)
+        return {};
+    QList<EntityItem*> boxes;
+    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
+        if (item->type() == EntityItem::Type)
+            boxes.append(static_cast<EntityItem*>(item));
+    }
+    QList<EdgeItem*> routed;
+    QList<int> position;
+    for (int i = 0; i < edges.size(); ++i) {
+        EdgeItem* edge = edges[i];
+        if (hasBothEnds(edge) && edge->scene() == scene && edge->fromSlot() && edge->toSlot()) {
+            routed.append(edge);
+            position.append(i);
+        }
+    }
+    SceneSlots lines(boxes, routed);
+    QList<QList<QPointF>> before;
+    for (int k = 0; k < routed.size(); ++k)
+        before.append(lines.lines[k].points);
+    RoutePasses passes;
+    passes.plan = RoutePasses::Plan::Mend;
+    passes.board = &lines.board;
+    routeEdges(lines.lines, lines.boxes, SceneRoutingSession::of(scene), passes);
+    // Only the edges whose route changed take it back: the others keep theirs as they are.
+    QList<int> mended;
+    for (int k = 0; k < routed.size(); ++k) {
+        if (lines.lines[k].points != before[k])
+            mended.append(position[k]);
+        else
+            lines.lines[k].role = EdgeRoute::Role::Keep;
+    }
+    if (!mended.isEmpty())
+        lines.apply();
+    return mended;
 }
 
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)

@@ -36,3 +36,8 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 // slots in `kept` (placed by a file) stay where they are; the others keep off them.
 void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
                            const QSet<const SlotItem*>& kept = {});
+
+// The edges of `edges` (between two entities, with their slots) whose route touches an entity take a clean
+// route through the routing room (RoutePasses::Mend), keeping off the lanes of the scene's other edges.
+// Gives the positions in `edges` of those whose route changed.
+QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges);
