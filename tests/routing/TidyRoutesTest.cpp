@@ -241,6 +241,61 @@ private slots:
         routeEdges(lines, d.boxes, session, passes);
         QCOMPARE(lines.size(), d.lines.size());
     }
+
+    // A line whose right-hand slot faces a box right beside its own cannot leave that side clear: it
+    // moves to other sides with a route that touches no box. A clean line and a kept one stay as they are.
+    void mendMovesALineThroughABoxToCleanSides()
+    {
+        Diagram d({QRectF(0, 0, 100, 60), QRectF(400, 0, 100, 60), QRectF(101, -40, 20, 140),
+                   QRectF(400, 300, 100, 60)});
+        d.join(0, 1);
+        d.join(1, 3);
+        const QPointF a = d.board.anchor(d.lines[0].fromSlot);
+        const QPointF b = d.board.anchor(d.lines[0].toSlot);
+        d.lines[0].fromPort = a;
+        d.lines[0].toPort = b;
+        d.lines[0].fromSide = d.lines[0].toSide = S::Right;
+        d.lines[0].points = {a, QPointF(530, a.y()), QPointF(530, b.y()), b};
+        RoutingSession session;
+        RoutePasses lay;
+        lay.plan = RoutePasses::Plan::Follow;
+        QList<EdgeRoute> clean{d.lines[1]};
+        clean[0].fromPort = d.board.anchor(clean[0].fromSlot);
+        clean[0].toPort = d.board.anchor(clean[0].toSlot);
+        clean[0].fromSide = clean[0].toSide = S::Right;
+        routeEdges(clean, d.boxes, session, lay);
+        d.lines[1] = clean[0];
+        EdgeRoute kept;
+        kept.role = EdgeRoute::Role::Keep;
+        kept.fromBox = 0;
+        kept.toBox = 2;
+        kept.tag = 2;
+        kept.points = {QPointF(50, 63), QPointF(50, 200), QPointF(111, 200)};
+        d.lines.append(kept);
+        const QList<EdgeRoute> before = d.lines;
+        const QList<QRectF> others = othersOf(d.boxes.rects, 0, 1);
+        QVERIFY(routeHitCount(before[0].points, others,
+                              {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}) > 0);
+        QVERIFY(!before[1].points.isEmpty());
+
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Mend;
+        passes.board = &d.board;
+        routeEdges(d.lines, d.boxes, session, passes);
+
+        const EdgeRoute& mended = d.lines[0];
+        QVERIFY(mended.points.size() >= 2);
+        QCOMPARE(
+            routeHitCount(mended.points, others, {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
+            0);
+        QVERIFY(d.board.slot(mended.fromSlot).side != S::Right);
+        QVERIFY(isAxisParallelRoute(mended.points));
+        QVERIFY(QLineF(mended.points.first(), d.board.anchor(mended.fromSlot)).length() < 0.5);
+        QVERIFY(QLineF(mended.points.last(), d.board.anchor(mended.toSlot)).length() < 0.5);
+        QCOMPARE(d.lines[1].points, before[1].points);
+        QCOMPARE(d.board.slot(d.lines[1].fromSlot).at, d.board.slot(before[1].fromSlot).at);
+        QCOMPARE(d.lines[2].points, kept.points);
+    }
 };
 
 TESSVAR_TEST(TidyRoutesTest)

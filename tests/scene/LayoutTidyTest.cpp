@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -93,40 +94,6 @@ private slots:
         distributeEntitySlots(nullptr);
     }
 
-    void lengthOrder()
-    {
-        ERScene scene;
-        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
-        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(300, 0));
-        EntityItem* c = addEntity(scene, QStringLiteral("c"), QPointF(900, 0));
-        EdgeItem* shortEdge = addEdge(scene, a, b, S::Right, S::Left);
-        EdgeItem* longEdge = addEdge(scene, a, c, S::Right, S::Left);
-        EdgeItem* loop = addEdge(scene, a, a, S::Left, S::Right);
-        EdgeItem* twin = addEdge(scene, b, a, S::Left, S::Right);
-
-        QVERIFY(edgeLengthGreater(longEdge, shortEdge));
-        QVERIFY(!edgeLengthGreater(shortEdge, longEdge));
-        QVERIFY(edgeLengthGreater(shortEdge, loop));
-        // Equal lengths are equal whatever the ids (new with every import): the stable sort keeps their
-        // order, so the same diagram is laid out the same on every run.
-        QVERIFY(!edgeLengthGreater(shortEdge, twin));
-        QVERIFY(!edgeLengthGreater(twin, shortEdge));
-        QVERIFY(!edgeLengthGreater(loop, loop));
-    }
-
-    void farEnd()
-    {
-        ERScene scene;
-        EntityItem* a = addEntity(scene, QStringLiteral("a"), QPointF(0, 0));
-        EntityItem* b = addEntity(scene, QStringLiteral("b"), QPointF(300, 100));
-        EdgeItem* edge = addEdge(scene, a, b, S::Right, S::Left);
-        EdgeItem* loop = addEdge(scene, a, a, S::Left, S::Right);
-        QCOMPARE(farEndCentre(edge, a), b->sceneBoundingRect().center());
-        QCOMPARE(farEndCentre(edge, b), a->sceneBoundingRect().center());
-        QCOMPARE(farEndCentre(loop, a), a->sceneBoundingRect().center());
-        QCOMPARE(farEndCentre(nullptr, b), b->sceneBoundingRect().center());
-    }
-
     // After Auto layout no route of the generated diagram runs through an entity, every route ends on its
     // slots and is right-angled; laid out without the search, the same diagram has routes through
     // entities, and every route that does not cross one is the same in both.
@@ -193,8 +160,14 @@ private slots:
         chain->stop();
         QCOMPARE(served, 2);
         QCOMPARE(edges.size(), 20);
+        // Longest first: the distance of the two box centres.
+        auto length = [](const EdgeItem* edge) {
+            const QPointF d = edge->fromEntity()->sceneBoundingRect().center() -
+                              edge->toEntity()->sceneBoundingRect().center();
+            return std::hypot(d.x(), d.y());
+        };
         for (int i = 1; i < edges.size(); ++i)
-            QVERIFY(!edgeLengthGreater(edges[i], edges[i - 1]));
+            QVERIFY(length(edges[i]) <= length(edges[i - 1]) + 1e-9);
     }
 };
 

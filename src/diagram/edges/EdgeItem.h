@@ -84,9 +84,6 @@ public:
     bool rerouteAvoidingEntities();
     void recomputeRoute();
     bool crossesOtherEntities() const;
-    // Moves the slots to the first side pair, in order of preference, for which the route search finds a
-    // route touching no entity, and routes the edge; false, changing nothing, when there is none.
-    bool moveToSidesWithCleanRoute();
 
     // Called by a dying entity: the slots of that end die with it, so the edge lets go of them.
     void forgetSlotsOf(const EntityItem* entity);

@@ -10,13 +10,13 @@
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteSpreading.h"
 #include "diagram/routing/RoutingSession.h"
+#include "diagram/scene/LayoutTidy.h"
 
 #include <QGraphicsScene>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -98,15 +98,6 @@ bool routeRunsNear(const QList<QPointF>& route, const QRectF& zone)
 
 } // namespace
 
-namespace {
-
-OrthogonalRouteSearch::TakenLanes::Pair lanePair(const EdgeItem* edge)
-{
-    return {edge->fromEntity(), edge->toEntity()};
-}
-
-} // namespace
-
 bool routeTouchesEntities(const EdgeItem* edge)
 {
     const QList<QPointF>& route = edge->route();
@@ -118,34 +109,6 @@ bool routeTouchesEntities(const EdgeItem* edge)
     const QList<QRectF> endRects{insetRect(edge->fromEntity()->sceneBoundingRect()),
                                  insetRect(edge->toEntity()->sceneBoundingRect())};
     return routeHitCount(route, obstacles, endRects, 0) > 0;
-}
-
-QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function<QList<EdgeItem*>()>& laid,
-                              RoutingSession& session)
-{
-    QList<int> mended;
-    std::optional<RoutingSession::LaidLanes> laidLanes;
-    for (int i = 0; i < edges.size(); ++i) {
-        EdgeItem* edge = edges[i];
-        if (!routeTouchesEntities(edge))
-            continue;
-        if (!laidLanes) {
-            laidLanes.emplace(session);
-            for (const EdgeItem* other : laid())
-                laidLanes->lanes().set(other, other->route(), lanePair(other));
-        }
-        OrthogonalRouteSearch::TakenLanes& lanes = laidLanes->lanes();
-        lanes.set(edge, {});
-        const QList<QPointF> before = edge->route();
-        edge->recomputeRoute();
-        // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
-        if (routeTouchesEntities(edge))
-            edge->moveToSidesWithCleanRoute();
-        lanes.set(edge, edge->route(), lanePair(edge));
-        if (edge->route() != before)
-            mended.append(i);
-    }
-    return mended;
 }
 
 QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted)
@@ -190,17 +153,7 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
             edges.append(edge);
         }
     }
-    mendCrossingRoutes(
-        edges,
-        [scene] {
-            QList<EdgeItem*> all;
-            for (QGraphicsItem* item : scene->items()) {
-                if (item->type() == EdgeItem::Type)
-                    all.append(static_cast<EdgeItem*>(item));
-            }
-            return all;
-        },
-        SceneRoutingSession::of(scene));
+    mendSceneRoutes(edges);
     // The routes laid anew leave the lanes of the other pairs' routes.
     if (SceneRoutingSession::of(scene).searchActive() && !edges.isEmpty()) {
         QList<EdgeItem*> all;

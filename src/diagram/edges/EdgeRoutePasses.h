@@ -2,8 +2,6 @@
 
 #include <QList>
 
-#include <functional>
-
 class EdgeItem;
 class EntityItem;
 class QGraphicsScene;
@@ -40,13 +38,6 @@ bool routeTouchesEntities(const EdgeItem* edge);
 // it where it runs along less, the route touching no box and running along no more boxes than before.
 // Routes between one pair may share a lane. Gives whether any route moved.
 bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& laid);
-
-// Routes that still run through an entity take the search's route for their sides where one exists,
-// else the route of the first side pair that has one. The others keep theirs. Gives the positions of the
-// edges whose route changed. The mended routes keep off the lanes of the routes of `laid` (`edges` among
-// them), asked for only when a route needs mending.
-QList<int> mendCrossingRoutes(const QList<EdgeItem*>& edges, const std::function<QList<EdgeItem*>()>& laid,
-                              RoutingSession& session);
 
 // After entities were dragged, where `rerouted` are the edges already routed anew: an edge of other
 // entities whose route now runs under a moved entity is routed anew too (a route drawn by hand stays), and

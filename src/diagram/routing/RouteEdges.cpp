@@ -298,6 +298,10 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
         if (passes.board)
             tidyEdgeRoutes(edges, boxes, *passes.board, passes.spreadOrder, session, passes.serve);
         return;
+    case RoutePasses::Plan::Mend:
+        if (passes.board)
+            mendEdgeRoutes(edges, boxes, *passes.board, session);
+        return;
     }
 }
 

@@ -47,15 +47,16 @@ struct EdgeRoute {
 
 // What routeEdges runs: Lay routes the lines (the load, a re-route), keeping them off each other; Follow
 // routes each line alone from its slots (the lines of a dragged box, mended afterwards); Tidy lays the lines
-// of a diagram whose boxes were laid out anew, choosing their sides and slots first (tidyEdgeRoutes).
+// of a diagram whose boxes were laid out anew, choosing their sides and slots first (tidyEdgeRoutes); Mend
+// gives the lines that still run through a box a clean route, on other sides where need be (mendEdgeRoutes).
 struct RoutePasses {
-    enum class Plan { Lay, Follow, Tidy };
+    enum class Plan { Lay, Follow, Tidy, Mend };
     Plan plan = Plan::Lay;
     // Tidy: the boxes whose slots spread, in order, and what runs after every few routes (the caller's
     // events); may be empty.
     QList<int> spreadOrder;
     std::function<void()> serve;
-    // Tidy: the boxes' slots (one box of it for each of RouteBoxes), which the passes move.
+    // Tidy, Mend: the boxes' slots (one box of it for each of RouteBoxes), which the passes move.
     RouteSlots* board = nullptr;
 };
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -238,6 +239,78 @@ public:
         return true;
     }
 
+    // Whether the route touches a box other than its two, or its own two between its first and last
+    // segment.
+    bool touchesBoxes(const EdgeRoute& e) const
+    {
+        if (e.points.size() < 2 || !joins(e) || isLoop(e))
+            return false;
+        const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
+        return routeHitCount(e.points, others(e.fromBox, e.toBox, routeBounds(e.points, 2.0)), ends, 0) > 0;
+    }
+
+    // The line takes the first other side pair, by preference, whose route touches no box; where none has
+    // one, its slots and route stay as they were. Gives whether it moved.
+    bool moveToCleanSides(int line)
+    {
+        EdgeRoute& e = m_edges[line];
+        if (!joins(e) || isLoop(e) || !hasSlots(e))
+            return false;
+        const QRectF& a = m_boxes.rects[e.fromBox];
+        const QRectF& b = m_boxes.rects[e.toBox];
+        const QList<QRectF> ends{insetRect(a), insetRect(b)};
+        auto clean = [&](const Route& r) {
+            return r.size() >= 2 &&
+                   routeHitCount(r, others(e.fromBox, e.toBox, routeBounds(r, 2.0)), ends, 0) == 0;
+        };
+        const SidePair current{m_slots.slot(e.fromSlot).side, m_slots.slot(e.toSlot).side};
+        const QPointF fromAt = m_slots.slot(e.fromSlot).at;
+        const QPointF toAt = m_slots.slot(e.toSlot).at;
+        const Route before = e.points;
+        for (const SidePair& pair : sidePairsByPreference(chooseFacingSides(a, b))) {
+            if (pair == current)
+                continue;
+            // Where placeSlots puts the two slots.
+            const QPointF fromPort = pointOnSide(a, pair.from, b.center(), kLeastSlotInset, kMostSlotInset);
+            const QPointF toPort = pointOnSide(b, pair.to, a.center(), kLeastSlotInset, kMostSlotInset);
+            const OrthogonalRouteSearch::Ends search{a, b, fromPort, toPort, pair.from, pair.to};
+            if (OrthogonalRouteSearch::find(search,
+                                            m_snapshot.indexedObstacles(keyOf(e.fromBox), keyOf(e.toBox)),
+                                            m_session.searchScratch())
+                    .isEmpty())
+                continue;
+            m_slots.release(e.fromSlot);
+            e.fromSlot = -1;
+            placeSlots(line, pair);
+            const QPointF fromPlaced = m_slots.slot(e.fromSlot).at;
+            const QPointF toPlaced = m_slots.slot(e.toSlot).at;
+            keepClearOfOtherSlots(m_slots, e.fromSlot);
+            keepClearOfOtherSlots(m_slots, e.toSlot);
+            syncPorts(e);
+            recompute(e);
+            if (clean(e.points))
+                return true;
+            // Off the other slots the route runs into a box: where the search found it, then.
+            if (m_slots.slot(e.fromSlot).at != fromPlaced || m_slots.slot(e.toSlot).at != toPlaced) {
+                m_slots.moveTo(e.fromSlot, fromPlaced);
+                m_slots.moveTo(e.toSlot, toPlaced);
+                syncPorts(e);
+                recompute(e);
+                if (clean(e.points))
+                    return true;
+            }
+        }
+        // Nothing clean: the slots and the route as they were.
+        m_slots.release(e.fromSlot);
+        e.fromSlot = -1;
+        placeSlots(line, current);
+        m_slots.moveTo(e.fromSlot, fromAt);
+        m_slots.moveTo(e.toSlot, toAt);
+        syncPorts(e);
+        e.points = before;
+        return false;
+    }
+
     // The boxes of some lines, each once, in the order first met, their slots spread.
     class Ends {
     public:
@@ -379,5 +452,38 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
     for (int i = 0; i < edges.size(); ++i) {
         if (tidy.tidied(edges[i]) && tidy.crossesOthers(edges[i]) && tidy.retrySides(i))
             tidy.recompute(edges[i]);
+    }
+}
+
+void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
+                    RoutingSession& session)
+{
+    // The lanes are owned by the lines' places in the list.
+    edges.detach();
+    QList<ObstacleSnapshot::Box> keyed;
+    for (int i = 0; i < int(boxes.rects.size()); ++i)
+        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
+    const ObstacleSnapshot snapshot(keyed);
+    const RoutingSession::SnapshotInUse inUse(session, snapshot);
+    Tidy tidy(edges, boxes, board, snapshot, session);
+    // The lanes of every line, laid only when a route needs mending. A mended route keeps off them all, the
+    // lanes of lines between its own two boxes too: it shares none.
+    std::optional<RoutingSession::LaidLanes> laidLanes;
+    for (EdgeRoute& e : edges) {
+        if (!tidy.tidied(e) || !tidy.touchesBoxes(e))
+            continue;
+        if (!laidLanes) {
+            laidLanes.emplace(session);
+            for (const EdgeRoute& other : std::as_const(edges))
+                laidLanes->lanes().set(&other, other.points);
+        }
+        OrthogonalRouteSearch::TakenLanes& lanes = laidLanes->lanes();
+        lanes.set(&e, {});
+        tidy.syncPorts(e);
+        tidy.recompute(e);
+        // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
+        if (tidy.touchesBoxes(e))
+            tidy.moveToCleanSides(int(&e - edges.data()));
+        lanes.set(&e, e.points);
     }
 }

@@ -22,3 +22,11 @@ class RoutingSession;
 void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
                     const QList<int>& spreadOrder, RoutingSession& session,
                     const std::function<void()>& serve);
+
+// Lines to route (Role::Route, two different boxes, slots in `board`) whose route touches a box other than
+// their two, or their own two between the first and last segment, take the router's route from their
+// slots; one that still does moves to the first other side pair, by preference, whose route touches no
+// box, where one exists, its slots placed for it. Each mended route keeps off the lanes of every other line
+// of the list. The other lines, and the lines left clean, keep their routes and slots.
+void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
+                    RoutingSession& session);

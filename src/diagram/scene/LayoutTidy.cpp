@@ -15,17 +15,9 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace {
-
-double edgeLength(const EdgeItem* edge)
-{
-    const QPointF d =
-        edge->fromEntity()->sceneBoundingRect().center() - edge->toEntity()->sceneBoundingRect().center();
-    return std::hypot(d.x(), d.y());
-}
 
 bool hasBothEnds(const EdgeItem* edge)
 {
@@ -151,25 +143,6 @@ void serveLayoutEvents()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity)
-{
-    const EntityItem* other = nullptr;
-    if (edge)
-        other = edge->fromEntity() == entity ? edge->toEntity() : edge->fromEntity();
-    if (!other)
-        other = entity;
-    return other ? other->sceneBoundingRect().center() : QPointF();
-}
-
-bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b)
-{
-    // Edges with a missing end sort after all others. Equal lengths are equal: the stable sort keeps them
-    // in the order given, not by id, since an import gives its edges new ids every time.
-    const double la = hasBothEnds(a) ? edgeLength(a) : -1.0;
-    const double lb = hasBothEnds(b) ? edgeLength(b) : -1.0;
-    return la > lb;
-}
-
 void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly, const QSet<const SlotItem*>& kept)
 {
     if (!entity)
@@ -226,13 +199,54 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         return;
     // The mended routes share the lanes between the boxes with other routes: they spread off the lines
     // beside them where the moved route still touches no box. No other route moves.
-    const QList<int> mended = mendCrossingRoutes(
-        edges, [&edges] { return edges; }, session);
+    const QList<int> mended = mendSceneRoutes(edges);
     QList<bool> movable(edges.size(), false);
     for (int i : mended)
         movable[i] = true;
     if (!mended.isEmpty())
         spreadBundledSegments(edges, movable);
+}
+
+QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges)
+{
+    QGraphicsScene* scene = nullptr;
+    for (int i = 0; i < edges.size() && !scene; ++i)
+        scene = edges[i] ? edges[i]->scene() : nullptr;
+    if (!scene)
+        return {};
+    QList<EntityItem*> boxes;
+    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
+        if (item->type() == EntityItem::Type)
+            boxes.append(static_cast<EntityItem*>(item));
+    }
+    QList<EdgeItem*> routed;
+    QList<int> position;
+    for (int i = 0; i < edges.size(); ++i) {
+        EdgeItem* edge = edges[i];
+        if (hasBothEnds(edge) && edge->scene() == scene && edge->fromSlot() && edge->toSlot()) {
+            routed.append(edge);
+            position.append(i);
+        }
+    }
+    SceneSlots lines(boxes, routed);
+    QList<QList<QPointF>> before;
+    for (int k = 0; k < routed.size(); ++k)
+        before.append(lines.lines[k].points);
+    RoutePasses passes;
+    passes.plan = RoutePasses::Plan::Mend;
+    passes.board = &lines.board;
+    routeEdges(lines.lines, lines.boxes, SceneRoutingSession::of(scene), passes);
+    // Only the edges whose route changed take it back: the others keep theirs as they are.
+    QList<int> mended;
+    for (int k = 0; k < routed.size(); ++k) {
+        if (lines.lines[k].points != before[k])
+            mended.append(position[k]);
+        else
+            lines.lines[k].role = EdgeRoute::Role::Keep;
+    }
+    if (!mended.isEmpty())
+        lines.apply();
+    return mended;
 }
 
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)

@@ -6,7 +6,6 @@
 #include "diagram/routing/SlotSpreading.h"
 
 #include <QList>
-#include <QPointF>
 #include <QSet>
 
 #include <functional>
@@ -38,9 +37,7 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
                            const QSet<const SlotItem*>& kept = {});
 
-// The order of the update pass: longer edges (distance of the two box centres) first; edges of equal
-// length are equal (a stable sort keeps them in the order given).
-bool edgeLengthGreater(const EdgeItem* a, const EdgeItem* b);
-
-// Scene centre of the box at the other end of `edge` seen from `entity`; entity's own when there is none.
-QPointF farEndCentre(const EdgeItem* edge, const EntityItem* entity);
+// The edges of `edges` (between two entities, with their slots) whose route touches an entity take a clean
+// route through the routing room (RoutePasses::Mend), keeping off the lanes of the scene's other edges.
+// Gives the positions in `edges` of those whose route changed.
+QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges);
