@@ -213,8 +213,8 @@ void checkSamplePicture(bool engineReads)
     } else {
         path = dir.filePath(QStringLiteral("diagram-screenshot.png"));
         QHash<QString, QRectF> rects;
-        QVERIFY(roundtrip::screenshot(*w.scene(), isDark(r) ? ThemeKind::Dark : ThemeKind::Light,
-                                      zoomOf(r), &rects)
+        QVERIFY(roundtrip::screenshot(*w.scene(), isDark(r) ? ThemeKind::Dark : ThemeKind::Light, zoomOf(r),
+                                      &rects)
                     .save(path));
     }
     QStringList notices;
@@ -232,9 +232,7 @@ void checkSamplePicture(bool engineReads)
     QCOMPARE(int(entitiesOf(w.scene()).size()), f.tables);
     const Floors floors = floorsOf(r);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    const auto hold = [&tag](bool reached, const char* measure) {
-        return holdsGoal(tag, reached, measure);
-    };
+    const auto hold = [&tag](bool reached, const char* measure) { return holdsGoal(tag, reached, measure); };
     QVERIFY2(hold(part(f.titles, f.tables) >= floors.titles, "titles"), "titles");
     if (floors.columnNames >= 0)
         QVERIFY2(hold(part(f.names, f.rows) >= floors.columnNames, "column names"), "column names");
@@ -243,7 +241,6 @@ void checkSamplePicture(bool engineReads)
     QVERIFY2(hold(f.invented <= floors.inventedPerRelationship * f.relationships, "invented links"),
              qPrintable(f.stray.join(QLatin1String(", "))));
 }
-
 
 } // namespace
 

@@ -125,9 +125,7 @@ void checkFigures(bool engineReads)
     // reported above.
     const Floors floors = floorsOf(r);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    const auto hold = [&tag](bool reached, const char* measure) {
-        return holdsGoal(tag, reached, measure);
-    };
+    const auto hold = [&tag](bool reached, const char* measure) { return holdsGoal(tag, reached, measure); };
     QVERIFY2(hold(s.share(s.titles, s.tables) >= floors.titles, "titles"), "titles");
     if (floors.columnNames >= 0)
         QVERIFY2(hold(s.share(s.columnNames, s.columns) >= floors.columnNames, "column names"),
@@ -170,8 +168,9 @@ void addHeldOutRows(const QList<Road>& roads)
     QTest::addColumn<int>("road");
     addRows(sample_schemas::heldOutSamples(), "held out", roads);
     // Names that end in digits after an underscore (s_dist_01 to s_dist_10, w_street_1), never tuned on.
-    addRows({{"order entry benchmark", QFINDTESTDATA("imageimport/fixtures/order_entry_benchmark.mmd"), 9, 12}},
-            "held out", roads);
+    addRows(
+        {{"order entry benchmark", QFINDTESTDATA("imageimport/fixtures/order_entry_benchmark.mmd"), 9, 12}},
+        "held out", roads);
 }
 
 class HeldOutExportFiguresTest : public QObject {
