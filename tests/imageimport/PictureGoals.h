@@ -111,7 +111,6 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         // addressline1l), on a sample added as a check after the reading was last worked on.
         QStringLiteral("held out: scale-model retailer, SVG export|column names"),
         QStringLiteral("held out: scale-model retailer, PNG export|column names"),
-        QStringLiteral("held out: scale-model retailer, screenshot light 100 %|column names"),
         QStringLiteral("held out: scale-model retailer, screenshot dark 100 %|column names"),
         // Zoomed out to 50 %, 11 of 14 underscored titles read back, under the floor of 80 %.
         QStringLiteral("held out: web shop sales, screenshot light 50 %|titles"),
