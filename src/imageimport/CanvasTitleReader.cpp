@@ -360,6 +360,28 @@ bool measureBand(const QImage& grey, const QRect& inside, Band* band)
     return band->contrast >= 40;
 }
 
+// The rectangle of the band's ink (0.35 of its contrast above its ground); false where it holds none.
+bool findBandInk(Band* band)
+{
+    const QRect inside = band->inside;
+    const float level = band->ground + 0.35f * band->contrast;
+    int left = inside.right() + 1, right = -1, top = inside.bottom() + 1, bottom = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (band->at(x, y) >= level) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < left)
+        return false;
+    band->ink = QRect(QPoint(left, top), QPoint(right, bottom));
+    return true;
+}
+
 bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
 {
     // Inside the outline; the rows of the outline and of the header rule are left out below.
@@ -384,22 +406,7 @@ bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
     for (int rows = 0; rows < 4 && inside.height() > 5 && acrossBand(inside.bottom()); ++rows)
         inside.setBottom(inside.bottom() - 1);
     band->inside = inside;
-    const float level = band->ground + 0.35f * band->contrast;
-    int left = inside.right() + 1, right = -1, top = inside.bottom() + 1, bottom = -1;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (band->at(x, y) >= level) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < left)
-        return false;
-    band->ink = QRect(QPoint(left, top), QPoint(right, bottom));
-    return true;
+    return findBandInk(band);
 }
 
 // Where a line of n cells is drawn: the pen at the first cell and the baseline, in picture pixels.
@@ -891,22 +898,7 @@ bool prepareWordBand(const QImage& grey, const QRectF& rect, Band* band)
         return false;
     if (!measureBand(grey, inside, band))
         return false;
-    const float level = band->ground + 0.35f * band->contrast;
-    int left = inside.right() + 1, right = -1, top = inside.bottom() + 1, bottom = -1;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (band->at(x, y) >= level) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < left)
-        return false;
-    band->ink = QRect(QPoint(left, top), QPoint(right, bottom));
-    return true;
+    return findBandInk(band);
 }
 
 // The glyphs of a word, characters outside the set drawn as nothing; false when it holds a character that
