@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -237,6 +238,13 @@ qint64 timeWideTable(int rows)
     return entity->attributeCount() == rows ? clock.nsecsElapsed() : -1;
 }
 
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 qint64 median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -335,8 +343,10 @@ QJsonObject denseGrid()
     return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
 }
 
-// One load of a grid of 2,500 tables and as many relationships without routes, in ns: the import-shaped
-// random grid, or the dense one; the routes crossing a table after it in `crossing` when given.
+// One load of a grid of 2,500 tables and as many relationships without routes, in ns of the thread's
+// processor time (the load and the view's paints run on this thread; a busy machine stretches the wall
+// clock alone): the import-shaped random grid, or the dense one; the routes crossing a table after it in
+// `crossing` when given.
 qint64 timeRandomGridLoad(bool search, int* crossing, bool dense = false)
 {
     static const QJsonObject sparse = autolayouttest::randomGrid(50, 121.0, 45);
@@ -349,10 +359,9 @@ qint64 timeRandomGridLoad(bool search, int* crossing, bool dense = false)
     view.show();
     view.setZoom(0.3);
     QCoreApplication::processEvents();
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = threadCpuNs();
     scene.loadFromJson(doc);
-    const qint64 ns = clock.nsecsElapsed();
+    const qint64 ns = threadCpuNs() - start;
     if (crossing) {
         // Nothing moves while the routes are tested: one snapshot of the boxes answers every test.
         const LayoutObstacleCache boxes(&scene);
@@ -496,61 +505,54 @@ private slots:
               first, second, second / first, paints);
     }
 
-    // A grid of 50 x 50 tables with 2,500 relationships between random tables, without routes, loaded
-    // with the route search and without it (every route then keeps its crossing candidate): the ratio, and
-    // the routes left crossing a table.
-    void randomGridWithAndWithoutSearch()
+    // Grids of 50 x 50 tables with 2,500 relationships between random tables, without routes, loaded
+    // with the route search and without it (every route then keeps its crossing candidate), alternating,
+    // TESSVAR_BENCH_RUNS times (3 by default): the ratio of the least processor times, and the routes left
+    // crossing a table. The import-shaped grid has rows of tables 220 apart (121 between the tallest
+    // tables); the dense one tables 170 x 120 apart, some reaching into the row below.
+    void gridWithAndWithoutSearch_data()
     {
-        // Rows of tables 220 apart: 121 between the tallest tables.
-        double with = 0;
-        double without = 0;
-        int crossingWith = 0;
-        int crossingWithout = 0;
-        auto load = [](bool search, int* crossing) { return timeRandomGridLoad(search, crossing) / 1e6; };
-        QBENCHMARK_ONCE
-        {
-            QList<qint64> withs;
-            QList<qint64> withouts;
-            for (int i = 0; i < 3; ++i) {
-                withouts.append(qint64(load(false, &crossingWithout) * 1000));
-                withs.append(qint64(load(true, &crossingWith) * 1000));
-            }
-            with = median(withs) / 1000.0;
-            without = median(withouts) / 1000.0;
-        }
-        qInfo(
-            "random grid of 2,500 tables and 2,500 relationships without routes: load %.1f ms with the route "
-            "search, %.1f ms without, ratio %.2f (target <= 2); routes crossing a table %d with, %d without",
-            with, without, with / without, crossingWith, crossingWithout);
+        QTest::addColumn<bool>("dense");
+        QTest::addColumn<double>("mostRatio");
+        QTest::addColumn<int>("mostCrossing"); // -1: no goal
+        QTest::newRow("import-shaped grid") << false << 2.0 << -1;
+        QTest::newRow("dense grid") << true << 6.0 << 755;
     }
 
-    // The dense grid (tables 170 x 120 apart, some reaching into the row below) loaded the same way.
-    void denseGridWithAndWithoutSearch()
+    void gridWithAndWithoutSearch()
     {
-        double with = 0;
-        double without = 0;
+        QFETCH(bool, dense);
+        QFETCH(double, mostRatio);
+        QFETCH(int, mostCrossing);
+        const int runs = std::max(1, qEnvironmentVariableIntValue("TESSVAR_BENCH_RUNS") > 0
+                                         ? qEnvironmentVariableIntValue("TESSVAR_BENCH_RUNS")
+                                         : 3);
+        QList<qint64> withs;
+        QList<qint64> withouts;
         int crossingWith = 0;
         int crossingWithout = 0;
-        auto load = [](bool search, int* crossing) {
-            return timeRandomGridLoad(search, crossing, true) / 1e6;
-        };
-        QBENCHMARK_ONCE
-        {
-            QList<qint64> withs;
-            QList<qint64> withouts;
-            for (int i = 0; i < 3; ++i) {
-                withouts.append(qint64(load(false, &crossingWithout) * 1000));
-                withs.append(qint64(load(true, &crossingWith) * 1000));
-            }
-            with = median(withs) / 1000.0;
-            without = median(withouts) / 1000.0;
+        // Timed by hand: a benchmark macro runs the whole function twice, doubling a long run.
+        for (int i = 0; i < runs; ++i) {
+            withouts.append(timeRandomGridLoad(false, &crossingWithout, dense));
+            withs.append(timeRandomGridLoad(true, &crossingWith, dense));
         }
+        const double with = *std::min_element(withs.cbegin(), withs.cend()) / 1e6;
+        const double without = *std::min_element(withouts.cbegin(), withouts.cend()) / 1e6;
+        const double ratio = with / without;
         qInfo(
-            "dense grid of 2,500 tables and 2,500 relationships without routes: load %.1f ms with the route "
-            "search, %.1f ms without, ratio %.2f (target <= 6); routes crossing a table %d with (target <= "
-            "755), "
-            "%d without",
-            with, without, with / without, crossingWith, crossingWithout);
+            "%s of 2,500 tables and 2,500 relationships without routes, least of %d runs in processor time: "
+            "load %.1f ms with the route search (median %.1f), %.1f ms without (median %.1f); ratio %.2f "
+            "(goal <= %.0f: %s)",
+            QTest::currentDataTag(), runs, with, median(withs) / 1e6, without, median(withouts) / 1e6, ratio,
+            mostRatio, ratio <= mostRatio ? "held" : "MISSED");
+        if (mostCrossing >= 0) {
+            qInfo("%s: routes crossing a table %d with the search (goal <= %d: %s), %d without",
+                  QTest::currentDataTag(), crossingWith, mostCrossing,
+                  crossingWith <= mostCrossing ? "held" : "MISSED", crossingWithout);
+        } else {
+            qInfo("%s: routes crossing a table %d with the search, %d without", QTest::currentDataTag(),
+                  crossingWith, crossingWithout);
+        }
     }
 
     // File > Open of the explorer benchmarks' project (2,000 tables of 20 columns, 20 stored diagrams of

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,7 +30,7 @@
 // call ≤ 0.5 s (wholeImportBesideOcrCall: the OCR layer's words read once beforehand and handed in).
 // Canvas screenshots (screenshotRecognition): a 50 % screenshot, a quarter of the pixels, takes no longer
 // than the 100 % one of the same diagram; times are medians of three runs in the thread's processor time,
-// the OCR call included and shown apart.
+// the OCR call included and shown apart, and each 50 % row prints its ratio to the 100 % row, least runs.
 namespace {
 
 double threadCpuMs()
@@ -468,6 +469,16 @@ private slots:
               beside.at(1), qlonglong(result.boxes.size()), qlonglong(known.titles.size()), read.titles,
               qlonglong(known.titles.size()), read.found, qlonglong(known.relationships.size()),
               read.invented);
+        // The rows run 100 % before 50 % for each diagram and theme; the least run of each counts.
+        const QString pair = diagram + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
+        if (zoom == 1.0) {
+            m_fullSizeMs.insert(pair, totals.first());
+        } else if (m_fullSizeMs.contains(pair)) {
+            const double ratio = totals.first() / m_fullSizeMs.value(pair);
+            qInfo("%s: 50 %% / 100 %% = %.0f ms / %.0f ms = %.2f, least of three runs (goal <= 1: %s)",
+                  qPrintable(pair), totals.first(), m_fullSizeMs.value(pair), ratio,
+                  ratio <= 1.0 ? "held" : "MISSED");
+        }
         QCOMPARE(result.boxes.size(), known.titles.size());
     }
 
@@ -512,7 +523,7 @@ private slots:
             texts.append(QStringLiteral("%1 %2").arg(r.text).arg(r.score, 0, 'f', 4));
         qInfo("%s %dx%d: the canvas titles of %lld bands read in %.0f ms, %d read (readings %08x)",
               QTest::currentDataTag(), shot.width(), shot.height(), qlonglong(bands.size()), ms, read,
-              qHash(texts.join(QLatin1Char('|'))));
+              unsigned(qHash(texts.join(QLatin1Char('|')))));
         QCOMPARE(read, 30);
     }
 
@@ -583,6 +594,8 @@ private slots:
     }
 
 private:
+    // The least recognition time of each diagram and theme at 100 %, for the 50 % row after it.
+    QHash<QString, double> m_fullSizeMs;
     QImage m_picture;
     QTemporaryDir m_dir;
     QString m_path;

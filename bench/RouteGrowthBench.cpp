@@ -4,21 +4,27 @@
 #include "diagram/scene/ERScene.h"
 #include "exchange/MermaidImport.h"
 
-#include <QElapsedTimer>
 #include <QGraphicsSceneMouseEvent>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QtTest>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 // How the work of routing grows with the number of lines that share one lane, at N = 250 ... 4,000:
 // the import from Mermaid of two tables joined by N identical relationships; a small table dropped onto
 // the first of N stored parallel lines 10 apart; one of two tables joined by N relationships dragged
 // 300 to the right. Each step of N doubles: the ratios between neighbouring sizes are the figures (n log n
-// gives about 2.2, the goal is at most 5). A size whose smaller neighbour took longer than
-// TESSVAR_BENCH_CAP_SECONDS (60 by default) is skipped, since every larger one takes longer still.
+// gives about 2.2, the goal is at most 5). Each size runs TESSVAR_BENCH_RUNS times (5 by default) and the
+// least of the thread's processor times counts: on a shared machine one run's time measures other work
+// too, and a run takes only milliseconds. Each row prints whether the goal held, and the last line of each
+// measure the largest ratio. A size whose smaller neighbour took longer than TESSVAR_BENCH_CAP_SECONDS (60
+// by default) is skipped, since every larger one takes longer still. For counts no load disturbs, one size
+// under `valgrind --tool=callgrind --toggle-collect='*dragBy*'` (the drags, move and release) or
+// `--toggle-collect='ERScene::loadFromJson*'` (the import) with TESSVAR_BENCH_RUNS=1 and TESSVAR_BENCH_SIZES.
 // Run with QT_QPA_PLATFORM=offscreen.
 namespace {
 
@@ -30,6 +36,23 @@ QList<int> sizes()
          qEnvironmentVariable("TESSVAR_BENCH_SIZES").split(QLatin1Char(','), Qt::SkipEmptyParts))
         sizes << size.toInt();
     return sizes.isEmpty() ? QList<int>{250, 500, 1000, 2000, 4000} : sizes;
+}
+
+int runs()
+{
+    const int runs = qEnvironmentVariableIntValue("TESSVAR_BENCH_RUNS");
+    return runs > 0 ? runs : 5;
+}
+
+// What one doubling of N may cost.
+constexpr double kMostGrowthPerDoubling = 5.0;
+
+// Processor time of the calling thread in milliseconds: the work runs on this one thread.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double capSeconds()
@@ -129,10 +152,9 @@ private slots:
                 QString error;
                 const QJsonObject diagram = mermaidTextToDiagramJson(parallelMermaid(n), &error);
                 ERScene scene;
-                QElapsedTimer clock;
-                clock.start();
+                const double start = threadCpuMs();
                 loadQuietly(scene, diagram);
-                const double ms = clock.nsecsElapsed() / 1e6;
+                const double ms = threadCpuMs() - start;
                 return scene.edgeCount() == n ? ms : -1.0;
             });
         }
@@ -149,10 +171,9 @@ private slots:
                 EntityItem* small = entityTitled(scene, QStringLiteral("small"));
                 if (!small || scene.edgeCount() != n)
                     return -1.0;
-                QElapsedTimer clock;
-                clock.start();
+                const double start = threadCpuMs();
                 dragBy(scene, small, QPointF(0, 780));
-                const double ms = clock.nsecsElapsed() / 1e6;
+                const double ms = threadCpuMs() - start;
                 // The lines it lies on were routed anew, around it.
                 int crossing = 0;
                 for (QGraphicsItem* item : scene.items()) {
@@ -177,10 +198,9 @@ private slots:
                 EntityItem* b = entityTitled(scene, QStringLiteral("B"));
                 if (!b || scene.edgeCount() != n)
                     return -1.0;
-                QElapsedTimer clock;
-                clock.start();
+                const double start = threadCpuMs();
                 dragBy(scene, b, QPointF(300, 0));
-                return clock.nsecsElapsed() / 1e6;
+                return threadCpuMs() - start;
             });
         }
     }
@@ -189,20 +209,33 @@ private:
     template <typename F> void grow(const char* what, F&& measure)
     {
         QMap<int, double> ms;
+        double worst = 0.0;
         for (int n : sizes()) {
             if (!ms.isEmpty() && ms.last() > capSeconds() * 1000) {
                 qInfo("%s: N = %d skipped (N = %d took %.0f ms)", what, n, ms.lastKey(), ms.last());
                 continue;
             }
-            const double t = measure(n);
-            QVERIFY2(t >= 0, what);
-            if (ms.contains(n / 2))
-                qInfo("%s: N = %4d %10.1f ms, %.2f x N = %d (target <= 5)", what, n, t, t / ms.value(n / 2),
-                      n / 2);
-            else
-                qInfo("%s: N = %4d %10.1f ms", what, n, t);
-            ms.insert(n, t);
+            double least = -1.0;
+            for (int run = 0; run < runs(); ++run) {
+                const double t = measure(n);
+                QVERIFY2(t >= 0, what);
+                least = least < 0 ? t : std::min(least, t);
+            }
+            if (ms.contains(n / 2)) {
+                const double ratio = least / ms.value(n / 2);
+                worst = std::max(worst, ratio);
+                qInfo("%s: N = %4d %10.1f ms, %.2f x N = %d (goal <= %.0f: %s)", what, n, least, ratio, n / 2,
+                      kMostGrowthPerDoubling, ratio <= kMostGrowthPerDoubling ? "held" : "MISSED");
+            } else {
+                qInfo("%s: N = %4d %10.1f ms", what, n, least);
+            }
+            ms.insert(n, least);
         }
+        if (worst > 0)
+            qInfo(
+                "%s: largest growth per doubling %.2f (goal <= %.0f: %s), least of %d runs in processor time",
+                what, worst, kMostGrowthPerDoubling, worst <= kMostGrowthPerDoubling ? "held" : "MISSED",
+                runs());
     }
 };
 
