@@ -167,6 +167,7 @@ void addHeldOutRows(const QList<Road>& roads)
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("road");
     addRows(sample_schemas::heldOutSamples(), "held out", roads);
+    addRows(sample_schemas::checkSamples(), "check", roads);
     // Names that end in digits after an underscore (s_dist_01 to s_dist_10, w_street_1), never tuned on.
     addRows(
         {{"order entry benchmark", QFINDTESTDATA("imageimport/fixtures/order_entry_benchmark.mmd"), 9, 12}},
