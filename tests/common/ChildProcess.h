@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QThread>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,10 @@ inline QString failureInChild(const std::function<bool()>& work, int limitMs)
 {
     std::fflush(stdout);
     std::fflush(stderr);
+    // The copy has only the calling thread. Qt hands the scaling and conversion of large pictures to the
+    // global pool's idle threads, which the copy would lack, and then waits for them for ever: the pool
+    // lets its threads end first and starts new ones in the copy.
+    QThreadPool::globalInstance()->waitForDone();
     const pid_t child = fork();
     if (child < 0)
         return QStringLiteral("no child process");
