@@ -1,6 +1,7 @@
 #include "diagram/routing/RouteEdges.h"
 
 #include "diagram/routing/CandidateRouter.h"
+#include "diagram/routing/LaneNudging.h"
 #include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/ObstacleSnapshot.h"
 #include "diagram/routing/RouteGeometry.h"
@@ -140,7 +141,7 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
 
 // The lines that run close side by side move apart, each route as an edge shows it afterwards; then those
 // still on another pair's lane take another way where one exists, and move apart from the lines beside it.
-void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+void spreadApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                  RoutingSession& session)
 {
     const int count = int(boxes.rects.size());
@@ -184,6 +185,35 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     if (!spreadRouteBundles(spread, obstacles))
         return;
     for (int i : rerouted) {
+        if (spread[i].movable && spread[i].points != edges[i].points)
+            edges[i].points = shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
+    }
+}
+
+// The spreading, then the lines still on top of another pair's line move onto a free lane beside it.
+void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                 RoutingSession& session)
+{
+    spreadApart(edges, boxes, snapshot, session);
+    const int count = int(boxes.rects.size());
+    QList<SpreadRoute> spread;
+    spread.reserve(edges.size());
+    for (const EdgeRoute& e : std::as_const(edges)) {
+        SpreadRoute s;
+        s.points = e.points;
+        s.movable = e.spreads && e.role != Role::Keep && e.fromBox >= 0 && e.fromBox < count &&
+                    e.toBox >= 0 && e.toBox < count && e.fromBox != e.toBox && e.points.size() >= 4;
+        if (s.movable)
+            s.endRects = {insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+        s.pair = pairKey(e, count);
+        spread.append(s);
+    }
+    const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
+        return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
+    };
+    if (!nudgeOntoFreeLanes(spread, obstacles))
+        return;
+    for (int i = 0; i < edges.size(); ++i) {
         if (spread[i].movable && spread[i].points != edges[i].points)
             edges[i].points = shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
     }
