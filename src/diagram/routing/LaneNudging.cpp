@@ -24,6 +24,8 @@ constexpr double kReach = 2 * kSpreadReach;
 constexpr std::size_t kMostLooked = 256;
 // The lanes one segment tries, nearest first, at each gap.
 constexpr int kMostTried = 16;
+// The lines that move together to make room for one: the segment itself and those in its way.
+constexpr std::size_t kMostPushed = 6;
 // Segments that share less of their range than this do not run side by side.
 constexpr double kLeastOverlap = 0.5;
 // Two end segments leaving one point share it for a stub's length, which counts as no run together.
@@ -209,22 +211,6 @@ private:
         return m;
     }
 
-    // The measures of the segments index - 1 .. index + 1 of a route, summed.
-    Measure measureAround(int route, int index)
-    {
-        Measure sum;
-        const std::vector<int>& ids = m_ids[std::size_t(route)];
-        for (int k = index - 1; k <= index + 1; ++k) {
-            if (k < 0 || k >= int(ids.size()) || ids[std::size_t(k)] < 0)
-                continue;
-            const Measure m = measure(ids[std::size_t(k)]);
-            sum.onTop += m.onTop;
-            sum.close += m.close;
-            sum.known = sum.known && m.known;
-        }
-        return sum;
-    }
-
     // Puts segment `index` of the route on `axis`, its neighbours following.
     void place(int route, int index, double axis)
     {
@@ -243,22 +229,20 @@ private:
         }
     }
 
-    // Moves inner segment `index` of the route to `axis` where that keeps the rules (see the header),
-    // else leaves it.
-    bool tryMove(int route, int index, double axis)
+    // Whether inner segment `index` of the route may lie on `axis` as far as its own shape and the boxes
+    // go: the segments across keep their direction and a stub the room for its end symbol and bend, and
+    // the three segments touch no box and run along boxes no longer than now.
+    bool shapeFits(int route, int index, double axis)
     {
-        SpreadRoute& r = m_routes[route];
+        const SpreadRoute& r = m_routes[route];
         const QList<QPointF>& points = r.points;
         const int n = int(points.size());
         const std::vector<int>& ids = m_ids[std::size_t(route)];
-        if (index < 1 || index > n - 3 || ids[std::size_t(index)] < 0 || ids[std::size_t(index - 1)] < 0 ||
-            ids[std::size_t(index + 1)] < 0)
+        if (!r.movable || index < 1 || index > n - 3 || ids[std::size_t(index)] < 0 ||
+            ids[std::size_t(index - 1)] < 0 || ids[std::size_t(index + 1)] < 0)
             return false;
         const double was = m_segments[std::size_t(ids[std::size_t(index)])].axis;
-        if (std::abs(axis - was) < 0.01)
-            return false;
         const bool horizontal = m_segments[std::size_t(ids[std::size_t(index)])].horizontal;
-        // The segments across keep their direction, and a stub the room for its end symbol and bend.
         for (const int end : {index - 1, index + 2}) {
             const double c = axisOf(points[end], horizontal);
             const double before = was - c;
@@ -282,17 +266,108 @@ private:
         const int lastInner = index + 1 <= n - 3 ? 2 : 1;
         if (countSegmentRectHits(moved, firstInner, lastInner, r.endRects, 0) > 0)
             return false;
-        if (lengthNearRects(moved, obstacles) > lengthNearRects(piece, obstacles) + 1e-6)
-            return false;
-        const Measure before = measureAround(route, index);
+        return lengthNearRects(moved, obstacles) <= lengthNearRects(piece, obstacles) + 1e-6;
+    }
+
+    // Moves inner segments (route, index) to their axes, in order, where each fits (shapeFits) and the
+    // segments they change run on top of other pairs' lines less than before and close beside other lines
+    // no longer; else leaves every one where it was.
+    bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves)
+    {
+        std::vector<int> touched;
+        for (const auto& [at, axis] : moves) {
+            const std::vector<int>& ids = m_ids[std::size_t(at.first)];
+            for (int k = at.second - 1; k <= at.second + 1; ++k) {
+                if (k >= 0 && k < int(ids.size()) && ids[std::size_t(k)] >= 0)
+                    touched.push_back(ids[std::size_t(k)]);
+            }
+        }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        const Measure before = measureAll(touched);
         if (!before.known)
             return false;
-        place(route, index, axis);
-        const Measure after = measureAround(route, index);
-        if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6)
-            return true;
-        place(route, index, was);
+        std::vector<double> was;
+        bool fits = true;
+        for (const auto& [at, axis] : moves) {
+            const int id = m_ids[std::size_t(at.first)][std::size_t(at.second)];
+            if (!shapeFits(at.first, at.second, axis)) {
+                fits = false;
+                break;
+            }
+            was.push_back(m_segments[std::size_t(id)].axis);
+            place(at.first, at.second, axis);
+        }
+        if (fits) {
+            const Measure after = measureAll(touched);
+            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6)
+                return true;
+        }
+        for (std::size_t i = was.size(); i-- > 0;)
+            place(moves[i].first.first, moves[i].first.second, was[i]);
         return false;
+    }
+
+    bool tryMove(int route, int index, double axis) { return tryMoves({{{route, index}, axis}}); }
+
+    Measure measureAll(const std::vector<int>& ids)
+    {
+        Measure sum;
+        for (int id : ids) {
+            const Measure m = measure(id);
+            sum.onTop += m.onTop;
+            sum.close += m.close;
+            sum.known = sum.known && m.known;
+        }
+        return sum;
+    }
+
+    // No free lane beside segment `id`: it moves a gap past the lines on top of it in `direction` (+1, -1),
+    // and the lines that way sharing its range move on a gap each as far as they are in the way, as long
+    // as each can and no more than kMostPushed move. The order of the lines across the corridor stays.
+    bool pushAside(int id, int direction, double gap)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        auto overlaps = [](const Segment& a, const Segment& b) {
+            return std::min(a.to, b.to) - std::max(a.from, b.from) > kLeastOverlap;
+        };
+        if (!query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
+            return false;
+        double start = s.axis;
+        std::vector<int> planned{id};
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route != s.route && std::abs(o.axis - s.axis) <= kOnTopDistance && overlaps(s, o)) {
+                start = direction > 0 ? std::max(start, o.axis) : std::min(start, o.axis);
+                planned.push_back(other); // left behind, not pushed
+            }
+        }
+        std::vector<std::pair<std::pair<int, int>, double>> moves{
+            {{s.route, s.index}, start + direction * gap}};
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            const auto [at, target] = moves[i];
+            const Segment x = m_segments[std::size_t(m_ids[std::size_t(at.first)][std::size_t(at.second)])];
+            const double lo = std::min(x.axis, target) - gap;
+            const double hi = std::max(x.axis, target) + gap;
+            if (!query(x.horizontal, lo, hi, m_near))
+                return false;
+            for (int other : m_near) {
+                const Segment& y = m_segments[std::size_t(other)];
+                if (y.route == x.route || !overlaps(x, y) ||
+                    std::find(planned.begin(), planned.end(), other) != planned.end())
+                    continue;
+                // In the way: beyond where the lines on top began, short of a gap past the new axis.
+                const double beyond = direction * (y.axis - start);
+                const double short_ = direction * (target + direction * gap - y.axis);
+                if (beyond <= 1e-9 || short_ <= 1e-9)
+                    continue;
+                if (moves.size() >= kMostPushed)
+                    return false;
+                planned.push_back(other);
+                moves.push_back({{y.route, y.index}, target + direction * gap});
+            }
+        }
+        return tryMoves(moves);
     }
 
     // Moves inner segment `id` to the nearest free lane within reach.
@@ -330,6 +405,12 @@ private:
                 if (++tried > kMostTried)
                     break;
                 if (tryMove(s.route, s.index, c))
+                    return true;
+            }
+        }
+        for (const double gap : {kLineGap, kMiddleLineGap, kLeastLineGap}) {
+            for (const int direction : {1, -1}) {
+                if (pushAside(id, direction, gap))
                     return true;
             }
         }

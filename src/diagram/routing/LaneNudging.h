@@ -8,7 +8,9 @@
 
 // For each inner segment of a movable route that runs on top of a line of another pair of boxes (longest
 // first), the nearest free lane within reach: an axis at least a line gap (else the least line gap) from
-// every parallel line sharing its range. Where the run lies on an end segment, which keeps its slot, the
+// every parallel line sharing its range; where none is free, the lane a gap past the lines on top of it,
+// the few lines in its way moving on a gap each in the same direction (their order across the corridor
+// kept, so no crossing is added). Where the run lies on an end segment, which keeps its slot, the
 // inner segment across it moves instead so that the end segment leaves the other line sooner. A move is
 // made only where the three segments it changes touch no box, run along boxes no longer than before, run
 // on top of other pairs' lines less than before and close beside other lines no longer than before, and

@@ -67,8 +67,11 @@ quint64 pairKey(const EdgeRoute& e, int count)
 }
 
 // The pair of boxes a line joins, as the session's context names it: lines of one pair may share a lane.
+// A loop shares with none but itself: two loops of one box on one lane read as one loop.
 OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
 {
+    if (e.fromBox == e.toBox)
+        return {keyOf(e.fromBox), &e};
     return {keyOf(e.fromBox), keyOf(e.toBox)};
 }
 
@@ -190,6 +193,13 @@ void spreadApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     }
 }
 
+// Whether the lanes pass may move the line: one routed or laid here, between boxes of the list.
+bool leavesLanes(const EdgeRoute& e, int count)
+{
+    return e.role != Role::Keep && e.spreads && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 &&
+           e.toBox < count && e.points.size() >= 4;
+}
+
 // The spreading, then the lines still on top of another pair's line move onto a free lane beside it.
 void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                  RoutingSession& session)
@@ -201,11 +211,11 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     for (const EdgeRoute& e : std::as_const(edges)) {
         SpreadRoute s;
         s.points = e.points;
-        s.movable = e.spreads && e.role != Role::Keep && e.fromBox >= 0 && e.fromBox < count &&
-                    e.toBox >= 0 && e.toBox < count && e.fromBox != e.toBox && e.points.size() >= 4;
+        // Loops too: a loop on another pair's line reads as badly as a line between two boxes.
+        s.movable = leavesLanes(e, count);
         if (s.movable)
             s.endRects = {insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
-        s.pair = pairKey(e, count);
+        s.pair = e.fromBox == e.toBox ? 0 : pairKey(e, count);
         spread.append(s);
     }
     const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
@@ -214,16 +224,13 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     if (!nudgeOntoFreeLanes(spread, obstacles))
         return;
     for (int i = 0; i < edges.size(); ++i) {
-        if (spread[i].movable && spread[i].points != edges[i].points)
-            edges[i].points = shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
+        if (!spread[i].movable || spread[i].points == edges[i].points)
+            continue;
+        // A loop goes round its own box: no route of its slots replaces it.
+        edges[i].points = edges[i].fromBox == edges[i].toBox
+                              ? simplifyRoute(spread[i].points)
+                              : shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
     }
-}
-
-// Whether the lanes pass may move the line: one routed or laid here, between boxes of the list.
-bool leavesLanes(const EdgeRoute& e, int count)
-{
-    return e.role != Role::Keep && e.spreads && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 &&
-           e.toBox < count && e.points.size() >= 4;
 }
 
 bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
