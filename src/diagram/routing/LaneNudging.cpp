@@ -97,6 +97,7 @@ private:
     struct Measure {
         double onTop = 0.0;
         double close = 0.0;
+        int crossings = 0;
         bool known = true;
     };
 
@@ -300,7 +301,8 @@ private:
         }
         if (fits) {
             const Measure after = measureAll(touched);
-            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6)
+            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6 &&
+                after.crossings <= before.crossings)
                 return true;
         }
         for (std::size_t i = was.size(); i-- > 0;)
@@ -310,6 +312,7 @@ private:
 
     bool tryMove(int route, int index, double axis) { return tryMoves({{{route, index}, axis}}); }
 
+    // The measures of the segments, summed, with the lines of other routes they cross.
     Measure measureAll(const std::vector<int>& ids)
     {
         Measure sum;
@@ -318,6 +321,18 @@ private:
             sum.onTop += m.onTop;
             sum.close += m.close;
             sum.known = sum.known && m.known;
+            const Segment& s = m_segments[std::size_t(id)];
+            if (!s.filed)
+                continue;
+            if (!query(!s.horizontal, s.from, s.to, m_found)) {
+                sum.known = false;
+                continue;
+            }
+            for (int other : m_found) {
+                const Segment& o = m_segments[std::size_t(other)];
+                sum.crossings += o.route != s.route && o.axis > s.from && o.axis < s.to && s.axis > o.from &&
+                                 s.axis < o.to;
+            }
         }
         return sum;
     }

@@ -13,7 +13,8 @@
 // kept, so no crossing is added). Where the run lies on an end segment, which keeps its slot, the
 // inner segment across it moves instead so that the end segment leaves the other line sooner. A move is
 // made only where the three segments it changes touch no box, run along boxes no longer than before, run
-// on top of other pairs' lines less than before and close beside other lines no longer than before, and
+// on top of other pairs' lines less than before, close beside other lines no longer than before and
+// across no more lines than before, and
 // keep their directions and the stubs' lengths (kStubLength, or what they had). Each segment looks at a
 // bounded number of lines near it and of lanes. Gives whether any route changed.
 bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles);
