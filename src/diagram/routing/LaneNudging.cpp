@@ -373,8 +373,8 @@ private:
                     continue;
                 // In the way: beyond where the lines on top began, short of a gap past the new axis.
                 const double beyond = direction * (y.axis - start);
-                const double short_ = direction * (target + direction * gap - y.axis);
-                if (beyond <= 1e-9 || short_ <= 1e-9)
+                const double shortOf = direction * (target + direction * gap - y.axis);
+                if (beyond <= 1e-9 || shortOf <= 1e-9)
                     continue;
                 if (moves.size() >= kMostPushed)
                     return false;
