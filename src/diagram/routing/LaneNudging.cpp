@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -97,7 +98,6 @@ private:
     struct Measure {
         double onTop = 0.0;
         double close = 0.0;
-        int crossings = 0;
         bool known = true;
     };
 
@@ -299,20 +299,32 @@ private:
             was.push_back(m_segments[std::size_t(id)].axis);
             place(at.first, at.second, axis);
         }
+        const auto undo = [&] {
+            for (std::size_t i = was.size(); i-- > 0;)
+                place(moves[i].first.first, moves[i].first.second, was[i]);
+        };
         if (fits) {
             const Measure after = measureAll(touched);
-            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6 &&
-                after.crossings <= before.crossings)
-                return true;
+            // The crossings last: counting them costs the most, and most moves fail before.
+            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6) {
+                const std::optional<int> crossingsAfter = crossingsOf(touched);
+                undo();
+                const std::optional<int> crossingsBefore = crossingsOf(touched);
+                if (crossingsAfter && crossingsBefore && *crossingsAfter <= *crossingsBefore) {
+                    for (const auto& [at, axis] : moves)
+                        place(at.first, at.second, axis);
+                    return true;
+                }
+                return false;
+            }
         }
-        for (std::size_t i = was.size(); i-- > 0;)
-            place(moves[i].first.first, moves[i].first.second, was[i]);
+        undo();
         return false;
     }
 
     bool tryMove(int route, int index, double axis) { return tryMoves({{{route, index}, axis}}); }
 
-    // The measures of the segments, summed, with the lines of other routes they cross.
+    // The measures of the segments, summed.
     Measure measureAll(const std::vector<int>& ids)
     {
         Measure sum;
@@ -321,20 +333,27 @@ private:
             sum.onTop += m.onTop;
             sum.close += m.close;
             sum.known = sum.known && m.known;
+        }
+        return sum;
+    }
+
+    // The lines of other routes the segments cross; none when too many lie across them to count.
+    std::optional<int> crossingsOf(const std::vector<int>& ids)
+    {
+        int crossings = 0;
+        for (int id : ids) {
             const Segment& s = m_segments[std::size_t(id)];
             if (!s.filed)
                 continue;
-            if (!query(!s.horizontal, s.from, s.to, m_found)) {
-                sum.known = false;
-                continue;
-            }
+            if (!query(!s.horizontal, s.from, s.to, m_found))
+                return std::nullopt;
             for (int other : m_found) {
                 const Segment& o = m_segments[std::size_t(other)];
-                sum.crossings += o.route != s.route && o.axis > s.from && o.axis < s.to && s.axis > o.from &&
-                                 s.axis < o.to;
+                crossings += o.route != s.route && o.axis > s.from && o.axis < s.to && s.axis > o.from &&
+                             s.axis < o.to;
             }
         }
-        return sum;
+        return crossings;
     }
 
     // No free lane beside segment `id`: it moves a gap past the lines on top of it in `direction` (+1, -1),
