@@ -163,9 +163,9 @@ private:
             const auto it = m_bands.find(keyOf(horizontal, b));
             if (it == m_bands.end())
                 continue;
-            out.insert(out.end(), it->second.begin(), it->second.end());
-            if (out.size() > kMostLooked)
+            if (out.size() + it->second.size() > kMostLooked)
                 return false;
+            out.insert(out.end(), it->second.begin(), it->second.end());
         }
         return true;
     }
