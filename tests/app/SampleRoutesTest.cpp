@@ -259,14 +259,16 @@ private slots:
         // each on a lane of its own (on the import's grid, in a crowded corridor).
         QTest::addColumn<bool>("roomy");
         const QStringList roomy{QStringLiteral("bicycle-warehouse.mmd"), QStringLiteral("qa-site-dump.mmd"),
-                                QStringLiteral("flights-and-followers.mmd")};
+                                QStringLiteral("flights-and-followers.mmd"),
+                                QStringLiteral("university-courses.mmd"),
+                                QStringLiteral("motor-racing-results.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"),    QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
             QStringLiteral("music-store.mmd"),        QStringLiteral("payroll-ledger.mmd"),
             QStringLiteral("sensor-telemetry.mmd"),   QStringLiteral("classic-models-verbs.mmd"),
             QStringLiteral("book-publishers.mmd"),    QStringLiteral("web-shop-sales.mmd"),
-            QStringLiteral("hr-schema.mmd")};
+            QStringLiteral("hr-schema.mmd"),          QStringLiteral("baseball-statistics.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
             const bool isRoomy = isClean || roomy.contains(sample.file);
