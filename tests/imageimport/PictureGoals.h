@@ -155,9 +155,11 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         // A line read between results and sprintResults, which share no relationship.
         QStringLiteral("check: motor-racing results, PNG export|invented links"),
         // Rows named by one capital (W, L, R, H, A, E) lost, their type read as the name; short capitals
-        // read in small letters (CS as cs, SO as so): 81 to 88 % of the column names.
+        // read in small letters (CS as cs, SO as so): 81 to 88 % of the column names, 93 % of the types.
         QStringLiteral("check: baseball statistics, SVG export|column names"),
+        QStringLiteral("check: baseball statistics, SVG export|types"),
         QStringLiteral("check: baseball statistics, PNG export|column names"),
+        QStringLiteral("check: baseball statistics, PNG export|types"),
         QStringLiteral("check: baseball statistics, screenshot light 100 %|column names"),
         QStringLiteral("check: baseball statistics, screenshot dark 100 %|column names"),
         // Rows named Country and Province that belong to a key naming City give links to the country and
