@@ -386,7 +386,9 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     return cuts;
 }
 
-// Whether two stems differ by at most one letter changed, added or dropped.
+// Whether two stems differ by at most one letter changed, added or dropped. A letter more or less in
+// front is another word, no misreading ("border" is no "order"): a name's first letter, a capital or one
+// after a separator, is read apart from the others.
 bool withinOneEdit(const QString& a, const QString& b)
 {
     if (a == b)
@@ -396,6 +398,8 @@ bool withinOneEdit(const QString& a, const QString& b)
     qsizetype i = 0;
     while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
         ++i;
+    if (i == 0 && a.size() != b.size())
+        return false;
     const QStringView restA = QStringView(a).mid(i + (a.size() >= b.size() ? 1 : 0));
     const QStringView restB = QStringView(b).mid(i + (b.size() >= a.size() ? 1 : 0));
     return restA == restB;
@@ -993,27 +997,77 @@ QString tableStem(const QString& title)
 // The strength of a column that spells a table's name, above any name held inside a column.
 constexpr int kSpelled = 1000;
 
-// How strongly a column's stem names a table's: the same stem, or one the engine misread by a letter
-// ("stoff_id" for staff), most; a table's stem inside the column's ("PS_PARTKEY" for PART) by its length;
-// 0 when it does not name it. Stems of fewer than four letters name nothing: too many columns hold them.
-int namingStrength(const QString& column, const QString& table)
+// Whether a table's stem stands in a column's name as words of it: from the start of one of its words
+// ("Order" in "BackorderOrderID", "customer" in "cs_bill_customer_sk", "PART" in "PS_PARTKEY") to the end
+// of a word, with a plural's "s", or to a key's ending. Inside a word it is part of another word, no
+// name: "Border", "ReorderLevel" and "OrderedOuters" name no Orders table.
+bool holdsAsWords(const QString& name, const QString& table)
+{
+    // The endings a key column's name takes after the table it names: an id, a key, a surrogate key, a
+    // number, a code.
+    static const QStringList keyEndings = {QStringLiteral("id"),  QStringLiteral("key"),
+                                           QStringLiteral("sk"),  QStringLiteral("no"),
+                                           QStringLiteral("num"), QStringLiteral("code")};
+    QString plain;
+    std::vector<bool> begins;
+    std::vector<bool> ends;
+    const auto kindAt = [&name](qsizetype i) {
+        if (i < 0 || i >= name.size() || !name.at(i).isLetterOrNumber())
+            return 0;
+        return name.at(i).isUpper() ? 2 : 1;
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const int kind = kindAt(i);
+        if (kind == 0)
+            continue;
+        const int before = kindAt(i - 1);
+        const int after = kindAt(i + 1);
+        // A word begins after a separator, at a capital after a small letter, or at the last capital of a
+        // run that a small letter follows ("XMLParser"); it ends before the next one begins.
+        begins.push_back(before == 0 || (kind == 2 && before == 1) ||
+                         (kind == 2 && before == 2 && after == 1));
+        ends.push_back(after == 0 || (kind == 1 && after == 2) ||
+                       (kind == 2 && after == 2 && kindAt(i + 2) == 1));
+        plain += name.at(i).toLower();
+    }
+    for (qsizetype at = plain.indexOf(table); at >= 0; at = plain.indexOf(table, at + 1)) {
+        const qsizetype last = at + table.size() - 1;
+        if (!begins[size_t(at)])
+            continue;
+        if (ends[size_t(last)] ||
+            (last + 1 < plain.size() && plain.at(last + 1) == QLatin1Char('s') && ends[size_t(last + 1)]))
+            return true;
+        const QStringView rest = QStringView(plain).mid(last + 1);
+        if (std::any_of(keyEndings.cbegin(), keyEndings.cend(),
+                        [&rest](const QString& ending) { return rest.startsWith(ending); }))
+            return true;
+    }
+    return false;
+}
+
+// How strongly a column names a table by its stem: the same stem, or one the engine misread by a letter
+// ("stoff_id" for staff), most; a table's stem held as words of the column's name ("PS_PARTKEY" for PART)
+// by its length; 0 when it does not name it. Stems of fewer than four letters name nothing: too many
+// columns hold them.
+int namingStrength(const QString& name, const QString& table)
 {
     constexpr int kLeastStem = 4;
+    const QString column = matchStem(name);
     if (column.size() < kLeastStem || table.size() < kLeastStem)
         return 0;
     if (withinOneEdit(column, table))
         return kSpelled + int(table.size());
-    return column.contains(table) ? int(table.size()) : 0;
+    return holdsAsWords(name, table) ? int(table.size()) : 0;
 }
 
 // A column that spells a table's whole name refers to that table: where that table's box is not on the
 // line, a shorter name inside the column ("Product" in "ProductModelID") names none of the line's.
-bool spelledOffTheLine(const QList<RecognizedBox>& boxes, const QString& column, int box,
+bool spelledOffTheLine(const QList<RecognizedBox>& boxes, const QString& name, int box,
                        const QList<int>& among)
 {
     for (int candidate = 0; candidate < boxes.size(); ++candidate) {
         if (candidate != box && !among.contains(candidate) &&
-            namingStrength(column, tableStem(boxes.at(candidate).title)) >= kSpelled)
+            namingStrength(name, tableStem(boxes.at(candidate).title)) >= kSpelled)
             return true;
     }
     return false;
@@ -1086,21 +1140,26 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
                    matchStem(rows.first().name) == column;
         });
     };
+    const QString own = tableStem(boxes.at(box).title);
     for (const RecognizedAttribute& attribute : boxes.at(box).attributes) {
+        // A column that spells its own table's name is that table's key ("PurchaseOrderID" of
+        // PurchaseOrders): it names no other table, however much of it another's name is.
+        if (namingStrength(attribute.name, own) >= kSpelled)
+            continue;
         const QString column = matchStem(attribute.name);
         int best = 0;
         int named = -1;
         for (int candidate : among) {
             if (candidate == box || !canHoldKeyOf(attribute, boxes.at(candidate)))
                 continue;
-            const int strength = namingStrength(column, tableStem(boxes.at(candidate).title));
+            const int strength = namingStrength(attribute.name, tableStem(boxes.at(candidate).title));
             if (strength > best) {
                 best = strength;
                 named = candidate;
             }
         }
         if (named != other || keyOfAnother(column) ||
-            (best < kSpelled && spelledOffTheLine(boxes, column, box, among)))
+            (best < kSpelled && spelledOffTheLine(boxes, attribute.name, box, among)))
             continue;
         return true;
     }

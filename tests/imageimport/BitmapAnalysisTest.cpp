@@ -452,6 +452,15 @@ private slots:
         row("a name the column only begins", {"x", "ProductModel"}, "ProductID", -1);
         row("a schema in brackets", {"x", "[pay].[employee]"}, "emp_employee_id", 1);
         row("names of three letters name nothing", {"x", "tax"}, "tax_id", -1);
+        // A name stands in a column as its words: from a word's start to a word's end or a key's ending.
+        row("a name inside a word", {"x", "Sales.Orders"}, "Border", -1, "geography");
+        row("a name that begins a longer word", {"x", "Sales.Orders"}, "OrderedOuters", -1);
+        row("a name ending in the middle of a word", {"x", "Sales.Orders"}, "ReorderLevel", -1);
+        row("a name as a word before the key's", {"x", "Sales.Orders"}, "BackorderOrderID", 1);
+        row("a name between separators before a surrogate key", {"x", "customer"}, "cs_bill_customer_sk", 1);
+        row("a plural name as a word", {"x", "order"}, "parent_orders_ref", 1);
+        row("the own table's key names no other", {"Purchasing.PurchaseOrders", "Sales.Orders"},
+            "PurchaseOrderID", -1);
         // "title:key" gives a box its first column; "~" puts a box off the line.
         row("the key of a third box on the line is not told",
             {"x", "Person.BusinessEntity:BusinessEntityID", "Sales.SalesPerson:BusinessEntityID"},
