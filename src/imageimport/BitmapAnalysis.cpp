@@ -15,6 +15,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -804,6 +805,90 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
     return kept;
 }
 
+namespace {
+
+// How near a line must come to a box to end at it: the band around its rectangle, outside which a line
+// belongs to no box, and the inside beyond which it would be in the box (its outline lies between).
+constexpr double kTouchBand = 14;
+constexpr double kTouchInner = 6;
+// The corner of an outline, where a line that runs along one side comes out past the other: no line ends
+// there, its end symbol being centred on a slot away from the corners.
+constexpr double kTouchCorner = kCornerReach;
+// The widest end a line has at an outline: a crow's foot spans 0.7 of the 14-unit end symbol, plus the pen
+// and the cleaning's growth; twice the symbol's size leaves room for a picture drawn larger. A line that
+// runs along a side lies beside it for the side's length.
+constexpr int kWidestEnd = 28;
+
+// Right next to a box's zone (its rectangle grown by 3, which the search leaves out): the zone's pixel
+// beside it and one of the cleaning's growth. A line of our canvas ends on the outline, so in this reach.
+constexpr double kContactReach = 5;
+
+// Where a pixel of a line in a box's band lies: on which side (0 left, 1 right, 2 top, 3 bottom; 4 to 7 the
+// same sides right next to the box's zone) and how far along it; side -1 outside the band, inside the box,
+// or beyond the corners.
+std::pair<int, int> bandSide(const QRectF& box, QPoint p)
+{
+    const QRectF band = grownBy(box, kTouchBand);
+    const QRectF inner = grownBy(box, -kTouchInner);
+    const double x = p.x();
+    const double y = p.y();
+    if (x < band.left() || x > band.right() || y < band.top() || y > band.bottom() ||
+        (x >= inner.left() && x <= inner.right() && y >= inner.top() && y <= inner.bottom()))
+        return {-1, 0};
+    const int contact = grownBy(box, kContactReach).contains(QPointF(p)) ? 4 : 0;
+    if (y >= box.top() + kTouchCorner && y <= box.bottom() - kTouchCorner)
+        return {contact + (x < box.center().x() ? 0 : 1), p.y()};
+    if (x >= box.left() + kTouchCorner && x <= box.right() - kTouchCorner)
+        return {contact + (y < box.center().y() ? 2 : 3), p.x()};
+    return {-1, 0};
+}
+
+// Whether one line's pixels beside one side hold an end: a run of them, without a gap of more than two
+// pixels, no wider than a line's end.
+bool holdsAnEnd(std::vector<int> along)
+{
+    if (along.empty())
+        return false;
+    std::sort(along.begin(), along.end());
+    size_t start = 0;
+    for (size_t i = 1; i <= along.size(); ++i) {
+        if (i < along.size() && along[i] - along[i - 1] <= 2)
+            continue;
+        if (along[i - 1] - along[start] <= kWidestEnd)
+            return true;
+        start = i;
+    }
+    return false;
+}
+
+// A line's pixels in one box's band, by side (bandSide), along it.
+using SidePixels = std::array<std::vector<int>, 8>;
+
+// A line that comes right up to the box is judged by its pixels there, where a line beside it that keeps
+// its distance does not blur its end; a line that stops short of the outline (another program's) by its
+// pixels in the band.
+bool stopsAt(const SidePixels& sides)
+{
+    const auto begin = sides.cbegin();
+    const bool contact =
+        std::any_of(begin + 4, sides.cend(), [](const std::vector<int>& side) { return !side.empty(); });
+    return contact ? std::any_of(begin + 4, sides.cend(), holdsAnEnd)
+                   : std::any_of(begin, begin + 4, holdsAnEnd);
+}
+
+} // namespace
+
+bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels)
+{
+    SidePixels sides;
+    for (const QPoint& p : pixels) {
+        const std::pair<int, int> side = bandSide(box, p);
+        if (side.first >= 0)
+            sides[size_t(side.first)].push_back(side.second);
+    }
+    return stopsAt(sides);
+}
+
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes)
 {
     return linksOfLines(findConnectorLines(bitmap, boxes), [](int, int, const QList<int>&) { return true; });
@@ -859,6 +944,9 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     std::vector<Stroke> strokes;
     std::vector<int> label(size_t(w) * size_t(h), -1);
     std::vector<QPoint> queue;
+    // The stroke's pixels in the band of each box it comes near, by the box's place in `near`.
+    QList<int> near;
+    std::vector<SidePixels> sides;
     const auto claim = claimUntaken(taken, w, [&pixels](int x, int y) { return pixels.at(x, y) == kInk; });
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -867,24 +955,29 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             const int id = int(strokes.size());
             strokes.emplace_back();
             Stroke& stroke = strokes.back();
+            near.clear();
+            sides.clear();
             walkRegion(QPoint(x, y), w, h, queue, claim, [&](QPoint p) {
                 label[size_t(p.y()) * w + p.x()] = id;
                 for (int m : cells[size_t(p.y() / kCell) * cellsX + p.x() / kCell]) {
-                    if (stroke.touched.contains(m))
+                    const std::pair<int, int> side = bandSide(boxes.at(m), p);
+                    if (side.first < 0)
                         continue;
-                    const QRectF& box = boxes.at(m);
-                    const QPointF point(p);
-                    const QRectF band = grownBy(box, 14);
-                    const QRectF inner = grownBy(box, -6);
-                    const bool inBand = point.x() >= band.left() && point.x() <= band.right()
-                                        && point.y() >= band.top() && point.y() <= band.bottom();
-                    const bool inInner = point.x() >= inner.left() && point.x() <= inner.right()
-                                         && point.y() >= inner.top() && point.y() <= inner.bottom();
-                    if (inBand && !inInner)
-                        stroke.touched.append(m);
+                    qsizetype at = near.indexOf(m);
+                    if (at < 0) {
+                        at = near.size();
+                        near.append(m);
+                        sides.emplace_back();
+                    }
+                    sides[size_t(at)][size_t(side.first)].push_back(side.second);
                 }
             });
             stroke.pixels = queue.size();
+            // A box the stroke only passes by, along its outline or beside it, is no end of it.
+            for (qsizetype k = 0; k < near.size(); ++k) {
+                if (stopsAt(sides[size_t(k)]))
+                    stroke.touched.append(near.at(k));
+            }
         }
     }
 
@@ -1166,7 +1259,7 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
     return false;
 }
 
-QRectF titleBandAbove(const QImage& bitmap, const QRectF& box)
+QRectF titleBandAbove(const QImage& bitmap, const QRectF& box, double leastHeight)
 {
     const int left = std::max(0, int(std::ceil(box.left())) + 4);
     const int right = std::min(bitmap.width() - 1, int(std::floor(box.right())) - 4);
@@ -1183,7 +1276,7 @@ QRectF titleBandAbove(const QImage& bitmap, const QRectF& box)
     while (y <= bottom && spans(y))
         ++y;
     const int firstInside = y;
-    while (y <= bottom && !spans(y))
+    while (y <= bottom && (!spans(y) || y - box.y() < leastHeight))
         ++y;
     if (y > bottom || y - firstInside < 6)
         return QRectF();

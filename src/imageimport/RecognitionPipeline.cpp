@@ -56,15 +56,34 @@ double enlargementFor(double letters, QSize thresholded)
     return factor < kLeastEnlargement ? 1.0 : factor;
 }
 
-// Stage: title band. One box per rectangle, with the band its header rule marks off.
+// A band much lower than the picture's usual one: its rule was found in the title's own letters.
+constexpr double kLowBand = 0.75;
+
+// Stage: title band. One box per rectangle, with the band its header rule marks off. The canvas draws every
+// header at one height: a band far lower than the usual one ends in a title as wide as its box, whose
+// letters fill a row of the working bitmap; its rule is looked for below that.
 QList<RecognizedBox> boxesWithTitleBands(const QImage& bitmap, const QList<QRectF>& rects)
 {
     QList<RecognizedBox> boxes;
+    std::vector<double> heights;
     for (const QRectF& r : rects) {
         RecognizedBox box;
         box.box = r;
         box.header = titleBandAbove(bitmap, r);
+        if (!box.header.isNull())
+            heights.push_back(box.header.height());
         boxes.append(box);
+    }
+    if (heights.empty())
+        return boxes;
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    const double least = kLowBand * heights[heights.size() / 2];
+    for (RecognizedBox& box : boxes) {
+        if (box.header.isNull() || box.header.height() >= least)
+            continue;
+        const QRectF lower = titleBandAbove(bitmap, box.box, least);
+        if (!lower.isNull())
+            box.header = lower;
     }
     return boxes;
 }
