@@ -114,29 +114,20 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("held out: scale-model retailer, screenshot dark 100 %|column names"),
         // Zoomed out to 50 %, 11 of 14 underscored titles read back, under the floor of 80 %.
         QStringLiteral("held out: web shop sales, screenshot light 50 %|titles"),
-        // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, and lines
-        // that pass close by a box, give links or lose them; titles whose schema the engine misreads; titles
-        // of a view at half size that the canvas reader's scale fit misses.
+        // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, where a
+        // column that is the key of several tables names the wrong one of them; titles whose schema the
+        // engine misreads; titles of a view at half size that the canvas reader's scale fit misses.
         QStringLiteral("tuned: manufacturing company, SVG export|titles"),
         QStringLiteral("tuned: manufacturing company, SVG export|column names"),
         QStringLiteral("tuned: manufacturing company, SVG export|types"),
-        QStringLiteral("tuned: manufacturing company, PNG export|titles"),
-        QStringLiteral("tuned: manufacturing company, PNG export|column names"),
-        QStringLiteral("tuned: manufacturing company, PNG export|types"),
         QStringLiteral("tuned: manufacturing company, PNG export|invented links"),
-        QStringLiteral("tuned: manufacturing company, screenshot light 100 %|titles"),
-        QStringLiteral("tuned: manufacturing company, screenshot light 100 %|column names"),
-        QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|titles"),
-        QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|column names"),
         QStringLiteral("tuned: manufacturing company, screenshot light 50 %|titles"),
         QStringLiteral("tuned: manufacturing company, screenshot dark 50 %|titles"),
         QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
-        QStringLiteral("tuned: larger decision-support benchmark, PNG export|invented links"),
         QStringLiteral("held out: wholesale importers, SVG export|titles"),
         QStringLiteral("held out: wholesale importers, SVG export|column names"),
         QStringLiteral("held out: wholesale importers, SVG export|types"),
         QStringLiteral("held out: wholesale importers, PNG export|titles"),
-        QStringLiteral("held out: wholesale importers, PNG export|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot light 100 %|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot dark 100 %|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot light 50 %|titles"),
