@@ -131,15 +131,10 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("held out: wholesale importers, screenshot light 100 %|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot dark 100 %|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot light 50 %|titles"),
-        // One line that runs by a box read as a link (as on main before).
-        QStringLiteral("held out: hospital, PNG export|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot dark 50 %|titles"),
         // Long names in mixed case: a small l read as a capital I in one title (DWBuiIdVersion), an O
-        // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in a tenth of the columns.
+        // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in some columns.
         QStringLiteral("held out: bicycle data warehouse, SVG export|titles"),
-        QStringLiteral("held out: bicycle data warehouse, SVG export|column names"),
-        QStringLiteral("held out: bicycle data warehouse, PNG export|titles"),
-        QStringLiteral("held out: bicycle data warehouse, PNG export|column names"),
         QStringLiteral("held out: bicycle data warehouse, screenshot dark 100 %|titles"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
