@@ -111,7 +111,6 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         // addressline1l), on a sample added as a check after the reading was last worked on.
         QStringLiteral("held out: scale-model retailer, SVG export|column names"),
         QStringLiteral("held out: scale-model retailer, PNG export|column names"),
-        QStringLiteral("held out: scale-model retailer, screenshot dark 100 %|column names"),
         // Zoomed out to 50 %, 11 of 14 underscored titles read back, under the floor of 80 %.
         QStringLiteral("held out: web shop sales, screenshot light 50 %|titles"),
         // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, where a
@@ -128,14 +127,11 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("held out: wholesale importers, SVG export|column names"),
         QStringLiteral("held out: wholesale importers, SVG export|types"),
         QStringLiteral("held out: wholesale importers, PNG export|titles"),
-        QStringLiteral("held out: wholesale importers, screenshot light 100 %|invented links"),
-        QStringLiteral("held out: wholesale importers, screenshot dark 100 %|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot light 50 %|titles"),
         QStringLiteral("held out: wholesale importers, screenshot dark 50 %|titles"),
         // Long names in mixed case: a small l read as a capital I in one title (DWBuiIdVersion), an O
         // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in some columns.
         QStringLiteral("held out: bicycle data warehouse, SVG export|titles"),
-        QStringLiteral("held out: bicycle data warehouse, screenshot dark 100 %|titles"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }
