@@ -15,6 +15,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -386,7 +387,9 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     return cuts;
 }
 
-// Whether two stems differ by at most one letter changed, added or dropped.
+// Whether two stems differ by at most one letter changed, added or dropped. A letter more or less in
+// front is another word, no misreading ("border" is no "order"): a name's first letter, a capital or one
+// after a separator, is read apart from the others.
 bool withinOneEdit(const QString& a, const QString& b)
 {
     if (a == b)
@@ -396,6 +399,8 @@ bool withinOneEdit(const QString& a, const QString& b)
     qsizetype i = 0;
     while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
         ++i;
+    if (i == 0 && a.size() != b.size())
+        return false;
     const QStringView restA = QStringView(a).mid(i + (a.size() >= b.size() ? 1 : 0));
     const QStringView restB = QStringView(b).mid(i + (b.size() >= a.size() ? 1 : 0));
     return restA == restB;
@@ -800,6 +805,90 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
     return kept;
 }
 
+namespace {
+
+// How near a line must come to a box to end at it: the band around its rectangle, outside which a line
+// belongs to no box, and the inside beyond which it would be in the box (its outline lies between).
+constexpr double kTouchBand = 14;
+constexpr double kTouchInner = 6;
+// The corner of an outline, where a line that runs along one side comes out past the other: no line ends
+// there, its end symbol being centred on a slot away from the corners.
+constexpr double kTouchCorner = kCornerReach;
+// The widest end a line has at an outline: a crow's foot spans 0.7 of the 14-unit end symbol, plus the pen
+// and the cleaning's growth; twice the symbol's size leaves room for a picture drawn larger. A line that
+// runs along a side lies beside it for the side's length.
+constexpr int kWidestEnd = 28;
+
+// Right next to a box's zone (its rectangle grown by 3, which the search leaves out): the zone's pixel
+// beside it and one of the cleaning's growth. A line of our canvas ends on the outline, so in this reach.
+constexpr double kContactReach = 5;
+
+// Where a pixel of a line in a box's band lies: on which side (0 left, 1 right, 2 top, 3 bottom; 4 to 7 the
+// same sides right next to the box's zone) and how far along it; side -1 outside the band, inside the box,
+// or beyond the corners.
+std::pair<int, int> bandSide(const QRectF& box, QPoint p)
+{
+    const QRectF band = grownBy(box, kTouchBand);
+    const QRectF inner = grownBy(box, -kTouchInner);
+    const double x = p.x();
+    const double y = p.y();
+    if (x < band.left() || x > band.right() || y < band.top() || y > band.bottom() ||
+        (x >= inner.left() && x <= inner.right() && y >= inner.top() && y <= inner.bottom()))
+        return {-1, 0};
+    const int contact = grownBy(box, kContactReach).contains(QPointF(p)) ? 4 : 0;
+    if (y >= box.top() + kTouchCorner && y <= box.bottom() - kTouchCorner)
+        return {contact + (x < box.center().x() ? 0 : 1), p.y()};
+    if (x >= box.left() + kTouchCorner && x <= box.right() - kTouchCorner)
+        return {contact + (y < box.center().y() ? 2 : 3), p.x()};
+    return {-1, 0};
+}
+
+// Whether one line's pixels beside one side hold an end: a run of them, without a gap of more than two
+// pixels, no wider than a line's end.
+bool holdsAnEnd(std::vector<int> along)
+{
+    if (along.empty())
+        return false;
+    std::sort(along.begin(), along.end());
+    size_t start = 0;
+    for (size_t i = 1; i <= along.size(); ++i) {
+        if (i < along.size() && along[i] - along[i - 1] <= 2)
+            continue;
+        if (along[i - 1] - along[start] <= kWidestEnd)
+            return true;
+        start = i;
+    }
+    return false;
+}
+
+// A line's pixels in one box's band, by side (bandSide), along it.
+using SidePixels = std::array<std::vector<int>, 8>;
+
+// A line that comes right up to the box is judged by its pixels there, where a line beside it that keeps
+// its distance does not blur its end; a line that stops short of the outline (another program's) by its
+// pixels in the band.
+bool stopsAt(const SidePixels& sides)
+{
+    const auto begin = sides.cbegin();
+    const bool contact =
+        std::any_of(begin + 4, sides.cend(), [](const std::vector<int>& side) { return !side.empty(); });
+    return contact ? std::any_of(begin + 4, sides.cend(), holdsAnEnd)
+                   : std::any_of(begin, begin + 4, holdsAnEnd);
+}
+
+} // namespace
+
+bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels)
+{
+    SidePixels sides;
+    for (const QPoint& p : pixels) {
+        const std::pair<int, int> side = bandSide(box, p);
+        if (side.first >= 0)
+            sides[size_t(side.first)].push_back(side.second);
+    }
+    return stopsAt(sides);
+}
+
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes)
 {
     return linksOfLines(findConnectorLines(bitmap, boxes), [](int, int, const QList<int>&) { return true; });
@@ -855,6 +944,9 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     std::vector<Stroke> strokes;
     std::vector<int> label(size_t(w) * size_t(h), -1);
     std::vector<QPoint> queue;
+    // The stroke's pixels in the band of each box it comes near, by the box's place in `near`.
+    QList<int> near;
+    std::vector<SidePixels> sides;
     const auto claim = claimUntaken(taken, w, [&pixels](int x, int y) { return pixels.at(x, y) == kInk; });
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -863,24 +955,29 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             const int id = int(strokes.size());
             strokes.emplace_back();
             Stroke& stroke = strokes.back();
+            near.clear();
+            sides.clear();
             walkRegion(QPoint(x, y), w, h, queue, claim, [&](QPoint p) {
                 label[size_t(p.y()) * w + p.x()] = id;
                 for (int m : cells[size_t(p.y() / kCell) * cellsX + p.x() / kCell]) {
-                    if (stroke.touched.contains(m))
+                    const std::pair<int, int> side = bandSide(boxes.at(m), p);
+                    if (side.first < 0)
                         continue;
-                    const QRectF& box = boxes.at(m);
-                    const QPointF point(p);
-                    const QRectF band = grownBy(box, 14);
-                    const QRectF inner = grownBy(box, -6);
-                    const bool inBand = point.x() >= band.left() && point.x() <= band.right()
-                                        && point.y() >= band.top() && point.y() <= band.bottom();
-                    const bool inInner = point.x() >= inner.left() && point.x() <= inner.right()
-                                         && point.y() >= inner.top() && point.y() <= inner.bottom();
-                    if (inBand && !inInner)
-                        stroke.touched.append(m);
+                    qsizetype at = near.indexOf(m);
+                    if (at < 0) {
+                        at = near.size();
+                        near.append(m);
+                        sides.emplace_back();
+                    }
+                    sides[size_t(at)][size_t(side.first)].push_back(side.second);
                 }
             });
             stroke.pixels = queue.size();
+            // A box the stroke only passes by, along its outline or beside it, is no end of it.
+            for (qsizetype k = 0; k < near.size(); ++k) {
+                if (stopsAt(sides[size_t(k)]))
+                    stroke.touched.append(near.at(k));
+            }
         }
     }
 
@@ -993,27 +1090,77 @@ QString tableStem(const QString& title)
 // The strength of a column that spells a table's name, above any name held inside a column.
 constexpr int kSpelled = 1000;
 
-// How strongly a column's stem names a table's: the same stem, or one the engine misread by a letter
-// ("stoff_id" for staff), most; a table's stem inside the column's ("PS_PARTKEY" for PART) by its length;
-// 0 when it does not name it. Stems of fewer than four letters name nothing: too many columns hold them.
-int namingStrength(const QString& column, const QString& table)
+// Whether a table's stem stands in a column's name as words of it: from the start of one of its words
+// ("Order" in "BackorderOrderID", "customer" in "cs_bill_customer_sk", "PART" in "PS_PARTKEY") to the end
+// of a word, with a plural's "s", or to a key's ending. Inside a word it is part of another word, no
+// name: "Border", "ReorderLevel" and "OrderedOuters" name no Orders table.
+bool holdsAsWords(const QString& name, const QString& table)
+{
+    // The endings a key column's name takes after the table it names: an id, a key, a surrogate key, a
+    // number, a code.
+    static const QStringList keyEndings = {QStringLiteral("id"),  QStringLiteral("key"),
+                                           QStringLiteral("sk"),  QStringLiteral("no"),
+                                           QStringLiteral("num"), QStringLiteral("code")};
+    QString plain;
+    std::vector<bool> begins;
+    std::vector<bool> ends;
+    const auto kindAt = [&name](qsizetype i) {
+        if (i < 0 || i >= name.size() || !name.at(i).isLetterOrNumber())
+            return 0;
+        return name.at(i).isUpper() ? 2 : 1;
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const int kind = kindAt(i);
+        if (kind == 0)
+            continue;
+        const int before = kindAt(i - 1);
+        const int after = kindAt(i + 1);
+        // A word begins after a separator, at a capital after a small letter, or at the last capital of a
+        // run that a small letter follows ("XMLParser"); it ends before the next one begins.
+        begins.push_back(before == 0 || (kind == 2 && before == 1) ||
+                         (kind == 2 && before == 2 && after == 1));
+        ends.push_back(after == 0 || (kind == 1 && after == 2) ||
+                       (kind == 2 && after == 2 && kindAt(i + 2) == 1));
+        plain += name.at(i).toLower();
+    }
+    for (qsizetype at = plain.indexOf(table); at >= 0; at = plain.indexOf(table, at + 1)) {
+        const qsizetype last = at + table.size() - 1;
+        if (!begins[size_t(at)])
+            continue;
+        if (ends[size_t(last)] ||
+            (last + 1 < plain.size() && plain.at(last + 1) == QLatin1Char('s') && ends[size_t(last + 1)]))
+            return true;
+        const QStringView rest = QStringView(plain).mid(last + 1);
+        if (std::any_of(keyEndings.cbegin(), keyEndings.cend(),
+                        [&rest](const QString& ending) { return rest.startsWith(ending); }))
+            return true;
+    }
+    return false;
+}
+
+// How strongly a column names a table by its stem: the same stem, or one the engine misread by a letter
+// ("stoff_id" for staff), most; a table's stem held as words of the column's name ("PS_PARTKEY" for PART)
+// by its length; 0 when it does not name it. Stems of fewer than four letters name nothing: too many
+// columns hold them.
+int namingStrength(const QString& name, const QString& table)
 {
     constexpr int kLeastStem = 4;
+    const QString column = matchStem(name);
     if (column.size() < kLeastStem || table.size() < kLeastStem)
         return 0;
     if (withinOneEdit(column, table))
         return kSpelled + int(table.size());
-    return column.contains(table) ? int(table.size()) : 0;
+    return holdsAsWords(name, table) ? int(table.size()) : 0;
 }
 
 // A column that spells a table's whole name refers to that table: where that table's box is not on the
 // line, a shorter name inside the column ("Product" in "ProductModelID") names none of the line's.
-bool spelledOffTheLine(const QList<RecognizedBox>& boxes, const QString& column, int box,
+bool spelledOffTheLine(const QList<RecognizedBox>& boxes, const QString& name, int box,
                        const QList<int>& among)
 {
     for (int candidate = 0; candidate < boxes.size(); ++candidate) {
         if (candidate != box && !among.contains(candidate) &&
-            namingStrength(column, tableStem(boxes.at(candidate).title)) >= kSpelled)
+            namingStrength(name, tableStem(boxes.at(candidate).title)) >= kSpelled)
             return true;
     }
     return false;
@@ -1086,28 +1233,33 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
                    matchStem(rows.first().name) == column;
         });
     };
+    const QString own = tableStem(boxes.at(box).title);
     for (const RecognizedAttribute& attribute : boxes.at(box).attributes) {
+        // A column that spells its own table's name is that table's key ("PurchaseOrderID" of
+        // PurchaseOrders): it names no other table, however much of it another's name is.
+        if (namingStrength(attribute.name, own) >= kSpelled)
+            continue;
         const QString column = matchStem(attribute.name);
         int best = 0;
         int named = -1;
         for (int candidate : among) {
             if (candidate == box || !canHoldKeyOf(attribute, boxes.at(candidate)))
                 continue;
-            const int strength = namingStrength(column, tableStem(boxes.at(candidate).title));
+            const int strength = namingStrength(attribute.name, tableStem(boxes.at(candidate).title));
             if (strength > best) {
                 best = strength;
                 named = candidate;
             }
         }
         if (named != other || keyOfAnother(column) ||
-            (best < kSpelled && spelledOffTheLine(boxes, column, box, among)))
+            (best < kSpelled && spelledOffTheLine(boxes, attribute.name, box, among)))
             continue;
         return true;
     }
     return false;
 }
 
-QRectF titleBandAbove(const QImage& bitmap, const QRectF& box)
+QRectF titleBandAbove(const QImage& bitmap, const QRectF& box, double leastHeight)
 {
     const int left = std::max(0, int(std::ceil(box.left())) + 4);
     const int right = std::min(bitmap.width() - 1, int(std::floor(box.right())) - 4);
@@ -1124,7 +1276,7 @@ QRectF titleBandAbove(const QImage& bitmap, const QRectF& box)
     while (y <= bottom && spans(y))
         ++y;
     const int firstInside = y;
-    while (y <= bottom && !spans(y))
+    while (y <= bottom && (!spans(y) || y - box.y() < leastHeight))
         ++y;
     if (y > bottom || y - firstInside < 6)
         return QRectF();

@@ -60,6 +60,10 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
 // The lines themselves: for each, the indices of the boxes it touches (two or more, ascending), in
 // the order the lines were found.
 QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes);
+// Whether a line stops at a box, given its pixels: those in the box's band (its rectangle grown by 14,
+// less the rectangle shrunk by 6) meet one side, away from the corners, over no more than an end's width.
+// A line that lies along a side, or comes near only at a corner, runs on past the box.
+bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels);
 // The links of lines: every pair of boxes a line touches, once, from the smaller index to the larger;
 // of a line across three boxes or more, only the pairs that `related` accepts (given the line's boxes).
 QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
@@ -71,7 +75,9 @@ double typicalLetterHeight(const QImage& thresholded);
 // title, the first row below the outline whose ink spans nearly the whole inside (text never does, for
 // the gaps between its letters). Null without such a rule in the upper half. Taken from the box itself,
 // it holds at any scale, where a band of fixed height reaches into the first rows of a small picture.
-QRectF titleBandAbove(const QImage& bitmap, const QRectF& box);
+// Rows above `leastHeight` from the box's top hold no rule (a title as wide as its box, whose grown letters
+// fill a row).
+QRectF titleBandAbove(const QImage& bitmap, const QRectF& box, double leastHeight = 0);
 // Whether a column of box `box` names box `other`, of the boxes `among` (a line's): the one whose table
 // name, its schema left out, the column's stem spells (within a letter misread, "stoff_id" for staff) or
 // holds, the longest such name winning ("ProductModelID" names ProductModel, not Product); a column whose

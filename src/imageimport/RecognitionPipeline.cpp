@@ -56,15 +56,36 @@ double enlargementFor(double letters, QSize thresholded)
     return factor < kLeastEnlargement ? 1.0 : factor;
 }
 
-// Stage: title band. One box per rectangle, with the band its header rule marks off.
-QList<RecognizedBox> boxesWithTitleBands(const QImage& bitmap, const QList<QRectF>& rects)
+// A band much lower than the picture's usual one: its rule was found in the title's own letters.
+constexpr double kLowBand = 0.75;
+
+// Stage: title band. One box per rectangle, with the band its header rule marks off. The canvas draws every
+// header at one height: a band far lower than the usual one ends in a title as wide as its box, whose
+// letters fill a row of the working bitmap; its rule is looked for below that, and taken where it ends as
+// low as the usual band. Only in a picture analysed at its own size (`lookBelow`): in an enlarged copy the
+// engine reads such titles poorly, and their misread texts beside the canvas reader's put it off for all.
+QList<RecognizedBox> boxesWithTitleBands(const QImage& bitmap, const QList<QRectF>& rects, bool lookBelow)
 {
     QList<RecognizedBox> boxes;
+    std::vector<double> heights;
     for (const QRectF& r : rects) {
         RecognizedBox box;
         box.box = r;
         box.header = titleBandAbove(bitmap, r);
+        if (!box.header.isNull())
+            heights.push_back(box.header.height());
         boxes.append(box);
+    }
+    if (heights.empty() || !lookBelow)
+        return boxes;
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    const double least = kLowBand * heights[heights.size() / 2];
+    for (RecognizedBox& box : boxes) {
+        if (box.header.isNull() || box.header.height() >= least)
+            continue;
+        const QRectF lower = titleBandAbove(bitmap, box.box, least);
+        if (!lower.isNull() && lower.height() <= least / (kLowBand * kLowBand))
+            box.header = lower;
     }
     return boxes;
 }
@@ -299,7 +320,7 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
         return false;
     RecognitionResult found = result;
     // Title band.
-    found.boxes = boxesWithTitleBands(bitmap, rects);
+    found.boxes = boxesWithTitleBands(bitmap, rects, factor == 1.0);
     // OCR and assignment: from the picture at its own size (the OCR layer enlarges it once, as it needs).
     readBoxTexts(found, readable, bitmap, rects, letters * factor);
     // Names mended from the other boxes: a key's underline hides a character now and then.

@@ -297,6 +297,93 @@ private slots:
         QCOMPARE(linkPairs(result), (LinkPairs {{0, 1}}));
     }
 
+    // Whether a line ends at a box (100, 100, 200 x 100), from its pixels: it meets a side over no more than
+    // an end's width; one that lies along a side, or passes a corner along the outline, runs on past it.
+    void lineStopsAtBox_data()
+    {
+        QTest::addColumn<QList<QLine>>("lines");
+        QTest::addColumn<bool>("stops");
+        using L = QList<QLine>;
+        QTest::newRow("an end at a side") << L{QLine(150, 0, 150, 97)} << true;
+        QTest::newRow("a crow's foot at a side")
+            << L{QLine(150, 0, 150, 97), QLine(150, 83, 145, 97), QLine(150, 83, 155, 97)} << true;
+        QTest::newRow("an end stopping short of the outline") << L{QLine(150, 0, 150, 88)} << true;
+        QTest::newRow("a line along a side") << L{QLine(0, 98, 400, 98)} << false;
+        QTest::newRow("a line along the outline, out past a corner") << L{QLine(98, 0, 98, 300)} << false;
+        QTest::newRow("a line coming out at a corner only") << L{QLine(98, 205, 98, 300)} << false;
+        QTest::newRow("a line beside a side, keeping its distance") << L{QLine(0, 90, 400, 90)} << false;
+        QTest::newRow("an end beside a line that keeps its distance")
+            << L{QLine(150, 0, 150, 97), QLine(0, 90, 400, 90)} << true;
+    }
+    void lineStopsAtBox()
+    {
+        QFETCH(QList<QLine>, lines);
+        QFETCH(bool, stops);
+        QList<QPoint> pixels;
+        for (const QLine& line : std::as_const(lines)) {
+            const int steps = std::max(std::abs(line.dx()), std::abs(line.dy()));
+            for (int k = 0; k <= steps; ++k)
+                pixels.append(QPoint(line.x1() + line.dx() * k / std::max(steps, 1),
+                                     line.y1() + line.dy() * k / std::max(steps, 1)));
+        }
+        QCOMPARE(::lineStopsAtBox(QRectF(100, 100, 200, 100), pixels), stops);
+    }
+
+    // A line between two boxes that runs along the outline of a third, or close beside it: the third is
+    // none of its ends. Along the outline, the line's pieces come out at the third's corners and link
+    // nothing (which box each joins cannot be told); beside it, the line still links the two it joins.
+    void lineByAThirdBox_data()
+    {
+        QTest::addColumn<int>("runAt");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("along the outline") << 100 << false;
+        QTest::newRow("beside the outline") << 250 + 10 << true;
+    }
+    void lineByAThirdBox()
+    {
+        QFETCH(int, runAt);
+        QFETCH(bool, linked);
+        const QRect left(20, 300, 150, 100), middle(300, 100, 150, 150), right(600, 300, 150, 100);
+        const QImage picture = drawingWithText(QSize(800, 450), {left, middle, right},
+                                               {QLine(170, 350, 230, 350), QLine(230, 350, 230, runAt),
+                                                QLine(230, runAt, 520, runAt), QLine(520, runAt, 520, 350),
+                                                QLine(520, 350, 600, 350)});
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QCOMPARE(result.boxes.size(), 3);
+        QList<QPair<int, int>> joined;
+        for (const RecognizedLink& link : std::as_const(result.links)) {
+            const int a = int(result.boxes.at(link.from).box.x() + 50);
+            const int b = int(result.boxes.at(link.to).box.x() + 50);
+            joined.append({std::min(a, b) / 100, std::max(a, b) / 100});
+        }
+        QCOMPARE(joined, linked ? (QList<QPair<int, int>>{{0, 6}}) : (QList<QPair<int, int>>{}));
+    }
+
+    // A title as wide as its box: grown, its letters fill a row, which is no header rule; every header
+    // of one picture is drawn as high.
+    void titleAsWideAsItsBox()
+    {
+        QImage picture(500, 300, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setPen(QPen(Qt::black, 1));
+            for (int x : {40, 260}) {
+                painter.drawRect(QRect(x, 40, 180, 150));
+                painter.drawLine(x, 64, x + 180, 64);
+            }
+            painter.fillRect(QRect(100, 50, 60, 7), Qt::black);
+            painter.fillRect(QRect(266, 50, 168, 7), Qt::black);
+        }
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QCOMPARE(result.boxes.size(), 2);
+        for (const RecognizedBox& box : std::as_const(result.boxes))
+            QVERIFY2(std::abs(box.header.bottom() - 64) <= 2,
+                     qPrintable(QString::number(box.header.bottom())));
+    }
+
     // A picture of the dark theme: the text reader gets the dark-on-light picture the shapes were found
     // in. Given the picture as it is, its eraser took the dark ground with the light text on it.
     void darkPictureIsReadDarkOnLight()
@@ -452,6 +539,15 @@ private slots:
         row("a name the column only begins", {"x", "ProductModel"}, "ProductID", -1);
         row("a schema in brackets", {"x", "[pay].[employee]"}, "emp_employee_id", 1);
         row("names of three letters name nothing", {"x", "tax"}, "tax_id", -1);
+        // A name stands in a column as its words: from a word's start to a word's end or a key's ending.
+        row("a name inside a word", {"x", "Sales.Orders"}, "Border", -1, "geography");
+        row("a name that begins a longer word", {"x", "Sales.Orders"}, "OrderedOuters", -1);
+        row("a name ending in the middle of a word", {"x", "Sales.Orders"}, "ReorderLevel", -1);
+        row("a name as a word before the key's", {"x", "Sales.Orders"}, "BackorderOrderID", 1);
+        row("a name between separators before a surrogate key", {"x", "customer"}, "cs_bill_customer_sk", 1);
+        row("a plural name as a word", {"x", "order"}, "parent_orders_ref", 1);
+        row("the own table's key names no other", {"Purchasing.PurchaseOrders", "Sales.Orders"},
+            "PurchaseOrderID", -1);
         // "title:key" gives a box its first column; "~" puts a box off the line.
         row("the key of a third box on the line is not told",
             {"x", "Person.BusinessEntity:BusinessEntityID", "Sales.SalesPerson:BusinessEntityID"},

@@ -111,45 +111,27 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         // addressline1l), on a sample added as a check after the reading was last worked on.
         QStringLiteral("held out: scale-model retailer, SVG export|column names"),
         QStringLiteral("held out: scale-model retailer, PNG export|column names"),
-        QStringLiteral("held out: scale-model retailer, screenshot dark 100 %|column names"),
         // Zoomed out to 50 %, 11 of 14 underscored titles read back, under the floor of 80 %.
         QStringLiteral("held out: web shop sales, screenshot light 50 %|titles"),
-        // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, and lines
-        // that pass close by a box, give links or lose them; titles whose schema the engine misreads; titles
-        // of a view at half size that the canvas reader's scale fit misses.
+        // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, where a
+        // column that is the key of several tables names the wrong one of them; titles whose schema the
+        // engine misreads; titles of a view at half size that the canvas reader's scale fit misses.
         QStringLiteral("tuned: manufacturing company, SVG export|titles"),
         QStringLiteral("tuned: manufacturing company, SVG export|column names"),
         QStringLiteral("tuned: manufacturing company, SVG export|types"),
-        QStringLiteral("tuned: manufacturing company, PNG export|titles"),
-        QStringLiteral("tuned: manufacturing company, PNG export|column names"),
-        QStringLiteral("tuned: manufacturing company, PNG export|types"),
         QStringLiteral("tuned: manufacturing company, PNG export|invented links"),
-        QStringLiteral("tuned: manufacturing company, screenshot light 100 %|titles"),
-        QStringLiteral("tuned: manufacturing company, screenshot light 100 %|column names"),
-        QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|titles"),
-        QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|column names"),
         QStringLiteral("tuned: manufacturing company, screenshot light 50 %|titles"),
         QStringLiteral("tuned: manufacturing company, screenshot dark 50 %|titles"),
         QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
-        QStringLiteral("tuned: larger decision-support benchmark, PNG export|invented links"),
         QStringLiteral("held out: wholesale importers, SVG export|titles"),
         QStringLiteral("held out: wholesale importers, SVG export|column names"),
         QStringLiteral("held out: wholesale importers, SVG export|types"),
         QStringLiteral("held out: wholesale importers, PNG export|titles"),
-        QStringLiteral("held out: wholesale importers, PNG export|invented links"),
-        QStringLiteral("held out: wholesale importers, screenshot light 100 %|invented links"),
-        QStringLiteral("held out: wholesale importers, screenshot dark 100 %|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot light 50 %|titles"),
-        // One line that runs by a box read as a link (as on main before).
-        QStringLiteral("held out: hospital, PNG export|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot dark 50 %|titles"),
         // Long names in mixed case: a small l read as a capital I in one title (DWBuiIdVersion), an O
-        // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in a tenth of the columns.
+        // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in some columns.
         QStringLiteral("held out: bicycle data warehouse, SVG export|titles"),
-        QStringLiteral("held out: bicycle data warehouse, SVG export|column names"),
-        QStringLiteral("held out: bicycle data warehouse, PNG export|titles"),
-        QStringLiteral("held out: bicycle data warehouse, PNG export|column names"),
-        QStringLiteral("held out: bicycle data warehouse, screenshot dark 100 %|titles"),
         // Check samples, never tuned on. A key row named ID read as 1D in the dark (4 tables), s_ID as s_ID_.
         QStringLiteral("check: university courses, screenshot dark 100 %|column names"),
         // A line read between results and sprintResults, which share no relationship.
