@@ -850,11 +850,12 @@ namespace {
 
 // The characters the engine takes for one another in our canvas font, each with the characters it may
 // stand for: a 1 among small letters is read as i or l (its flag and foot are a pixel's shade at 100 %),
-// a 6 as é, an 8 as s, a dotted 0 as O, a c as e, an f as F or #. Characters outside the template set
-// (é, |, !, #) are drawn as nothing when the engine's reading is scored.
+// the footed l as L and a camelCase word's L as l, a 6 as é, an 8 as s, a dotted 0 as O, a c as e, an f
+// as F or #. Characters outside the template set (é, |, !, #) are drawn as nothing when the engine's
+// reading is scored.
 QString lookAlikesOf(QChar c)
 {
-    static const QString ones = QStringLiteral("1ilIj");
+    static const QString ones = QStringLiteral("1ilIjL");
     if (ones.contains(c) || c == QLatin1Char('|') || c == QLatin1Char('!'))
         return ones;
     if (c == QLatin1Char('6') || c == QChar(0xe9))
@@ -876,6 +877,14 @@ constexpr double kWordFits = 0.93;
 // A look-alike replaces the engine's character only when the word then fits better by this much: the
 // shades of one cell in a line of several.
 constexpr double kWordGain = 0.01;
+// A digit read between two letters of a word (quantity0rdered, address1ine) breaks the word's run of
+// letters, which names seldom do (md5sum); a letter there needs only to fit the shapes better, by any
+// margin: in a long word the one cell's shade is a few thousandths of the whole.
+bool digitBetweenLetters(const QString& read, qsizetype i, QChar replacement)
+{
+    return read.at(i).isDigit() && replacement.isLetter() && i > 0 && i + 1 < read.size() &&
+           read.at(i - 1).isLetter() && read.at(i + 1).isLetter();
+}
 // A reading that fits the canvas's plain font this well is read right: our rows read right fit at 0.99,
 // a character amiss costs some 0.03.
 constexpr double kWellRead = 0.985;
@@ -1113,11 +1122,18 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
                 }
             }
         }
+        bool restoresLetters = true;
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            if (chosen[i] != glyphs[i] && chosen[i] >= 0)
+                restoresLetters = restoresLetters &&
+                                  digitBetweenLetters(read, qsizetype(i), titleCharacters().at(chosen[i]));
+        }
+        const double gain = restoresLetters ? 0.0 : kWordGain;
         const bool shortened = read.size() < word.text.size();
         // A character outside the set that no look-alike replaced stays as the engine read it.
         const bool whole = std::find(chosen.cbegin(), chosen.cend(), -1) == chosen.cend();
         const bool better =
-            shortened ? score >= asRead + kWordGain : chosen != glyphs && score >= before + kWordGain;
+            shortened ? score >= asRead + kWordGain : chosen != glyphs && score > before + gain;
         if (whole && score >= kWordFits && better)
             word.text = textOf(chosen);
     }
