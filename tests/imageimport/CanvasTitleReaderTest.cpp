@@ -187,6 +187,53 @@ private slots:
         }
     }
 
+    // Long titles whose bands the cleaning grew a pixel or two (a dark theme's rule, a title drawn over a
+    // grid line): the bands' height tells the scale a few per cent off, a cell or more over thirty cells;
+    // the titles' widths tell it exactly, and a band that holds rows and no title does not pull it off.
+    void longTitlesInTallBands_data()
+    {
+        QTest::addColumn<double>("grownBy");
+        QTest::newRow("bands as found") << 0.0;
+        QTest::newRow("bands a pixel taller") << 1.0;
+        QTest::newRow("bands two pixels taller") << 2.0;
+    }
+    void longTitlesInTallBands()
+    {
+        QFETCH(double, grownBy);
+        const QStringList titles = {QStringLiteral("Shipping.ParcelCarrierAgreements"),
+                                    QStringLiteral("Ledger.JournalEntryAdjustments"),
+                                    QStringLiteral("Catalog.ProductVariantPrices"),
+                                    QStringLiteral("Shipping.Parcels"),
+                                    QStringLiteral("Billing.InvoiceLineTaxes"),
+                                    QStringLiteral("Catalog.Brands"),
+                                    QStringLiteral("Ledger.AccountingPeriods"),
+                                    QStringLiteral("Billing.CustomerStatements")};
+        QList<QRectF> bands;
+        QImage picture = drawnHeaders(titles + QStringList{QString()}, entityTitleFont(), 0.5,
+                                      QPointF(0.3, 0.2), 40, 215, &bands);
+        for (QRectF& band : bands)
+            band.setHeight(band.height() + grownBy);
+        // A box whose header was not found: its band holds two rows of names, wider than any title.
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            QPainterPath rows;
+            QFont font = entityRowFont(false, false);
+            font.setPointSizeF(font.pointSizeF() * 0.5);
+            const QFontMetricsF metrics(font);
+            const QRectF& last = bands.last();
+            rows.addText(last.left() + 3, last.top() + 2 + metrics.ascent(), font,
+                         QStringLiteral("CustomerStatementLineNumber     int"));
+            rows.addText(last.left() + 3, last.top() + 2 + metrics.ascent() + 6, font,
+                         QStringLiteral("CustomerStatementLineAmount decimal"));
+            painter.fillPath(rows, QColor(40, 40, 40));
+            bands.last().setHeight(bands.last().height() + 2);
+        }
+        const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands);
+        for (int i = 0; i < titles.size(); ++i)
+            QCOMPARE(readings.at(i).text, titles.at(i));
+    }
+
     // Titles large enough for the engine are left to it, and a band of another height than the others is
     // no header of this picture.
     void readsOnlyAtSmallScales()

@@ -107,16 +107,9 @@ inline Floors floorsOf(Road road)
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
-        // Names in mixed case whose capital O or L is read as 0 or a small l (quantity0rdered,
-        // addressline1l), on a sample added as a check after the reading was last worked on.
-        QStringLiteral("held out: scale-model retailer, SVG export|column names"),
-        QStringLiteral("held out: scale-model retailer, PNG export|column names"),
-        QStringLiteral("held out: scale-model retailer, screenshot dark 100 %|column names"),
-        // Zoomed out to 50 %, 11 of 14 underscored titles read back, under the floor of 80 %.
-        QStringLiteral("held out: web shop sales, screenshot light 50 %|titles"),
         // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, and lines
         // that pass close by a box, give links or lose them; titles whose schema the engine misreads; titles
-        // of a view at half size that the canvas reader's scale fit misses.
+        // of a view at half size whose look-alikes the canvas reader takes amiss (Persom, Locatiom).
         QStringLiteral("tuned: manufacturing company, SVG export|titles"),
         QStringLiteral("tuned: manufacturing company, SVG export|column names"),
         QStringLiteral("tuned: manufacturing company, SVG export|types"),
@@ -139,10 +132,8 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("held out: wholesale importers, PNG export|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot light 100 %|invented links"),
         QStringLiteral("held out: wholesale importers, screenshot dark 100 %|invented links"),
-        QStringLiteral("held out: wholesale importers, screenshot light 50 %|titles"),
         // One line that runs by a box read as a link (as on main before).
         QStringLiteral("held out: hospital, PNG export|invented links"),
-        QStringLiteral("held out: wholesale importers, screenshot dark 50 %|titles"),
         // Long names in mixed case: a small l read as a capital I in one title (DWBuiIdVersion), an O
         // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in a tenth of the columns.
         QStringLiteral("held out: bicycle data warehouse, SVG export|titles"),
