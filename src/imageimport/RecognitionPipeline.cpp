@@ -130,9 +130,9 @@ void mapBoxes(QList<RecognizedBox>& boxes, const QTransform& back)
     }
 }
 
-// A header band shorter than this share of the others' is cut short: the canvas reader leaves bands
-// outside 0.6 to 1.6 of their median height unread.
-constexpr double kShortBand = 0.6;
+// A header band shorter than this share of the others' is cut short: the bands of one picture differ by
+// a pixel or two of the cleaning, a sixth of a band at half size.
+constexpr double kShortBand = 0.75;
 
 // Stage: small titles. A box found without a header band (a grid line along its top joins the header to
 // the ground outside) is its body alone: its title is looked for above it, in a band as high as the

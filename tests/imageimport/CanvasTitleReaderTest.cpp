@@ -253,14 +253,17 @@ private slots:
 
     // The import of a half-size picture of our canvas takes the titles so read over what the engine read
     // (here the built-in glyph reader, which cannot read letters this small), also for a box found as its
-    // body alone, whose title lies above it.
+    // body alone, whose title lies above it, and for one whose title fills it.
     void smallCanvasTitlesInTheImport()
     {
         setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
         QList<QRect> bodies;
+        // A title that fills its box: at half size its strokes merge across the box into rows that pass
+        // for the header rule.
         const QList<DrawnBox> drawn = {{QStringLiteral("Customer")},
                                        {QStringLiteral("film_category"), true},
-                                       {QStringLiteral("Shippers")}};
+                                       {QStringLiteral("Shippers")},
+                                       {QStringLiteral("inventory.StockTransferLine")}};
         const QImage picture = drawnBoxes(drawn, &bodies);
         RecognitionResult result;
         const bool found = analyzeRasterImage(picture, result);

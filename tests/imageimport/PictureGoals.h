@@ -108,8 +108,7 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
         // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, and lines
-        // that pass close by a box, give links or lose them; titles whose schema the engine misreads; titles
-        // of a view at half size whose look-alikes the canvas reader takes amiss (Persom, Locatiom).
+        // that pass close by a box, give links or lose them; titles whose schema the engine misreads.
         QStringLiteral("tuned: manufacturing company, SVG export|titles"),
         QStringLiteral("tuned: manufacturing company, SVG export|column names"),
         QStringLiteral("tuned: manufacturing company, SVG export|types"),
@@ -121,8 +120,6 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("tuned: manufacturing company, screenshot light 100 %|column names"),
         QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|titles"),
         QStringLiteral("tuned: manufacturing company, screenshot dark 100 %|column names"),
-        QStringLiteral("tuned: manufacturing company, screenshot light 50 %|titles"),
-        QStringLiteral("tuned: manufacturing company, screenshot dark 50 %|titles"),
         QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
         QStringLiteral("tuned: larger decision-support benchmark, PNG export|invented links"),
         QStringLiteral("held out: wholesale importers, SVG export|titles"),
