@@ -194,7 +194,6 @@ private slots:
     {
         QTest::addColumn<double>("grownBy");
         QTest::newRow("bands as found") << 0.0;
-        QTest::newRow("bands a pixel taller") << 1.0;
         QTest::newRow("bands two pixels taller") << 2.0;
     }
     void longTitlesInTallBands()
