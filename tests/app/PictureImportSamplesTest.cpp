@@ -166,20 +166,21 @@ void afterRow()
     flushDeletes();
 }
 
-// The rows of one set: each sample on its road in turn, the turn counted over both sets so that a
-// sample's road does not depend on which class runs it.
+// The rows of one set: each sample on its road in turn, the turn counted over all sets so that a
+// sample's road does not depend on which class runs it. The check samples run with the held-out ones.
 void addSampleRows(bool heldOut)
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("road");
     int turn = 0;
-    for (const auto* list : {&sample_schemas::samples(), &sample_schemas::heldOutSamples()}) {
-        const bool held = list == &sample_schemas::heldOutSamples();
+    for (const auto* list :
+         {&sample_schemas::samples(), &sample_schemas::heldOutSamples(), &sample_schemas::checkSamples()}) {
+        const bool tuned = list == &sample_schemas::samples();
+        const char* set = tuned ? "tuned" : list == &sample_schemas::heldOutSamples() ? "held out" : "check";
         for (const sample_schemas::Sample& sample : *list) {
             for (Road road : roadsFor(sample, &turn)) {
-                if (held == heldOut)
-                    QTest::addRow("%s: %s, %s", held ? "held out" : "tuned", sample.name, roadName(road))
-                        << sample.file << int(road);
+                if (tuned != heldOut)
+                    QTest::addRow("%s: %s, %s", set, sample.name, roadName(road)) << sample.file << int(road);
             }
         }
     }

@@ -96,9 +96,30 @@ inline const QList<Sample>& heldOutSamples()
     return list;
 }
 
+// Samples added after the thresholds were last worked on, of shapes the others lack: read only for the
+// figures, never tuned on.
+inline const QList<Sample>& checkSamples()
+{
+    static const QList<Sample> list = {
+        // Sections keyed on four columns that teaches and takes name as part of their own keys; two keys
+        // from a prerequisite to its course; a classroom named by a two-column key; names like ID and s_ID.
+        {"university courses", QStringLiteral("university-courses.mmd"), 11, 13},
+        // Results naming races, drivers, constructors and a status; lap times and pit stops keyed on
+        // (raceId, driverId, lap or stop); races with 18 columns; names in camel case.
+        {"motor-racing results", QStringLiteral("motor-racing-results.mmd"), 14, 23},
+        // 40 tables; borders, politics and a sea's merges with two keys to one parent; a river into a
+        // river; keys of two and three columns that are foreign keys too; tables without a primary key.
+        {"world geography", QStringLiteral("world-geography.mmd"), 40, 62},
+        // Teams of 48 columns keyed on three; batting and pitching of 22 and 30 columns keyed on (playerID,
+        // yearID, stint); names beginning with a digit (2B); thirteen tables naming the players.
+        {"baseball statistics", QStringLiteral("baseball-statistics.mmd"), 17, 24},
+    };
+    return list;
+}
+
 inline const QList<Sample>& allSamples()
 {
-    static const QList<Sample> list = samples() + heldOutSamples();
+    static const QList<Sample> list = samples() + heldOutSamples() + checkSamples();
     return list;
 }
 

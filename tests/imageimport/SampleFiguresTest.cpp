@@ -140,7 +140,7 @@ void checkFigures(bool engineReads)
 
 // Every public sample schema laid out as a user would, exported (SVG, PNG at 100 %) and grabbed from the
 // canvas (light and dark, 100 % and 50 %), read back: titles, column names, types, relationships found
-// and links that match no relationship, against the floors each road must reach. The rows are three
+// and links that match no relationship, against the floors each road must reach. The rows are four
 // classes, so that CTest runs them side by side and each stays within its time limit on a slow machine.
 class SampleFiguresTest : public QObject {
     Q_OBJECT
@@ -195,7 +195,26 @@ private:
     bool m_engineReads = false;
 };
 
+// The samples added last, never tuned on nor looked into, on every default road: a class of their own so
+// that the held-out classes stay within their time limit.
+class CheckFiguresTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_engineReads = engineReads(); }
+    void figures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("road");
+        addRows(sample_schemas::checkSamples(), "check");
+    }
+    void figures() { checkFigures(m_engineReads); }
+
+private:
+    bool m_engineReads = false;
+};
+
 TESSVAR_TEST(SampleFiguresTest)
 TESSVAR_TEST(HeldOutExportFiguresTest)
 TESSVAR_TEST(HeldOutScreenshotFiguresTest)
+TESSVAR_TEST(CheckFiguresTest)
 #include "SampleFiguresTest.moc"
