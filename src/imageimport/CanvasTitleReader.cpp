@@ -888,6 +888,8 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     // Their cells are counted there too, once: a title holds as many characters at any scale, and the
     // ink's width gives them only to within one (brackets at a title's ends stand further in from their
     // cells' edges than letters do), where a count fitted anew at each scale lets a wrong scale fit.
+    // The scales tried lie about the bands' guess: the widths count the cells right, and the long titles'
+    // own fit finds the scale, where a search about the widths' scale follows their noise on short titles.
     std::vector<double> baselines;
     std::vector<int> cellCounts;
     {
@@ -924,7 +926,7 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     };
     if (!widest.empty()) {
         for (double f = kLeastFactor; f <= kMostFactor + 1e-9; f += 0.02)
-            tryZoom(pitched * f);
+            tryZoom(guess * f);
         for (double step : {0.01, 0.005}) {
             const double around = bestZoom;
             tryZoom(around * (1 - step));
@@ -988,6 +990,10 @@ constexpr double kWordGain = 0.01;
 // A digit read between two letters of a word (quantity0rdered, address1ine) breaks the word's run of
 // letters, which names seldom do (md5sum); a letter there needs only to fit the shapes better, by any
 // margin: in a long word the one cell's shade is a few thousandths of the whole.
+// Below this zoom a 1, an i, an l and an L differ by a pixel's shade: there a letter for a digit between
+// letters needs the usual margin too.
+constexpr double kShapesTell = 0.75;
+
 bool digitBetweenLetters(const QString& read, qsizetype i, QChar replacement)
 {
     return read.at(i).isDigit() && replacement.isLetter() && i > 0 && i + 1 < read.size() &&
@@ -1236,7 +1242,7 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
                 restoresLetters = restoresLetters &&
                                   digitBetweenLetters(read, qsizetype(i), titleCharacters().at(chosen[i]));
         }
-        const double gain = restoresLetters ? 0.0 : kWordGain;
+        const double gain = restoresLetters && bestZoom >= kShapesTell ? 0.0 : kWordGain;
         const bool shortened = read.size() < word.text.size();
         // A character outside the set that no look-alike replaced stays as the engine read it.
         const bool whole = std::find(chosen.cbegin(), chosen.cend(), -1) == chosen.cend();
