@@ -107,10 +107,14 @@ QMap<QString, QStringList> routesByTables(MainWindow& w)
     return routes;
 }
 
-// The figures of one step, noted under `step` when they are not clean.
-void noteFigures(MainWindow& w, const QString& step, QStringList* found)
+// The figures of one step, noted under `step` when they are not clean; in `withRoom` the lines of
+// different pairs on top of one another where the corridor has room for each on a lane of its own.
+void noteFigures(MainWindow& w, const QString& step, QStringList* found, QStringList* withRoom)
 {
     const routefigures::Figures f = routefigures::measure(*w.scene());
+    if (f.onTopWithRoom > 0)
+        *withRoom << step + QStringLiteral(": ") +
+                         f.found.filter(QStringLiteral(" with room")).join(QStringLiteral("; "));
     qInfo("%s: %s", qPrintable(step), qPrintable(routefigures::summary(f)));
     // Each pair and run, for a person tuning the router.
     if (qEnvironmentVariableIsSet("TESSVAR_ROUTE_FIGURES_DETAIL")) {
@@ -251,15 +255,25 @@ private slots:
         // Where lines still run on top of one another or along tables (as imported on the import's grid,
         // in the crowded corridors of the larger diagrams), the figures are printed and the fault expected.
         QTest::addColumn<bool>("clean");
+        // Where lines of different pairs still run on top of one another, the corridor has no room for
+        // each on a lane of its own (on the import's grid, in a crowded corridor).
+        QTest::addColumn<bool>("roomy");
+        const QStringList roomy{QStringLiteral("bicycle-warehouse.mmd"), QStringLiteral("qa-site-dump.mmd"),
+                                QStringLiteral("flights-and-followers.mmd"),
+                                QStringLiteral("university-courses.mmd"),
+                                QStringLiteral("motor-racing-results.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"),    QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
             QStringLiteral("music-store.mmd"),        QStringLiteral("payroll-ledger.mmd"),
             QStringLiteral("sensor-telemetry.mmd"),   QStringLiteral("classic-models-verbs.mmd"),
-            QStringLiteral("book-publishers.mmd"),    QStringLiteral("web-shop-sales.mmd")};
+            QStringLiteral("book-publishers.mmd"),    QStringLiteral("web-shop-sales.mmd"),
+            QStringLiteral("hr-schema.mmd"),          QStringLiteral("baseball-statistics.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
-            QTest::addRow("%s, light", sample.name) << sample.file << false << clean.contains(sample.file);
-            QTest::addRow("%s, dark", sample.name) << sample.file << true << clean.contains(sample.file);
+            const bool isClean = clean.contains(sample.file);
+            const bool isRoomy = isClean || roomy.contains(sample.file);
+            QTest::addRow("%s, light", sample.name) << sample.file << false << isClean << isRoomy;
+            QTest::addRow("%s, dark", sample.name) << sample.file << true << isClean << isRoomy;
         }
     }
     void linesReadApart()
@@ -277,25 +291,29 @@ private slots:
                              (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
         FileAnswers files({samplePath(file), drawio, drawio});
         QStringList found;
+        QStringList withRoom;
 
         w.form()->actionImport_from_Mermaid->trigger();
         QVERIFY(waitIdle(w));
-        noteFigures(w, QStringLiteral("import"), &found);
+        noteFigures(w, QStringLiteral("import"), &found, &withRoom);
         saveView(w, shot + QStringLiteral("-import"));
         w.form()->actionAuto_layout->trigger();
         QVERIFY(waitUntil([&w] { return !w.spinner()->isActive(); }, 600000));
-        noteFigures(w, QStringLiteral("Auto layout"), &found);
+        noteFigures(w, QStringLiteral("Auto layout"), &found, &withRoom);
         saveView(w, shot + QStringLiteral("-auto-layout"));
         w.form()->actionExport_to_Drawio->trigger();
         QVERIFY(waitIdle(w));
         w.form()->actionImport_from_Drawio->trigger();
         QVERIFY(waitIdle(w));
-        noteFigures(w, QStringLiteral("draw.io round trip"), &found);
+        noteFigures(w, QStringLiteral("draw.io round trip"), &found, &withRoom);
         saveView(w, shot + QStringLiteral("-drawio-round-trip"));
         QVERIFY(dragBusyTable(w));
-        noteFigures(w, QStringLiteral("drag"), &found);
+        noteFigures(w, QStringLiteral("drag"), &found, &withRoom);
         saveView(w, shot + QStringLiteral("-drag"));
         QFETCH(bool, clean);
+        QFETCH(bool, roomy);
+        if (roomy)
+            QVERIFY2(withRoom.isEmpty(), qPrintable(withRoom.join(QLatin1Char('\n'))));
         // An import's routes depend on the order of the queued refreshes, which differs from run to run: a
         // sample that still breaks the rule now and then is expected to fail only when it does.
         if (!clean && found.isEmpty())

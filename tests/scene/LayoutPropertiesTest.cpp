@@ -23,8 +23,9 @@ private slots:
         // Lines that keep a line gap off the tables and other pairs' lanes (on top 112 -> 91, along 136 ->
         // 46) crowd the corridors between the tables a little more (close 105 -> 106). Spreading that never
         // puts two pairs' lines on one lane, and lines still on top of another pair's line routed again:
-        // on top 91 -> 36, along 46 -> 42, close 106 -> 53.
-        QTest::newRow("300 tables") << 300 << 36 << 42 << 53;
+        // on top 91 -> 36, along 46 -> 42, close 106 -> 53. Lines still on top of another pair's line
+        // nudged onto a free lane beside it: on top 36 -> 34, close 53 -> 52.
+        QTest::newRow("300 tables") << 300 << 34 << 42 << 52;
     }
     void laidOutDiagramsReadApart()
     {

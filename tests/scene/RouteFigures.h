@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace routefigures {
 
@@ -33,6 +34,9 @@ struct Figures {
     // between different pairs of tables, and between one pair of tables (parallel relationships).
     int onTop = 0;
     int onTopSameTables = 0;
+    // Of onTop, the pairs that run so where the corridor across their shared run has room for every line
+    // through it on a lane of its own (see roomAcross): there nothing but the router keeps them together.
+    int onTopWithRoom = 0;
     double longestOnTop = 0.0;
     // (edge, table) pairs where the edge runs within kLineGap of a table it does not join, or through it,
     // for more than kLongestRunTogether.
@@ -106,6 +110,67 @@ inline double lengthInside(const QList<Run>& runs, const QRectF& zone)
     return total;
 }
 
+// Lines a lane apart read as two: the width one line takes in a corridor.
+constexpr double kLaneWidth = kLineGap;
+
+// Whether the corridor across a run of `axis` over lo .. hi has room for every line through it on a lane
+// of its own: the free width between the nearest tables on either side whose extent meets the run (none
+// on a side: open) is wider than (lines through it + 1) × kLaneWidth, the lines counted as the edges with
+// a parallel run inside the corridor that shares range with the run. A table the run passes along or
+// through bounds nothing (that is the along figure's business).
+inline bool roomAcross(bool horizontal, double axis, double lo, double hi, const QList<QRectF>& tables,
+                       const QList<QList<Run>>& runs)
+{
+    double below = -std::numeric_limits<double>::infinity();
+    double above = std::numeric_limits<double>::infinity();
+    for (const QRectF& t : tables) {
+        const double from = horizontal ? t.left() : t.top();
+        const double to = horizontal ? t.right() : t.bottom();
+        if (std::min(to, hi) - std::max(from, lo) <= 0.5)
+            continue;
+        const double near = horizontal ? t.top() : t.left();
+        const double far = horizontal ? t.bottom() : t.right();
+        if (far <= axis)
+            below = std::max(below, far);
+        else if (near >= axis)
+            above = std::min(above, near);
+    }
+    if (!std::isfinite(below) || !std::isfinite(above))
+        return true;
+    int lines = 0;
+    for (const QList<Run>& route : runs) {
+        lines += std::any_of(route.begin(), route.end(), [&](const Run& r) {
+            return r.horizontal == horizontal && r.axis > below && r.axis < above &&
+                   std::min(r.hi, hi) - std::max(r.lo, lo) > 0.5;
+        });
+    }
+    return above - below > (lines + 1) * kLaneWidth;
+}
+
+// Of the length two routes run on top of one another, the part where the corridor has room
+// (roomAcross).
+inline double lengthOnTopWithRoom(const QList<Run>& a, const QList<Run>& b, const QList<QRectF>& tables,
+                                  const QList<QList<Run>>& runs)
+{
+    double total = 0.0;
+    for (const Run& s : a) {
+        for (const Run& t : b) {
+            if (s.horizontal != t.horizontal || std::abs(s.axis - t.axis) > kOnTopDistance)
+                continue;
+            const double lo = std::max(s.lo, t.lo);
+            const double hi = std::min(s.hi, t.hi);
+            double shared = hi - lo;
+            if (shared <= 0)
+                continue;
+            if (s.end && t.end && QLineF(s.tip, t.tip).length() <= 0.5)
+                shared = std::max(0.0, shared - kSharedStub);
+            if (shared > 0 && roomAcross(s.horizontal, (s.axis + t.axis) / 2, lo, hi, tables, runs))
+                total += shared;
+        }
+    }
+    return total;
+}
+
 // An edge's two tables, and its points when TESSVAR_ROUTE_FIGURES_POINTS is set (for a person tuning the
 // router).
 inline QString nameOf(const EdgeItem* edge)
@@ -144,6 +209,10 @@ inline Figures measure(QGraphicsScene& scene)
         bounds.append(box.adjusted(-kOnTopDistance, -kOnTopDistance, kOnTopDistance, kOnTopDistance));
     }
 
+    QList<QRectF> tableRects;
+    for (EntityItem* table : std::as_const(tables))
+        tableRects.append(table->mapRectToScene(table->rect()));
+
     Figures f;
     for (qsizetype i = 0; i < edges.size(); ++i) {
         for (qsizetype j = i + 1; j < edges.size(); ++j) {
@@ -157,9 +226,13 @@ inline Figures measure(QGraphicsScene& scene)
                                     (edges[i]->fromEntity() == edges[j]->toEntity() &&
                                      edges[i]->toEntity() == edges[j]->fromEntity());
             ++(sameTables ? f.onTopSameTables : f.onTop);
+            const bool room =
+                !sameTables && lengthOnTopWithRoom(runs[i], runs[j], tableRects, runs) > kLongestRunTogether;
+            f.onTopWithRoom += room;
             f.longestOnTop = std::max(f.longestOnTop, together);
-            f.found << QStringLiteral("on top %1 units: %2 and %3")
+            f.found << QStringLiteral("on top %1 units%2: %3 and %4")
                            .arg(qRound(together))
+                           .arg(room ? QStringLiteral(" with room") : QString())
                            .arg(nameOf(edges[i]), nameOf(edges[j]));
         }
     }
@@ -185,11 +258,13 @@ inline Figures measure(QGraphicsScene& scene)
     return f;
 }
 
-// "on top 2 (same tables 1, longest 170), along tables 1 (longest 261)".
+// "on top 2 (with room 1; same tables 1, longest 170), along tables 1 (longest 261)".
 inline QString summary(const Figures& f)
 {
-    return QStringLiteral("on top %1 (same tables %2, longest %3), along tables %4 (longest %5)")
+    return QStringLiteral(
+               "on top %1 (with room %2; same tables %3, longest %4), along tables %5 (longest %6)")
         .arg(f.onTop)
+        .arg(f.onTopWithRoom)
         .arg(f.onTopSameTables)
         .arg(qRound(f.longestOnTop))
         .arg(f.alongTables)

@@ -27,6 +27,13 @@ bool movesFreely(const EdgeItem* edge)
            edge->route().size() >= 4;
 }
 
+// A loop that the spreading may move off another line: laid by its edge, not drawn by hand.
+bool loopMoves(const EdgeItem* edge)
+{
+    return edge && edge->scene() && edge->fromEntity() && edge->fromEntity() == edge->toEntity() &&
+           !edge->isEntityViewEdge() && !edge->isManualRoute() && edge->route().size() >= 4;
+}
+
 // The scene's boxes and the edges as plain lines for the routing room, and their routes back.
 struct SceneLines {
     // `take[i]`: edge i is routed, or spread, and takes its route back; the others are kept as they are.
@@ -73,9 +80,11 @@ struct SceneLines {
     {
         for (int i = 0; i < edges.size(); ++i) {
             const EdgeRoute& r = result[i];
-            if (!taken[i] || r.fromBox < 0 || r.toBox < 0 || r.fromBox == r.toBox)
+            if (!taken[i] || r.fromBox < 0 || r.toBox < 0)
                 continue;
-            if (!changedOnly || r.points != edges[i]->route())
+            // A loop is laid by its edge: only a route the passes moved off another line replaces it.
+            const bool loop = r.fromBox == r.toBox;
+            if ((!changedOnly && !loop) || r.points != edges[i]->route())
                 edges[i]->setRoutePoints(r.points);
         }
     }
@@ -212,7 +221,7 @@ void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& mov
     QGraphicsScene* scene = nullptr;
     QList<bool> moving(edges.size(), false);
     for (int i = 0; i < edges.size(); ++i) {
-        moving[i] = movable.value(i) && movesFreely(edges[i]);
+        moving[i] = movable.value(i) && (movesFreely(edges[i]) || loopMoves(edges[i]));
         if (moving[i])
             scene = edges[i]->scene();
     }

@@ -1,6 +1,7 @@
 #include "diagram/routing/RouteEdges.h"
 
 #include "diagram/routing/CandidateRouter.h"
+#include "diagram/routing/LaneNudging.h"
 #include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/ObstacleSnapshot.h"
 #include "diagram/routing/RouteGeometry.h"
@@ -66,8 +67,11 @@ quint64 pairKey(const EdgeRoute& e, int count)
 }
 
 // The pair of boxes a line joins, as the session's context names it: lines of one pair may share a lane.
+// A loop shares with none but itself: two loops of one box on one lane read as one loop.
 OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
 {
+    if (e.fromBox == e.toBox)
+        return {keyOf(e.fromBox), &e};
     return {keyOf(e.fromBox), keyOf(e.toBox)};
 }
 
@@ -140,7 +144,7 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
 
 // The lines that run close side by side move apart, each route as an edge shows it afterwards; then those
 // still on another pair's lane take another way where one exists, and move apart from the lines beside it.
-void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+void spreadApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                  RoutingSession& session)
 {
     const int count = int(boxes.rects.size());
@@ -194,6 +198,39 @@ bool leavesLanes(const EdgeRoute& e, int count)
 {
     return e.role != Role::Keep && e.spreads && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 &&
            e.toBox < count && e.points.size() >= 4;
+}
+
+// The spreading, then the lines still on top of another pair's line move onto a free lane beside it.
+void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                 RoutingSession& session)
+{
+    spreadApart(edges, boxes, snapshot, session);
+    const int count = int(boxes.rects.size());
+    QList<SpreadRoute> spread;
+    spread.reserve(edges.size());
+    for (const EdgeRoute& e : std::as_const(edges)) {
+        SpreadRoute s;
+        s.points = e.points;
+        // Loops too: a loop on another pair's line reads as badly as a line between two boxes.
+        s.movable = leavesLanes(e, count);
+        if (s.movable)
+            s.endRects = {insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+        s.pair = e.fromBox == e.toBox ? 0 : pairKey(e, count);
+        spread.append(s);
+    }
+    const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
+        return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
+    };
+    if (!nudgeOntoFreeLanes(spread, obstacles))
+        return;
+    for (int i = 0; i < edges.size(); ++i) {
+        if (!spread[i].movable || spread[i].points == edges[i].points)
+            continue;
+        // A loop goes round its own box: no route of its slots replaces it.
+        edges[i].points = edges[i].fromBox == edges[i].toBox
+                              ? simplifyRoute(spread[i].points)
+                              : shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
+    }
 }
 
 bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,

@@ -1,0 +1,517 @@
+// Nudging of lines that still run on top of another pair's line onto free lanes beside it.
+#include "diagram/routing/LaneNudging.h"
+
+#include "diagram/routing/LayoutSides.h"
+#include "diagram/routing/RouteGeometry.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Segments are filed by their axis in bands this wide.
+constexpr double kBand = 32.0;
+// The farthest a segment moves: two spreading reaches, so that a line on a crowded lane may still find the
+// free one at the far side of the lines beside it.
+constexpr double kReach = 2 * kSpreadReach;
+// A query looks at no more filed segments than this: past it the lines there are too many to choose among
+// and the segment stays where it is.
+constexpr std::size_t kMostLooked = 256;
+// The lanes one segment tries, nearest first, at each gap.
+constexpr int kMostTried = 16;
+// The lines that move together to make room for one: the segment itself and those in its way.
+constexpr std::size_t kMostPushed = 6;
+// Segments that share less of their range than this do not run side by side.
+constexpr double kLeastOverlap = 0.5;
+// Two end segments leaving one point share it for a stub's length, which counts as no run together.
+constexpr double kSharedStub = kStubLength;
+
+struct Segment {
+    int route = 0;
+    int index = 0; // joins points index and index + 1
+    bool horizontal = false;
+    double axis = 0.0;
+    double from = 0.0;
+    double to = 0.0;
+    bool end = false; // the first or last segment of its route
+    QPointF tip;      // for an end segment, its point at the slot
+    bool filed = false;
+};
+
+class Nudger {
+public:
+    Nudger(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles)
+        : m_routes(routes), m_obstacles(obstacles)
+    {
+        m_ids.resize(std::size_t(routes.size()));
+        for (int r = 0; r < int(routes.size()); ++r) {
+            const int n = int(routes[r].points.size());
+            m_ids[std::size_t(r)].assign(std::size_t(std::max(n - 1, 0)), -1);
+            for (int k = 0; k + 1 < n; ++k) {
+                Segment s;
+                s.route = r;
+                s.index = k;
+                if (!describe(s))
+                    continue;
+                const int id = int(m_segments.size());
+                m_segments.push_back(s);
+                m_ids[std::size_t(r)][std::size_t(k)] = id;
+                file(id);
+            }
+        }
+    }
+
+    bool run()
+    {
+        // Longest run on top first: it has the most to gain from the free lane nearest to it.
+        std::vector<std::pair<double, int>> onTop;
+        for (int id = 0; id < int(m_segments.size()); ++id) {
+            const Segment& s = m_segments[std::size_t(id)];
+            if (!m_routes[s.route].movable || m_routes[s.route].points.size() < 4)
+                continue;
+            const double run = measure(id).onTop;
+            if (run > kLongestRunTogether)
+                onTop.emplace_back(-run, id);
+        }
+        std::sort(onTop.begin(), onTop.end());
+        bool moved = false;
+        for (const auto& [longest, id] : onTop) {
+            if (measure(id).onTop <= kLongestRunTogether)
+                continue;
+            const Segment& s = m_segments[std::size_t(id)];
+            const int n = int(m_routes[s.route].points.size());
+            if (s.index >= 1 && s.index <= n - 3)
+                moved = toFreeLane(id) || moved;
+            else
+                moved = shortenEnd(id) || moved;
+        }
+        return moved;
+    }
+
+private:
+    struct Measure {
+        double onTop = 0.0;
+        double close = 0.0;
+        bool known = true;
+    };
+
+    static double axisOf(QPointF p, bool horizontal) { return horizontal ? p.y() : p.x(); }
+    static double alongOf(QPointF p, bool horizontal) { return horizontal ? p.x() : p.y(); }
+
+    // The segment's place from its route's points; false for a point, a slanted or a non-finite one.
+    bool describe(Segment& s) const
+    {
+        const QList<QPointF>& points = m_routes[s.route].points;
+        const QPointF p = points[s.index];
+        const QPointF q = points[s.index + 1];
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(q.x()) || !std::isfinite(q.y()))
+            return false;
+        if (std::abs(p.y() - q.y()) < 0.5 && std::abs(p.x() - q.x()) >= 0.5)
+            s.horizontal = true;
+        else if (std::abs(p.x() - q.x()) < 0.5 && std::abs(p.y() - q.y()) >= 0.5)
+            s.horizontal = false;
+        else
+            return false;
+        s.axis = axisOf(p, s.horizontal);
+        if (std::abs(s.axis) > 1.0e12)
+            return false;
+        s.from = std::min(alongOf(p, s.horizontal), alongOf(q, s.horizontal));
+        s.to = std::max(alongOf(p, s.horizontal), alongOf(q, s.horizontal));
+        const int n = int(points.size());
+        s.end = s.index == 0 || s.index == n - 2;
+        s.tip = s.index == 0 ? p : q;
+        return true;
+    }
+
+    static long long bandOf(double axis) { return (long long)std::floor(axis / kBand); }
+    static long long keyOf(bool horizontal, long long band) { return band * 2 + (horizontal ? 1 : 0); }
+
+    void file(int id)
+    {
+        Segment& s = m_segments[std::size_t(id)];
+        m_bands[keyOf(s.horizontal, bandOf(s.axis))].push_back(id);
+        s.filed = true;
+    }
+
+    void unfile(int id)
+    {
+        Segment& s = m_segments[std::size_t(id)];
+        if (!s.filed)
+            return;
+        std::vector<int>& list = m_bands[keyOf(s.horizontal, bandOf(s.axis))];
+        const auto it = std::find(list.begin(), list.end(), id);
+        if (it != list.end())
+            list.erase(it);
+        s.filed = false;
+    }
+
+    // The filed segments of one orientation whose axis may lie in lo .. hi; false past kMostLooked.
+    bool query(bool horizontal, double lo, double hi, std::vector<int>& out) const
+    {
+        out.clear();
+        const long long first = bandOf(lo);
+        const long long last = bandOf(hi);
+        if (last - first > 64)
+            return false;
+        for (long long b = first; b <= last; ++b) {
+            const auto it = m_bands.find(keyOf(horizontal, b));
+            if (it == m_bands.end())
+                continue;
+            if (out.size() + it->second.size() > kMostLooked)
+                return false;
+            out.insert(out.end(), it->second.begin(), it->second.end());
+        }
+        return true;
+    }
+
+    bool samePair(const Segment& a, const Segment& b) const
+    {
+        const quint64 p = m_routes[a.route].pair;
+        return p != 0 && p == m_routes[b.route].pair;
+    }
+
+    // The range two segments of different routes share, less a stub's length where two end segments leave
+    // one point.
+    static double sharedRun(const Segment& a, const Segment& b)
+    {
+        double shared = std::min(a.to, b.to) - std::max(a.from, b.from);
+        if (a.end && b.end && QLineF(a.tip, b.tip).length() <= 0.5)
+            shared -= kSharedStub;
+        return shared;
+    }
+
+    // How far the segment runs on top of other pairs' lines, and close beside any other line.
+    Measure measure(int id)
+    {
+        Measure m;
+        const Segment& s = m_segments[std::size_t(id)];
+        if (!s.filed)
+            return m;
+        if (!query(s.horizontal, s.axis - kLeastLineGap, s.axis + kLeastLineGap, m_found)) {
+            m.known = false;
+            return m;
+        }
+        for (int other : m_found) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route == s.route)
+                continue;
+            const double d = std::abs(o.axis - s.axis);
+            const double shared = sharedRun(s, o);
+            if (shared <= kLeastOverlap || d >= kLeastLineGap)
+                continue;
+            m.close += shared;
+            if (d <= kOnTopDistance && !samePair(s, o))
+                m.onTop += shared;
+        }
+        return m;
+    }
+
+    // Puts segment `index` of the route on `axis`, its neighbours following.
+    void place(int route, int index, double axis)
+    {
+        QList<QPointF>& points = m_routes[route].points;
+        const std::vector<int>& ids = m_ids[std::size_t(route)];
+        const bool horizontal = m_segments[std::size_t(ids[std::size_t(index)])].horizontal;
+        for (int k : {index, index + 1})
+            (horizontal ? points[k].ry() : points[k].rx()) = axis;
+        for (int k = index - 1; k <= index + 1; ++k) {
+            const int id = ids[std::size_t(k)];
+            if (id < 0)
+                continue;
+            unfile(id);
+            if (describe(m_segments[std::size_t(id)]))
+                file(id);
+        }
+    }
+
+    // Whether inner segment `index` of the route may lie on `axis` as far as its own shape and the boxes
+    // go: the segments across keep their direction and a stub the room for its end symbol and bend, and
+    // the three segments touch no box and run along boxes no longer than now.
+    bool shapeFits(int route, int index, double axis)
+    {
+        const SpreadRoute& r = m_routes[route];
+        const QList<QPointF>& points = r.points;
+        const int n = int(points.size());
+        const std::vector<int>& ids = m_ids[std::size_t(route)];
+        if (!r.movable || index < 1 || index > n - 3 || ids[std::size_t(index)] < 0 ||
+            ids[std::size_t(index - 1)] < 0 || ids[std::size_t(index + 1)] < 0)
+            return false;
+        const double was = m_segments[std::size_t(ids[std::size_t(index)])].axis;
+        const bool horizontal = m_segments[std::size_t(ids[std::size_t(index)])].horizontal;
+        for (const int end : {index - 1, index + 2}) {
+            const double c = axisOf(points[end], horizontal);
+            const double before = was - c;
+            const double after = axis - c;
+            const bool stub = end == 0 || end == n - 1;
+            const double least = stub ? std::min(kStubLength, std::abs(before)) : 1.0;
+            if (before * after <= 0 || std::abs(after) < least - 1e-9)
+                return false;
+        }
+        const QList<QPointF> piece = points.mid(index - 1, 4);
+        QList<QPointF> moved = piece;
+        for (int k : {1, 2})
+            (horizontal ? moved[k].ry() : moved[k].rx()) = axis;
+        const QRectF area = (routeBounds(piece, 0) | routeBounds(moved, 0))
+                                .adjusted(-kLineGap - 2, -kLineGap - 2, kLineGap + 2, kLineGap + 2);
+        const QList<QRectF> obstacles = m_obstacles(route, area);
+        if (countRectHits(moved, obstacles, 0) > 0)
+            return false;
+        // Only inner segments keep off the route's own boxes: the stubs leave them.
+        const int firstInner = index - 1 >= 1 ? 0 : 1;
+        const int lastInner = index + 1 <= n - 3 ? 2 : 1;
+        if (countSegmentRectHits(moved, firstInner, lastInner, r.endRects, 0) > 0)
+            return false;
+        return lengthNearRects(moved, obstacles) <= lengthNearRects(piece, obstacles) + 1e-6;
+    }
+
+    // Moves inner segments (route, index) to their axes, in order, where each fits (shapeFits) and the
+    // segments they change run on top of other pairs' lines less than before and close beside other lines
+    // no longer; else leaves every one where it was.
+    bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves)
+    {
+        std::vector<int> touched;
+        for (const auto& [at, axis] : moves) {
+            const std::vector<int>& ids = m_ids[std::size_t(at.first)];
+            for (int k = at.second - 1; k <= at.second + 1; ++k) {
+                if (k >= 0 && k < int(ids.size()) && ids[std::size_t(k)] >= 0)
+                    touched.push_back(ids[std::size_t(k)]);
+            }
+        }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        const Measure before = measureAll(touched);
+        if (!before.known)
+            return false;
+        std::vector<double> was;
+        bool fits = true;
+        for (const auto& [at, axis] : moves) {
+            const int id = m_ids[std::size_t(at.first)][std::size_t(at.second)];
+            if (!shapeFits(at.first, at.second, axis)) {
+                fits = false;
+                break;
+            }
+            was.push_back(m_segments[std::size_t(id)].axis);
+            place(at.first, at.second, axis);
+        }
+        const auto undo = [&] {
+            for (std::size_t i = was.size(); i-- > 0;)
+                place(moves[i].first.first, moves[i].first.second, was[i]);
+        };
+        if (fits) {
+            const Measure after = measureAll(touched);
+            // The crossings last: counting them costs the most, and most moves fail before.
+            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6) {
+                const std::optional<int> crossingsAfter = crossingsOf(touched);
+                undo();
+                const std::optional<int> crossingsBefore = crossingsOf(touched);
+                if (crossingsAfter && crossingsBefore && *crossingsAfter <= *crossingsBefore) {
+                    for (const auto& [at, axis] : moves)
+                        place(at.first, at.second, axis);
+                    return true;
+                }
+                return false;
+            }
+        }
+        undo();
+        return false;
+    }
+
+    bool tryMove(int route, int index, double axis) { return tryMoves({{{route, index}, axis}}); }
+
+    // The measures of the segments, summed.
+    Measure measureAll(const std::vector<int>& ids)
+    {
+        Measure sum;
+        for (int id : ids) {
+            const Measure m = measure(id);
+            sum.onTop += m.onTop;
+            sum.close += m.close;
+            sum.known = sum.known && m.known;
+        }
+        return sum;
+    }
+
+    // The lines of other routes the segments cross; none when too many lie across them to count.
+    std::optional<int> crossingsOf(const std::vector<int>& ids)
+    {
+        int crossings = 0;
+        for (int id : ids) {
+            const Segment& s = m_segments[std::size_t(id)];
+            if (!s.filed)
+                continue;
+            if (!query(!s.horizontal, s.from, s.to, m_found))
+                return std::nullopt;
+            for (int other : m_found) {
+                const Segment& o = m_segments[std::size_t(other)];
+                crossings += o.route != s.route && o.axis > s.from && o.axis < s.to && s.axis > o.from &&
+                             s.axis < o.to;
+            }
+        }
+        return crossings;
+    }
+
+    // No free lane beside segment `id`: it moves a gap past the lines on top of it in `direction` (+1, -1),
+    // and the lines that way sharing its range move on a gap each as far as they are in the way, as long
+    // as each can and no more than kMostPushed move. The order of the lines across the corridor stays.
+    bool pushAside(int id, int direction, double gap)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        auto overlaps = [](const Segment& a, const Segment& b) {
+            return std::min(a.to, b.to) - std::max(a.from, b.from) > kLeastOverlap;
+        };
+        if (!query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
+            return false;
+        double start = s.axis;
+        std::vector<int> planned{id};
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route != s.route && std::abs(o.axis - s.axis) <= kOnTopDistance && overlaps(s, o)) {
+                start = direction > 0 ? std::max(start, o.axis) : std::min(start, o.axis);
+                planned.push_back(other); // left behind, not pushed
+            }
+        }
+        std::vector<std::pair<std::pair<int, int>, double>> moves{
+            {{s.route, s.index}, start + direction * gap}};
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            const auto [at, target] = moves[i];
+            const Segment x = m_segments[std::size_t(m_ids[std::size_t(at.first)][std::size_t(at.second)])];
+            const double lo = std::min(x.axis, target) - gap;
+            const double hi = std::max(x.axis, target) + gap;
+            if (!query(x.horizontal, lo, hi, m_near))
+                return false;
+            for (int other : m_near) {
+                const Segment& y = m_segments[std::size_t(other)];
+                if (y.route == x.route || !overlaps(x, y) ||
+                    std::find(planned.begin(), planned.end(), other) != planned.end())
+                    continue;
+                // In the way: beyond where the lines on top began, short of a gap past the new axis.
+                const double beyond = direction * (y.axis - start);
+                const double shortOf = direction * (target + direction * gap - y.axis);
+                if (beyond <= 1e-9 || shortOf <= 1e-9)
+                    continue;
+                if (moves.size() >= kMostPushed)
+                    return false;
+                planned.push_back(other);
+                moves.push_back({{y.route, y.index}, target + direction * gap});
+            }
+        }
+        return tryMoves(moves);
+    }
+
+    // Moves inner segment `id` to the nearest free lane within reach.
+    bool toFreeLane(int id)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        if (!query(s.horizontal, s.axis - kReach - kLineGap, s.axis + kReach + kLineGap, m_near))
+            return false;
+        std::vector<double> axes;
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route != s.route && std::min(o.to, s.to) - std::max(o.from, s.from) > kLeastOverlap)
+                axes.push_back(o.axis);
+        }
+        for (const double gap : {kLineGap, kLeastLineGap}) {
+            std::vector<double> lanes;
+            for (double a : axes) {
+                for (double c : {a - gap, a + gap}) {
+                    if (std::abs(c - s.axis) > kReach)
+                        continue;
+                    const bool free = std::all_of(axes.begin(), axes.end(),
+                                                  [&](double b) { return std::abs(c - b) >= gap - 1e-9; });
+                    if (free)
+                        lanes.push_back(c);
+                }
+            }
+            std::sort(lanes.begin(), lanes.end(), [&](double a, double b) {
+                const double da = std::abs(a - s.axis);
+                const double db = std::abs(b - s.axis);
+                return da != db ? da < db : a < b;
+            });
+            lanes.erase(std::unique(lanes.begin(), lanes.end()), lanes.end());
+            int tried = 0;
+            for (double c : lanes) {
+                if (++tried > kMostTried)
+                    break;
+                if (tryMove(s.route, s.index, c))
+                    return true;
+            }
+        }
+        for (const double gap : {kLineGap, kMiddleLineGap, kLeastLineGap}) {
+            for (const int direction : {1, -1}) {
+                if (pushAside(id, direction, gap))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // An end segment keeps its slot: the inner segment across its far end moves nearer the slot, so that
+    // the end segment leaves the lines on top of it sooner.
+    bool shortenEnd(int id)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        const QList<QPointF>& points = m_routes[s.route].points;
+        const int n = int(points.size());
+        const int across = s.index == 0 ? 1 : n - 3;
+        if (across < 1 || across > n - 3)
+            return false;
+        const QPointF corner = s.index == 0 ? points[1] : points[n - 2];
+        const double tip = alongOf(s.tip, s.horizontal);
+        const double length = std::abs(alongOf(corner, s.horizontal) - tip);
+        const double direction = alongOf(corner, s.horizontal) > tip ? 1.0 : -1.0;
+        // The lengths that end it before the other lines on top of it begin, or that leave two lines of
+        // one slot no longer together than a stub and a short run.
+        std::vector<double> lengths{kStubLength, kSharedStub + kLongestRunTogether - 1.0};
+        if (query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near)) {
+            for (int other : m_near) {
+                const Segment& o = m_segments[std::size_t(other)];
+                if (o.route == s.route || std::abs(o.axis - s.axis) > kOnTopDistance || samePair(s, o) ||
+                    sharedRun(s, o) <= kLeastOverlap)
+                    continue;
+                const double start = direction > 0 ? o.from - tip : tip - o.to;
+                lengths.push_back(start - kLineGap);
+                lengths.push_back(start + kLongestRunTogether - 1.0);
+            }
+        }
+        std::sort(lengths.begin(), lengths.end(), std::greater<double>());
+        lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+        int tried = 0;
+        for (double l : lengths) {
+            if (l >= length - 0.5 || l < std::min(kStubLength, length) - 1e-9)
+                continue;
+            if (++tried > kMostTried)
+                break;
+            if (tryMove(s.route, across, tip + direction * l))
+                return true;
+        }
+        return false;
+    }
+
+    QList<SpreadRoute>& m_routes;
+    const SpreadObstacles& m_obstacles;
+    std::vector<Segment> m_segments;
+    // Per route: segment index to record (-1: not filed).
+    std::vector<std::vector<int>> m_ids;
+    std::unordered_map<long long, std::vector<int>> m_bands;
+    std::vector<int> m_found;
+    std::vector<int> m_near;
+};
+
+} // namespace
+
+bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles)
+{
+    bool any = false;
+    for (const SpreadRoute& r : std::as_const(routes))
+        any = any || (r.movable && r.points.size() >= 4);
+    if (!any)
+        return false;
+    Nudger nudger(routes, obstacles);
+    return nudger.run();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "diagram/routing/RouteSpreading.h"
+
+// The last word on lines that still run on top of one another after the spreading: lines of different
+// pairs of boxes within kOnTopDistance of each other for longer than kLongestRunTogether, where the
+// corridor has a free lane beside them.
+
+// For each inner segment of a movable route that runs on top of a line of another pair of boxes (longest
+// first), the nearest free lane within reach: an axis at least a line gap (else the least line gap) from
+// every parallel line sharing its range; where none is free, the lane a gap past the lines on top of it,
+// the few lines in its way moving on a gap each in the same direction (their order across the corridor
+// kept, so no crossing is added). Where the run lies on an end segment, which keeps its slot, the
+// inner segment across it moves instead so that the end segment leaves the other line sooner. A move is
+// made only where the three segments it changes touch no box, run along boxes no longer than before, run
+// on top of other pairs' lines less than before, close beside other lines no longer than before and
+// across no more lines than before, and
+// keep their directions and the stubs' lengths (kStubLength, or what they had). Each segment looks at a
+// bounded number of lines near it and of lanes. Gives whether any route changed.
+bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles);

@@ -1,0 +1,188 @@
+#include "TestRegistry.h"
+
+#include "diagram/routing/LaneNudging.h"
+#include "diagram/routing/RouteGeometry.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+using Route = QList<QPointF>;
+
+Q_DECLARE_METATYPE(SpreadRoute)
+
+namespace {
+
+// A route whose inner segments may move, between the pair of boxes `pair`.
+SpreadRoute movable(const Route& points, quint64 pair)
+{
+    SpreadRoute r;
+    r.points = points;
+    r.movable = true;
+    r.pair = pair;
+    return r;
+}
+
+SpreadRoute kept(const Route& points, quint64 pair)
+{
+    SpreadRoute r = movable(points, pair);
+    r.movable = false;
+    return r;
+}
+
+// A line from (0, y0) right to x, down or up to y1, and right again to 400: its middle segment is vertical
+// at x.
+Route zed(double y0, double x, double y1)
+{
+    return {{0, y0}, {x, y0}, {x, y1}, {400, y1}};
+}
+
+// How far two routes run within 3 of each other along parallel segments, a shared first or last point's
+// stub's length left out.
+double onTop(const Route& a, const Route& b)
+{
+    double total = 0.0;
+    for (int i = 0; i + 1 < a.size(); ++i) {
+        for (int j = 0; j + 1 < b.size(); ++j) {
+            const QPointF p = a[i], q = a[i + 1], r = b[j], s = b[j + 1];
+            const bool ha = std::abs(p.y() - q.y()) < 0.5, hb = std::abs(r.y() - s.y()) < 0.5;
+            if (ha != hb)
+                continue;
+            const double axisA = ha ? p.y() : p.x(), axisB = hb ? r.y() : r.x();
+            if (std::abs(axisA - axisB) > kOnTopDistance)
+                continue;
+            auto along = [ha](QPointF v) { return ha ? v.x() : v.y(); };
+            double shared = std::min(std::max(along(p), along(q)), std::max(along(r), along(s))) -
+                            std::max(std::min(along(p), along(q)), std::min(along(r), along(s)));
+            const bool ends = (i == 0 || i + 2 == a.size()) && (j == 0 || j + 2 == b.size());
+            const QPointF tipA = i == 0 ? p : q, tipB = j == 0 ? r : s;
+            if (ends && QLineF(tipA, tipB).length() <= 0.5)
+                shared -= kStubLength;
+            total += std::max(0.0, shared);
+        }
+    }
+    return total;
+}
+
+// The crossings between the routes' segments, each pair of routes counted once.
+int crossings(const QList<SpreadRoute>& routes)
+{
+    int count = 0;
+    for (int a = 0; a < routes.size(); ++a) {
+        for (int b = a + 1; b < routes.size(); ++b) {
+            const Route& r = routes[a].points;
+            const Route& t = routes[b].points;
+            for (int i = 0; i + 1 < r.size(); ++i) {
+                for (int j = 0; j + 1 < t.size(); ++j) {
+                    const QRectF one = QRectF(r[i], r[i + 1]).normalized();
+                    const QRectF other = QRectF(t[j], t[j + 1]).normalized();
+                    // One horizontal, one vertical, each strictly across the other.
+                    const bool oneAcross = one.height() < 0.5 && other.width() < 0.5;
+                    const bool otherAcross = one.width() < 0.5 && other.height() < 0.5;
+                    if (oneAcross)
+                        count += other.left() > one.left() && other.left() < one.right() &&
+                                 one.top() > other.top() && one.top() < other.bottom();
+                    else if (otherAcross)
+                        count += one.left() > other.left() && one.left() < other.right() &&
+                                 other.top() > one.top() && other.top() < one.bottom();
+                }
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The last pass of the spreading on plain geometry: a line still on top of another pair's line moves to a
+// free lane beside it, where one exists, and never into a box.
+class LaneNudgingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Which line moves, and where to.
+    void movesOffAnotherPairsLine_data()
+    {
+        QTest::addColumn<QList<SpreadRoute>>("routes");
+        QTest::addColumn<QList<QRectF>>("boxes");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<double>("leastGap"); // between the middle segments of routes 0 and 1 afterwards
+        auto row = [](const char* name, const QList<SpreadRoute>& routes, const QList<QRectF>& boxes,
+                      bool moves,
+                      double leastGap) { QTest::newRow(name) << routes << boxes << moves << leastGap; };
+        row("open space: one takes the lane beside",
+            {movable(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2)}, {}, true, kLineGap);
+        row("a kept line stays, the other leaves it",
+            {kept(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2)}, {}, true, kLineGap);
+        row("lines of one pair may share a lane",
+            {movable(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 1)}, {}, false, 0.0);
+        row("neither may move", {kept(zed(0, 200, 300), 1), kept(zed(10, 201, 290), 2)}, {}, false, 0.0);
+        // Boxes hem the two lines in on both sides: no lane keeps off them.
+        row("no room between boxes", {movable(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2)},
+            {QRectF(150, 40, 40, 200), QRectF(211, 40, 40, 200)}, false, 0.0);
+        // A line of a third pair 7 to the right, its ends off to the right, and a box close on the left:
+        // the nearest free lane lies past the third line, where the line would cross both its ends; the
+        // third line moves on a gap to make room instead.
+        row("the line in the way is pushed aside",
+            {movable(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2),
+             movable({{400, 20}, {208, 20}, {208, 280}, {400, 280}}, 3)},
+            {QRectF(140, 40, 50, 200)}, true, kLeastLineGap);
+    }
+    void movesOffAnotherPairsLine()
+    {
+        QFETCH(QList<SpreadRoute>, routes);
+        QFETCH(QList<QRectF>, boxes);
+        QFETCH(bool, moves);
+        QFETCH(double, leastGap);
+        const QList<SpreadRoute> before = routes;
+        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
+            QList<QRectF> near;
+            for (const QRectF& box : std::as_const(boxes)) {
+                if (box.intersects(region))
+                    near << box;
+            }
+            return near;
+        };
+        QCOMPARE(nudgeOntoFreeLanes(routes, obstacles), moves);
+        if (!moves) {
+            for (int i = 0; i < routes.size(); ++i)
+                QCOMPARE(routes[i].points, before[i].points);
+            return;
+        }
+        for (int i = 0; i < routes.size(); ++i) {
+            const Route& r = routes[i].points;
+            QCOMPARE(r.size(), before[i].points.size());
+            QCOMPARE(r.first(), before[i].points.first());
+            QCOMPARE(r.last(), before[i].points.last());
+            QVERIFY(isAxisParallelRoute(r));
+            QCOMPARE(countRectHits(r, boxes, 0), 0);
+            if (!before[i].movable)
+                QCOMPARE(r, before[i].points);
+            for (int j = i + 1; j < routes.size(); ++j)
+                QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
+        }
+        QVERIFY(std::abs(routes[0].points[1].x() - routes[1].points[1].x()) >= leastGap - 1e-9);
+        // No crossing added.
+        QVERIFY(crossings(routes) <= crossings(before));
+    }
+
+    // Two lines that leave one slot together run on top of each other for their whole first segment: the
+    // one whose next segment may move turns off sooner, its first segment no shorter than a stub.
+    void sharedStubIsCutShort()
+    {
+        QList<SpreadRoute> routes{movable({{0, 0}, {120, 0}, {120, 80}, {300, 80}}, 1),
+                                  movable({{0, 0}, {110, 0}, {110, -60}, {300, -60}}, 2)};
+        const SpreadObstacles none = [](int, const QRectF&) { return QList<QRectF>(); };
+        QVERIFY(nudgeOntoFreeLanes(routes, none));
+        QVERIFY(onTop(routes[0].points, routes[1].points) <= kLongestRunTogether);
+        for (const SpreadRoute& r : std::as_const(routes)) {
+            QCOMPARE(r.points.first(), QPointF(0, 0));
+            QVERIFY(isAxisParallelRoute(r.points));
+            QVERIFY(QLineF(r.points[0], r.points[1]).length() >= kStubLength - 1e-9);
+        }
+    }
+};
+
+TESSVAR_TEST(LaneNudgingTest)
+#include "LaneNudgingTest.moc"
