@@ -48,6 +48,20 @@ constexpr int kMostCells = 4000;
 // The least correlation at which a reading is taken: our titles fit at 0.97 or more, titles in other
 // proportional fonts below 0.9, whatever letters are chosen.
 constexpr double kFits = 0.94;
+// A reading that puts a digit between two letters (customer_ent1ty) must fit better than the engine's
+// text by more than this to replace it: a 1 and an i at half size differ by a pixel's shade in one cell,
+// which moves a title's fit in the fourth decimal; there the shapes cannot tell, and the word's run of
+// letters, which names seldom break, decides for the engine's word.
+constexpr double kDigitTie = 0.001;
+
+bool hasDigitBetweenLetters(const QString& text)
+{
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if (text.at(i).isDigit() && text.at(i - 1).isLetter() && text.at(i + 1).isLetter())
+            return true;
+    }
+    return false;
+}
 
 // One character's coverage (0 to 1) drawn large, as a summed-area table, so that the coverage of any
 // rectangle is four look-ups.
@@ -88,6 +102,9 @@ struct CanvasFont {
     double descent = 0;
     std::vector<GlyphArea> glyphs; // one per title character, in order
     std::vector<double> depths;    // per glyph, how far its ink reaches below the baseline
+    // How tall a line of the font's glyphs can be: from the highest ink above the baseline to the lowest
+    // below it, over all glyphs.
+    double tallestLine = 0;
 };
 
 // A font as the canvas draws it: glyph outlines filled with antialiasing; with `underlined`, each cell
@@ -101,6 +118,7 @@ CanvasFont buildCanvasFont(const QFont& title, bool underlined = false)
     font.descent = metrics.descent();
     const int width = int(std::ceil((font.advance + 2 * kRoom) * kOversample));
     const int height = int(std::ceil((font.ascent + font.descent + 2 * kRoom) * kOversample));
+    double rises = 0;
     for (const QChar c : titleCharacters()) {
         QImage image(width, height, QImage::Format_Grayscale8);
         image.fill(0);
@@ -117,13 +135,19 @@ CanvasFont buildCanvasFont(const QFont& title, bool underlined = false)
                              Qt::white);
         }
         painter.end();
+        int highest = -1;
         int lowest = -1;
         for (int y = 0; y < height; ++y) {
             const uchar* line = image.constScanLine(y);
-            if (std::any_of(line, line + width, [](uchar v) { return v > 90; }))
+            if (std::any_of(line, line + width, [](uchar v) { return v > 90; })) {
+                if (highest < 0)
+                    highest = y;
                 lowest = y;
+            }
         }
         font.depths.push_back(lowest < 0 ? 0.0 : (lowest + 1.0) / kOversample - (kRoom + font.ascent));
+        if (highest >= 0)
+            rises = std::max(rises, kRoom + font.ascent - double(highest) / kOversample);
         GlyphArea area;
         area.width = width;
         area.height = height;
@@ -138,6 +162,7 @@ CanvasFont buildCanvasFont(const QFont& title, bool underlined = false)
         }
         font.glyphs.push_back(std::move(area));
     }
+    font.tallestLine = rises + *std::max_element(font.depths.cbegin(), font.depths.cend());
     return font;
 }
 
@@ -718,6 +743,71 @@ double givenTextScore(const Band& band, TemplateSet& set, const QString& text)
     return best;
 }
 
+// Titles fewer than this leave the cell pitch to the bands' height: some pitch brings the widths of a
+// handful of titles into phase by chance.
+constexpr size_t kLeastPitchTitles = 6;
+// The least agreement of the widths' phases (the length of their mean direction) at the pitch found:
+// widths of no common pitch (ink that is no title's) agree by about 1/√n, 0.4 for six.
+constexpr double kLeastAgreement = 0.55;
+// The steps in which the pitch is sought: a quarter of a per cent, a tenth of a cell over 40 cells.
+constexpr double kPitchStep = 0.0025;
+constexpr double kFullTurn = 6.283185307179586;
+
+// The scale at which the titles' ink widths come out whole numbers of cells alike: titles of many lengths
+// agree on the cell pitch only at the right one, while the bearings at their ends shift every width by
+// about the same share of a cell, which the common phase leaves out. The pitch is then the slope of the
+// widths against the cells counted at that phase. `guess` where the titles are too few or of one length.
+double zoomFromTitleWidths(const std::vector<double>& widths, double guess)
+{
+    if (widths.size() < kLeastPitchTitles)
+        return guess;
+    const double advance = canvasFont().advance;
+    const auto phaseAt = [&](double zoom, double* strength) {
+        double c = 0, s = 0;
+        for (double w : widths) {
+            const double turns = w / (advance * zoom);
+            c += std::cos(kFullTurn * turns);
+            s += std::sin(kFullTurn * turns);
+        }
+        *strength = std::hypot(c, s) / double(widths.size());
+        return std::atan2(s, c) / kFullTurn;
+    };
+    double best = guess;
+    double strongest = -1;
+    for (double f = kLeastFactor; f <= kMostFactor + 1e-9; f += kPitchStep) {
+        double strength = 0;
+        phaseAt(guess * f, &strength);
+        if (strength > strongest) {
+            strongest = strength;
+            best = guess * f;
+        }
+    }
+    if (strongest < kLeastAgreement)
+        return guess;
+    double strength = 0;
+    const double phase = phaseAt(best, &strength);
+    // Cells counted up to a constant, which the slope does not see.
+    std::vector<double> cells;
+    for (double w : widths)
+        cells.push_back(std::round(w / (advance * best) - phase));
+    double meanCells = 0, meanWidth = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        meanCells += cells[i];
+        meanWidth += widths[i];
+    }
+    meanCells /= double(widths.size());
+    meanWidth /= double(widths.size());
+    double covariance = 0, variance = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        covariance += (cells[i] - meanCells) * (widths[i] - meanWidth);
+        variance += (cells[i] - meanCells) * (cells[i] - meanCells);
+    }
+    if (!(variance > 0))
+        return best;
+    const double zoom = covariance / variance / advance;
+    return zoom >= guess * kLeastFactor && zoom <= guess * kMostFactor ? zoom : best;
+}
+
 QString textOf(const std::vector<int>& glyphs)
 {
     QString text;
@@ -768,23 +858,42 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     }
     if (prepared.empty())
         return readings;
+    // The scale is fitted on titles, lines of one height: ink taller than any line of the font at the
+    // guessed scale (the bands' height measured to within a pixel; the ink grown by a pixel of
+    // antialiasing above and below) and than most bands' ink by half again is rows of a box whose header
+    // was not found, which fit any scale poorly and pull the fit off. (Where a box's rounded corners
+    // reach into its band, every band's ink is that tall.)
+    std::vector<int> inkHeights;
+    for (const Band& band : prepared)
+        inkHeights.push_back(band.ink.height());
+    std::nth_element(inkHeights.begin(), inkHeights.begin() + qsizetype(inkHeights.size() / 2),
+                     inkHeights.end());
+    const double tallestTitle = std::max(canvasFont().tallestLine * guess * (1 + 1 / median) + 2.0,
+                                         1.5 * inkHeights[inkHeights.size() / 2]);
     std::vector<size_t> widest;
+    std::vector<double> titleWidths;
     for (size_t i = 0; i < prepared.size(); ++i) {
+        if (prepared[i].ink.height() > tallestTitle)
+            continue;
+        titleWidths.push_back(prepared[i].ink.width());
         if (prepared[i].ink.width() <= kFittedCells * advance)
             widest.push_back(i);
     }
+    const double pitched = zoomFromTitleWidths(titleWidths, guess);
     std::sort(widest.begin(), widest.end(),
               [&](size_t a, size_t b) { return prepared[a].ink.width() > prepared[b].ink.width(); });
     widest.resize(std::min<size_t>(widest.size(), 3));
-    // The widest titles placed once at the guessed scale; at each scale tried, their cells' pitch changes
-    // about the same centre and baseline.
+    // The widest titles placed once at the scale the titles' widths give; at each scale tried, their
+    // cells' pitch changes about the same centre and baseline.
     // Their cells are counted there too, once: a title holds as many characters at any scale, and the
     // ink's width gives them only to within one (brackets at a title's ends stand further in from their
     // cells' edges than letters do), where a count fitted anew at each scale lets a wrong scale fit.
+    // The scales tried lie about the bands' guess: the widths count the cells right, and the long titles'
+    // own fit finds the scale, where a search about the widths' scale follows their noise on short titles.
     std::vector<double> baselines;
     std::vector<int> cellCounts;
     {
-        TemplateSet set(guess, kPhases);
+        TemplateSet set(pitched, kPhases);
         for (size_t i : widest) {
             const BandReading read = readBand(prepared[i], set, false);
             baselines.push_back(read.placement.baseline);
@@ -806,7 +915,7 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
         }
         return total;
     };
-    double bestZoom = guess;
+    double bestZoom = pitched;
     double bestFit = -1e9;
     const auto tryZoom = [&](double zoom) {
         const double s = fit(zoom);
@@ -843,18 +952,20 @@ QRectF canvasHeaderBand(const QRectF& box)
 
 bool canvasReadingWins(const CanvasTitleReading& reading)
 {
-    return !reading.text.isEmpty() && reading.score >= kFits && reading.score > reading.givenScore;
+    const double margin = hasDigitBetweenLetters(reading.text) ? kDigitTie : 0.0;
+    return !reading.text.isEmpty() && reading.score >= kFits && reading.score > reading.givenScore + margin;
 }
 
 namespace {
 
 // The characters the engine takes for one another in our canvas font, each with the characters it may
 // stand for: a 1 among small letters is read as i or l (its flag and foot are a pixel's shade at 100 %),
-// a 6 as é, an 8 as s, a dotted 0 as O, a c as e, an f as F or #. Characters outside the template set
-// (é, |, !, #) are drawn as nothing when the engine's reading is scored.
+// the footed l as L and a camelCase word's L as l, a 6 as é, an 8 as s, a dotted 0 as O, a c as e, an f
+// as F or #. Characters outside the template set (é, |, !, #) are drawn as nothing when the engine's
+// reading is scored.
 QString lookAlikesOf(QChar c)
 {
-    static const QString ones = QStringLiteral("1ilIj");
+    static const QString ones = QStringLiteral("1ilIjL");
     if (ones.contains(c) || c == QLatin1Char('|') || c == QLatin1Char('!'))
         return ones;
     if (c == QLatin1Char('6') || c == QChar(0xe9))
@@ -876,6 +987,18 @@ constexpr double kWordFits = 0.93;
 // A look-alike replaces the engine's character only when the word then fits better by this much: the
 // shades of one cell in a line of several.
 constexpr double kWordGain = 0.01;
+// A digit read between two letters of a word (quantity0rdered, address1ine) breaks the word's run of
+// letters, which names seldom do (md5sum); a letter there needs only to fit the shapes better, by any
+// margin: in a long word the one cell's shade is a few thousandths of the whole.
+// Below this zoom a 1, an i, an l and an L differ by a pixel's shade: there a letter for a digit between
+// letters needs the usual margin too.
+constexpr double kShapesTell = 0.75;
+
+bool digitBetweenLetters(const QString& read, qsizetype i, QChar replacement)
+{
+    return read.at(i).isDigit() && replacement.isLetter() && i > 0 && i + 1 < read.size() &&
+           read.at(i - 1).isLetter() && read.at(i + 1).isLetter();
+}
 // A reading that fits the canvas's plain font this well is read right: our rows read right fit at 0.99,
 // a character amiss costs some 0.03.
 constexpr double kWellRead = 0.985;
@@ -1113,11 +1236,18 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
                 }
             }
         }
+        bool restoresLetters = true;
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            if (chosen[i] != glyphs[i] && chosen[i] >= 0)
+                restoresLetters = restoresLetters &&
+                                  digitBetweenLetters(read, qsizetype(i), titleCharacters().at(chosen[i]));
+        }
+        const double gain = restoresLetters && bestZoom >= kShapesTell ? 0.0 : kWordGain;
         const bool shortened = read.size() < word.text.size();
         // A character outside the set that no look-alike replaced stays as the engine read it.
         const bool whole = std::find(chosen.cbegin(), chosen.cend(), -1) == chosen.cend();
         const bool better =
-            shortened ? score >= asRead + kWordGain : chosen != glyphs && score >= before + kWordGain;
+            shortened ? score >= asRead + kWordGain : chosen != glyphs && score > before + gain;
         if (whole && score >= kWordFits && better)
             word.text = textOf(chosen);
     }

@@ -151,6 +151,10 @@ void mapBoxes(QList<RecognizedBox>& boxes, const QTransform& back)
     }
 }
 
+// A header band shorter than this share of the others' is cut short: the bands of one picture differ by
+// a pixel or two of the cleaning, a sixth of a band at half size.
+constexpr double kShortBand = 0.75;
+
 // Stage: small titles. A box found without a header band (a grid line along its top joins the header to
 // the ground outside) is its body alone: its title is looked for above it, in a band as high as the
 // others'. The result is each box's band to read, null where there is none.
@@ -169,6 +173,11 @@ QList<QRectF> headerBands(const QList<RecognizedBox>& boxes)
         // Above the header rule, which the body's top edge lies just below.
         if (header.isNull() && bandHeight > 0)
             header = QRectF(box.box.x(), box.box.y() - bandHeight - 1, box.box.width(), bandHeight);
+        // Every header of the canvas is as high as the others: a band far shorter ended at a row of a
+        // title that fills its box, wide enough to pass for the rule (at half size, a long title's
+        // strokes merge across the whole box).
+        else if (!header.isNull() && header.height() < kShortBand * bandHeight)
+            header.setHeight(bandHeight);
         bands.append(header);
     }
     return bands;

@@ -143,9 +143,21 @@ void stripEdgeQuotes(QString& text)
         text.chop(1);
 }
 
+// Whether a name is written in camelCase with a capital other than L after a small letter (officeCode):
+// such a capital is no footed l misread.
+bool isCamelCase(const QString& name)
+{
+    for (qsizetype i = 1; i < name.size(); ++i) {
+        if (name.at(i).isUpper() && name.at(i) != QLatin1Char('L') && name.at(i - 1).isLower())
+            return true;
+    }
+    return false;
+}
+
 // Fonts whose lower-case l carries a foot are read with a capital L, or with both ("lLast_update").
 // In a box whose names are written in lower case, a name or title whose only capitals are L is
-// lower case as well.
+// lower case as well; not in a box that writes some names in camelCase, where an L after a small letter
+// begins a word (addressLine1 beside officeCode).
 void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attributes)
 {
     stripEdgeQuotes(box.title);
@@ -154,7 +166,9 @@ void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attribut
     const auto lowerCase = std::count_if(attributes.cbegin(), attributes.cend(), [](const RecognizedAttribute& a) {
         return !a.name.isEmpty() && a.name == a.name.toLower();
     });
-    if (attributes.isEmpty() || 2 * lowerCase < attributes.size())
+    if (attributes.isEmpty() || 2 * lowerCase < attributes.size() ||
+        std::any_of(attributes.cbegin(), attributes.cend(),
+                    [](const RecognizedAttribute& a) { return isCamelCase(a.name); }))
         return;
     const auto mend = [](QString& text) {
         if (text.contains(QLatin1Char('L')) && !hasUpperOtherThanL(text))

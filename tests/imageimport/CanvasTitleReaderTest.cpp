@@ -187,6 +187,52 @@ private slots:
         }
     }
 
+    // Long titles whose bands the cleaning grew a pixel or two (a dark theme's rule, a title drawn over a
+    // grid line): the bands' height tells the scale a few per cent off, a cell or more over thirty cells;
+    // the titles' widths tell it exactly, and a band that holds rows and no title does not pull it off.
+    void longTitlesInTallBands_data()
+    {
+        QTest::addColumn<double>("grownBy");
+        QTest::newRow("bands as found") << 0.0;
+        QTest::newRow("bands two pixels taller") << 2.0;
+    }
+    void longTitlesInTallBands()
+    {
+        QFETCH(double, grownBy);
+        const QStringList titles = {QStringLiteral("Shipping.ParcelCarrierAgreements"),
+                                    QStringLiteral("Ledger.JournalEntryAdjustments"),
+                                    QStringLiteral("Catalog.ProductVariantPrices"),
+                                    QStringLiteral("Shipping.Parcels"),
+                                    QStringLiteral("Billing.InvoiceLineTaxes"),
+                                    QStringLiteral("Catalog.Brands"),
+                                    QStringLiteral("Ledger.AccountingPeriods"),
+                                    QStringLiteral("Billing.CustomerStatements")};
+        QList<QRectF> bands;
+        QImage picture = drawnHeaders(titles + QStringList{QString()}, entityTitleFont(), 0.5,
+                                      QPointF(0.3, 0.2), 40, 215, &bands);
+        for (QRectF& band : bands)
+            band.setHeight(band.height() + grownBy);
+        // A box whose header was not found: its band holds two rows of names, wider than any title.
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            QPainterPath rows;
+            QFont font = entityRowFont(false, false);
+            font.setPointSizeF(font.pointSizeF() * 0.5);
+            const QFontMetricsF metrics(font);
+            const QRectF& last = bands.last();
+            rows.addText(last.left() + 3, last.top() + 2 + metrics.ascent(), font,
+                         QStringLiteral("CustomerStatementLineNumber     int"));
+            rows.addText(last.left() + 3, last.top() + 2 + metrics.ascent() + 6, font,
+                         QStringLiteral("CustomerStatementLineAmount decimal"));
+            painter.fillPath(rows, QColor(40, 40, 40));
+            bands.last().setHeight(bands.last().height() + 2);
+        }
+        const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands);
+        for (int i = 0; i < titles.size(); ++i)
+            QCOMPARE(readings.at(i).text, titles.at(i));
+    }
+
     // Titles large enough for the engine are left to it, and a band of another height than the others is
     // no header of this picture.
     void readsOnlyAtSmallScales()
@@ -206,14 +252,17 @@ private slots:
 
     // The import of a half-size picture of our canvas takes the titles so read over what the engine read
     // (here the built-in glyph reader, which cannot read letters this small), also for a box found as its
-    // body alone, whose title lies above it.
+    // body alone, whose title lies above it, and for one whose title fills it.
     void smallCanvasTitlesInTheImport()
     {
         setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
         QList<QRect> bodies;
+        // A title that fills its box: at half size its strokes merge across the box into rows that pass
+        // for the header rule.
         const QList<DrawnBox> drawn = {{QStringLiteral("Customer")},
                                        {QStringLiteral("film_category"), true},
-                                       {QStringLiteral("Shippers")}};
+                                       {QStringLiteral("Shippers")},
+                                       {QStringLiteral("inventory.StockTransferLine")}};
         const QImage picture = drawnBoxes(drawn, &bodies);
         RecognitionResult result;
         const bool found = analyzeRasterImage(picture, result);

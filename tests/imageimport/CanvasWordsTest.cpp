@@ -78,6 +78,12 @@ private slots:
         row("1 and 6 and a c misread", "crc16", "erclé", false, "crc16");
         row("a key's 1, bold and underlined", "s_dist_10", "s_dist_i0", true, "s_dist_10");
         row("a letter read twice", "scheduled_arrival", "schedulled_arrival", false, "scheduled_arrival");
+        row("a capital O read as 0 in camelCase", "quantityOrdered", "quantity0rdered", false,
+            "quantityOrdered");
+        row("a capital L read as l in camelCase", "addressLine1", "addressline1", false, "addressLine1");
+        row("a footed l read as L", "lastName", "LastName", false, "lastName");
+        row("a 0 between letters drawn as 0 stays", "h0st_name", "h0st_name", false, "h0st_name");
+        row("a capital L drawn as L stays", "contactLastName", "contactLastName", false, "contactLastName");
         row("a word read right stays", "mobile_billing", "mobile_billing", false, "mobile_billing");
         row("an l read right stays", "fill_level", "fill_level", false, "fill_level");
     }

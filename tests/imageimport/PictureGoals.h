@@ -107,28 +107,18 @@ inline Floors floorsOf(Road road)
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
-        // Names in mixed case whose capital O or L is read as 0 or a small l (quantity0rdered,
-        // addressline1l), on a sample added as a check after the reading was last worked on.
-        QStringLiteral("held out: scale-model retailer, SVG export|column names"),
-        QStringLiteral("held out: scale-model retailer, PNG export|column names"),
-        // Zoomed out to 50 %, 11 of 14 underscored titles read back, under the floor of 80 %.
-        QStringLiteral("held out: web shop sales, screenshot light 50 %|titles"),
         // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, where a
         // column that is the key of several tables names the wrong one of them; titles whose schema the
-        // engine misreads; titles of a view at half size that the canvas reader's scale fit misses.
+        // engine misreads.
         QStringLiteral("tuned: manufacturing company, SVG export|titles"),
         QStringLiteral("tuned: manufacturing company, SVG export|column names"),
         QStringLiteral("tuned: manufacturing company, SVG export|types"),
         QStringLiteral("tuned: manufacturing company, PNG export|invented links"),
-        QStringLiteral("tuned: manufacturing company, screenshot light 50 %|titles"),
-        QStringLiteral("tuned: manufacturing company, screenshot dark 50 %|titles"),
         QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
         QStringLiteral("held out: wholesale importers, SVG export|titles"),
         QStringLiteral("held out: wholesale importers, SVG export|column names"),
         QStringLiteral("held out: wholesale importers, SVG export|types"),
         QStringLiteral("held out: wholesale importers, PNG export|titles"),
-        QStringLiteral("held out: wholesale importers, screenshot light 50 %|titles"),
-        QStringLiteral("held out: wholesale importers, screenshot dark 50 %|titles"),
         // Long names in mixed case: a small l read as a capital I in one title (DWBuiIdVersion), an O
         // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in some columns.
         QStringLiteral("held out: bicycle data warehouse, SVG export|titles"),

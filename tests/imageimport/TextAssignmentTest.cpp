@@ -188,6 +188,13 @@ private slots:
                                word(10, 60, 40, 10, QStringLiteral("email")), word(10, 80, 40, 10, QStringLiteral("phone"))}
             << QStringList {QStringLiteral("last_update/undefined"), QStringLiteral("last_name/undefined"),
                             QStringLiteral("email/undefined"), QStringLiteral("phone/undefined")};
+        QTest::newRow("capital L kept in a box that writes names in camelCase")
+            << QList<OcrWord>{word(10, 20, 80, 10, QStringLiteral("officeCode")),
+                              word(10, 40, 80, 10, QStringLiteral("addressLine1")),
+                              word(10, 60, 40, 10, QStringLiteral("city")),
+                              word(10, 80, 40, 10, QStringLiteral("phone"))}
+            << QStringList{QStringLiteral("officeCode/undefined"), QStringLiteral("addressLine1/undefined"),
+                           QStringLiteral("city/undefined"), QStringLiteral("phone/undefined")};
         QTest::newRow("capital L kept among capitals")
             << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("LastName")), word(10, 40, 80, 10, QStringLiteral("Length")),
                                word(10, 60, 40, 10, QStringLiteral("L_TAX"))}
