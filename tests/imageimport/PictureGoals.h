@@ -124,8 +124,6 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("held out: bicycle data warehouse, SVG export|titles"),
         // Check samples, never tuned on. A key row named ID read as 1D in the dark (4 tables), s_ID as s_ID_.
         QStringLiteral("check: university courses, screenshot dark 100 %|column names"),
-        // A line read between results and sprintResults, which share no relationship.
-        QStringLiteral("check: motor-racing results, PNG export|invented links"),
         // Rows named by one capital (W, L, R, H, A, E) lost, their type read as the name; short capitals
         // read in small letters (CS as cs, SO as so): 81 to 88 % of the column names, 93 % of the types.
         QStringLiteral("check: baseball statistics, SVG export|column names"),
@@ -135,10 +133,8 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("check: baseball statistics, screenshot light 100 %|column names"),
         QStringLiteral("check: baseball statistics, screenshot dark 100 %|column names"),
         // Rows named Country and Province that belong to a key naming City give links to the country and
-        // province tables (located, locatedOn, Airport, geo_Lake); locatedOn read as LocatedOn.
-        QStringLiteral("check: world geography, PNG export|titles"),
+        // province tables (located, locatedOn, Airport, geo_Lake).
         QStringLiteral("check: world geography, PNG export|invented links"),
-        QStringLiteral("check: world geography, screenshot light 100 %|invented links"),
         QStringLiteral("check: world geography, screenshot dark 100 %|invented links"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
