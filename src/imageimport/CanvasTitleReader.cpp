@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,18 @@ const QString& titleCharacters()
     static const QString characters =
         QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-[]()");
     return characters;
+}
+
+// Tries the zoom a step either side of the best one so far, for each step in turn (each finer than the
+// last).
+template <typename TryZoom>
+void refineZoom(const double& bestZoom, std::initializer_list<double> steps, const TryZoom& tryZoom)
+{
+    for (double step : steps) {
+        const double around = bestZoom;
+        tryZoom(around * (1 - step));
+        tryZoom(around * (1 + step));
+    }
 }
 
 // Glyphs are drawn this many times larger than at a zoom of 1, so that any scale and sub-pixel place can be
@@ -927,11 +940,7 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     if (!widest.empty()) {
         for (double f = kLeastFactor; f <= kMostFactor + 1e-9; f += 0.02)
             tryZoom(guess * f);
-        for (double step : {0.01, 0.005}) {
-            const double around = bestZoom;
-            tryZoom(around * (1 - step));
-            tryZoom(around * (1 + step));
-        }
+        refineZoom(bestZoom, {0.01, 0.005}, tryZoom);
     }
     TemplateSet set(bestZoom, kPhases);
     for (size_t i = 0; i < prepared.size(); ++i) {
@@ -1156,11 +1165,7 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
     };
     for (double f = kWordLeastFactor; f <= kWordMostFactor + 1e-9; f += 0.04)
         tryZoom(guess * f);
-    for (double step : {0.02, 0.01, 0.005}) {
-        const double around = bestZoom;
-        tryZoom(around * (1 - step));
-        tryZoom(around * (1 + step));
-    }
+    refineZoom(bestZoom, {0.02, 0.01, 0.005}, tryZoom);
     // A picture in another font: its words are left as the engine read them.
     if (bestFit < kWordFits)
         return mended;

@@ -43,6 +43,8 @@ public:
     }
     bool isLoop(const EdgeRoute& e) const { return joins(e) && e.fromBox == e.toBox; }
     bool hasSlots(const EdgeRoute& e) const { return e.fromSlot >= 0 && e.toSlot >= 0; }
+    // A line between two different boxes on slots of its own: one the router lays from slot to slot.
+    bool isSlottedLine(const EdgeRoute& e) const { return joins(e) && !isLoop(e) && hasSlots(e); }
     // The lines the passes touch: those to route, between two boxes.
     bool tidied(const EdgeRoute& e) const { return e.role == Role::Route && joins(e); }
 
@@ -163,7 +165,7 @@ public:
         if (route.size() < 2)
             return;
         Route r = simplifyRoute(route);
-        if (joins(e) && hasSlots(e) && !isLoop(e)) {
+        if (isSlottedLine(e)) {
             const bool fits = r.size() >= 2 && near(r.first(), e.fromPort) && near(r.last(), e.toPort) &&
                               isAxisParallelRoute(r);
             if (!fits)
@@ -193,7 +195,7 @@ public:
 
     void recompute(EdgeRoute& e) const
     {
-        if (!joins(e) || isLoop(e) || !hasSlots(e))
+        if (!isSlottedLine(e))
             return;
         apply(e, routeOf(e));
     }
@@ -211,7 +213,7 @@ public:
     bool retrySides(int line)
     {
         EdgeRoute& e = m_edges[line];
-        if (!joins(e) || isLoop(e) || !hasSlots(e))
+        if (!isSlottedLine(e))
             return false;
         const QRectF& a = m_boxes.rects[e.fromBox];
         const QRectF& b = m_boxes.rects[e.toBox];
@@ -254,7 +256,7 @@ public:
     bool moveToCleanSides(int line)
     {
         EdgeRoute& e = m_edges[line];
-        if (!joins(e) || isLoop(e) || !hasSlots(e))
+        if (!isSlottedLine(e))
             return false;
         const QRectF& a = m_boxes.rects[e.fromBox];
         const QRectF& b = m_boxes.rects[e.toBox];
