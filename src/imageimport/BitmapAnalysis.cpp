@@ -387,6 +387,42 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     return cuts;
 }
 
+// The width of one line across, in pixels: the most frequent height of ink across the middle of long runs
+// of ink along the rows, outside the pixels `taken`.
+int lineWidthOutside(const QImage& bitmap, const std::vector<uchar>& taken)
+{
+    constexpr int kLongRun = 32;
+    constexpr int kWidest = 16;
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    const GrayPixels pixels(bitmap);
+    const auto ink = [&](int x, int y) { return pixels.at(x, y) == kInk && taken[size_t(y) * w + x] == 0; };
+    int widths[kWidest] = {};
+    for (int y = 0; y < h; ++y) {
+        int start = -1;
+        for (int x = 0; x <= w; ++x) {
+            const bool on = x < w && ink(x, y);
+            if (on && start < 0)
+                start = x;
+            if (on || start < 0)
+                continue;
+            if (x - start > kLongRun) {
+                const int c = (start + x) / 2;
+                int top = y;
+                while (top > 0 && y - top < kWidest && ink(c, top - 1))
+                    --top;
+                int bottom = y;
+                while (bottom < h - 1 && bottom - top < kWidest && ink(c, bottom + 1))
+                    ++bottom;
+                if (bottom - top + 1 < kWidest)
+                    ++widths[bottom - top + 1];
+            }
+            start = -1;
+        }
+    }
+    return int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
+}
+
 // Whether two stems differ by at most one letter changed, added or dropped. A letter more or less in
 // front is another word, no misreading ("border" is no "order"): a name's first letter, a capital or one
 // after a separator, is read apart from the others.
@@ -807,8 +843,9 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
 
 namespace {
 
-// How near a line must come to a box to end at it: the band around its rectangle, outside which a line
-// belongs to no box, and the inside beyond which it would be in the box (its outline lies between).
+// How near a line must come to a box to end at it, in pixels of a picture of the canvas at 100 %: the band
+// around its rectangle, outside which a line belongs to no box, and the inside beyond which it would be in
+// the box (its outline lies between).
 constexpr double kTouchBand = 14;
 constexpr double kTouchInner = 6;
 // The corner of an outline, where a line that runs along one side comes out past the other: no line ends
@@ -818,15 +855,19 @@ constexpr double kTouchCorner = kCornerReach;
 // and the cleaning's growth; twice the symbol's size leaves room for a picture drawn larger. A line that
 // runs along a side lies beside it for the side's length.
 constexpr int kWidestEnd = 28;
-
-// Right next to a box's zone (its rectangle grown by 3, which the search leaves out): the zone's pixel
-// beside it and one of the cleaning's growth. A line of our canvas ends on the outline, so in this reach.
-constexpr double kContactReach = 5;
+// A box's zone, which the search for lines leaves out: its rectangle grown by its outline and the
+// cleaning's growth.
+constexpr double kOutlineZone = 3;
+// Right next to a box's zone: the zone's pixel beside it and one of the cleaning's growth. A line of our
+// canvas ends on the outline, so in this reach.
+constexpr double kContactBeyondZone = 2;
+// A line of the canvas at 100 %, thresholded: the pen and a pixel of smoothing on each side.
+constexpr double kCanvasLineWidth = 3;
 
 // Where a pixel of a line in a box's band lies: on which side (0 left, 1 right, 2 top, 3 bottom; 4 to 7 the
 // same sides right next to the box's zone) and how far along it; side -1 outside the band, inside the box,
 // or beyond the corners.
-std::pair<int, int> bandSide(const QRectF& box, QPoint p)
+std::pair<int, int> bandSide(const QRectF& box, QPoint p, const LineReach& reach)
 {
     const QRectF band = grownBy(box, kTouchBand);
     const QRectF inner = grownBy(box, -kTouchInner);
@@ -835,7 +876,11 @@ std::pair<int, int> bandSide(const QRectF& box, QPoint p)
     if (x < band.left() || x > band.right() || y < band.top() || y > band.bottom() ||
         (x >= inner.left() && x <= inner.right() && y >= inner.top() && y <= inner.bottom()))
         return {-1, 0};
-    const int contact = grownBy(box, kContactReach).contains(QPointF(p)) ? 4 : 0;
+    // The outline drawn wider than the zone the search leaves out: a line's end comes to it, runs along
+    // none of it.
+    if (grownBy(box, reach.zone).contains(QPointF(p)))
+        return {-1, 0};
+    const int contact = grownBy(box, reach.contact).contains(QPointF(p)) ? 4 : 0;
     if (y >= box.top() + kTouchCorner && y <= box.bottom() - kTouchCorner)
         return {contact + (x < box.center().x() ? 0 : 1), p.y()};
     if (x >= box.left() + kTouchCorner && x <= box.right() - kTouchCorner)
@@ -878,11 +923,20 @@ bool stopsAt(const SidePixels& sides)
 
 } // namespace
 
-bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels)
+LineReach LineReach::ofLineWidth(int width)
+{
+    const double scale = std::max(1.0, width / kCanvasLineWidth);
+    LineReach reach;
+    reach.zone = kOutlineZone * scale;
+    reach.contact = reach.zone + kContactBeyondZone;
+    return reach;
+}
+
+bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels, const LineReach& reach)
 {
     SidePixels sides;
     for (const QPoint& p : pixels) {
-        const std::pair<int, int> side = bandSide(box, p);
+        const std::pair<int, int> side = bandSide(box, p, reach);
         if (side.first >= 0)
             sides[size_t(side.first)].push_back(side.second);
     }
@@ -906,7 +960,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     // otherwise join every box that a line touches into one component.
     std::vector<uchar> taken(size_t(w) * size_t(h), 0);
     for (const QRectF& box : boxes) {
-        const QRectF g = grownBy(box, 3);
+        const QRectF g = grownBy(box, kOutlineZone);
         const int x0 = std::max(0, int(std::ceil(g.left())));
         const int x1 = std::min(w - 1, int(std::floor(g.right())));
         const int y0 = std::max(0, int(std::ceil(g.top())));
@@ -914,6 +968,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
         for (int y = y0; y <= y1; ++y)
             std::fill(taken.begin() + size_t(y) * w + x0, taken.begin() + size_t(y) * w + x1 + 1, uchar(2));
     }
+    // A picture enlarged from a view zoomed out draws the outlines wider than the zone: its reaches follow.
+    const LineReach reach = LineReach::ofLineWidth(lineWidthOutside(bitmap, taken));
     const QList<QRect> crossings = cutLineCrossings(bitmap, taken);
     const GrayPixels pixels(bitmap);
 
@@ -923,7 +979,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     const int cellsY = (h + kCell - 1) / kCell;
     std::vector<std::vector<int>> cells(size_t(cellsX) * size_t(cellsY));
     for (int m = 0; m < boxes.size(); ++m) {
-        const QRectF band = grownBy(boxes.at(m), 14);
+        const QRectF band = grownBy(boxes.at(m), kTouchBand);
         const int cx0 = std::clamp(int(std::floor(band.left())) / kCell, 0, cellsX - 1);
         const int cx1 = std::clamp(int(std::floor(band.right())) / kCell, 0, cellsX - 1);
         const int cy0 = std::clamp(int(std::floor(band.top())) / kCell, 0, cellsY - 1);
@@ -960,7 +1016,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             walkRegion(QPoint(x, y), w, h, queue, claim, [&](QPoint p) {
                 label[size_t(p.y()) * w + p.x()] = id;
                 for (int m : cells[size_t(p.y() / kCell) * cellsX + p.x() / kCell]) {
-                    const std::pair<int, int> side = bandSide(boxes.at(m), p);
+                    const std::pair<int, int> side = bandSide(boxes.at(m), p, reach);
                     if (side.first < 0)
                         continue;
                     qsizetype at = near.indexOf(m);
@@ -1220,6 +1276,50 @@ bool canHoldKeyOf(const RecognizedAttribute& column, const RecognizedBox& box)
     return false;
 }
 
+// The column of `box` that takes `column` with it from the key of `owner`, -1 where none does: a key of
+// several columns is listed first, and the box holds the owner's rows from the second down to `column`'s
+// name, beside a column that names the owner in place of its first row ("located" holds City, Province and
+// Country for a city keyed on Name, Country and Province).
+int takesKeyWith(const QList<RecognizedBox>& boxes, int box, int column, int owner)
+{
+    const QList<RecognizedAttribute>& rows = boxes.at(box).attributes;
+    QStringList stems;
+    for (const RecognizedAttribute& row : rows)
+        stems.append(matchStem(row.name));
+    const QList<RecognizedAttribute>& ownerRows = boxes.at(owner).attributes;
+    qsizetype at = -1;
+    for (qsizetype i = 1; i < ownerRows.size() && at < 0; ++i) {
+        const QString stem = matchStem(ownerRows.at(i).name);
+        if (stem == stems.at(column))
+            at = i;
+        else if (!stems.contains(stem))
+            return -1;
+    }
+    if (at < 0)
+        return -1;
+    const QString ownerStem = tableStem(boxes.at(owner).title);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i != column && namingStrength(rows.at(i).name, ownerStem) > 0)
+            return i;
+    }
+    return -1;
+}
+
+// Whether a column of `box` belongs to a key of several columns it takes from a table other than `other`:
+// then it names that table together with its siblings, not `other` whose name it spells. Two tables that
+// name each other among their leading rows ("Lake" holds River, "River" holds Lake) tell no key apart.
+bool partOfKeyTakenFrom(const QList<RecognizedBox>& boxes, int box, int column, int other)
+{
+    for (int owner = 0; owner < boxes.size(); ++owner) {
+        if (owner == box || owner == other)
+            continue;
+        const int sibling = takesKeyWith(boxes, box, column, owner);
+        if (sibling >= 0 && takesKeyWith(boxes, box, sibling, other) < 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const QList<int>& among)
@@ -1234,7 +1334,9 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
         });
     };
     const QString own = tableStem(boxes.at(box).title);
-    for (const RecognizedAttribute& attribute : boxes.at(box).attributes) {
+    const QList<RecognizedAttribute>& attributes = boxes.at(box).attributes;
+    for (int i = 0; i < attributes.size(); ++i) {
+        const RecognizedAttribute& attribute = attributes.at(i);
         // A column that spells its own table's name is that table's key ("PurchaseOrderID" of
         // PurchaseOrders): it names no other table, however much of it another's name is.
         if (namingStrength(attribute.name, own) >= kSpelled)
@@ -1252,7 +1354,8 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
             }
         }
         if (named != other || keyOfAnother(column) ||
-            (best < kSpelled && spelledOffTheLine(boxes, attribute.name, box, among)))
+            (best < kSpelled && spelledOffTheLine(boxes, attribute.name, box, among)) ||
+            partOfKeyTakenFrom(boxes, box, i, other))
             continue;
         return true;
     }

@@ -60,10 +60,20 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
 // The lines themselves: for each, the indices of the boxes it touches (two or more, ascending), in
 // the order the lines were found.
 QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes);
+// How near a line comes to a box where it ends there, in pixels of the picture analysed. A picture
+// enlarged from a view zoomed out draws its outlines wider than the canvas at 100 %: its reaches grow by
+// its lines' width against the canvas's (never below those). The band around a box, the corners and an
+// end's width stay: they leave room for a picture drawn twice as large.
+struct LineReach {
+    double zone = 0;    // the box's rectangle grown by its outline, which holds no line
+    double contact = 0; // right next to the zone, where a line of our canvas ends
+    static LineReach ofLineWidth(int width);
+};
 // Whether a line stops at a box, given its pixels: those in the box's band (its rectangle grown by 14,
-// less the rectangle shrunk by 6) meet one side, away from the corners, over no more than an end's width.
-// A line that lies along a side, or comes near only at a corner, runs on past the box.
-bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels);
+// less the rectangle shrunk by 6, at 100 %) meet one side, away from the corners, over no more than an
+// end's width. A line that lies along a side, or comes near only at a corner, runs on past the box.
+bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels,
+                    const LineReach& reach = LineReach::ofLineWidth(0));
 // The links of lines: every pair of boxes a line touches, once, from the smaller index to the larger;
 // of a line across three boxes or more, only the pairs that `related` accepts (given the line's boxes).
 QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
