@@ -109,6 +109,19 @@ LinkPairs linkPairs(const RecognitionResult& result)
     return pairs;
 }
 
+// The pixels of straight lines, one per step along the longer axis.
+QList<QPoint> pixelsOf(const QList<QLine>& lines)
+{
+    QList<QPoint> pixels;
+    for (const QLine& line : lines) {
+        const int steps = std::max(std::abs(line.dx()), std::abs(line.dy()));
+        for (int k = 0; k <= steps; ++k)
+            pixels.append(QPoint(line.x1() + line.dx() * k / std::max(steps, 1),
+                                 line.y1() + line.dy() * k / std::max(steps, 1)));
+    }
+    return pixels;
+}
+
 } // namespace
 
 class BitmapAnalysisTest : public QObject {
@@ -319,14 +332,34 @@ private slots:
     {
         QFETCH(QList<QLine>, lines);
         QFETCH(bool, stops);
-        QList<QPoint> pixels;
-        for (const QLine& line : std::as_const(lines)) {
-            const int steps = std::max(std::abs(line.dx()), std::abs(line.dy()));
-            for (int k = 0; k <= steps; ++k)
-                pixels.append(QPoint(line.x1() + line.dx() * k / std::max(steps, 1),
-                                     line.y1() + line.dy() * k / std::max(steps, 1)));
-        }
-        QCOMPARE(::lineStopsAtBox(QRectF(100, 100, 200, 100), pixels), stops);
+        QCOMPARE(::lineStopsAtBox(QRectF(100, 100, 200, 100), pixelsOf(lines)), stops);
+    }
+
+    // The same box in a picture enlarged from a view zoomed out, its lines 5 pixels wide: the outline, as
+    // wide, reaches 4 pixels out of the rectangle, past the zone a picture at 100 % leaves out; a line's
+    // end joins that sliver of the outline, which lies along the whole side.
+    void lineStopsAtWideOutline_data()
+    {
+        QTest::addColumn<QList<QLine>>("lines");
+        QTest::addColumn<int>("lineWidth");
+        QTest::addColumn<bool>("stops");
+        using L = QList<QLine>;
+        const QLine sliver(100, 96, 300, 96);
+        QTest::newRow("at 100 %, the sliver is a line along the side")
+            << L{QLine(150, 0, 150, 96), sliver} << 3 << false;
+        QTest::newRow("lines as wide as the outline: an end at it")
+            << L{QLine(150, 0, 150, 96), sliver} << 5 << true;
+        QTest::newRow("a line along the side, beyond the wide outline")
+            << L{QLine(0, 92, 400, 92)} << 5 << false;
+    }
+    void lineStopsAtWideOutline()
+    {
+        QFETCH(QList<QLine>, lines);
+        QFETCH(int, lineWidth);
+        QFETCH(bool, stops);
+        QCOMPARE(
+            ::lineStopsAtBox(QRectF(100, 100, 200, 100), pixelsOf(lines), LineReach::ofLineWidth(lineWidth)),
+            stops);
     }
 
     // A line between two boxes that runs along the outline of a third, or close beside it: the third is
@@ -592,6 +625,53 @@ private slots:
         for (int other : std::as_const(line)) {
             if (other != 0)
                 QCOMPARE(::columnNamesBox(boxes, 0, other, line), other == named);
+        }
+    }
+
+    // A column that comes with its siblings from another table's key of several columns names that table,
+    // not the one its own name spells: "located" holds City, Province and Country for a city keyed on Name,
+    // Country and Province. Boxes are "title: columns", the first the one judged, all on one line; `named`
+    // lists the boxes its columns name.
+    void columnOfAKeyTaken_data()
+    {
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("a city's key names the city only")
+            << QStringList{"located: City, Province, Country, River",
+                           "City: Name, Country, Province, Population", "Country: Name, Code, Capital",
+                           "Province: Name, Country, Area", "River: Name, Length"}
+            << QStringList{"City", "River"};
+        QTest::newRow("a province's key of two columns")
+            << QStringList{"geo_Lake: Lake, Country, Province", "Province: Name, Country, Area",
+                           "Country: Name, Code, Capital, Province", "Lake: Name, Area"}
+            << QStringList{"Province", "Lake"};
+        QTest::newRow("a key of its own beside another table's later row")
+            << QStringList{"Orders: OrderID, CustomerID, EmployeeID",
+                           "Customer: CustomerID, CompanyName, EmployeeID", "Employee: EmployeeID, LastName"}
+            << QStringList{"Customer", "Employee"};
+        QTest::newRow("tables holding each other tell no key")
+            << QStringList{"islandIn: Island, Lake, River", "Lake: Name, River, Area",
+                           "River: Name, River, Lake", "Island: Name, Area"}
+            << QStringList{"Island", "Lake", "River"};
+    }
+    void columnOfAKeyTaken()
+    {
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, named);
+        QList<RecognizedBox> recognized;
+        QList<int> line;
+        for (const QString& text : std::as_const(boxes)) {
+            RecognizedBox box;
+            box.title = text.section(QLatin1Char(':'), 0, 0);
+            for (const QString& column : text.section(QLatin1Char(':'), 1).split(QLatin1Char(',')))
+                box.attributes.append({column.trimmed(), QStringLiteral("varchar(50)")});
+            line.append(int(recognized.size()));
+            recognized.append(box);
+        }
+        for (int other = 1; other < recognized.size(); ++other) {
+            const QString title = recognized.at(other).title;
+            QVERIFY2(::columnNamesBox(recognized, 0, other, line) == named.contains(title),
+                     qPrintable(title));
         }
     }
 
