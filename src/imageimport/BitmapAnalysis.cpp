@@ -1278,8 +1278,8 @@ bool canHoldKeyOf(const RecognizedAttribute& column, const RecognizedBox& box)
 
 // The column of `box` that takes `column` with it from the key of `owner`, -1 where none does: a key of
 // several columns is listed first, and the box holds the owner's rows from the second down to `column`'s
-// name, beside a column that names the owner in place of its first row ("located" holds City, Province and
-// Country for a city keyed on Name, Country and Province).
+// name, beside a column that names the owner in place of its first row, a natural key's ("located" holds
+// City, Province and Country for a city keyed on Name, Country and Province).
 int takesKeyWith(const QList<RecognizedBox>& boxes, int box, int column, int owner)
 {
     const QList<RecognizedAttribute>& rows = boxes.at(box).attributes;
@@ -1287,6 +1287,12 @@ int takesKeyWith(const QList<RecognizedBox>& boxes, int box, int column, int own
     for (const RecognizedAttribute& row : rows)
         stems.append(matchStem(row.name));
     const QList<RecognizedAttribute>& ownerRows = boxes.at(owner).attributes;
+    // A table keyed on its own id ("CustomerID", "Id") is keyed by that one column: its second row is no
+    // part of its key.
+    const QString ownerStem = tableStem(boxes.at(owner).title);
+    if (ownerRows.isEmpty() || isIdLikeName(ownerRows.first().name) ||
+        namingStrength(ownerRows.first().name, ownerStem) >= kSpelled)
+        return -1;
     qsizetype at = -1;
     for (qsizetype i = 1; i < ownerRows.size() && at < 0; ++i) {
         const QString stem = matchStem(ownerRows.at(i).name);
@@ -1297,7 +1303,6 @@ int takesKeyWith(const QList<RecognizedBox>& boxes, int box, int column, int own
     }
     if (at < 0)
         return -1;
-    const QString ownerStem = tableStem(boxes.at(owner).title);
     for (int i = 0; i < rows.size(); ++i) {
         if (i != column && namingStrength(rows.at(i).name, ownerStem) > 0)
             return i;

@@ -649,6 +649,10 @@ private slots:
             << QStringList{"Orders: OrderID, CustomerID, EmployeeID",
                            "Customer: CustomerID, CompanyName, EmployeeID", "Employee: EmployeeID, LastName"}
             << QStringList{"Customer", "Employee"};
+        QTest::newRow("a table keyed on its own id is keyed by it alone")
+            << QStringList{"JournalLine: JournalID, PeriodID, Amount", "Journal: JournalID, PeriodID, Memo",
+                           "Period: PeriodID, Starts"}
+            << QStringList{"Journal", "Period"};
         QTest::newRow("tables holding each other tell no key")
             << QStringList{"islandIn: Island, Lake, River", "Lake: Name, River, Area",
                            "River: Name, River, Lake", "Island: Name, Area"}

@@ -132,10 +132,6 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("check: baseball statistics, PNG export|types"),
         QStringLiteral("check: baseball statistics, screenshot light 100 %|column names"),
         QStringLiteral("check: baseball statistics, screenshot dark 100 %|column names"),
-        // Rows named Country and Province that belong to a key naming City give links to the country and
-        // province tables (located, locatedOn, Airport, geo_Lake).
-        QStringLiteral("check: world geography, PNG export|invented links"),
-        QStringLiteral("check: world geography, screenshot dark 100 %|invented links"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }
