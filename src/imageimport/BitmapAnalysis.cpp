@@ -1327,6 +1327,9 @@ bool partOfKeyTakenFrom(const QList<RecognizedBox>& boxes, int box, int column, 
 
 } // namespace
 
+// Tables keyed on one column, beside the box and the table it names, that make a chain of them.
+constexpr int kSharedByTables = 2;
+
 bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const QList<int>& among)
 {
     // A column that is the key of a third box on the line may as well refer to that one ("BusinessEntityID"
@@ -1337,6 +1340,23 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
             return candidate != box && candidate != other && !rows.isEmpty() &&
                    matchStem(rows.first().name) == column;
         });
+    };
+    // The box's own key, when it is the key of two tables more, on the line or off it: tables keyed on one
+    // column form a chain of one-to-one extensions ("SalesPerson" of "Employee" of "Person" of
+    // "BusinessEntity"), and which link of the chain the box's key refers to is not told by its name. One
+    // table more is a table and its extension, whose key names the parent.
+    const auto sharedKey = [&](int column) {
+        if (column != 0)
+            return false;
+        const QString stem = matchStem(boxes.at(box).attributes.first().name);
+        int keyedAlike = 0;
+        for (int candidate = 0; candidate < boxes.size(); ++candidate) {
+            const QList<RecognizedAttribute>& rows = boxes.at(candidate).attributes;
+            if (candidate != box && candidate != other && !rows.isEmpty() &&
+                matchStem(rows.first().name) == stem)
+                ++keyedAlike;
+        }
+        return keyedAlike >= kSharedByTables;
     };
     const QString own = tableStem(boxes.at(box).title);
     const QList<RecognizedAttribute>& attributes = boxes.at(box).attributes;
@@ -1360,7 +1380,7 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
         }
         if (named != other || keyOfAnother(column) ||
             (best < kSpelled && spelledOffTheLine(boxes, attribute.name, box, among)) ||
-            partOfKeyTakenFrom(boxes, box, i, other))
+            partOfKeyTakenFrom(boxes, box, i, other) || sharedKey(i))
             continue;
         return true;
     }

@@ -587,6 +587,10 @@ private slots:
             "BusinessEntityID", -1);
         row("the key of a box off the line is no third",
             {"x", "Person.BusinessEntity", "~Person.Person:BusinessEntityID"}, "BusinessEntityID", 1);
+        row("a key shared by a chain of tables names none of them",
+            {"x", "Person.BusinessEntity", "~HumanResources.Employee:BusinessEntityID",
+             "~Person.Person:BusinessEntityID"},
+            "BusinessEntityID", -1);
         row("a table spelled off the line names none on it",
             {"x", "Production.Product", "~Production.ProductModel"}, "ProductModelID", -1);
         // A foreign key has its key's type.

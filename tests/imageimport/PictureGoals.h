@@ -107,13 +107,10 @@ inline Floors floorsOf(Road road)
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
-        // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, where a
-        // column that is the key of several tables names the wrong one of them; titles whose schema the
-        // engine misreads.
+        // The large samples (only with TESSVAR_FIGURES=all): titles whose schema the engine misreads.
         QStringLiteral("tuned: manufacturing company, SVG export|titles"),
         QStringLiteral("tuned: manufacturing company, SVG export|column names"),
         QStringLiteral("tuned: manufacturing company, SVG export|types"),
-        QStringLiteral("tuned: manufacturing company, PNG export|invented links"),
         QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
         QStringLiteral("held out: wholesale importers, SVG export|titles"),
         QStringLiteral("held out: wholesale importers, SVG export|column names"),
