@@ -1341,14 +1341,15 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
                    matchStem(rows.first().name) == column;
         });
     };
-    // The box's own key, when it is the key of two tables more, on the line or off it: tables keyed on one
-    // column form a chain of one-to-one extensions ("SalesPerson" of "Employee" of "Person" of
-    // "BusinessEntity"), and which link of the chain the box's key refers to is not told by its name. One
-    // table more is a table and its extension, whose key names the parent.
+    // The box's own key, when the table it names is keyed on it too and so are two tables more, on the line
+    // or off it: tables keyed on one column form a chain of one-to-one extensions ("SalesPerson" of
+    // "Employee" of "Person" of "BusinessEntity"), and which link of the chain the box's key refers to is
+    // not told by its name. One table more is a table and its extension, whose key names the parent.
     const auto sharedKey = [&](int column) {
-        if (column != 0)
-            return false;
+        const QList<RecognizedAttribute>& named = boxes.at(other).attributes;
         const QString stem = matchStem(boxes.at(box).attributes.first().name);
+        if (column != 0 || named.isEmpty() || matchStem(named.first().name) != stem)
+            return false;
         int keyedAlike = 0;
         for (int candidate = 0; candidate < boxes.size(); ++candidate) {
             const QList<RecognizedAttribute>& rows = boxes.at(candidate).attributes;

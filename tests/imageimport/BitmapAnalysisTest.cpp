@@ -588,9 +588,11 @@ private slots:
         row("the key of a box off the line is no third",
             {"x", "Person.BusinessEntity", "~Person.Person:BusinessEntityID"}, "BusinessEntityID", 1);
         row("a key shared by a chain of tables names none of them",
-            {"x", "Person.BusinessEntity", "~HumanResources.Employee:BusinessEntityID",
+            {"x", "Person.BusinessEntity:BusinessEntityID", "~HumanResources.Employee:BusinessEntityID",
              "~Person.Person:BusinessEntityID"},
             "BusinessEntityID", -1);
+        row("a key that begins other keys names its table",
+            {"x", "River:Name", "~geo_Source:River", "~geo_Estuary:River"}, "River", 1);
         row("a table spelled off the line names none on it",
             {"x", "Production.Product", "~Production.ProductModel"}, "ProductModelID", -1);
         // A foreign key has its key's type.
