@@ -86,10 +86,8 @@ public:
                 continue;
             const Segment& s = m_segments[std::size_t(id)];
             const int n = int(m_routes[s.route].points.size());
-            if (s.index >= 1 && s.index <= n - 3)
-                moved = toFreeLane(id) || moved;
-            else
-                moved = shortenEnd(id) || moved;
+            const bool done = s.index >= 1 && s.index <= n - 3 ? toFreeLane(id) : shortenEnd(id);
+            moved = done || yieldTo(id) || moved;
         }
         return moved;
     }
@@ -100,6 +98,8 @@ private:
         double close = 0.0;
         bool known = true;
     };
+
+    static bool movesAtAll(const SpreadRoute& r) { return r.movable || r.yields; }
 
     static double axisOf(QPointF p, bool horizontal) { return horizontal ? p.y() : p.x(); }
     static double alongOf(QPointF p, bool horizontal) { return horizontal ? p.x() : p.y(); }
@@ -239,7 +239,7 @@ private:
         const QList<QPointF>& points = r.points;
         const int n = int(points.size());
         const std::vector<int>& ids = m_ids[std::size_t(route)];
-        if (!r.movable || index < 1 || index > n - 3 || ids[std::size_t(index)] < 0 ||
+        if (!movesAtAll(r) || index < 1 || index > n - 3 || ids[std::size_t(index)] < 0 ||
             ids[std::size_t(index - 1)] < 0 || ids[std::size_t(index + 1)] < 0)
             return false;
         const double was = m_segments[std::size_t(ids[std::size_t(index)])].axis;
@@ -449,6 +449,37 @@ private:
             }
         }
         return false;
+    }
+
+    // Segment `id` found no way off the lines on top of it: the yielding lines among them step aside
+    // instead, the one that shares most with it first, each by the same moves a movable line makes.
+    bool yieldTo(int id)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        if (!query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
+            return false;
+        std::vector<std::pair<double, int>> yielding;
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route == s.route || !m_routes[o.route].yields ||
+                std::abs(o.axis - s.axis) > kOnTopDistance || samePair(s, o) ||
+                m_routes[o.route].points.size() < 4)
+                continue;
+            const double shared = sharedRun(s, o);
+            if (shared > kLeastOverlap)
+                yielding.emplace_back(-shared, other);
+        }
+        std::sort(yielding.begin(), yielding.end());
+        bool moved = false;
+        int tried = 0;
+        for (const auto& [shared, other] : yielding) {
+            if (++tried > kMostTried || measure(id).onTop <= kLongestRunTogether)
+                break;
+            const Segment& o = m_segments[std::size_t(other)];
+            const int n = int(m_routes[o.route].points.size());
+            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) : shortenEnd(other)) || moved;
+        }
+        return moved;
     }
 
     // An end segment keeps its slot: the inner segment across its far end moves nearer the slot, so that

@@ -16,5 +16,7 @@
 // on top of other pairs' lines less than before, close beside other lines no longer than before and
 // across no more lines than before, and
 // keep their directions and the stubs' lengths (kStubLength, or what they had). Each segment looks at a
-// bounded number of lines near it and of lanes. Gives whether any route changed.
+// bounded number of lines near it and of lanes. Where a movable route's segment finds no such move, the
+// yielding routes on top of it (SpreadRoute::yields) step aside by the same moves. Gives whether any route
+// changed.
 bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles);
