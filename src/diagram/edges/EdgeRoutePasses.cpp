@@ -326,3 +326,31 @@ void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved)
     // that finds no free lane of its own: then it steps aside.
     spreadBundledSegments(edges, movable, QList<bool>(edges.size(), true));
 }
+
+void followLoopSlots(const QList<EdgeItem*>& edges)
+{
+    QList<EdgeItem*> relaid;
+    QSet<const EdgeItem*> relaidSet;
+    for (EdgeItem* edge : edges) {
+        if (!edge || !edge->fromEntity() || edge->fromEntity() != edge->toEntity() || !edge->fromSlot() ||
+            !edge->toSlot())
+            continue;
+        const QList<QPointF> was = edge->route();
+        if (was.size() >= 2 && near(was.first(), edge->fromSlot()->anchorScenePos()) &&
+            near(was.last(), edge->toSlot()->anchorScenePos()))
+            continue;
+        edge->refreshRoute();
+        if (edge->route() != was && !relaidSet.contains(edge)) {
+            relaid.append(edge);
+            relaidSet.insert(edge);
+        }
+    }
+    if (relaid.isEmpty())
+        return;
+    keepLanesApart(relaid, edges);
+    QList<bool> movable;
+    movable.reserve(edges.size());
+    for (const EdgeItem* edge : edges)
+        movable.append(relaidSet.contains(edge));
+    spreadBundledSegments(edges, movable);
+}

@@ -46,3 +46,8 @@ bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& lai
 // every one of these that still touches an entity it does not join takes a clean route where one exists.
 // Gives `rerouted` with the edges routed here after it.
 QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted);
+
+// After the lines were laid and moved apart and some entities' slots moved again: each loop of `edges` that
+// no longer ends on its slots is laid round its box anew, and those take lanes off the other edges' lines
+// as the lanes passes would have moved them. A loop still on its slots keeps its route.
+void followLoopSlots(const QList<EdgeItem*>& edges);
