@@ -337,7 +337,46 @@ private:
         return sum;
     }
 
-    // The lines of other routes the segments cross; none when too many lie across them to count.
+    // How segment `s` leaves the range it shares with another at `at`, its low end or its high end: it
+    // runs on along the axis (2), ends there on its slot (0), or turns to the side (+1, -1) of its axis.
+    int leaves(const Segment& s, double at, bool high) const
+    {
+        if (high ? s.to > at + 0.5 : s.from < at - 0.5)
+            return 2;
+        const QList<QPointF>& points = m_routes[s.route].points;
+        const bool firstThere = (alongOf(points[s.index], s.horizontal) > alongOf(points[s.index + 1], s.horizontal)) == high;
+        const int next = firstThere ? s.index - 1 : s.index + 2;
+        if (next < 0 || next >= int(points.size()))
+            return 0;
+        const double side = axisOf(points[next], s.horizontal) - s.axis;
+        return std::abs(side) < 0.5 ? 2 : (side > 0 ? 1 : -1);
+    }
+
+    // The side on which `s` must lie of `o` at one end of their shared range (+1, -1), 0 where either will
+    // do.
+    static int orderAt(int s, int o)
+    {
+        if (s == 0 || o == 0 || (s == 2 && o == 2) || s == o)
+            return 0;
+        if (s == 2)
+            return -o;
+        return s;
+    }
+
+    // Whether two segments on top of one another hide a crossing: their lines leave the shared range on
+    // opposite sides at its two ends, so that no lanes apart take them past each other without one.
+    bool hidesCrossing(const Segment& s, const Segment& o) const
+    {
+        const double lo = std::max(s.from, o.from);
+        const double hi = std::min(s.to, o.to);
+        return orderAt(leaves(s, lo, false), leaves(o, lo, false)) *
+                   orderAt(leaves(s, hi, true), leaves(o, hi, true)) <
+               0;
+    }
+
+    // The lines of other routes the segments cross, those hidden in a run on top of one another too (a
+    // move that parts them shows that crossing, which it does not add); none when too many lie across them
+    // to count.
     std::optional<int> crossingsOf(const std::vector<int>& ids)
     {
         int crossings = 0;
@@ -351,6 +390,14 @@ private:
                 const Segment& o = m_segments[std::size_t(other)];
                 crossings += o.route != s.route && o.axis > s.from && o.axis < s.to && s.axis > o.from &&
                              s.axis < o.to;
+            }
+            if (!query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_found))
+                return std::nullopt;
+            for (int other : m_found) {
+                const Segment& o = m_segments[std::size_t(other)];
+                crossings += o.route != s.route && std::abs(o.axis - s.axis) <= kOnTopDistance &&
+                             std::min(s.to, o.to) - std::max(s.from, o.from) > kLeastOverlap &&
+                             hidesCrossing(s, o);
             }
         }
         return crossings;
