@@ -116,18 +116,6 @@ void noteFigures(MainWindow& w, const QString& step, QStringList* found, QString
         *withRoom << step + QStringLiteral(": ") +
                          f.found.filter(QStringLiteral(" with room")).join(QStringLiteral("; "));
     qInfo("%s: %s", qPrintable(step), qPrintable(routefigures::summary(f)));
-    if (qEnvironmentVariableIsSet("DBG_ROUTES")) {
-        for (const EdgeItem* edge : autolayouttest::edgesOf(*w.scene())) {
-            QString points;
-            for (const QPointF& p : edge->route())
-                points += QStringLiteral("(%1,%2) ").arg(p.x()).arg(p.y());
-            qInfo("R|%s|%s -> %s|%s", qPrintable(step), qPrintable(edge->fromEntity()->title()), qPrintable(edge->toEntity()->title()), qPrintable(points));
-        }
-        for (const EntityItem* e : entitiesOf(w.scene())) {
-            const QRectF b = e->sceneBoundingRect();
-            qInfo("B|%s|%s|%f %f %f %f", qPrintable(step), qPrintable(e->title()), b.left(), b.top(), b.right(), b.bottom());
-        }
-    }
     // Each pair and run, for a person tuning the router.
     if (qEnvironmentVariableIsSet("TESSVAR_ROUTE_FIGURES_DETAIL")) {
         for (const QString& line : f.found)

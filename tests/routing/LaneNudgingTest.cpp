@@ -190,6 +190,64 @@ private slots:
         QVERIFY(crossings(routes) <= crossings(before));
     }
 
+    // Lines that run on top of one another and leave their shared run on opposite sides at its two ends
+    // cross there, unseen: parting them shows that crossing, which is taken; lines that leave on one side
+    // part without one. Lines of one pair on top of each other move off a third line together where one
+    // alone would cross the other.
+    void partsLinesThatCross_data()
+    {
+        QTest::addColumn<QList<SpreadRoute>>("routes");
+        QTest::addColumn<QList<QRectF>>("boxes");
+        QTest::addColumn<int>("crossingsAfter");
+        const Route downRight{{0, -100}, {0, 0}, {300, 0}, {300, 200}};
+        QTest::newRow("one comes from above, the other leaves below")
+            << QList<SpreadRoute>{movable(downRight, 1),
+                                  movable({{400, -100}, {400, 0}, {250, 0}, {250, 200}}, 2)}
+            << QList<QRectF>{} << 1;
+        QTest::newRow("both come from the same side")
+            << QList<SpreadRoute>{movable(downRight, 1),
+                                  movable({{400, 100}, {400, 0}, {250, 0}, {250, -100}}, 2)}
+            << QList<QRectF>{} << 0;
+        // A box close below the run: only the lane above is left, where the first line alone would cross
+        // its partner's first segment.
+        QTest::newRow("a pair moves off together")
+            << QList<SpreadRoute>{movable(downRight, 1),
+                                  movable({{40, -100}, {40, 0}, {300, 0}, {300, 200}}, 1),
+                                  kept({{400, -100}, {400, 0}, {250, 0}, {250, 200}}, 2)}
+            << QList<QRectF>{QRectF(60, 4, 180, 36)} << 2;
+    }
+    void partsLinesThatCross()
+    {
+        QFETCH(QList<SpreadRoute>, routes);
+        QFETCH(QList<QRectF>, boxes);
+        QFETCH(int, crossingsAfter);
+        const QList<SpreadRoute> before = routes;
+        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
+            QList<QRectF> near;
+            for (const QRectF& box : std::as_const(boxes)) {
+                if (box.intersects(region))
+                    near << box;
+            }
+            return near;
+        };
+        QVERIFY(nudgeOntoFreeLanes(routes, obstacles));
+        for (int i = 0; i < routes.size(); ++i) {
+            const Route& r = routes[i].points;
+            QCOMPARE(r.first(), before[i].points.first());
+            QCOMPARE(r.last(), before[i].points.last());
+            QVERIFY(isAxisParallelRoute(r));
+            QCOMPARE(countRectHits(r, boxes, 0), 0);
+            if (!before[i].movable)
+                QCOMPARE(r, before[i].points);
+            for (int j = i + 1; j < routes.size(); ++j) {
+                if (routes[i].pair != routes[j].pair)
+                    QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether,
+                             qPrintable(QString::number(j)));
+            }
+        }
+        QCOMPARE(crossings(routes), crossingsAfter);
+    }
+
     // Two lines that leave one slot together run on top of each other for their whole first segment: the
     // one whose next segment may move turns off sooner, its first segment no shorter than a stub.
     void sharedStubIsCutShort()

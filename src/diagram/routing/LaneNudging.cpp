@@ -344,7 +344,8 @@ private:
         if (high ? s.to > at + 0.5 : s.from < at - 0.5)
             return 2;
         const QList<QPointF>& points = m_routes[s.route].points;
-        const bool firstThere = (alongOf(points[s.index], s.horizontal) > alongOf(points[s.index + 1], s.horizontal)) == high;
+        const bool firstThere =
+            (alongOf(points[s.index], s.horizontal) > alongOf(points[s.index + 1], s.horizontal)) == high;
         const int next = firstThere ? s.index - 1 : s.index + 2;
         if (next < 0 || next >= int(points.size()))
             return 0;
@@ -458,9 +459,19 @@ private:
         if (!query(s.horizontal, s.axis - kReach - kLineGap, s.axis + kReach + kLineGap, m_near))
             return false;
         std::vector<double> axes;
+        // Lines of its own pair on top of it may share its lane: where it cannot leave them, they move with
+        // it, their lanes no longer in the way.
+        std::vector<std::pair<std::pair<int, int>, double>> bundle{{{s.route, s.index}, s.axis}};
         for (int other : m_near) {
             const Segment& o = m_segments[std::size_t(other)];
-            if (o.route != s.route && std::min(o.to, s.to) - std::max(o.from, s.from) > kLeastOverlap)
+            if (o.route == s.route || std::min(o.to, s.to) - std::max(o.from, s.from) <= kLeastOverlap)
+                continue;
+            const int n = int(m_routes[o.route].points.size());
+            if (samePair(s, o) && std::abs(o.axis - s.axis) <= kOnTopDistance &&
+                movesAtAll(m_routes[o.route]) && o.index >= 1 && o.index <= n - 3 &&
+                bundle.size() < kMostPushed)
+                bundle.push_back({{o.route, o.index}, o.axis});
+            else
                 axes.push_back(o.axis);
         }
         for (const double gap : {kLineGap, kLeastLineGap}) {
@@ -487,6 +498,12 @@ private:
                     break;
                 if (tryMove(s.route, s.index, c))
                     return true;
+                if (bundle.size() > 1) {
+                    for (auto& [at, axis] : bundle)
+                        axis = c;
+                    if (tryMoves(bundle))
+                        return true;
+                }
             }
         }
         for (const double gap : {kLineGap, kMiddleLineGap, kLeastLineGap}) {
