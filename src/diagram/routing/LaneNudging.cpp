@@ -272,8 +272,9 @@ private:
 
     // Moves inner segments (route, index) to their axes, in order, where each fits (shapeFits) and the
     // segments they change run on top of other pairs' lines less than before and close beside other lines
-    // no longer; else leaves every one where it was.
-    bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves)
+    // no longer, and segment `clears` (where given) no longer runs on top of another pair's line; else
+    // leaves every one where it was.
+    bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves, int clears = -1)
     {
         std::vector<int> touched;
         for (const auto& [at, axis] : moves) {
@@ -306,7 +307,8 @@ private:
         if (fits) {
             const Measure after = measureAll(touched);
             // The crossings last: counting them costs the most, and most moves fail before.
-            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6) {
+            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6 &&
+                (clears < 0 || measure(clears).onTop <= kLongestRunTogether)) {
                 const std::optional<int> crossingsAfter = crossingsOf(touched);
                 undo();
                 const std::optional<int> crossingsBefore = crossingsOf(touched);
@@ -576,14 +578,17 @@ private:
         }
         std::sort(lengths.begin(), lengths.end(), std::greater<double>());
         lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
-        int tried = 0;
-        for (double l : lengths) {
-            if (l >= length - 0.5 || l < std::min(kStubLength, length) - 1e-9)
-                continue;
-            if (++tried > kMostTried)
-                break;
-            if (tryMove(s.route, across, tip + direction * l))
-                return true;
+        // A length that takes the end segment off every other line first; else one that shortens its run.
+        for (const int clears : {id, -1}) {
+            int tried = 0;
+            for (double l : lengths) {
+                if (l >= length - 0.5 || l < std::min(kStubLength, length) - 1e-9)
+                    continue;
+                if (++tried > kMostTried)
+                    break;
+                if (tryMoves({{{s.route, across}, tip + direction * l}}, clears))
+                    return true;
+            }
         }
         return false;
     }
