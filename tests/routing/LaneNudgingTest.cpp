@@ -215,6 +215,11 @@ private slots:
                                   movable({{40, -100}, {40, 0}, {300, 0}, {300, 200}}, 1),
                                   kept({{400, -100}, {400, 0}, {250, 0}, {250, 200}}, 2)}
             << QList<QRectF>{QRectF(60, 4, 180, 36)} << 2;
+        // Boxes hem in the left of the long middle segment; the other line lies along its right end only.
+        QTest::newRow("the end of a hemmed-in line moves alone")
+            << QList<SpreadRoute>{movable({{0, -100}, {0, 0}, {400, 0}, {400, 100}}, 1),
+                                  kept({{340, -100}, {340, 0}, {600, 0}, {600, 100}}, 2)}
+            << QList<QRectF>{QRectF(50, -40, 200, 35), QRectF(50, 5, 200, 40)} << 0;
     }
     void partsLinesThatCross()
     {

@@ -86,7 +86,8 @@ public:
                 continue;
             const Segment& s = m_segments[std::size_t(id)];
             const int n = int(m_routes[s.route].points.size());
-            const bool done = s.index >= 1 && s.index <= n - 3 ? toFreeLane(id) : shortenEnd(id);
+            const bool done =
+                s.index >= 1 && s.index <= n - 3 ? toFreeLane(id) || splitToFreeLane(id) : shortenEnd(id);
             moved = done || yieldTo(id) || moved;
         }
         return moved;
@@ -454,6 +455,164 @@ private:
         return tryMoves(moves);
     }
 
+    // Files the route's segments anew after its points changed in number.
+    void refile(int route)
+    {
+        std::vector<int>& ids = m_ids[std::size_t(route)];
+        for (int id : ids) {
+            if (id >= 0)
+                unfile(id);
+        }
+        const int n = int(m_routes[route].points.size());
+        ids.assign(std::size_t(std::max(n - 1, 0)), -1);
+        for (int k = 0; k + 1 < n; ++k) {
+            Segment s;
+            s.route = route;
+            s.index = k;
+            if (!describe(s))
+                continue;
+            const int id = int(m_segments.size());
+            m_segments.push_back(s);
+            ids[std::size_t(k)] = id;
+            file(id);
+        }
+    }
+
+    // The filed segments of the route.
+    std::vector<int> idsOf(int route) const
+    {
+        std::vector<int> ids;
+        for (int id : m_ids[std::size_t(route)]) {
+            if (id >= 0)
+                ids.push_back(id);
+        }
+        return ids;
+    }
+
+    // No lane is free beside the whole of inner segment `id`, but the other pairs' lines on top of it lie
+    // along one end of it: that end's part moves onto a lane free beside it, a step a line gap before the
+    // run joining it to the rest, which stays. Taken on the terms of tryMoves, for the whole route.
+    bool splitToFreeLane(int id)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        const int route = s.route;
+        const int n = int(m_routes[route].points.size());
+        if (!movesAtAll(m_routes[route]) || s.index < 1 || s.index > n - 3 ||
+            !query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
+            return false;
+        double lo = s.to;
+        double hi = s.from;
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route == route || std::abs(o.axis - s.axis) > kOnTopDistance || samePair(s, o) ||
+                sharedRun(s, o) <= kLeastOverlap)
+                continue;
+            lo = std::min(lo, std::max(s.from, o.from));
+            hi = std::max(hi, std::min(s.to, o.to));
+        }
+        const bool atHigh = hi >= s.to - 0.5;
+        if (hi <= lo || atHigh == (lo <= s.from + 0.5))
+            return false;
+        // The step a gap or two before the run, where it lies on no other line.
+        for (const double before : {kLineGap, 2 * kLineGap}) {
+            const double split = atHigh ? lo - before : hi + before;
+            if (split - s.from >= kLineGap && s.to - split >= kLineGap && splitAt(id, split, atHigh))
+                return true;
+        }
+        return false;
+    }
+
+    // splitToFreeLane with the step at `split`, the part past it towards the high end (`atHigh`) or the
+    // low end moving.
+    bool splitAt(int id, double split, bool atHigh)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        const int route = s.route;
+        const QList<QPointF> was = m_routes[route].points;
+        const int n = int(was.size());
+        const double partFrom = atHigh ? split : s.from;
+        const double partTo = atHigh ? s.to : split;
+        // The point of the segment at the moving end, and the far point of the segment across it there.
+        const bool firstMoves =
+            (alongOf(was[s.index], s.horizontal) > alongOf(was[s.index + 1], s.horizontal)) == atHigh;
+        const int moving = firstMoves ? s.index : s.index + 1;
+        const int beyond = firstMoves ? s.index - 1 : s.index + 2;
+        if (!query(s.horizontal, s.axis - kReach - kLineGap, s.axis + kReach + kLineGap, m_near))
+            return false;
+        std::vector<double> axes;
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route != route && std::min(o.to, partTo) - std::max(o.from, partFrom) > kLeastOverlap)
+                axes.push_back(o.axis);
+        }
+        std::vector<double> lanes;
+        for (const double gap : {kLineGap, kLeastLineGap}) {
+            std::vector<double> atGap;
+            for (double a : axes) {
+                for (double c : {a - gap, a + gap}) {
+                    const bool free = std::all_of(axes.begin(), axes.end(),
+                                                  [&](double b) { return std::abs(c - b) >= gap - 1e-9; });
+                    if (free && std::abs(c - s.axis) <= kReach && std::abs(c - s.axis) > kOnTopDistance)
+                        atGap.push_back(c);
+                }
+            }
+            std::sort(atGap.begin(), atGap.end(), [&](double a, double b) {
+                const double da = std::abs(a - s.axis);
+                const double db = std::abs(b - s.axis);
+                return da != db ? da < db : a < b;
+            });
+            lanes.insert(lanes.end(), atGap.begin(), atGap.end());
+        }
+        const std::vector<int> idsBefore = idsOf(route);
+        const Measure before = measureAll(idsBefore);
+        const std::optional<int> crossingsBefore = crossingsOf(idsBefore);
+        if (!before.known || !crossingsBefore)
+            return false;
+        const SpreadRoute& r = m_routes[route];
+        const QList<QPointF> piece = was.mid(s.index - 1, 4);
+        int tried = 0;
+        for (const double c : lanes) {
+            if (++tried > kMostTried)
+                break;
+            // The segment across at the moving end keeps its direction, and a stub the room for its end.
+            const double across = axisOf(was[beyond], s.horizontal);
+            const double lengthBefore = s.axis - across;
+            const double lengthAfter = c - across;
+            const bool stub = beyond == 0 || beyond == n - 1;
+            const double least = stub ? std::min(kStubLength, std::abs(lengthBefore)) : 1.0;
+            if (lengthBefore * lengthAfter <= 0 || std::abs(lengthAfter) < least - 1e-9)
+                continue;
+            QList<QPointF> points = was;
+            (s.horizontal ? points[moving].ry() : points[moving].rx()) = c;
+            const QPointF stays = s.horizontal ? QPointF(split, s.axis) : QPointF(s.axis, split);
+            const QPointF steps = s.horizontal ? QPointF(split, c) : QPointF(c, split);
+            points.insert(s.index + 1, firstMoves ? stays : steps);
+            points.insert(s.index + 1, firstMoves ? steps : stays);
+            const QList<QPointF> moved = points.mid(s.index - 1, 6);
+            const QRectF area = (routeBounds(piece, 0) | routeBounds(moved, 0))
+                                    .adjusted(-kLineGap - 2, -kLineGap - 2, kLineGap + 2, kLineGap + 2);
+            const QList<QRectF> obstacles = m_obstacles(route, area);
+            const int firstInner = s.index - 1 >= 1 ? 0 : 1;
+            const int lastInner = s.index + 3 <= n + 2 - 3 ? 4 : 3;
+            if (countRectHits(moved, obstacles, 0) > 0 ||
+                countSegmentRectHits(moved, firstInner, lastInner, r.endRects, 0) > 0 ||
+                lengthNearRects(moved, obstacles) > lengthNearRects(piece, obstacles) + 1e-6)
+                continue;
+            m_routes[route].points = points;
+            refile(route);
+            const std::vector<int> idsAfter = idsOf(route);
+            const Measure after = measureAll(idsAfter);
+            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6) {
+                const std::optional<int> crossingsAfter = crossingsOf(idsAfter);
+                if (crossingsAfter && *crossingsAfter <= *crossingsBefore)
+                    return true;
+            }
+            m_routes[route].points = was;
+            refile(route);
+        }
+        return false;
+    }
+
     // Moves inner segment `id` to the nearest free lane within reach.
     bool toFreeLane(int id)
     {
@@ -543,7 +702,9 @@ private:
                 break;
             const Segment& o = m_segments[std::size_t(other)];
             const int n = int(m_routes[o.route].points.size());
-            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) : shortenEnd(other)) || moved;
+            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) || splitToFreeLane(other)
+                                                      : shortenEnd(other)) ||
+                    moved;
         }
         return moved;
     }
