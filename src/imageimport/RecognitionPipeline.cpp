@@ -262,25 +262,31 @@ void readSvgBoxesWithGlyphs(RecognitionResult& result, const QImage& rendering, 
     }
 }
 
-// Stage: OCR, for an SVG picture. A rendering past the working bitmap's side is one the engine would reduce
-// below the size its letters need (a large diagram's rows came out a pixel or two too small): its boxes
-// are cut from it at its own size and read on sheets, as a large bitmap's are. The words are in the
-// rendering's pixels either way.
+// Stage: OCR, for an SVG picture. A rendering whose letters the engine cannot bring to the height it
+// reads best within its pixel budget is one it would read with its letters too small (a large diagram's
+// rows came out misread): its boxes are cut from it at its own size and read on sheets, as a large
+// bitmap's are. That depends on the diagram's area alone, not on the scale of the rendering: some five
+// million square units, a diagram of 2,300 × 2,300 at 100 %. The words are in the rendering's pixels
+// either way.
 QList<OcrWord> readSvgWords(const QImage& rendering, const QList<RecognizedBox>& boxes, const QRectF& frame)
 {
-    if ((rendering.width() <= kMaxBitmapSide && rendering.height() <= kMaxBitmapSide) || boxes.isEmpty() ||
-        !(frame.width() > 0) || !(frame.height() > 0))
+    if (boxes.isEmpty() || !(frame.width() > 0) || !(frame.height() > 0))
         return recognizePictureWords(rendering);
     const double sx = rendering.width() / frame.width();
     const double sy = rendering.height() / frame.height();
+    // Our export's units are the canvas's at 100 %: its letters are kLetterHeight units high.
+    const double letters = kLetterHeight * std::max(sx, sy);
+    const double needed =
+        double(rendering.width()) * rendering.height() * std::pow(kOcrBestLetters / letters, 2);
+    if (needed <= kOcrPixelBudget)
+        return recognizePictureWords(rendering);
     const QTransform toRendering =
         QTransform::fromTranslate(-frame.x(), -frame.y()) * QTransform::fromScale(sx, sy);
     QList<QRect> areas;
     // The box with its outline, which antialiasing spreads over a pixel or two.
     for (const RecognizedBox& box : boxes)
         areas.append(toRendering.mapRect(box.box.adjusted(-3, -3, 3, 3)).toAlignedRect());
-    // Our export's units are the canvas's at 100 %: its letters are kLetterHeight units high.
-    const int gap = int(std::ceil(kTileGapLetters * kLetterHeight * std::max({sx, sy, 1.0})));
+    const int gap = int(std::ceil(kTileGapLetters * std::max(letters, kLetterHeight)));
     return readBoxSheets(rendering, areas, gap);
 }
 

@@ -179,12 +179,24 @@ private slots:
         QVERIFY(result.boxes.at(read).box.contains(QRectF(mark).center() * 0.5));
     }
 
-    // The rendering of a large SVG is one the engine would read reduced: its boxes are handed at the
-    // rendering's own size, and what is read lands in the boxes of the SVG's own frame.
-    void largeSvgRenderingReadAtItsOwnSize()
+    // The rendering of a large SVG is one the engine would read with its letters reduced: its boxes are
+    // handed at the rendering's own size, and what is read lands in the boxes of the SVG's own frame. A
+    // smaller one is read whole. Letters 11 units high need (18 / 11)² pixels a unit at the engine's best
+    // height, whatever the rendering's scale.
+    void svgRenderingReadAtItsOwnSize_data()
     {
-        const double scale = 2.0;
-        const QSizeF frameSize(kMaxBitmapSide, 600);
+        QTest::addColumn<QSizeF>("frameSize");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("onSheets");
+        QTest::newRow("past the budget") << QSizeF(3600, 1600) << 1.2 << true;
+        QTest::newRow("past the budget, rendered smaller") << QSizeF(3600, 1600) << 0.8 << true;
+        QTest::newRow("within the budget, rendered larger") << QSizeF(3000, 1000) << 2.0 << false;
+    }
+    void svgRenderingReadAtItsOwnSize()
+    {
+        QFETCH(QSizeF, frameSize);
+        QFETCH(double, scale);
+        QFETCH(bool, onSheets);
         QImage rendering((frameSize * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
         rendering.fill(Qt::white);
         const QRectF frame(QPointF(-40, -40), frameSize);
@@ -219,8 +231,12 @@ private slots:
         });
         readSvgBoxTexts(result, rendering, frame);
         QVERIFY(!handed.isEmpty());
-        for (const QSize& s : std::as_const(handed))
-            QVERIFY(s.width() < rendering.width());
+        if (onSheets) {
+            for (const QSize& s : std::as_const(handed))
+                QVERIFY(s.width() < rendering.width());
+        } else {
+            QCOMPARE(handed, QList<QSize>{rendering.size()});
+        }
         QCOMPARE(marks.first().size(), mark.size());
         QCOMPARE(result.boxes.at(0).title, QStringLiteral("orders"));
         QVERIFY(result.boxes.at(1).title.isEmpty());
