@@ -2,6 +2,7 @@
 
 #include "imageimport/BitmapAnalysis.h"
 #include "imageimport/CanvasTitleReader.h"
+#include "imageimport/RecognitionPipeline.h"
 #include "imageimport/WindowsOcr.h"
 #include "model/EntityBoxGeometry.h"
 
@@ -120,6 +121,8 @@ QFont otherBoldFont(const char* family)
 class CanvasTitleReaderTest : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { setOcrWordSourceForTesting({}); }
+
     void readsSmallCanvasTitles_data()
     {
         QTest::addColumn<QString>("title");
@@ -300,6 +303,45 @@ private slots:
         const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, {QStringLiteral("Cust")});
         QVERIFY2(!canvasReadingWins(readings.first()), qPrintable(readings.first().text + QLatin1Char(' ') +
                                                                   QString::number(readings.first().score)));
+    }
+
+    // The titles of an SVG picture are read again in the canvas font from its rendering brought to one
+    // pixel a unit, and the engine's misreading gives way, also where the diagram is wider than the
+    // working bitmap's side.
+    void svgTitlesReadInTheCanvasFont_data()
+    {
+        QTest::addColumn<double>("frameWidth");
+        QTest::newRow("narrower than the working bitmap") << 3000.0;
+        QTest::newRow("wider than the working bitmap") << 4000.0;
+    }
+    void svgTitlesReadInTheCanvasFont()
+    {
+        QFETCH(double, frameWidth);
+        constexpr double kScale = 2.0;
+        QList<QRectF> bands;
+        const QImage headers =
+            drawnHeaders({QStringLiteral("Customer")}, entityTitleFont(), kScale, QPointF(), 40, 215, &bands);
+        const QRectF frame(0, 0, frameWidth, 300);
+        QImage rendering((frame.size() * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        rendering.fill(Qt::white);
+        const QPoint at(200, 100);
+        {
+            QPainter painter(&rendering);
+            painter.drawImage(at, headers);
+        }
+        // drawnHeaders lays the box 4 pixels in, its band a pixel wider on each side.
+        RecognizedBox box;
+        box.box =
+            QRectF((at.x() + 4) / kScale, (at.y() + 4) / kScale, (bands.first().width() - 2) / kScale, 60);
+        box.header = QRectF(box.box.x() + 4, box.box.y() + 2, box.box.width() - 8, 18);
+        RecognitionResult result;
+        result.boxes.append(box);
+        const QRectF misread(at.x() + 40, at.y() + 14, 120, 24);
+        setOcrWordSourceForTesting([&misread](const QImage&) {
+            return QList<OcrWord>{OcrWord{misread, QStringLiteral("Custorner")}};
+        });
+        readSvgBoxTexts(result, rendering, frame);
+        QCOMPARE(result.boxes.first().title, QStringLiteral("Customer"));
     }
 };
 

@@ -108,20 +108,10 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
         // The large samples (only with TESSVAR_FIGURES=all): lines run together across many boxes, where a
-        // column that is the key of several tables names the wrong one of them; titles whose schema the
-        // engine misreads.
-        QStringLiteral("tuned: manufacturing company, SVG export|titles"),
-        QStringLiteral("tuned: manufacturing company, SVG export|column names"),
-        QStringLiteral("tuned: manufacturing company, SVG export|types"),
+        // column that is the key of several tables names the wrong one of them; a title read with a
+        // stray dot after it.
         QStringLiteral("tuned: manufacturing company, PNG export|invented links"),
-        QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
-        QStringLiteral("held out: wholesale importers, SVG export|titles"),
-        QStringLiteral("held out: wholesale importers, SVG export|column names"),
-        QStringLiteral("held out: wholesale importers, SVG export|types"),
         QStringLiteral("held out: wholesale importers, PNG export|titles"),
-        // Long names in mixed case: a small l read as a capital I in one title (DWBuiIdVersion), an O
-        // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in some columns.
-        QStringLiteral("held out: bicycle data warehouse, SVG export|titles"),
         // Check samples, never tuned on. A key row named ID read as 1D in the dark (4 tables), s_ID as s_ID_.
         QStringLiteral("check: university courses, screenshot dark 100 %|column names"),
         // Rows named by one capital (W, L, R, H, A, E) lost, their type read as the name; short capitals
