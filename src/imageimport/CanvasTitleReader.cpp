@@ -120,9 +120,15 @@ struct CanvasFont {
     double tallestLine = 0;
 };
 
-// A font as the canvas draws it: glyph outlines filled with antialiasing; with `underlined`, each cell
+// Where a key's underline lies: none; where our exports draw it (the font's underline position, the
+// glyphs drawn as paths); where the screen's text layout draws it, that position rounded up to a whole
+// pixel and half a pixel more, short of the font's descent: at 100 % a pixel or more lower, which moves a
+// short name's fit (ID) from 0.97 to 0.75.
+enum class Underline { None, Exported, OnScreen };
+
+// A font as the canvas draws it: glyph outlines filled with antialiasing; with an underline, each cell
 // with its share of the key's underline, so that a row of cells draws the whole rule.
-CanvasFont buildCanvasFont(const QFont& title, bool underlined = false)
+CanvasFont buildCanvasFont(const QFont& title, Underline underline = Underline::None)
 {
     CanvasFont font;
     const QFontMetricsF metrics(title);
@@ -142,10 +148,14 @@ CanvasFont buildCanvasFont(const QFont& title, bool underlined = false)
         painter.translate(kRoom * kOversample, (kRoom + font.ascent) * kOversample);
         painter.scale(kOversample, kOversample);
         painter.fillPath(path, Qt::white);
-        if (underlined) {
+        if (underline != Underline::None) {
             const double thickness = std::max(metrics.lineWidth(), 1.0);
-            painter.fillRect(QRectF(0, metrics.underlinePos() - thickness / 2, font.advance, thickness),
-                             Qt::white);
+            double at = metrics.underlinePos();
+            if (underline == Underline::OnScreen) {
+                const double lowered = std::ceil(at) + 0.5;
+                at = at <= metrics.descent() ? std::min(lowered, metrics.descent() - 0.5) : lowered;
+            }
+            painter.fillRect(QRectF(0, at - thickness / 2, font.advance, thickness), Qt::white);
         }
         painter.end();
         int highest = -1;
@@ -187,19 +197,43 @@ const CanvasFont& canvasFont()
 
 // The rows' fonts: plain, bold for a primary or unique key (its name underlined), italic for a foreign
 // key, both for a key that is both.
-enum class RowStyle { Plain, Italic, Bold, BoldUnderlined, BoldItalic, BoldItalicUnderlined };
-constexpr RowStyle kRowStyles[] = {RowStyle::Plain,      RowStyle::Italic,
-                                   RowStyle::Bold,       RowStyle::BoldUnderlined,
-                                   RowStyle::BoldItalic, RowStyle::BoldItalicUnderlined};
+// The underlined ones twice: as exported and as on screen.
+enum class RowStyle {
+    Plain,
+    Italic,
+    Bold,
+    BoldUnderlined,
+    BoldItalic,
+    BoldItalicUnderlined,
+    BoldUnderlinedOnScreen,
+    BoldItalicUnderlinedOnScreen
+};
+constexpr RowStyle kRowStyles[] = {RowStyle::Plain,
+                                   RowStyle::Italic,
+                                   RowStyle::Bold,
+                                   RowStyle::BoldUnderlined,
+                                   RowStyle::BoldItalic,
+                                   RowStyle::BoldItalicUnderlined,
+                                   RowStyle::BoldUnderlinedOnScreen,
+                                   RowStyle::BoldItalicUnderlinedOnScreen};
 
 const CanvasFont& canvasRowFont(RowStyle style)
 {
     static const CanvasFont plain = buildCanvasFont(entityRowFont(false, false));
     static const CanvasFont italic = buildCanvasFont(entityRowFont(false, true));
-    static const CanvasFont boldUnderlined = buildCanvasFont(entityRowFont(true, false), true);
+    static const CanvasFont boldUnderlined = buildCanvasFont(entityRowFont(true, false), Underline::Exported);
     static const CanvasFont boldItalic = buildCanvasFont(entityRowFont(true, true));
-    static const CanvasFont boldItalicUnderlined = buildCanvasFont(entityRowFont(true, true), true);
+    static const CanvasFont boldItalicUnderlined =
+        buildCanvasFont(entityRowFont(true, true), Underline::Exported);
+    static const CanvasFont boldUnderlinedOnScreen =
+        buildCanvasFont(entityRowFont(true, false), Underline::OnScreen);
+    static const CanvasFont boldItalicUnderlinedOnScreen =
+        buildCanvasFont(entityRowFont(true, true), Underline::OnScreen);
     switch (style) {
+    case RowStyle::BoldUnderlinedOnScreen:
+        return boldUnderlinedOnScreen;
+    case RowStyle::BoldItalicUnderlinedOnScreen:
+        return boldItalicUnderlinedOnScreen;
     case RowStyle::Plain:
         return plain;
     case RowStyle::Italic:
@@ -1008,6 +1042,10 @@ bool digitBetweenLetters(const QString& read, qsizetype i, QChar replacement)
     return read.at(i).isDigit() && replacement.isLetter() && i > 0 && i + 1 < read.size() &&
            read.at(i - 1).isLetter() && read.at(i + 1).isLetter();
 }
+// Words of at most this many cells (W, CS, GS, 2B, ID), where shapes tell: the engine reads a lone capital
+// in small letters (w, cs, so) or as another character (6S, OP for DP), and such a short word fits the
+// canvas font well only with every character right, so each cell may take any character of the set.
+constexpr int kShortWord = 3;
 // A reading that fits the canvas's plain font this well is read right: our rows read right fit at 0.99,
 // a character amiss costs some 0.03.
 constexpr double kWellRead = 0.985;
@@ -1102,6 +1140,130 @@ double bestPlacement(const Band& band, TemplateSet& set, const std::vector<int>&
     return score;
 }
 
+// A name of one character (W, L, R) stands alone on its row, far from the type: the engine leaves such a
+// glyph out, and the type is then taken for the row's name. Left of each word, on its line, ink that no
+// word covers is such a glyph where it is one cell wide or less, a space or more from any other ink (or a
+// line: the box's outline), as high as letters. The walk stops at another word, at a line across the
+// word's height, or this many cells away: farther than a row's name lies from its type in a box.
+constexpr double kLoneReach = 48.0;
+// Apart by a space: the gap between a name and its type is a cell at the least; letters of a word stand a
+// pixel or two apart.
+constexpr double kLoneGap = 0.8;
+// One cell wide with room for a bold glyph's stroke past the advance.
+constexpr double kLoneWidth = 1.3;
+// A column of ink across this share of the line's height, a letter's and more above and below, is a line
+// (an outline), no letter.
+constexpr double kLineAcross = 0.9;
+// A glyph lower than this share of the word's ink (a dot, an underscore) is no letter of a name.
+constexpr double kLoneHeight = 0.5;
+
+QList<OcrWord> loneGlyphs(const QImage& grey, const std::vector<std::unique_ptr<TemplateSet>>& sets,
+                          const QList<OcrWord>& words)
+{
+    QList<OcrWord> found;
+    const TemplateSet& plain = *sets.front();
+    const double cell = plain.advance();
+    for (const OcrWord& word : words) {
+        Band wordBand;
+        if (!prepareWordBand(grey, word.rect, &wordBand))
+            continue;
+        const float level = wordBand.ground + 0.35f * wordBand.contrast;
+        const int top = std::max(0, wordBand.ink.top());
+        const int bottom = std::min(grey.height() - 1, wordBand.ink.bottom());
+        const int height = bottom - top + 1;
+        if (height < 3)
+            continue;
+        // The rows a capital or a descender of the line reaches beyond the word's own ink.
+        const int above = std::max(0, top - int(std::ceil(0.3 * height)));
+        const int below = std::min(grey.height() - 1, bottom + int(std::ceil(0.3 * height)));
+        const auto inkAt = [&](int x, int from, int to) {
+            int n = 0;
+            for (int y = from; y <= to; ++y)
+                n += float(255 - grey.constScanLine(y)[x]) >= level ? 1 : 0;
+            return n;
+        };
+        // An outline runs on past the letters' height, which no letter's stroke does.
+        const auto isLine = [&](int x) { return inkAt(x, above, below) >= kLineAcross * (below - above + 1); };
+        const int start = wordBand.ink.left() - 1;
+        const int end = std::max(0, int(start - kLoneReach * cell));
+        // The other words on the line within reach.
+        std::vector<QRectF> beside;
+        for (const OcrWord& other : words) {
+            const double cy = other.rect.center().y();
+            if (&other != &word && cy >= top && cy <= bottom && other.rect.right() + 1 >= end &&
+                other.rect.left() - 1 <= start)
+                beside.push_back(other.rect);
+        }
+        const auto insideOtherWord = [&](int x) {
+            return std::any_of(beside.cbegin(), beside.cend(),
+                               [x](const QRectF& r) { return x >= r.left() - 1 && x <= r.right() + 1; });
+        };
+        // The first run of inked columns met walking left.
+        int runRight = -1;
+        int runLeft = -1;
+        bool done = false;
+        for (int x = start; x >= end - 1 && !done; --x) {
+            const bool stop = x < end || insideOtherWord(x) || isLine(x);
+            const bool ink = !stop && inkAt(x, above, below) > 0;
+            if (ink) {
+                if (runRight < 0) {
+                    // A run must begin a space from the ink to its right.
+                    if (wordBand.ink.left() - x - 1 < kLoneGap * cell)
+                        break;
+                    runRight = x;
+                }
+                runLeft = x;
+                continue;
+            }
+            if (runRight < 0) {
+                if (stop)
+                    break;
+                continue;
+            }
+            // A run has ended: at a stop, or at a blank column; a lone glyph has a space or a line to
+            // its left.
+            int gapEnd = x;
+            while (!stop && gapEnd >= end && runLeft - gapEnd < kLoneGap * cell && !insideOtherWord(gapEnd) &&
+                   inkAt(gapEnd, above, below) == 0)
+                --gapEnd;
+            const bool lineOrSpace = stop || runLeft - gapEnd >= kLoneGap * cell || isLine(gapEnd);
+            done = true;
+            if (!lineOrSpace || runRight - runLeft + 1 > kLoneWidth * cell)
+                break;
+            int inkTop = below + 1;
+            int inkBottom = above - 1;
+            for (int y = above; y <= below; ++y) {
+                const uchar* line = grey.constScanLine(y);
+                for (int c = runLeft; c <= runRight; ++c) {
+                    if (float(255 - line[c]) >= level) {
+                        inkTop = std::min(inkTop, y);
+                        inkBottom = std::max(inkBottom, y);
+                    }
+                }
+            }
+            if (inkBottom - inkTop + 1 < kLoneHeight * height)
+                break;
+            const QRectF glyph(runLeft, inkTop, runRight - runLeft + 1, inkBottom - inkTop + 1);
+            Band band;
+            if (!prepareWordBand(grey, glyph, &band))
+                break;
+            double best = kWordFits;
+            int chosen = -1;
+            for (const std::unique_ptr<TemplateSet>& set : sets) {
+                const BandReading reading = readBand(band, *set, true);
+                if (reading.line.glyphs.size() == 1 && reading.line.glyphs.front() >= 0 &&
+                    reading.line.score >= best) {
+                    best = reading.line.score;
+                    chosen = reading.line.glyphs.front();
+                }
+            }
+            if (chosen >= 0 && titleCharacters().at(chosen).isLetterOrNumber())
+                found.append(OcrWord{glyph, QString(titleCharacters().at(chosen))});
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>& words)
@@ -1184,7 +1346,8 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
         // the one whose removal fits best goes, when the word then fits better than as read (a word whose
         // end characters stand far inside their cells spans fewer cells than it has).
         double asRead = -2;
-        if (cells + 1 == int(glyphs.size()) && glyphs.size() > 2) {
+        const bool shortWord = bestZoom >= kShapesTell && cells <= kShortWord;
+        if (cells + 1 == int(glyphs.size()) && (glyphs.size() > 2 || shortWord)) {
             Placement readPlace;
             asRead = bestPlacement(band, plain, glyphs, &readPlace);
             double best = -2;
@@ -1201,7 +1364,7 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
             }
             glyphs.erase(glyphs.begin() + std::ptrdiff_t(gone));
             read.remove(qsizetype(gone), 1);
-        } else if (cells != int(glyphs.size()) || !hasLookAlike(word.text)) {
+        } else if (cells != int(glyphs.size()) || (!hasLookAlike(word.text) && !shortWord)) {
             continue;
         }
         Placement place;
@@ -1214,10 +1377,13 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
         double before = bestPlacement(band, plain, glyphs, &place);
         if (!outside && read.size() == word.text.size() && before >= kWellRead)
             continue;
-        // The style the word is drawn in: the one its reading fits best at the place the plain one found.
+        // The style the word is drawn in: the one its reading fits best at the place the plain one found,
+        // or where the style's own glyphs put it (a key's underline lies below the plain glyphs' feet,
+        // which puts a short key's plain place off by the rule's depth).
         const Placement plainPlace = place;
         for (size_t k = 1; k < sets.size(); ++k) {
-            const double s = lineScore(band, *sets[k], plainPlace, glyphs);
+            const double s =
+                std::max(lineScore(band, *sets[k], plainPlace, glyphs), roughFit(band, *sets[k], glyphs));
             if (s > before) {
                 before = s;
                 set = sets[k].get();
@@ -1241,6 +1407,23 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
                 }
             }
         }
+        // A short word is read anew from its ink, every cell from the whole set, placed where its own
+        // glyphs fit (a small letter read for a capital puts the baseline where its shape fits).
+        // In the plain font too: the style was chosen by the engine's reading, which may fit another best.
+        if (shortWord) {
+            std::vector<TemplateSet*> styles = {set};
+            if (set != &plain)
+                styles.push_back(&plain);
+            for (TemplateSet* style : styles) {
+                const BandReading again = readBand(band, *style, true);
+                if (again.line.glyphs.size() == chosen.size() && again.line.score > score &&
+                    std::find(again.line.glyphs.cbegin(), again.line.glyphs.cend(), -1) ==
+                        again.line.glyphs.cend()) {
+                    chosen = again.line.glyphs;
+                    score = again.line.score;
+                }
+            }
+        }
         bool restoresLetters = true;
         for (size_t i = 0; i < chosen.size(); ++i) {
             if (chosen[i] != glyphs[i] && chosen[i] >= 0)
@@ -1256,5 +1439,7 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
         if (whole && score >= kWordFits && better)
             word.text = textOf(chosen);
     }
+    if (bestZoom >= kShapesTell)
+        mended.append(loneGlyphs(grey, sets, mended));
     return mended;
 }
