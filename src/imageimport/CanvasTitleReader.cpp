@@ -1183,7 +1183,9 @@ QList<OcrWord> loneGlyphs(const QImage& grey, const std::vector<std::unique_ptr<
             return n;
         };
         // An outline runs on past the letters' height, which no letter's stroke does.
-        const auto isLine = [&](int x) { return inkAt(x, above, below) >= kLineAcross * (below - above + 1); };
+        const auto isLine = [&](int x) {
+            return inkAt(x, above, below) >= kLineAcross * (below - above + 1);
+        };
         const int start = wordBand.ink.left() - 1;
         const int end = std::max(0, int(start - kLoneReach * cell));
         // The other words on the line within reach.
