@@ -217,14 +217,12 @@ private slots:
         QStringList expected = dropped;
         expected.sort();
         QCOMPARE(found, expected);
-        // Each on its own row, at the row's left.
+        // Each on its own row (rows 18 pixels apart from 20 down), at the row's left.
         for (const OcrWord& word : mended.mid(words.size())) {
-            const int row = int(names.indexOf(word.text));
-            const QRectF type = std::find_if(words.cbegin(), words.cend(), [&](const OcrWord& w) {
-                                    return w.text == types.at(row) && std::abs(w.rect.center().y() - word.rect.center().y()) < 6;
-                                })->rect;
-            QVERIFY2(word.rect.right() < 40 && word.rect.left() > 15, qPrintable(word.text));
-            QVERIFY(type.isValid());
+            const double row = double(names.indexOf(word.text));
+            QVERIFY2(word.rect.left() > 15 && word.rect.right() < 40, qPrintable(word.text));
+            QVERIFY2(word.rect.center().y() > 20 + 18 * row && word.rect.center().y() < 20 + 18 * (row + 1),
+                     qPrintable(word.text));
         }
     }
 
