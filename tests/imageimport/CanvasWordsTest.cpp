@@ -192,11 +192,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("dropped");
-        const QStringList names = {QStringLiteral("playerID"), QStringLiteral("W"),     QStringLiteral("L"),
-                                   QStringLiteral("yearID"),   QStringLiteral("H"),     QStringLiteral("stint"),
+        const QStringList names = {QStringLiteral("playerID"), QStringLiteral("W"),
+                                   QStringLiteral("L"),        QStringLiteral("yearID"),
+                                   QStringLiteral("H"),        QStringLiteral("stint"),
                                    QStringLiteral("x"),        QStringLiteral("teamID")};
-        QTest::newRow("capitals alone") << names << QStringList{QStringLiteral("W"), QStringLiteral("L"),
-                                                                QStringLiteral("H")};
+        QTest::newRow("capitals alone")
+            << names << QStringList{QStringLiteral("W"), QStringLiteral("L"), QStringLiteral("H")};
         QTest::newRow("a small letter alone") << names << QStringList{QStringLiteral("x")};
         QTest::newRow("every name read") << names << QStringList();
     }
