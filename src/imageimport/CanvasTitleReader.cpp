@@ -5,8 +5,11 @@
 #include "model/EntityBoxGeometry.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPair>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -863,6 +866,91 @@ QString textOf(const std::vector<int>& glyphs)
     return text.trimmed();
 }
 
+// The words of a title: runs of letters and digits, split where a capital follows a small letter
+// (SalesOrderDetail: Sales, Order, Detail), each with where it starts.
+QList<QPair<qsizetype, QString>> titleWords(const QString& text)
+{
+    QList<QPair<qsizetype, QString>> words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool letter = i < text.size() && text.at(i).isLetterOrNumber();
+        const bool camel = letter && start >= 0 && text.at(i).isUpper() && text.at(i - 1).isLower();
+        if (start >= 0 && (!letter || camel)) {
+            words.append({start, text.mid(start, i - start)});
+            start = -1;
+        }
+        if (letter && start < 0)
+            start = i;
+    }
+    return words;
+}
+
+// A title's word misread in one cell (at half size a cell is three pixels wide: o and e, n and m, O and G
+// differ by a pixel's shade) takes the spelling of the same word in at least two other titles of the
+// picture (store beside store_group and store_website), where the title so spelt fits its band within
+// this of the reading: the shade of one cell in a line of several.
+constexpr double kSharedWordTie = 0.01;
+// Words shorter than this differ in one letter too often by right (id, no).
+constexpr int kLeastSharedWord = 4;
+
+void mendTitleWordsFromOthers(QList<CanvasTitleReading>& readings, const std::vector<Band>& prepared,
+                              const std::vector<int>& indices, TemplateSet& set, const QStringList& given)
+{
+    // In how many titles each word stands, as read or as the engine gave it.
+    QHash<QString, int> titlesWith;
+    for (int i = 0; i < readings.size(); ++i) {
+        QSet<QString> own;
+        for (const auto& word : titleWords(readings.at(i).text))
+            own.insert(word.second);
+        for (const auto& word : titleWords(given.value(i)))
+            own.insert(word.second);
+        for (const QString& word : std::as_const(own))
+            ++titlesWith[word];
+    }
+    const auto oneApart = [](const QString& a, const QString& b) {
+        if (a.size() != b.size())
+            return false;
+        int differ = 0;
+        for (qsizetype k = 0; k < a.size(); ++k)
+            differ += a.at(k) != b.at(k) ? 1 : 0;
+        return differ == 1;
+    };
+    for (size_t p = 0; p < prepared.size(); ++p) {
+        CanvasTitleReading& reading = readings[indices[p]];
+        if (reading.score < kFits)
+            continue;
+        QString text = reading.text;
+        for (const auto& word : titleWords(reading.text)) {
+            if (word.second.size() < kLeastSharedWord || titlesWith.value(word.second) > 1)
+                continue;
+            QString shared;
+            for (auto it = titlesWith.cbegin(); it != titlesWith.cend(); ++it) {
+                if (it.value() < 2 || !oneApart(it.key(), word.second))
+                    continue;
+                // Two spellings a cell apart: the shapes decide, not the others.
+                if (!shared.isEmpty()) {
+                    shared.clear();
+                    break;
+                }
+                shared = it.key();
+            }
+            if (!shared.isEmpty())
+                text.replace(word.first, word.second.size(), shared);
+        }
+        if (text == reading.text)
+            continue;
+        const double score = givenTextScore(prepared[p], set, text);
+        if (score < reading.score - kSharedWordTie)
+            continue;
+        // The engine's text, where it fits no better than the reading mended (it holds the same misread
+        // word), gives way to the other titles' spelling too.
+        if (reading.givenScore <= reading.score + kSharedWordTie && given.value(indices[p]).trimmed() != text)
+            reading.givenScore = -1;
+        reading.text = text;
+        reading.score = score;
+    }
+}
+
 } // namespace
 
 QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QRectF>& bands,
@@ -985,6 +1073,7 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
         if (indices[i] < given.size() && !given.at(indices[i]).trimmed().isEmpty())
             reading.givenScore = givenTextScore(prepared[i], set, given.at(indices[i]).trimmed());
     }
+    mendTitleWordsFromOthers(readings, prepared, indices, set, given);
     return readings;
 }
 
