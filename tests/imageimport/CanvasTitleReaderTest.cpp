@@ -186,9 +186,11 @@ private slots:
         QTest::addColumn<QStringList>("others");
         QTest::addColumn<QString>("expected");
         QTest::newRow("in two other titles")
-            << QStringList{QStringLiteral("store_group"), QStringLiteral("store_website")} << QStringLiteral("store");
+            << QStringList{QStringLiteral("store_group"), QStringLiteral("store_website")}
+            << QStringLiteral("store");
         QTest::newRow("in one other title")
-            << QStringList{QStringLiteral("store_group"), QStringLiteral("sales_invoice")} << QStringLiteral("stere");
+            << QStringList{QStringLiteral("store_group"), QStringLiteral("sales_invoice")}
+            << QStringLiteral("stere");
     }
     void sharedWordsSpelledAlike()
     {
@@ -196,8 +198,8 @@ private slots:
         QFETCH(QString, expected);
         QList<QRectF> bands;
         const QStringList titles = QStringList{QStringLiteral("store")} + others;
-        const QImage picture = drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215, &bands,
-                                            QStringLiteral("stere"), 0.42);
+        const QImage picture = drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215,
+                                            &bands, QStringLiteral("stere"), 0.42);
         QStringList given = titles;
         given[0] = QStringLiteral("stere");
         const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, given);
