@@ -1498,10 +1498,11 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
                 }
             }
         }
-        // A short word is read anew from its ink, every cell from the whole set, placed where its own
-        // glyphs fit (a small letter read for a capital puts the baseline where its shape fits).
-        // In the plain font too: the style was chosen by the engine's reading, which may fit another best.
-        if (shortWord) {
+        // A short word that fits poorly even in its style is read anew from its ink, every cell from the
+        // whole set, placed where its own glyphs fit (a small letter read for a capital puts the baseline
+        // where its shape fits). In the plain font too: the style was chosen by the engine's reading,
+        // which may fit another best.
+        if (shortWord && score < kWellRead) {
             std::vector<TemplateSet*> styles = {set};
             if (set != &plain)
                 styles.push_back(&plain);
