@@ -19,8 +19,10 @@ namespace {
 // outline and the header rule, the title's outline filled in `font`, centred, the whole shifted by a
 // sub-pixel `offset`. `bands` gets each header band in the picture's pixels, as the analysis finds it in
 // the cleaned bitmap: from just inside the outline to the top of the rule, grown by the cleaning.
+// With `blend`, the first title is drawn at `blendShare` of its ink and `blend` over it at the rest: a
+// glyph between two characters, as half size draws an o and an e a pixel's shade apart.
 QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, QPointF offset, int ink,
-                    int ground, QList<QRectF>* bands)
+                    int ground, QList<QRectF>* bands, const QString& blend = QString(), double blendShare = 1)
 {
     const QFontMetricsF metrics(font);
     double boxWidth = 140;
@@ -44,7 +46,18 @@ QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, Q
         QPainterPath path;
         path.addText((boxWidth - metrics.horizontalAdvance(titles.at(i))) / 2,
                      std::max(2.0, (kHeader - metrics.height()) / 2) + metrics.ascent(), font, titles.at(i));
-        painter.fillPath(path.translated(origin), QColor(ink, ink, ink));
+        if (i == 0 && !blend.isEmpty()) {
+            QPainterPath other;
+            other.addText((boxWidth - metrics.horizontalAdvance(blend)) / 2,
+                          std::max(2.0, (kHeader - metrics.height()) / 2) + metrics.ascent(), font, blend);
+            painter.setOpacity(blendShare);
+            painter.fillPath(path.translated(origin), QColor(ink, ink, ink));
+            painter.setOpacity(1 - blendShare);
+            painter.fillPath(other.translated(origin), QColor(ink, ink, ink));
+            painter.setOpacity(1);
+        } else {
+            painter.fillPath(path.translated(origin), QColor(ink, ink, ink));
+        }
         bands->append(QRectF(4 + offset.x() - 1, 4 + offset.y() + origin.y() * zoom + 0.5,
                              boxWidth * zoom + 2, kHeader * zoom - 1.75));
     }
@@ -166,6 +179,37 @@ private slots:
         QVERIFY2(canvasReadingWins(readings.first()), qPrintable(QString::number(readings.first().score)));
         const QList<CanvasTitleReading> right = readCanvasTitles(picture, bands, {title});
         QCOMPARE(right.first().givenScore, right.first().score);
+    }
+
+    // A title's word whose one cell the shapes leave in doubt (an o between o and e) takes the spelling of
+    // that word in two other titles of the picture; the engine's text, which holds the same misreading,
+    // gives way. With the word in one other title only, the shapes decide.
+    void sharedWordsSpelledAlike_data()
+    {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in two other titles")
+            << QStringList{QStringLiteral("store_group"), QStringLiteral("store_website")}
+            << QStringLiteral("store");
+        QTest::newRow("in one other title")
+            << QStringList{QStringLiteral("store_group"), QStringLiteral("sales_invoice")}
+            << QStringLiteral("stere");
+    }
+    void sharedWordsSpelledAlike()
+    {
+        QFETCH(QStringList, others);
+        QFETCH(QString, expected);
+        QList<QRectF> bands;
+        const QStringList titles = QStringList{QStringLiteral("store")} + others;
+        const QImage picture = drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215,
+                                            &bands, QStringLiteral("stere"), 0.42);
+        QStringList given = titles;
+        given[0] = QStringLiteral("stere");
+        const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, given);
+        const QString read = canvasReadingWins(readings.first()) ? readings.first().text : given.first();
+        QCOMPARE(read, expected);
+        for (int i = 1; i < titles.size(); ++i)
+            QCOMPARE(readings.at(i).text, titles.at(i));
     }
 
     // The scale is found once for all bands of a picture; a band without ink or without a rectangle reads
