@@ -107,28 +107,22 @@ inline Floors floorsOf(Road road)
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
-        // The large samples (only with TESSVAR_FIGURES=all): titles whose schema the engine misreads.
-        QStringLiteral("tuned: manufacturing company, SVG export|titles"),
-        QStringLiteral("tuned: manufacturing company, SVG export|column names"),
-        QStringLiteral("tuned: manufacturing company, SVG export|types"),
-        QStringLiteral("tuned: larger decision-support benchmark, SVG export|column names"),
-        QStringLiteral("held out: wholesale importers, SVG export|titles"),
-        QStringLiteral("held out: wholesale importers, SVG export|column names"),
-        QStringLiteral("held out: wholesale importers, SVG export|types"),
+        // The large samples (only with TESSVAR_FIGURES=all): a title read with a stray dot after it.
         QStringLiteral("held out: wholesale importers, PNG export|titles"),
-        // Long names in mixed case: a small l read as a capital I in one title (DWBuiIdVersion), an O
-        // read as 0 and a name's first capital lost (lateKey, jalesOrderNumber) in some columns.
-        QStringLiteral("held out: bicycle data warehouse, SVG export|titles"),
-        // Check samples, never tuned on. A key row named ID read as 1D in the dark (4 tables), s_ID as s_ID_.
-        QStringLiteral("check: university courses, screenshot dark 100 %|column names"),
-        // Rows named by one capital (W, L, R, H, A, E) lost, their type read as the name; short capitals
-        // read in small letters (CS as cs, SO as so): 81 to 88 % of the column names, 93 % of the types.
-        QStringLiteral("check: baseball statistics, SVG export|column names"),
-        QStringLiteral("check: baseball statistics, SVG export|types"),
-        QStringLiteral("check: baseball statistics, PNG export|column names"),
-        QStringLiteral("check: baseball statistics, PNG export|types"),
-        QStringLiteral("check: baseball statistics, screenshot light 100 %|column names"),
-        QStringLiteral("check: baseball statistics, screenshot dark 100 %|column names"),
+        // Fresh samples, never tuned on nor looked into. On the PNG export: a link read between the transfers
+        // and the fare attributes, which no line joins.
+        QStringLiteral("fresh: transit feed, PNG export|invented links"),
+        // On the PNG export (only with TESSVAR_FIGURES=all): two rows read as one
+        // (sourcesource_concept_idcode, person_idbayer_plan_period_id), so the rows after them slip; an a
+        // read as o (porent_visit_detail_id); links read between condition_occurrence and condition_era, and
+        // relationship and fact_relationship.
+        QStringLiteral("fresh: clinical data model, PNG export|column names"),
+        QStringLiteral("fresh: clinical data model, PNG export|types"),
+        QStringLiteral("fresh: clinical data model, PNG export|invented links"),
+        // On the PNG export (only with TESSVAR_FIGURES=all): a row that is not there (orger20) read under the
+        // order's key, so its 61 rows slip by one; custom_field read as custom_fieId in five rows.
+        QStringLiteral("fresh: online shop, PNG export|column names"),
+        QStringLiteral("fresh: online shop, PNG export|types"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }

@@ -24,8 +24,10 @@ private slots:
         // 46) crowd the corridors between the tables a little more (close 105 -> 106). Spreading that never
         // puts two pairs' lines on one lane, and lines still on top of another pair's line routed again:
         // on top 91 -> 36, along 46 -> 42, close 106 -> 53. Lines still on top of another pair's line
-        // nudged onto a free lane beside it: on top 36 -> 34, close 53 -> 52.
-        QTest::newRow("300 tables") << 300 << 34 << 42 << 52;
+        // nudged onto a free lane beside it: on top 36 -> 34, close 53 -> 52. Lines that cross where they
+        // run on top of one another parted, a pair's lines moved off together, an end part moved alone and
+        // loops kept on their lanes after the layout: on top 34 -> 33, close 52 -> 50.
+        QTest::newRow("300 tables") << 300 << 33 << 42 << 50;
     }
     void laidOutDiagramsReadApart()
     {
