@@ -605,25 +605,17 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     // A clean route first leaves the lanes of other pairs' routes where it can without coming to run along
     // a box.
     if (!crosses && taken) {
-        const double near = lengthNearRects(route, obstacles);
-        const int n = int(route.size());
-        route = taken->apart(
-            route,
-            [&](const QList<QPointF>& r, int first, int last) {
-                return countSegmentRectHits(r, first, last, obstacles, 0, &grid) == 0 &&
-                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0 &&
-                       lengthNearRects(r, obstacles) <= near;
-            },
-            context.pair);
+        route = taken->apartClearOf(route, obstacles, endRects, context.pair, &grid);
     }
     auto cost = [&](const QList<QPointF>& r) {
         return kSearchCosts.of(0, bendCount(r), routeLength(r), lengthNearRects(r, obstacles),
-                               taken ? taken->runOnLanes(r, context.pair) : 0.0);
+                               taken ? taken->runOnLanes(r, context.pair, kLeastLineGap, true) : 0.0);
     };
     // Where it still runs along another box or another pair's lane for longer than reads apart, the
     // search is asked too, and its route taken when it costs less by the search's measure.
     if (!crosses && lengthNearRects(route, obstacles) <= kLongestRunTogether &&
-        (!taken || taken->runOnLanes(route, context.pair) <= kLongestRunTogether))
+        (!taken || (taken->runOnLanes(route, context.pair) <= kLongestRunTogether &&
+                    taken->runOnLanes(route, context.pair, kOnTopDistance, true) <= kLongestRunTogether)))
         return route;
     const OrthogonalRouteSearch::Ends ends{fromRect, toRect,        fromPort,       toPort,        fromSide,
                                            toSide,   context.lanes, context.pair.a, context.pair.b};
