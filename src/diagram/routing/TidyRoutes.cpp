@@ -313,6 +313,64 @@ public:
         return false;
     }
 
+    // How far the route runs on top of the lanes of other lines, its end segments included.
+    static double onOtherLines(const Route& r, const OrthogonalRouteSearch::TakenLanes& lanes)
+    {
+        return lanes.runOnLanes(r, {}, kOnTopDistance, true);
+    }
+
+    // Where the line runs on top of another line for longer than reads apart (two slots facing each
+    // other across a corridor at one height send their end segments onto one axis), one of its slots
+    // slides along its side a line gap or more, where the side has room, and the line is routed again:
+    // taken when the new route touches no box, runs on no other line and no farther along the boxes.
+    // Gives whether it moved.
+    bool slideOffOtherLines(int line, const OrthogonalRouteSearch::TakenLanes& lanes)
+    {
+        EdgeRoute& e = m_edges[line];
+        if (!isSlottedLine(e) || onOtherLines(e.points, lanes) <= kLongestRunTogether)
+            return false;
+        const QRectF area = routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) |
+                            routeBounds(e.points, 2 * kDetourOffset);
+        const QList<QRectF> obstacles = others(e.fromBox, e.toBox, area);
+        const double nearWas = lengthNearRects(e.points, obstacles);
+        const Route before = e.points;
+        for (const int slot : {e.toSlot, e.fromSlot}) {
+            const RouteSlots::Slot held = m_slots.slot(slot);
+            const bool alongY = held.side == SlotSide::Left || held.side == SlotSide::Right;
+            const QRectF rect = m_slots.frame(held.box).rect;
+            const double lo = (alongY ? rect.top() : rect.left()) + kLeastSlotInset;
+            const double hi = (alongY ? rect.bottom() : rect.right()) - kLeastSlotInset;
+            const QList<int> pool = m_slots.pool(held.box);
+            auto roomAt = [&](double at) {
+                if (at < lo || at > hi)
+                    return false;
+                return std::none_of(pool.begin(), pool.end(), [&](int other) {
+                    const RouteSlots::Slot& o = m_slots.slot(other);
+                    return other != slot && o.line >= 0 && o.side == held.side &&
+                           std::abs((alongY ? o.at.y() : o.at.x()) - at) < kLeastSlotSpacing;
+                });
+            };
+            for (int step = 1; step <= 3; ++step) {
+                for (const double direction : {-1.0, 1.0}) {
+                    QPointF to = held.at;
+                    (alongY ? to.ry() : to.rx()) += direction * step * kLineGap;
+                    if (!roomAt(alongY ? to.y() : to.x()))
+                        continue;
+                    m_slots.moveTo(slot, to);
+                    syncPorts(e);
+                    recompute(e);
+                    if (!touchesBoxes(e) && onOtherLines(e.points, lanes) <= kLongestRunTogether &&
+                        lengthNearRects(e.points, obstacles) <= nearWas)
+                        return true;
+                }
+            }
+            m_slots.moveTo(slot, held.at);
+            syncPorts(e);
+            e.points = before;
+        }
+        return false;
+    }
+
     // The boxes of some lines, each once, in the order first met, their slots spread.
     class Ends {
     public:
@@ -468,24 +526,29 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
     const ObstacleSnapshot snapshot(keyed);
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
-    // The lanes of every line, laid only when a route needs mending. A mended route keeps off them all, the
-    // lanes of lines between its own two boxes too: it shares none.
-    std::optional<RoutingSession::LaidLanes> laidLanes;
+    // The lanes of every line. A mended route keeps off them all, the lanes of lines between its own two
+    // boxes too: it shares none.
+    RoutingSession::LaidLanes laidLanes(session);
+    OrthogonalRouteSearch::TakenLanes& lanes = laidLanes.lanes();
+    for (const EdgeRoute& e : std::as_const(edges))
+        lanes.set(&e, e.points);
     for (EdgeRoute& e : edges) {
-        if (!tidy.tidied(e) || !tidy.touchesBoxes(e))
+        if (!tidy.tidied(e))
             continue;
-        if (!laidLanes) {
-            laidLanes.emplace(session);
-            for (const EdgeRoute& other : std::as_const(edges))
-                laidLanes->lanes().set(&other, other.points);
-        }
-        OrthogonalRouteSearch::TakenLanes& lanes = laidLanes->lanes();
+        const bool touches = tidy.touchesBoxes(e);
+        if (!touches && Tidy::onOtherLines(e.points, lanes) <= kLongestRunTogether)
+            continue;
+        const int line = int(&e - edges.data());
         lanes.set(&e, {});
-        tidy.syncPorts(e);
-        tidy.recompute(e);
-        // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
-        if (tidy.touchesBoxes(e))
-            tidy.moveToCleanSides(int(&e - edges.data()));
+        if (touches) {
+            tidy.syncPorts(e);
+            tidy.recompute(e);
+            // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
+            if (tidy.touchesBoxes(e))
+                tidy.moveToCleanSides(line);
+        }
+        if (!tidy.touchesBoxes(e))
+            tidy.slideOffOtherLines(line, lanes);
         lanes.set(&e, e.points);
     }
 }
