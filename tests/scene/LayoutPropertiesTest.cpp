@@ -24,8 +24,11 @@ private slots:
         // 46) crowd the corridors between the tables a little more (close 105 -> 106). Spreading that never
         // puts two pairs' lines on one lane, and lines still on top of another pair's line routed again:
         // on top 91 -> 36, along 46 -> 42, close 106 -> 53. Lines still on top of another pair's line
-        // nudged onto a free lane beside it: on top 36 -> 34, close 53 -> 52.
-        QTest::newRow("300 tables") << 300 << 34 << 42 << 52;
+        // nudged onto a free lane beside it: on top 36 -> 34, close 53 -> 52. Segments along a table moved
+        // clear of it where the corridor has room, and a line on top of another or along a table with an
+        // end segment given a slot a line gap along its side: on top 34 -> 29, along 42 -> 23, close
+        // 52 -> 47.
+        QTest::newRow("300 tables") << 300 << 29 << 23 << 47;
     }
     void laidOutDiagramsReadApart()
     {

@@ -609,13 +609,12 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     }
     auto cost = [&](const QList<QPointF>& r) {
         return kSearchCosts.of(0, bendCount(r), routeLength(r), lengthNearRects(r, obstacles),
-                               taken ? taken->runOnLanes(r, context.pair, kLeastLineGap, true) : 0.0);
+                               taken ? taken->runOnLanes(r, context.pair) : 0.0);
     };
     // Where it still runs along another box or another pair's lane for longer than reads apart, the
     // search is asked too, and its route taken when it costs less by the search's measure.
     if (!crosses && lengthNearRects(route, obstacles) <= kLongestRunTogether &&
-        (!taken || (taken->runOnLanes(route, context.pair) <= kLongestRunTogether &&
-                    taken->runOnLanes(route, context.pair, kOnTopDistance, true) <= kLongestRunTogether)))
+        (!taken || taken->runOnLanes(route, context.pair) <= kLongestRunTogether))
         return route;
     const OrthogonalRouteSearch::Ends ends{fromRect, toRect,        fromPort,       toPort,        fromSide,
                                            toSide,   context.lanes, context.pair.a, context.pair.b};

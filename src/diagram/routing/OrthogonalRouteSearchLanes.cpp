@@ -306,8 +306,20 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
         const double before = axisOf(route[k - 1]);
         const double after = axisOf(route[k + 2]);
         const double nearWas = nearSpan(route, k - 1, k + 1);
-        const double runWas = std::max(0.0, runAlong(a, b, pair));
-        const double onTopWas = std::max(0.0, runAlong(a, b, pair, kOnTopDistance));
+        // How far the three segments a move changes run on other pairs' lanes, -1 where too crowded to
+        // tell: the two beside the moved one grow or shrink and must not come to lie by another line.
+        auto runOfSpan = [&](const QList<QPointF>& r, double near) {
+            double run = 0.0;
+            for (int m = k - 1; m <= k + 1; ++m) {
+                const double along = runAlong(r[m], r[m + 1], pair, near);
+                if (along < 0.0)
+                    return -1.0;
+                run += along;
+            }
+            return run;
+        };
+        const double runWas = std::max(0.0, runOfSpan(route, kLeastLineGap));
+        const double onTopWas = std::max(0.0, runOfSpan(route, kOnTopDistance));
         std::vector<double> tries;
         for (const double direction : {1.0, -1.0}) {
             const double clear = clearFrom(axis, direction);
@@ -333,8 +345,8 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
             }
             if (!rightAngled(candidate, k))
                 continue;
-            const double there = runAlong(candidate[k], candidate[k + 1], pair);
-            const double onTop = runAlong(candidate[k], candidate[k + 1], pair, kOnTopDistance);
+            const double there = runOfSpan(candidate, kLeastLineGap);
+            const double onTop = runOfSpan(candidate, kOnTopDistance);
             if (there < 0.0 || there > runWas || onTop > onTopWas)
                 continue;
             if (countSegmentRectHits(candidate, k - 1, k + 1, obstacles, 0, grid) != 0 ||

@@ -319,20 +319,51 @@ public:
         return lanes.runOnLanes(r, {}, kOnTopDistance, true);
     }
 
-    // Where the line runs on top of another line for longer than reads apart (two slots facing each
-    // other across a corridor at one height send their end segments onto one axis), one of its slots
-    // slides along its side a line gap or more, where the side has room, and the line is routed again:
-    // taken when the new route touches no box, runs on no other line and no farther along the boxes.
-    // Gives whether it moved.
+    // The inset boxes other than the line's two near its route and its boxes.
+    QList<QRectF> othersNear(const EdgeRoute& e) const
+    {
+        const QRectF area = routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) |
+                            routeBounds(e.points, 2 * kDetourOffset);
+        return others(e.fromBox, e.toBox, area);
+    }
+
+    // Whether the line runs on top of another line, or along a box it does not join, for longer than
+    // reads apart.
+    bool runsOnOthers(const EdgeRoute& e, const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        return isSlottedLine(e) && e.points.size() >= 2 &&
+               (onOtherLines(e.points, lanes) > kLongestRunTogether ||
+                lengthNearRects(e.points, othersNear(e)) > kLongestRunTogether);
+    }
+
+    // Where the line runs on top of another line or along a box for longer than reads apart with an end
+    // segment (two slots facing each other across a corridor at one height, a slot level with the side
+    // of a box beside it), one of its slots slides along its side a line gap or more, where the side has
+    // room, and the line is routed again: taken when the new route touches no box and runs, on other
+    // lines and along boxes, no farther than before where it did so for longer than reads apart, and
+    // less in all. Gives whether it moved.
     bool slideOffOtherLines(int line, const OrthogonalRouteSearch::TakenLanes& lanes)
     {
         EdgeRoute& e = m_edges[line];
-        if (!isSlottedLine(e) || onOtherLines(e.points, lanes) <= kLongestRunTogether)
+        if (!isSlottedLine(e))
             return false;
-        const QRectF area = routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) |
-                            routeBounds(e.points, 2 * kDetourOffset);
-        const QList<QRectF> obstacles = others(e.fromBox, e.toBox, area);
+        const QList<QRectF> obstacles = othersNear(e);
+        const double onWas = onOtherLines(e.points, lanes);
         const double nearWas = lengthNearRects(e.points, obstacles);
+        if (onWas <= kLongestRunTogether && nearWas <= kLongestRunTogether)
+            return false;
+        // Nor closer beside other lines than two lines may be, for longer than before.
+        const double closeWas = lanes.runOnLanes(e.points, {}, kLeastLineGap, true);
+        auto better = [&](const Route& r) {
+            if (touchesBoxes(e))
+                return false;
+            const double on = onOtherLines(r, lanes);
+            const double near = lengthNearRects(r, obstacles);
+            return on <= std::max(kLongestRunTogether, onWas) &&
+                   near <= std::max(kLongestRunTogether, nearWas) &&
+                   lanes.runOnLanes(r, {}, kLeastLineGap, true) <= closeWas &&
+                   on + near < onWas + nearWas - kLongestRunTogether;
+        };
         const Route before = e.points;
         for (const int slot : {e.toSlot, e.fromSlot}) {
             const RouteSlots::Slot held = m_slots.slot(slot);
@@ -359,8 +390,7 @@ public:
                     m_slots.moveTo(slot, to);
                     syncPorts(e);
                     recompute(e);
-                    if (!touchesBoxes(e) && onOtherLines(e.points, lanes) <= kLongestRunTogether &&
-                        lengthNearRects(e.points, obstacles) <= nearWas)
+                    if (better(e.points))
                         return true;
                 }
             }
@@ -536,7 +566,7 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         if (!tidy.tidied(e))
             continue;
         const bool touches = tidy.touchesBoxes(e);
-        if (!touches && Tidy::onOtherLines(e.points, lanes) <= kLongestRunTogether)
+        if (!touches && !tidy.runsOnOthers(e, lanes))
             continue;
         const int line = int(&e - edges.data());
         lanes.set(&e, {});
