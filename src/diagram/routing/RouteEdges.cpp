@@ -337,7 +337,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
         return;
     case RoutePasses::Plan::Mend:
         if (passes.board)
-            mendEdgeRoutes(edges, boxes, *passes.board, session);
+            mendEdgeRoutes(edges, boxes, *passes.board, session, passes.slideSlots);
         return;
     }
 }

@@ -546,7 +546,7 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 }
 
 void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
-                    RoutingSession& session)
+                    RoutingSession& session, bool slideSlots)
 {
     // The lanes are owned by the lines' places in the list.
     edges.detach();
@@ -558,16 +558,23 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
     Tidy tidy(edges, boxes, board, snapshot, session);
     // The lanes of every line. A mended route keeps off them all, the lanes of lines between its own two
     // boxes too: it shares none.
-    RoutingSession::LaidLanes laidLanes(session);
-    OrthogonalRouteSearch::TakenLanes& lanes = laidLanes.lanes();
-    for (const EdgeRoute& e : std::as_const(edges))
-        lanes.set(&e, e.points);
+    // Laid when first needed: without slides, only when a route needs mending.
+    std::optional<RoutingSession::LaidLanes> laidLanes;
+    auto laid = [&]() -> OrthogonalRouteSearch::TakenLanes& {
+        if (!laidLanes) {
+            laidLanes.emplace(session);
+            for (const EdgeRoute& other : std::as_const(edges))
+                laidLanes->lanes().set(&other, other.points);
+        }
+        return laidLanes->lanes();
+    };
     for (EdgeRoute& e : edges) {
         if (!tidy.tidied(e))
             continue;
         const bool touches = tidy.touchesBoxes(e);
-        if (!touches && !tidy.runsOnOthers(e, lanes))
+        if (!touches && (!slideSlots || !tidy.runsOnOthers(e, laid())))
             continue;
+        OrthogonalRouteSearch::TakenLanes& lanes = laid();
         const int line = int(&e - edges.data());
         lanes.set(&e, {});
         if (touches) {
@@ -577,7 +584,7 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
             if (tidy.touchesBoxes(e))
                 tidy.moveToCleanSides(line);
         }
-        if (!tidy.touchesBoxes(e))
+        if (slideSlots && !tidy.touchesBoxes(e))
             tidy.slideOffOtherLines(line, lanes);
         lanes.set(&e, e.points);
     }
