@@ -258,17 +258,21 @@ private slots:
         // Where lines of different pairs still run on top of one another, the corridor has no room for
         // each on a lane of its own (on the import's grid, in a crowded corridor).
         QTest::addColumn<bool>("roomy");
-        const QStringList roomy{QStringLiteral("bicycle-warehouse.mmd"), QStringLiteral("qa-site-dump.mmd"),
+        const QStringList roomy{QStringLiteral("bicycle-warehouse.mmd"),
+                                QStringLiteral("qa-site-dump.mmd"),
                                 QStringLiteral("flights-and-followers.mmd"),
                                 QStringLiteral("university-courses.mmd"),
-                                QStringLiteral("motor-racing-results.mmd")};
+                                QStringLiteral("motor-racing-results.mmd"),
+                                QStringLiteral("transit-feed.mmd"),
+                                QStringLiteral("online-shop.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"),    QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
             QStringLiteral("music-store.mmd"),        QStringLiteral("payroll-ledger.mmd"),
             QStringLiteral("sensor-telemetry.mmd"),   QStringLiteral("classic-models-verbs.mmd"),
             QStringLiteral("book-publishers.mmd"),    QStringLiteral("web-shop-sales.mmd"),
-            QStringLiteral("hr-schema.mmd"),          QStringLiteral("baseball-statistics.mmd")};
+            QStringLiteral("hr-schema.mmd"),          QStringLiteral("baseball-statistics.mmd"),
+            QStringLiteral("blogging-platform.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
             const bool isRoomy = isClean || roomy.contains(sample.file);

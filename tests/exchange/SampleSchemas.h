@@ -117,9 +117,32 @@ inline const QList<Sample>& checkSamples()
     return list;
 }
 
+// Samples added once others had started tuning on the check samples: never looked into while tuning.
+inline const QList<Sample>& freshSamples()
+{
+    static const QList<Sample> list = {
+        // Stops inside a parent station; stop times keyed on (trip_id, stop_sequence) and shape points on
+        // (shape_id, shape_pt_sequence); transfers keyed on six foreign keys, two each to stops, routes and
+        // trips; pathways with two keys to stops; the feed's own types (ID, Enum, Latitude); front matter.
+        {"transit feed", QStringLiteral("transit-feed.mmd"), 17, 24},
+        // 34 tables, 168 lines, 108 of them to the concept table (up to eight from one table); the concept
+        // and its domain, vocabulary and class name each other both ways; a visit detail names itself
+        // twice; tables without a primary key.
+        {"clinical data model", QStringLiteral("clinical-data-model.mmd"), 34, 168},
+        // A post's parent post and a comment's parent comment; a taxonomy naming its term and its parent
+        // term; term relationships keyed on two foreign keys; meta tables; names like comment_post_ID.
+        {"blogging platform", QStringLiteral("blogging-platform.mmd"), 12, 14},
+        // An order of 61 columns with two keys each to country and zone; a category's parent and a path
+        // keyed on two keys to the category; a customer and its address naming each other; keys of
+        // (parent, language_id) that a child names in part; front matter.
+        {"online shop", QStringLiteral("online-shop.mmd"), 23, 39},
+    };
+    return list;
+}
+
 inline const QList<Sample>& allSamples()
 {
-    static const QList<Sample> list = samples() + heldOutSamples() + checkSamples();
+    static const QList<Sample> list = samples() + heldOutSamples() + checkSamples() + freshSamples();
     return list;
 }
 

@@ -136,6 +136,20 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         // province tables (located, locatedOn, Airport, geo_Lake).
         QStringLiteral("check: world geography, PNG export|invented links"),
         QStringLiteral("check: world geography, screenshot dark 100 %|invented links"),
+        // Fresh samples, never tuned on nor looked into. On the PNG export: a link read between the transfers
+        // and the fare attributes, which no line joins.
+        QStringLiteral("fresh: transit feed, PNG export|invented links"),
+        // On the PNG export (only with TESSVAR_FIGURES=all): two rows read as one
+        // (sourcesource_concept_idcode, person_idbayer_plan_period_id), so the rows after them slip; an a
+        // read as o (porent_visit_detail_id); links read between condition_occurrence and condition_era, and
+        // relationship and fact_relationship.
+        QStringLiteral("fresh: clinical data model, PNG export|column names"),
+        QStringLiteral("fresh: clinical data model, PNG export|types"),
+        QStringLiteral("fresh: clinical data model, PNG export|invented links"),
+        // On the PNG export (only with TESSVAR_FIGURES=all): a row that is not there (orger20) read under the
+        // order's key, so its 61 rows slip by one; custom_field read as custom_fieId in five rows.
+        QStringLiteral("fresh: online shop, PNG export|column names"),
+        QStringLiteral("fresh: online shop, PNG export|types"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }

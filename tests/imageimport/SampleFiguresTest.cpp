@@ -32,7 +32,7 @@ bool isDefaultRoad(Road road)
 }
 
 void addRows(const QList<sample_schemas::Sample>& samples, const char* set,
-             const QList<Road>& these = allRoads())
+             const QList<Road>& these = allRoads(), int mostTables = kMostTablesByDefault)
 {
     const bool all = qEnvironmentVariable("TESSVAR_FIGURES") == QLatin1String("all");
     const QString only = qEnvironmentVariable("TESSVAR_FIGURES_SAMPLE");
@@ -41,8 +41,7 @@ void addRows(const QList<sample_schemas::Sample>& samples, const char* set,
         const QString name = QString::fromLatin1(sample.name);
         const QString path =
             sample.file.contains(QLatin1Char('/')) ? sample.file : sample_schemas::samplePath(sample.file);
-        if ((!only.isEmpty() && name != only) ||
-            (only.isEmpty() && !all && sample.tables > kMostTablesByDefault))
+        if ((!only.isEmpty() && name != only) || (only.isEmpty() && !all && sample.tables > mostTables))
             continue;
         for (Road road : these) {
             if ((!roads.isEmpty() && !QString::fromLatin1(roadName(road)).contains(roads)) ||
@@ -213,8 +212,30 @@ private:
     bool m_engineReads = false;
 };
 
+// The samples added after the check samples, never tuned on nor looked into, on every default road: of
+// them by default those of up to 20 tables, so that the class stays within its time limit under the
+// sanitizers on a slow machine.
+constexpr int kMostFreshTablesByDefault = 20;
+
+class FreshFiguresTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_engineReads = engineReads(); }
+    void figures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("road");
+        addRows(sample_schemas::freshSamples(), "fresh", allRoads(), kMostFreshTablesByDefault);
+    }
+    void figures() { checkFigures(m_engineReads); }
+
+private:
+    bool m_engineReads = false;
+};
+
 TESSVAR_TEST(SampleFiguresTest)
 TESSVAR_TEST(HeldOutExportFiguresTest)
 TESSVAR_TEST(HeldOutScreenshotFiguresTest)
 TESSVAR_TEST(CheckFiguresTest)
+TESSVAR_TEST(FreshFiguresTest)
 #include "SampleFiguresTest.moc"
