@@ -319,6 +319,8 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
             return run;
         };
         const double runWas = std::max(0.0, runOfSpan(route, kLeastLineGap));
+        // The moved segment itself keeps a line gap from lines it kept it from.
+        const double gapWas = std::max(0.0, runAlong(a, b, pair, kLineGap));
         const double onTopWas = std::max(0.0, runOfSpan(route, kOnTopDistance));
         std::vector<double> tries;
         for (const double direction : {1.0, -1.0}) {
@@ -347,7 +349,8 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
                 continue;
             const double there = runOfSpan(candidate, kLeastLineGap);
             const double onTop = runOfSpan(candidate, kOnTopDistance);
-            if (there < 0.0 || there > runWas || onTop > onTopWas)
+            const double gap = runAlong(candidate[k], candidate[k + 1], pair, kLineGap);
+            if (there < 0.0 || there > runWas || onTop > onTopWas || gap < 0.0 || gap > gapWas)
                 continue;
             if (countSegmentRectHits(candidate, k - 1, k + 1, obstacles, 0, grid) != 0 ||
                 countSegmentRectHits(candidate, std::max(k - 1, 1), std::min(k + 1, n - 3), endRects, 0) != 0)
