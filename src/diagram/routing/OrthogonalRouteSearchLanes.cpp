@@ -219,10 +219,10 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apartClearOf(const QList<QPoin
         last = std::min(last, int(r.size()) - 2);
         if (last < first)
             return 0.0;
-        return lengthNearRects(RoutePoints::of(r.constData() + first, last - first + 2), obstacles,
-                               kBoxClearance, grid);
+        return lengthNearRects(RoutePoints::of(r.constData() + first, last - first + 2), obstacles);
     };
-    const double near = lengthNearRects(route, obstacles, kBoxClearance, grid);
+    // The grid serves hit counts only: a box near a segment need not share a cell with it.
+    const double near = lengthNearRects(route, obstacles);
     // apart() takes a move exactly when its span is clean: the route as moved so far, and its length
     // along the boxes.
     QList<QPointF> kept = route;
@@ -257,8 +257,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
         last = std::min(last, n - 2);
         if (last < first)
             return 0.0;
-        return lengthNearRects(RoutePoints::of(r.constData() + first, last - first + 2), obstacles,
-                               kBoxClearance, grid);
+        return lengthNearRects(RoutePoints::of(r.constData() + first, last - first + 2), obstacles);
     };
     // A moved axis keeps a little more than the clearance, so that it counts as clear however it rounds.
     constexpr double kClear = kBoxClearance + 0.5;
