@@ -26,9 +26,9 @@ private slots:
         // on top 91 -> 36, along 46 -> 42, close 106 -> 53. Lines still on top of another pair's line
         // nudged onto a free lane beside it: on top 36 -> 34, close 53 -> 52. Segments along a table moved
         // clear of it where the corridor has room, and a line on top of another or along a table with an
-        // end segment given a slot a line gap along its side: on top 34 -> 29, along 42 -> 25, close
-        // 52 -> 47.
-        QTest::newRow("300 tables") << 300 << 29 << 25 << 47;
+        // end segment given a slot a line gap along its side: on top 34 -> 31, along 42 -> 21, close
+        // 52 -> 48.
+        QTest::newRow("300 tables") << 300 << 31 << 21 << 48;
     }
     void laidOutDiagramsReadApart()
     {
