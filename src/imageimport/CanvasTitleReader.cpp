@@ -5,8 +5,11 @@
 #include "model/EntityBoxGeometry.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPair>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -120,9 +123,15 @@ struct CanvasFont {
     double tallestLine = 0;
 };
 
-// A font as the canvas draws it: glyph outlines filled with antialiasing; with `underlined`, each cell
+// Where a key's underline lies: none; where our exports draw it (the font's underline position, the
+// glyphs drawn as paths); where the screen's text layout draws it, that position rounded up to a whole
+// pixel and half a pixel more, short of the font's descent: at 100 % a pixel or more lower, which moves a
+// short name's fit (ID) from 0.97 to 0.75.
+enum class Underline { None, Exported, OnScreen };
+
+// A font as the canvas draws it: glyph outlines filled with antialiasing; with an underline, each cell
 // with its share of the key's underline, so that a row of cells draws the whole rule.
-CanvasFont buildCanvasFont(const QFont& title, bool underlined = false)
+CanvasFont buildCanvasFont(const QFont& title, Underline underline = Underline::None)
 {
     CanvasFont font;
     const QFontMetricsF metrics(title);
@@ -142,10 +151,14 @@ CanvasFont buildCanvasFont(const QFont& title, bool underlined = false)
         painter.translate(kRoom * kOversample, (kRoom + font.ascent) * kOversample);
         painter.scale(kOversample, kOversample);
         painter.fillPath(path, Qt::white);
-        if (underlined) {
+        if (underline != Underline::None) {
             const double thickness = std::max(metrics.lineWidth(), 1.0);
-            painter.fillRect(QRectF(0, metrics.underlinePos() - thickness / 2, font.advance, thickness),
-                             Qt::white);
+            double at = metrics.underlinePos();
+            if (underline == Underline::OnScreen) {
+                const double lowered = std::ceil(at) + 0.5;
+                at = at <= metrics.descent() ? std::min(lowered, metrics.descent() - 0.5) : lowered;
+            }
+            painter.fillRect(QRectF(0, at - thickness / 2, font.advance, thickness), Qt::white);
         }
         painter.end();
         int highest = -1;
@@ -187,19 +200,43 @@ const CanvasFont& canvasFont()
 
 // The rows' fonts: plain, bold for a primary or unique key (its name underlined), italic for a foreign
 // key, both for a key that is both.
-enum class RowStyle { Plain, Italic, Bold, BoldUnderlined, BoldItalic, BoldItalicUnderlined };
-constexpr RowStyle kRowStyles[] = {RowStyle::Plain,      RowStyle::Italic,
-                                   RowStyle::Bold,       RowStyle::BoldUnderlined,
-                                   RowStyle::BoldItalic, RowStyle::BoldItalicUnderlined};
+// The underlined ones twice: as exported and as on screen.
+enum class RowStyle {
+    Plain,
+    Italic,
+    Bold,
+    BoldUnderlined,
+    BoldItalic,
+    BoldItalicUnderlined,
+    BoldUnderlinedOnScreen,
+    BoldItalicUnderlinedOnScreen
+};
+constexpr RowStyle kRowStyles[] = {RowStyle::Plain,
+                                   RowStyle::Italic,
+                                   RowStyle::Bold,
+                                   RowStyle::BoldUnderlined,
+                                   RowStyle::BoldItalic,
+                                   RowStyle::BoldItalicUnderlined,
+                                   RowStyle::BoldUnderlinedOnScreen,
+                                   RowStyle::BoldItalicUnderlinedOnScreen};
 
 const CanvasFont& canvasRowFont(RowStyle style)
 {
     static const CanvasFont plain = buildCanvasFont(entityRowFont(false, false));
     static const CanvasFont italic = buildCanvasFont(entityRowFont(false, true));
-    static const CanvasFont boldUnderlined = buildCanvasFont(entityRowFont(true, false), true);
+    static const CanvasFont boldUnderlined = buildCanvasFont(entityRowFont(true, false), Underline::Exported);
     static const CanvasFont boldItalic = buildCanvasFont(entityRowFont(true, true));
-    static const CanvasFont boldItalicUnderlined = buildCanvasFont(entityRowFont(true, true), true);
+    static const CanvasFont boldItalicUnderlined =
+        buildCanvasFont(entityRowFont(true, true), Underline::Exported);
+    static const CanvasFont boldUnderlinedOnScreen =
+        buildCanvasFont(entityRowFont(true, false), Underline::OnScreen);
+    static const CanvasFont boldItalicUnderlinedOnScreen =
+        buildCanvasFont(entityRowFont(true, true), Underline::OnScreen);
     switch (style) {
+    case RowStyle::BoldUnderlinedOnScreen:
+        return boldUnderlinedOnScreen;
+    case RowStyle::BoldItalicUnderlinedOnScreen:
+        return boldItalicUnderlinedOnScreen;
     case RowStyle::Plain:
         return plain;
     case RowStyle::Italic:
@@ -829,6 +866,91 @@ QString textOf(const std::vector<int>& glyphs)
     return text.trimmed();
 }
 
+// The words of a title: runs of letters and digits, split where a capital follows a small letter
+// (SalesOrderDetail: Sales, Order, Detail), each with where it starts.
+QList<QPair<qsizetype, QString>> titleWords(const QString& text)
+{
+    QList<QPair<qsizetype, QString>> words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool letter = i < text.size() && text.at(i).isLetterOrNumber();
+        const bool camel = letter && start >= 0 && text.at(i).isUpper() && text.at(i - 1).isLower();
+        if (start >= 0 && (!letter || camel)) {
+            words.append({start, text.mid(start, i - start)});
+            start = -1;
+        }
+        if (letter && start < 0)
+            start = i;
+    }
+    return words;
+}
+
+// A title's word misread in one cell (at half size a cell is three pixels wide: o and e, n and m, O and G
+// differ by a pixel's shade) takes the spelling of the same word in at least two other titles of the
+// picture (store beside store_group and store_website), where the title so spelt fits its band within
+// this of the reading: the shade of one cell in a line of several.
+constexpr double kSharedWordTie = 0.01;
+// Words shorter than this differ in one letter too often by right (id, no).
+constexpr int kLeastSharedWord = 4;
+
+void mendTitleWordsFromOthers(QList<CanvasTitleReading>& readings, const std::vector<Band>& prepared,
+                              const std::vector<int>& indices, TemplateSet& set, const QStringList& given)
+{
+    // In how many titles each word stands, as read or as the engine gave it.
+    QHash<QString, int> titlesWith;
+    for (int i = 0; i < readings.size(); ++i) {
+        QSet<QString> own;
+        for (const auto& word : titleWords(readings.at(i).text))
+            own.insert(word.second);
+        for (const auto& word : titleWords(given.value(i)))
+            own.insert(word.second);
+        for (const QString& word : std::as_const(own))
+            ++titlesWith[word];
+    }
+    const auto oneApart = [](const QString& a, const QString& b) {
+        if (a.size() != b.size())
+            return false;
+        int differ = 0;
+        for (qsizetype k = 0; k < a.size(); ++k)
+            differ += a.at(k) != b.at(k) ? 1 : 0;
+        return differ == 1;
+    };
+    for (size_t p = 0; p < prepared.size(); ++p) {
+        CanvasTitleReading& reading = readings[indices[p]];
+        if (reading.score < kFits)
+            continue;
+        QString text = reading.text;
+        for (const auto& word : titleWords(reading.text)) {
+            if (word.second.size() < kLeastSharedWord || titlesWith.value(word.second) > 1)
+                continue;
+            QString shared;
+            for (auto it = titlesWith.cbegin(); it != titlesWith.cend(); ++it) {
+                if (it.value() < 2 || !oneApart(it.key(), word.second))
+                    continue;
+                // Two spellings a cell apart: the shapes decide, not the others.
+                if (!shared.isEmpty()) {
+                    shared.clear();
+                    break;
+                }
+                shared = it.key();
+            }
+            if (!shared.isEmpty())
+                text.replace(word.first, word.second.size(), shared);
+        }
+        if (text == reading.text)
+            continue;
+        const double score = givenTextScore(prepared[p], set, text);
+        if (score < reading.score - kSharedWordTie)
+            continue;
+        // The engine's text, where it fits no better than the reading mended (it holds the same misread
+        // word), gives way to the other titles' spelling too.
+        if (reading.givenScore <= reading.score + kSharedWordTie && given.value(indices[p]).trimmed() != text)
+            reading.givenScore = -1;
+        reading.text = text;
+        reading.score = score;
+    }
+}
+
 } // namespace
 
 QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QRectF>& bands,
@@ -951,6 +1073,7 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
         if (indices[i] < given.size() && !given.at(indices[i]).trimmed().isEmpty())
             reading.givenScore = givenTextScore(prepared[i], set, given.at(indices[i]).trimmed());
     }
+    mendTitleWordsFromOthers(readings, prepared, indices, set, given);
     return readings;
 }
 
@@ -1008,6 +1131,10 @@ bool digitBetweenLetters(const QString& read, qsizetype i, QChar replacement)
     return read.at(i).isDigit() && replacement.isLetter() && i > 0 && i + 1 < read.size() &&
            read.at(i - 1).isLetter() && read.at(i + 1).isLetter();
 }
+// Words of at most this many cells (W, CS, GS, 2B, ID), where shapes tell: the engine reads a lone capital
+// in small letters (w, cs, so) or as another character (6S, OP for DP), and such a short word fits the
+// canvas font well only with every character right, so each cell may take any character of the set.
+constexpr int kShortWord = 3;
 // A reading that fits the canvas's plain font this well is read right: our rows read right fit at 0.99,
 // a character amiss costs some 0.03.
 constexpr double kWellRead = 0.985;
@@ -1102,6 +1229,132 @@ double bestPlacement(const Band& band, TemplateSet& set, const std::vector<int>&
     return score;
 }
 
+// A name of one character (W, L, R) stands alone on its row, far from the type: the engine leaves such a
+// glyph out, and the type is then taken for the row's name. Left of each word, on its line, ink that no
+// word covers is such a glyph where it is one cell wide or less, a space or more from any other ink (or a
+// line: the box's outline), as high as letters. The walk stops at another word, at a line across the
+// word's height, or this many cells away: farther than a row's name lies from its type in a box.
+constexpr double kLoneReach = 48.0;
+// Apart by a space: the gap between a name and its type is a cell at the least; letters of a word stand a
+// pixel or two apart.
+constexpr double kLoneGap = 0.8;
+// One cell wide with room for a bold glyph's stroke past the advance.
+constexpr double kLoneWidth = 1.3;
+// A column of ink across this share of the line's height, a letter's and more above and below, is a line
+// (an outline), no letter.
+constexpr double kLineAcross = 0.9;
+// A glyph lower than this share of the word's ink (a dot, an underscore) is no letter of a name.
+constexpr double kLoneHeight = 0.5;
+
+QList<OcrWord> loneGlyphs(const QImage& grey, const std::vector<std::unique_ptr<TemplateSet>>& sets,
+                          const QList<OcrWord>& words)
+{
+    QList<OcrWord> found;
+    const TemplateSet& plain = *sets.front();
+    const double cell = plain.advance();
+    for (const OcrWord& word : words) {
+        Band wordBand;
+        if (!prepareWordBand(grey, word.rect, &wordBand))
+            continue;
+        const float level = wordBand.ground + 0.35f * wordBand.contrast;
+        const int top = std::max(0, wordBand.ink.top());
+        const int bottom = std::min(grey.height() - 1, wordBand.ink.bottom());
+        const int height = bottom - top + 1;
+        if (height < 3)
+            continue;
+        // The rows a capital or a descender of the line reaches beyond the word's own ink.
+        const int above = std::max(0, top - int(std::ceil(0.3 * height)));
+        const int below = std::min(grey.height() - 1, bottom + int(std::ceil(0.3 * height)));
+        const auto inkAt = [&](int x, int from, int to) {
+            int n = 0;
+            for (int y = from; y <= to; ++y)
+                n += float(255 - grey.constScanLine(y)[x]) >= level ? 1 : 0;
+            return n;
+        };
+        // An outline runs on past the letters' height, which no letter's stroke does.
+        const auto isLine = [&](int x) {
+            return inkAt(x, above, below) >= kLineAcross * (below - above + 1);
+        };
+        const int start = wordBand.ink.left() - 1;
+        const int end = std::max(0, int(start - kLoneReach * cell));
+        // The other words on the line within reach.
+        std::vector<QRectF> beside;
+        for (const OcrWord& other : words) {
+            const double cy = other.rect.center().y();
+            if (&other != &word && cy >= top && cy <= bottom && other.rect.right() + 1 >= end &&
+                other.rect.left() - 1 <= start)
+                beside.push_back(other.rect);
+        }
+        const auto insideOtherWord = [&](int x) {
+            return std::any_of(beside.cbegin(), beside.cend(),
+                               [x](const QRectF& r) { return x >= r.left() - 1 && x <= r.right() + 1; });
+        };
+        // The first run of inked columns met walking left.
+        int runRight = -1;
+        int runLeft = -1;
+        bool done = false;
+        for (int x = start; x >= end - 1 && !done; --x) {
+            const bool stop = x < end || insideOtherWord(x) || isLine(x);
+            const bool ink = !stop && inkAt(x, above, below) > 0;
+            if (ink) {
+                if (runRight < 0) {
+                    // A run must begin a space from the ink to its right.
+                    if (wordBand.ink.left() - x - 1 < kLoneGap * cell)
+                        break;
+                    runRight = x;
+                }
+                runLeft = x;
+                continue;
+            }
+            if (runRight < 0) {
+                if (stop)
+                    break;
+                continue;
+            }
+            // A run has ended: at a stop, or at a blank column; a lone glyph has a space or a line to
+            // its left.
+            int gapEnd = x;
+            while (!stop && gapEnd >= end && runLeft - gapEnd < kLoneGap * cell && !insideOtherWord(gapEnd) &&
+                   inkAt(gapEnd, above, below) == 0)
+                --gapEnd;
+            const bool lineOrSpace = stop || runLeft - gapEnd >= kLoneGap * cell || isLine(gapEnd);
+            done = true;
+            if (!lineOrSpace || runRight - runLeft + 1 > kLoneWidth * cell)
+                break;
+            int inkTop = below + 1;
+            int inkBottom = above - 1;
+            for (int y = above; y <= below; ++y) {
+                const uchar* line = grey.constScanLine(y);
+                for (int c = runLeft; c <= runRight; ++c) {
+                    if (float(255 - line[c]) >= level) {
+                        inkTop = std::min(inkTop, y);
+                        inkBottom = std::max(inkBottom, y);
+                    }
+                }
+            }
+            if (inkBottom - inkTop + 1 < kLoneHeight * height)
+                break;
+            const QRectF glyph(runLeft, inkTop, runRight - runLeft + 1, inkBottom - inkTop + 1);
+            Band band;
+            if (!prepareWordBand(grey, glyph, &band))
+                break;
+            double best = kWordFits;
+            int chosen = -1;
+            for (const std::unique_ptr<TemplateSet>& set : sets) {
+                const BandReading reading = readBand(band, *set, true);
+                if (reading.line.glyphs.size() == 1 && reading.line.glyphs.front() >= 0 &&
+                    reading.line.score >= best) {
+                    best = reading.line.score;
+                    chosen = reading.line.glyphs.front();
+                }
+            }
+            if (chosen >= 0 && titleCharacters().at(chosen).isLetterOrNumber())
+                found.append(OcrWord{glyph, QString(titleCharacters().at(chosen))});
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>& words)
@@ -1184,7 +1437,8 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
         // the one whose removal fits best goes, when the word then fits better than as read (a word whose
         // end characters stand far inside their cells spans fewer cells than it has).
         double asRead = -2;
-        if (cells + 1 == int(glyphs.size()) && glyphs.size() > 2) {
+        const bool shortWord = bestZoom >= kShapesTell && cells <= kShortWord;
+        if (cells + 1 == int(glyphs.size()) && (glyphs.size() > 2 || shortWord)) {
             Placement readPlace;
             asRead = bestPlacement(band, plain, glyphs, &readPlace);
             double best = -2;
@@ -1201,7 +1455,7 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
             }
             glyphs.erase(glyphs.begin() + std::ptrdiff_t(gone));
             read.remove(qsizetype(gone), 1);
-        } else if (cells != int(glyphs.size()) || !hasLookAlike(word.text)) {
+        } else if (cells != int(glyphs.size()) || (!hasLookAlike(word.text) && !shortWord)) {
             continue;
         }
         Placement place;
@@ -1214,10 +1468,13 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
         double before = bestPlacement(band, plain, glyphs, &place);
         if (!outside && read.size() == word.text.size() && before >= kWellRead)
             continue;
-        // The style the word is drawn in: the one its reading fits best at the place the plain one found.
+        // The style the word is drawn in: the one its reading fits best at the place the plain one found,
+        // or where the style's own glyphs put it (a key's underline lies below the plain glyphs' feet,
+        // which puts a short key's plain place off by the rule's depth).
         const Placement plainPlace = place;
         for (size_t k = 1; k < sets.size(); ++k) {
-            const double s = lineScore(band, *sets[k], plainPlace, glyphs);
+            const double s =
+                std::max(lineScore(band, *sets[k], plainPlace, glyphs), roughFit(band, *sets[k], glyphs));
             if (s > before) {
                 before = s;
                 set = sets[k].get();
@@ -1241,6 +1498,24 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
                 }
             }
         }
+        // A short word that fits poorly even in its style is read anew from its ink, every cell from the
+        // whole set, placed where its own glyphs fit (a small letter read for a capital puts the baseline
+        // where its shape fits). In the plain font too: the style was chosen by the engine's reading,
+        // which may fit another best.
+        if (shortWord && score < kWellRead) {
+            std::vector<TemplateSet*> styles = {set};
+            if (set != &plain)
+                styles.push_back(&plain);
+            for (TemplateSet* style : styles) {
+                const BandReading again = readBand(band, *style, true);
+                if (again.line.glyphs.size() == chosen.size() && again.line.score > score &&
+                    std::find(again.line.glyphs.cbegin(), again.line.glyphs.cend(), -1) ==
+                        again.line.glyphs.cend()) {
+                    chosen = again.line.glyphs;
+                    score = again.line.score;
+                }
+            }
+        }
         bool restoresLetters = true;
         for (size_t i = 0; i < chosen.size(); ++i) {
             if (chosen[i] != glyphs[i] && chosen[i] >= 0)
@@ -1256,5 +1531,7 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
         if (whole && score >= kWordFits && better)
             word.text = textOf(chosen);
     }
+    if (bestZoom >= kShapesTell)
+        mended.append(loneGlyphs(grey, sets, mended));
     return mended;
 }

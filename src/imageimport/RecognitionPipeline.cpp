@@ -262,6 +262,34 @@ void readSvgBoxesWithGlyphs(RecognitionResult& result, const QImage& rendering, 
     }
 }
 
+// Stage: OCR, for an SVG picture. A rendering whose letters the engine cannot bring to the height it
+// reads best within its pixel budget is one it would read with its letters too small (a large diagram's
+// rows came out misread): its boxes are cut from it at its own size and read on sheets, as a large
+// bitmap's are. That depends on the diagram's area alone, not on the scale of the rendering: some five
+// million square units, a diagram of 2,300 × 2,300 at 100 %. The words are in the rendering's pixels
+// either way.
+QList<OcrWord> readSvgWords(const QImage& rendering, const QList<RecognizedBox>& boxes, const QRectF& frame)
+{
+    if (boxes.isEmpty() || !(frame.width() > 0) || !(frame.height() > 0))
+        return recognizePictureWords(rendering);
+    const double sx = rendering.width() / frame.width();
+    const double sy = rendering.height() / frame.height();
+    // Our export's units are the canvas's at 100 %: its letters are kLetterHeight units high.
+    const double letters = kLetterHeight * std::max(sx, sy);
+    const double needed =
+        double(rendering.width()) * rendering.height() * std::pow(kOcrBestLetters / letters, 2);
+    if (needed <= kOcrPixelBudget)
+        return recognizePictureWords(rendering);
+    const QTransform toRendering =
+        QTransform::fromTranslate(-frame.x(), -frame.y()) * QTransform::fromScale(sx, sy);
+    QList<QRect> areas;
+    // The box with its outline, which antialiasing spreads over a pixel or two.
+    for (const RecognizedBox& box : boxes)
+        areas.append(toRendering.mapRect(box.box.adjusted(-3, -3, 3, 3)).toAlignedRect());
+    const int gap = int(std::ceil(kTileGapLetters * std::max(letters, kLetterHeight)));
+    return readBoxSheets(rendering, areas, gap);
+}
+
 // OCR words for the SVG boxes: read into a copy, and only what a box lacks is taken, so that the exact
 // texts of the SVG's own text elements stay.
 void readSvgBoxesWithOcr(RecognitionResult& result, const QList<OcrWord>& words, QSize pictureSize,
@@ -278,6 +306,10 @@ void readSvgBoxesWithOcr(RecognitionResult& result, const QList<OcrWord>& words,
     }
 }
 
+// The copy at one pixel per unit is held to what a rendering may hold (Qt's own limit for a bitmap, 128 MB
+// of 32-bit pixels); a bitmap of a large diagram at 100 % has its titles read again at that size too.
+constexpr double kMostUnitPixels = 32.0 * 1024 * 1024;
+
 // Stage: canvas titles, for an SVG picture. Its titles are read again as our canvas draws them, from the
 // rendering brought to one pixel per unit (our export's units are the canvas's at 100 %); a picture of
 // another program's diagram fits poorly and keeps the engine's titles.
@@ -288,7 +320,7 @@ void readSvgCanvasTitles(RecognitionResult& result, const QList<bool>& written, 
     if (!(frame.width() > 0) || !(frame.height() > 0))
         return;
     const QSize size = frame.size().toSize();
-    if (size.isEmpty() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide)
+    if (size.isEmpty() || double(size.width()) * size.height() > kMostUnitPixels)
         return;
     const QImage unit = rendering.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QTransform toUnit = QTransform::fromTranslate(-frame.x(), -frame.y());
@@ -355,7 +387,8 @@ void readSvgBoxTexts(RecognitionResult& result, const QImage& rendering, const Q
     QList<bool> written;
     for (const RecognizedBox& box : std::as_const(result.boxes))
         written.append(!box.title.trimmed().isEmpty());
-    const QList<OcrWord> words = mendWordsInCanvasFont(rendering, recognizePictureWords(rendering));
+    const QList<OcrWord> words =
+        mendWordsInCanvasFont(rendering, readSvgWords(rendering, result.boxes, frame));
     if (!words.isEmpty()) {
         readSvgBoxesWithOcr(result, words, rendering.size(), frame);
         mendNamesFromOtherBoxes(result.boxes);

@@ -258,13 +258,12 @@ private slots:
         // Where lines of different pairs still run on top of one another, the corridor has no room for
         // each on a lane of its own (on the import's grid, in a crowded corridor).
         QTest::addColumn<bool>("roomy");
-        const QStringList roomy{QStringLiteral("bicycle-warehouse.mmd"),
-                                QStringLiteral("qa-site-dump.mmd"),
-                                QStringLiteral("flights-and-followers.mmd"),
-                                QStringLiteral("university-courses.mmd"),
-                                QStringLiteral("motor-racing-results.mmd"),
-                                QStringLiteral("transit-feed.mmd"),
-                                QStringLiteral("online-shop.mmd")};
+        const QStringList roomy{
+            QStringLiteral("bicycle-warehouse.mmd"),     QStringLiteral("qa-site-dump.mmd"),
+            QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
+            QStringLiteral("motor-racing-results.mmd"),  QStringLiteral("transit-feed.mmd"),
+            QStringLiteral("online-shop.mmd"),           QStringLiteral("manufacturing-company.mmd"),
+            QStringLiteral("wholesale-importers.mmd"),   QStringLiteral("general-ledger.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),

@@ -97,7 +97,8 @@ inline const QList<Sample>& heldOutSamples()
 }
 
 // Samples added after the thresholds were last worked on, of shapes the others lack: read only for the
-// figures, never tuned on.
+// figures, never tuned on; except the university courses and the baseball statistics, whose pictures the
+// reading of short names (ID, one capital alone) was since tuned on, so that their figures count as tuning.
 inline const QList<Sample>& checkSamples()
 {
     static const QList<Sample> list = {

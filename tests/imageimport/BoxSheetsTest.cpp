@@ -2,6 +2,7 @@
 
 #include "imageimport/BitmapAnalysis.h"
 #include "imageimport/BoxSheets.h"
+#include "imageimport/RecognitionPipeline.h"
 #include "imageimport/WindowsOcr.h"
 
 #include <QPainter>
@@ -176,6 +177,69 @@ private slots:
         const int read = result.boxes.at(0).title == QLatin1String("orders") ? 0 : 1;
         QCOMPARE(result.boxes.at(read).title, QStringLiteral("orders"));
         QVERIFY(result.boxes.at(read).box.contains(QRectF(mark).center() * 0.5));
+    }
+
+    // The rendering of a large SVG is one the engine would read with its letters reduced: its boxes are
+    // handed at the rendering's own size, and what is read lands in the boxes of the SVG's own frame. A
+    // smaller one is read whole. Letters 11 units high need (18 / 11)² pixels a unit at the engine's best
+    // height, whatever the rendering's scale.
+    void svgRenderingReadAtItsOwnSize_data()
+    {
+        QTest::addColumn<QSizeF>("frameSize");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("onSheets");
+        QTest::newRow("past the budget") << QSizeF(3600, 1600) << 1.2 << true;
+        QTest::newRow("past the budget, rendered smaller") << QSizeF(3600, 1600) << 0.8 << true;
+        QTest::newRow("within the budget, rendered larger") << QSizeF(3000, 1000) << 2.0 << false;
+    }
+    void svgRenderingReadAtItsOwnSize()
+    {
+        QFETCH(QSizeF, frameSize);
+        QFETCH(double, scale);
+        QFETCH(bool, onSheets);
+        QImage rendering((frameSize * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        rendering.fill(Qt::white);
+        const QRectF frame(QPointF(-40, -40), frameSize);
+        RecognitionResult result;
+        for (const QRectF& r : {QRectF(100, 100, 200, 150), QRectF(2500, 150, 200, 150)}) {
+            RecognizedBox box;
+            box.box = r;
+            box.header = QRectF(r.x() + 4, r.y() + 2, r.width() - 8, 18);
+            result.boxes.append(box);
+        }
+        const QRectF markInFrame(115, 103, 30, 8);
+        const QRect mark = QRectF(markInFrame.topLeft() * scale, markInFrame.size() * scale)
+                               .translated(40 * scale, 40 * scale)
+                               .toRect();
+        {
+            QPainter painter(&rendering);
+            painter.setPen(QPen(Qt::black, 2));
+            for (const RecognizedBox& box : std::as_const(result.boxes))
+                painter.drawRect(QRectF(box.box.topLeft() * scale, box.box.size() * scale)
+                                     .translated(40 * scale, 40 * scale));
+            painter.fillRect(mark, QColor(20, 20, 20));
+        }
+        QList<QSize> handed;
+        QList<QRect> marks;
+        setOcrWordSourceForTesting([&](const QImage& sheet) {
+            handed.append(sheet.size());
+            const QRect dark = darkArea(sheet);
+            marks.append(dark);
+            if (dark.isNull())
+                return QList<OcrWord>();
+            return QList<OcrWord>{OcrWord{QRectF(dark), QStringLiteral("orders")}};
+        });
+        readSvgBoxTexts(result, rendering, frame);
+        QVERIFY(!handed.isEmpty());
+        if (onSheets) {
+            for (const QSize& s : std::as_const(handed))
+                QVERIFY(s.width() < rendering.width());
+        } else {
+            QCOMPARE(handed, QList<QSize>{rendering.size()});
+        }
+        QCOMPARE(marks.first().size(), mark.size());
+        QCOMPARE(result.boxes.at(0).title, QStringLiteral("orders"));
+        QVERIFY(result.boxes.at(1).title.isEmpty());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "imageimport/BitmapAnalysis.h"
 #include "imageimport/CanvasTitleReader.h"
+#include "imageimport/RecognitionPipeline.h"
 #include "imageimport/WindowsOcr.h"
 #include "model/EntityBoxGeometry.h"
 
@@ -18,8 +19,10 @@ namespace {
 // outline and the header rule, the title's outline filled in `font`, centred, the whole shifted by a
 // sub-pixel `offset`. `bands` gets each header band in the picture's pixels, as the analysis finds it in
 // the cleaned bitmap: from just inside the outline to the top of the rule, grown by the cleaning.
+// With `blend`, the first title is drawn at `blendShare` of its ink and `blend` over it at the rest: a
+// glyph between two characters, as half size draws an o and an e a pixel's shade apart.
 QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, QPointF offset, int ink,
-                    int ground, QList<QRectF>* bands)
+                    int ground, QList<QRectF>* bands, const QString& blend = QString(), double blendShare = 1)
 {
     const QFontMetricsF metrics(font);
     double boxWidth = 140;
@@ -43,7 +46,18 @@ QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, Q
         QPainterPath path;
         path.addText((boxWidth - metrics.horizontalAdvance(titles.at(i))) / 2,
                      std::max(2.0, (kHeader - metrics.height()) / 2) + metrics.ascent(), font, titles.at(i));
-        painter.fillPath(path.translated(origin), QColor(ink, ink, ink));
+        if (i == 0 && !blend.isEmpty()) {
+            QPainterPath other;
+            other.addText((boxWidth - metrics.horizontalAdvance(blend)) / 2,
+                          std::max(2.0, (kHeader - metrics.height()) / 2) + metrics.ascent(), font, blend);
+            painter.setOpacity(blendShare);
+            painter.fillPath(path.translated(origin), QColor(ink, ink, ink));
+            painter.setOpacity(1 - blendShare);
+            painter.fillPath(other.translated(origin), QColor(ink, ink, ink));
+            painter.setOpacity(1);
+        } else {
+            painter.fillPath(path.translated(origin), QColor(ink, ink, ink));
+        }
         bands->append(QRectF(4 + offset.x() - 1, 4 + offset.y() + origin.y() * zoom + 0.5,
                              boxWidth * zoom + 2, kHeader * zoom - 1.75));
     }
@@ -120,6 +134,8 @@ QFont otherBoldFont(const char* family)
 class CanvasTitleReaderTest : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { setOcrWordSourceForTesting({}); }
+
     void readsSmallCanvasTitles_data()
     {
         QTest::addColumn<QString>("title");
@@ -163,6 +179,37 @@ private slots:
         QVERIFY2(canvasReadingWins(readings.first()), qPrintable(QString::number(readings.first().score)));
         const QList<CanvasTitleReading> right = readCanvasTitles(picture, bands, {title});
         QCOMPARE(right.first().givenScore, right.first().score);
+    }
+
+    // A title's word whose one cell the shapes leave in doubt (an o between o and e) takes the spelling of
+    // that word in two other titles of the picture; the engine's text, which holds the same misreading,
+    // gives way. With the word in one other title only, the shapes decide.
+    void sharedWordsSpelledAlike_data()
+    {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in two other titles")
+            << QStringList{QStringLiteral("store_group"), QStringLiteral("store_website")}
+            << QStringLiteral("store");
+        QTest::newRow("in one other title")
+            << QStringList{QStringLiteral("store_group"), QStringLiteral("sales_invoice")}
+            << QStringLiteral("stere");
+    }
+    void sharedWordsSpelledAlike()
+    {
+        QFETCH(QStringList, others);
+        QFETCH(QString, expected);
+        QList<QRectF> bands;
+        const QStringList titles = QStringList{QStringLiteral("store")} + others;
+        const QImage picture = drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215,
+                                            &bands, QStringLiteral("stere"), 0.42);
+        QStringList given = titles;
+        given[0] = QStringLiteral("stere");
+        const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, given);
+        const QString read = canvasReadingWins(readings.first()) ? readings.first().text : given.first();
+        QCOMPARE(read, expected);
+        for (int i = 1; i < titles.size(); ++i)
+            QCOMPARE(readings.at(i).text, titles.at(i));
     }
 
     // The scale is found once for all bands of a picture; a band without ink or without a rectangle reads
@@ -300,6 +347,45 @@ private slots:
         const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, {QStringLiteral("Cust")});
         QVERIFY2(!canvasReadingWins(readings.first()), qPrintable(readings.first().text + QLatin1Char(' ') +
                                                                   QString::number(readings.first().score)));
+    }
+
+    // The titles of an SVG picture are read again in the canvas font from its rendering brought to one
+    // pixel a unit, and the engine's misreading gives way, also where the diagram is wider than the
+    // working bitmap's side.
+    void svgTitlesReadInTheCanvasFont_data()
+    {
+        QTest::addColumn<double>("frameWidth");
+        QTest::newRow("narrower than the working bitmap") << 3000.0;
+        QTest::newRow("wider than the working bitmap") << 4000.0;
+    }
+    void svgTitlesReadInTheCanvasFont()
+    {
+        QFETCH(double, frameWidth);
+        constexpr double kScale = 2.0;
+        QList<QRectF> bands;
+        const QImage headers =
+            drawnHeaders({QStringLiteral("Customer")}, entityTitleFont(), kScale, QPointF(), 40, 215, &bands);
+        const QRectF frame(0, 0, frameWidth, 300);
+        QImage rendering((frame.size() * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        rendering.fill(Qt::white);
+        const QPoint at(200, 100);
+        {
+            QPainter painter(&rendering);
+            painter.drawImage(at, headers);
+        }
+        // drawnHeaders lays the box 4 pixels in, its band a pixel wider on each side.
+        RecognizedBox box;
+        box.box =
+            QRectF((at.x() + 4) / kScale, (at.y() + 4) / kScale, (bands.first().width() - 2) / kScale, 60);
+        box.header = QRectF(box.box.x() + 4, box.box.y() + 2, box.box.width() - 8, 18);
+        RecognitionResult result;
+        result.boxes.append(box);
+        const QRectF misread(at.x() + 40, at.y() + 14, 120, 24);
+        setOcrWordSourceForTesting([&misread](const QImage&) {
+            return QList<OcrWord>{OcrWord{misread, QStringLiteral("Custorner")}};
+        });
+        readSvgBoxTexts(result, rendering, frame);
+        QCOMPARE(result.boxes.first().title, QStringLiteral("Customer"));
     }
 };
 

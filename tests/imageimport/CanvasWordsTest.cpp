@@ -6,15 +6,20 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
+
+// Where a key's underline is drawn: as our exports draw it (the glyphs as paths, the rule at the font's
+// underline position) or as the screen's text layout draws it.
+enum class KeyRule { Exported, OnScreen };
 
 // Rows drawn as the canvas draws them at 100 %: each text's outline filled in `font`, a key's name bold and
 // underlined, one row below the other. `words` gets each text's ink box, as the engine gives a word, with
 // the reading `read` (the drawn text where none is given).
 QImage drawnRows(const QStringList& drawn, const QStringList& read, const QFont& font, QList<OcrWord>* words,
-                 const QList<bool>& keys = {})
+                 const QList<bool>& keys = {}, KeyRule rule = KeyRule::Exported)
 {
     constexpr double kRow = 20;
     QImage image(360, int(kRow * drawn.size()) + 20, QImage::Format_Grayscale8);
@@ -30,16 +35,72 @@ QImage drawnRows(const QStringList& drawn, const QStringList& read, const QFont&
         const QPointF pen(12.3, 10 + i * kRow + metrics.ascent());
         QPainterPath path;
         path.addText(pen, rowFont, drawn.at(i));
-        painter.fillPath(path, Qt::black);
-        if (key) {
+        if (key && rule == KeyRule::OnScreen) {
+            QTextLayout layout(drawn.at(i), rowFont);
+            QTextLayout::FormatRange range;
+            range.start = 0;
+            range.length = int(drawn.at(i).size());
+            range.format.setFontUnderline(true);
+            layout.setFormats({range});
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            layout.draw(&painter, QPointF(pen.x(), pen.y() - metrics.ascent()));
+        } else {
+            painter.fillPath(path, Qt::black);
+        }
+        if (key && rule == KeyRule::Exported) {
             painter.setPen(QPen(Qt::black, std::max(metrics.lineWidth(), 1.0)));
             const double y = pen.y() + metrics.underlinePos();
             painter.drawLine(QPointF(pen.x(), y),
                              QPointF(pen.x() + metrics.horizontalAdvance(drawn.at(i)), y));
         }
-        // The engine's word box: the ink of the row, the underline left out as its reader cuts it out.
-        const QRectF ink = path.boundingRect();
+        // The engine's word box: the ink of the row, the underline left out as its reader cuts it out; on
+        // screen, where the rule lies a pixel lower, the box seen to reach it.
+        QRectF ink = path.boundingRect();
+        if (key && rule == KeyRule::OnScreen) {
+            const int top = int(pen.y() - metrics.ascent());
+            const int bottom = int(std::ceil(pen.y() + metrics.descent())) + 1;
+            for (int y = top; y <= bottom; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y).lightness() < 128)
+                        ink = ink.united(QRectF(x, y, 1, 1));
+                }
+            }
+        }
         words->append(OcrWord{ink, read.value(i, drawn.at(i))});
+    }
+    return image;
+}
+
+// A box of rows as the canvas draws it at 100 %: its outline, each row's name at the left and its type set
+// flush right. `words` gets the ink box of each type and of each name not in `dropped`, as the engine
+// gives them.
+QImage drawnBox(const QStringList& names, const QStringList& types, const QStringList& dropped,
+                QList<OcrWord>* words)
+{
+    constexpr double kRow = 18;
+    constexpr double kLeft = 20;
+    constexpr double kRight = 230;
+    const QFont font = entityRowFont(false, false);
+    QImage image(260, int(kRow * names.size()) + 40, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.drawRect(QRectF(kLeft - 8, 10, kRight - kLeft + 16, kRow * names.size() + 16));
+    const QFontMetricsF metrics(font);
+    for (int i = 0; i < names.size(); ++i) {
+        const double baseline = 20 + i * kRow + metrics.ascent();
+        QPainterPath name;
+        name.addText(QPointF(kLeft + 0.3, baseline), font, names.at(i));
+        QPainterPath type;
+        type.addText(QPointF(kRight - metrics.horizontalAdvance(types.at(i)), baseline), font, types.at(i));
+        painter.fillPath(name, Qt::black);
+        painter.fillPath(type, Qt::black);
+        if (!dropped.contains(names.at(i)))
+            words->append(OcrWord{name.boundingRect(), names.at(i)});
+        words->append(OcrWord{type.boundingRect(), types.at(i)});
     }
     return image;
 }
@@ -66,10 +127,11 @@ private slots:
         QTest::addColumn<QString>("read");
         QTest::addColumn<bool>("key");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("rule");
         const auto row = [](const char* name, const char* drawn, const char* read, bool key,
-                            const char* expected) {
+                            const char* expected, KeyRule rule = KeyRule::Exported) {
             QTest::newRow(name) << QString::fromLatin1(drawn) << QString::fromUtf8(read) << key
-                                << QString::fromLatin1(expected);
+                                << QString::fromLatin1(expected) << int(rule);
         };
         row("1 before a digit read as i", "ch12_mv", "chi2_mv", false, "ch12_mv");
         row("two 1s read as i and l", "ch11_mv", "chil_mv", false, "ch11_mv");
@@ -86,6 +148,17 @@ private slots:
         row("a capital L drawn as L stays", "contactLastName", "contactLastName", false, "contactLastName");
         row("a word read right stays", "mobile_billing", "mobile_billing", false, "mobile_billing");
         row("an l read right stays", "fill_level", "fill_level", false, "fill_level");
+        // Short names, where a capital's shape is the whole word's.
+        row("a capital alone read small", "W", "w", false, "W");
+        row("short capitals read small", "CS", "cs", false, "CS");
+        row("a capital read as a digit", "GS", "6S", false, "GS");
+        row("a D read as O", "DP", "OP", false, "DP");
+        row("one capital read twice", "L", "LL", false, "L");
+        row("a key's I read as 1 on screen", "ID", "1D", true, "ID", KeyRule::OnScreen);
+        row("a key's I read as 1 in an export", "ID", "1D", true, "ID");
+        row("a key read right on screen stays", "ID", "ID", true, "ID", KeyRule::OnScreen);
+        row("a short name read right stays", "id", "id", false, "id");
+        row("short capitals read right stay", "AB", "AB", false, "AB");
     }
     void mendsLookAlikes()
     {
@@ -93,6 +166,7 @@ private slots:
         QFETCH(QString, read);
         QFETCH(bool, key);
         QFETCH(QString, expected);
+        QFETCH(int, rule);
         // Beside the word, rows of plain names, on which the zoom is fitted.
         const QStringList names = {drawn,
                                    QStringLiteral("station_name"),
@@ -103,12 +177,54 @@ private slots:
         QStringList readings = names;
         readings[0] = read;
         QList<OcrWord> words;
-        const QImage picture = drawnRows(names, readings, entityRowFont(false, false), &words, {key});
+        const QImage picture =
+            drawnRows(names, readings, entityRowFont(false, false), &words, {key}, KeyRule(rule));
         const QList<OcrWord> mended = mendWordsInCanvasFont(picture, words);
         QCOMPARE(mended.size(), words.size());
         QCOMPARE(mended.first().text, expected);
         QCOMPARE(textsOf(mended).mid(1), names.mid(1));
         QCOMPARE(mended.first().rect, words.first().rect);
+    }
+
+    // A name of one glyph alone on its row, which the engine leaves out, is read from its ink; nothing is
+    // read from the box's outline, nor where every name was read.
+    void readsLoneNames_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("dropped");
+        const QStringList names = {QStringLiteral("playerID"), QStringLiteral("W"),
+                                   QStringLiteral("L"),        QStringLiteral("yearID"),
+                                   QStringLiteral("H"),        QStringLiteral("stint"),
+                                   QStringLiteral("x"),        QStringLiteral("teamID")};
+        QTest::newRow("capitals alone")
+            << names << QStringList{QStringLiteral("W"), QStringLiteral("L"), QStringLiteral("H")};
+        QTest::newRow("a small letter alone") << names << QStringList{QStringLiteral("x")};
+        QTest::newRow("every name read") << names << QStringList();
+    }
+    void readsLoneNames()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, dropped);
+        QStringList types;
+        for (const QString& name : names)
+            types.append(name.endsWith(QLatin1String("ID")) ? QStringLiteral("varchar(9)")
+                                                            : QStringLiteral("smallint"));
+        QList<OcrWord> words;
+        const QImage picture = drawnBox(names, types, dropped, &words);
+        const QList<OcrWord> mended = mendWordsInCanvasFont(picture, words);
+        QCOMPARE(textsOf(mended.mid(0, words.size())), textsOf(words));
+        QStringList found = textsOf(mended.mid(words.size()));
+        found.sort();
+        QStringList expected = dropped;
+        expected.sort();
+        QCOMPARE(found, expected);
+        // Each on its own row (rows 18 pixels apart from 20 down), at the row's left.
+        for (const OcrWord& word : mended.mid(words.size())) {
+            const double row = double(names.indexOf(word.text));
+            QVERIFY2(word.rect.left() > 15 && word.rect.right() < 40, qPrintable(word.text));
+            QVERIFY2(word.rect.center().y() > 20 + 18 * row && word.rect.center().y() < 20 + 18 * (row + 1),
+                     qPrintable(word.text));
+        }
     }
 
     // A picture in another font fits the canvas's fonts poorly: every word stays as the engine read it.

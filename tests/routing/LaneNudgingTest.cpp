@@ -31,6 +31,14 @@ SpreadRoute kept(const Route& points, quint64 pair)
     return r;
 }
 
+// A kept route that may step aside for a movable one on top of it.
+SpreadRoute yielding(const Route& points, quint64 pair)
+{
+    SpreadRoute r = kept(points, pair);
+    r.yields = true;
+    return r;
+}
+
 // A line from (0, y0) right to x, down or up to y1, and right again to 400: its middle segment is vertical
 // at x.
 Route zed(double y0, double x, double y1)
@@ -108,9 +116,12 @@ private slots:
         QTest::addColumn<QList<QRectF>>("boxes");
         QTest::addColumn<bool>("moves");
         QTest::addColumn<double>("leastGap"); // between the middle segments of routes 0 and 1 afterwards
+        // Whether the yielding routes step aside; else they keep their points like the kept ones.
+        QTest::addColumn<bool>("yielded");
         auto row = [](const char* name, const QList<SpreadRoute>& routes, const QList<QRectF>& boxes,
-                      bool moves,
-                      double leastGap) { QTest::newRow(name) << routes << boxes << moves << leastGap; };
+                      bool moves, double leastGap, bool yielded = false) {
+            QTest::newRow(name) << routes << boxes << moves << leastGap << yielded;
+        };
         row("open space: one takes the lane beside",
             {movable(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2)}, {}, true, kLineGap);
         row("a kept line stays, the other leaves it",
@@ -128,6 +139,15 @@ private slots:
             {movable(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2),
              movable({{400, 20}, {208, 20}, {208, 280}, {400, 280}}, 3)},
             {QRectF(140, 40, 50, 200)}, true, kLeastLineGap);
+        row("a yielding line stays where the other finds a lane",
+            {yielding(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2)}, {}, true, kLineGap);
+        // Two boxes close on both sides of the movable line's lower end: any lane beside it runs along
+        // them. The yielding line above them steps aside instead.
+        row("a yielding line steps aside for one hemmed in",
+            {movable(zed(0, 200, 300), 1), yielding(zed(100, 201, 200), 2)},
+            {QRectF(150, 250, 40, 40), QRectF(211, 250, 40, 40)}, true, kLineGap, true);
+        row("a yielding line does not move for a kept one",
+            {kept(zed(0, 200, 300), 1), yielding(zed(10, 201, 290), 2)}, {}, false, 0.0);
     }
     void movesOffAnotherPairsLine()
     {
@@ -135,6 +155,7 @@ private slots:
         QFETCH(QList<QRectF>, boxes);
         QFETCH(bool, moves);
         QFETCH(double, leastGap);
+        QFETCH(bool, yielded);
         const QList<SpreadRoute> before = routes;
         const SpreadObstacles obstacles = [&](int, const QRectF& region) {
             QList<QRectF> near;
@@ -157,7 +178,9 @@ private slots:
             QCOMPARE(r.last(), before[i].points.last());
             QVERIFY(isAxisParallelRoute(r));
             QCOMPARE(countRectHits(r, boxes, 0), 0);
-            if (!before[i].movable)
+            if (!before[i].movable && (!before[i].yields || !yielded))
+                QCOMPARE(r, before[i].points);
+            if (before[i].movable && yielded)
                 QCOMPARE(r, before[i].points);
             for (int j = i + 1; j < routes.size(); ++j)
                 QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
@@ -165,6 +188,69 @@ private slots:
         QVERIFY(std::abs(routes[0].points[1].x() - routes[1].points[1].x()) >= leastGap - 1e-9);
         // No crossing added.
         QVERIFY(crossings(routes) <= crossings(before));
+    }
+
+    // Lines that run on top of one another and leave their shared run on opposite sides at its two ends
+    // cross there, unseen: parting them shows that crossing, which is taken; lines that leave on one side
+    // part without one. Lines of one pair on top of each other move off a third line together where one
+    // alone would cross the other.
+    void partsLinesThatCross_data()
+    {
+        QTest::addColumn<QList<SpreadRoute>>("routes");
+        QTest::addColumn<QList<QRectF>>("boxes");
+        QTest::addColumn<int>("crossingsAfter");
+        const Route downRight{{0, -100}, {0, 0}, {300, 0}, {300, 200}};
+        QTest::newRow("one comes from above, the other leaves below")
+            << QList<SpreadRoute>{movable(downRight, 1),
+                                  movable({{400, -100}, {400, 0}, {250, 0}, {250, 200}}, 2)}
+            << QList<QRectF>{} << 1;
+        QTest::newRow("both come from the same side")
+            << QList<SpreadRoute>{movable(downRight, 1),
+                                  movable({{400, 100}, {400, 0}, {250, 0}, {250, -100}}, 2)}
+            << QList<QRectF>{} << 0;
+        // A box close below the run: only the lane above is left, where the first line alone would cross
+        // its partner's first segment.
+        QTest::newRow("a pair moves off together")
+            << QList<SpreadRoute>{movable(downRight, 1),
+                                  movable({{40, -100}, {40, 0}, {300, 0}, {300, 200}}, 1),
+                                  kept({{400, -100}, {400, 0}, {250, 0}, {250, 200}}, 2)}
+            << QList<QRectF>{QRectF(60, 4, 180, 36)} << 2;
+        // Boxes hem in the left of the long middle segment; the other line lies along its right end only.
+        QTest::newRow("the end of a hemmed-in line moves alone")
+            << QList<SpreadRoute>{movable({{0, -100}, {0, 0}, {400, 0}, {400, 100}}, 1),
+                                  kept({{340, -100}, {340, 0}, {600, 0}, {600, 100}}, 2)}
+            << QList<QRectF>{QRectF(50, -40, 200, 35), QRectF(50, 5, 200, 40)} << 0;
+    }
+    void partsLinesThatCross()
+    {
+        QFETCH(QList<SpreadRoute>, routes);
+        QFETCH(QList<QRectF>, boxes);
+        QFETCH(int, crossingsAfter);
+        const QList<SpreadRoute> before = routes;
+        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
+            QList<QRectF> near;
+            for (const QRectF& box : std::as_const(boxes)) {
+                if (box.intersects(region))
+                    near << box;
+            }
+            return near;
+        };
+        QVERIFY(nudgeOntoFreeLanes(routes, obstacles));
+        for (int i = 0; i < routes.size(); ++i) {
+            const Route& r = routes[i].points;
+            QCOMPARE(r.first(), before[i].points.first());
+            QCOMPARE(r.last(), before[i].points.last());
+            QVERIFY(isAxisParallelRoute(r));
+            QCOMPARE(countRectHits(r, boxes, 0), 0);
+            if (!before[i].movable)
+                QCOMPARE(r, before[i].points);
+            for (int j = i + 1; j < routes.size(); ++j) {
+                if (routes[i].pair != routes[j].pair)
+                    QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether,
+                             qPrintable(QString::number(j)));
+            }
+        }
+        QCOMPARE(crossings(routes), crossingsAfter);
     }
 
     // Two lines that leave one slot together run on top of each other for their whole first segment: the

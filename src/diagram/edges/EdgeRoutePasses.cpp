@@ -216,7 +216,8 @@ bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& lai
     return moved;
 }
 
-void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable)
+void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable,
+                           const QList<bool>& yielding)
 {
     QGraphicsScene* scene = nullptr;
     QList<bool> moving(edges.size(), false);
@@ -229,8 +230,17 @@ void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& mov
         return;
     const SceneLines lines(scene, edges, moving);
     QList<EdgeRoute> routes = lines.routes;
+    QList<bool> yields(edges.size(), false);
+    for (int i = 0; i < edges.size(); ++i) {
+        yields[i] = !moving[i] && yielding.value(i) && movesFreely(edges[i]);
+        routes[i].yields = yields[i];
+    }
     spreadEdgeRoutes(routes, lines.boxes, SceneRoutingSession::of(scene));
     lines.apply(routes, true);
+    for (int i = 0; i < edges.size(); ++i) {
+        if (yields[i] && routes[i].points != edges[i]->route())
+            edges[i]->applyRoute(routes[i].points);
+    }
 }
 
 void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, RoutingSession& session,
@@ -312,5 +322,35 @@ void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved)
             movable.append(false);
         }
     }
+    // The lines near the moved ones stay where they are, unless one of them lies on top of a moved line
+    // that finds no free lane of its own: then it steps aside.
+    spreadBundledSegments(edges, movable, QList<bool>(edges.size(), true));
+}
+
+void followLoopSlots(const QList<EdgeItem*>& edges)
+{
+    QList<EdgeItem*> relaid;
+    QSet<const EdgeItem*> relaidSet;
+    for (EdgeItem* edge : edges) {
+        if (!edge || !edge->fromEntity() || edge->fromEntity() != edge->toEntity() || !edge->fromSlot() ||
+            !edge->toSlot())
+            continue;
+        const QList<QPointF> was = edge->route();
+        if (was.size() >= 2 && near(was.first(), edge->fromSlot()->anchorScenePos()) &&
+            near(was.last(), edge->toSlot()->anchorScenePos()))
+            continue;
+        edge->refreshRoute();
+        if (edge->route() != was && !relaidSet.contains(edge)) {
+            relaid.append(edge);
+            relaidSet.insert(edge);
+        }
+    }
+    if (relaid.isEmpty())
+        return;
+    keepLanesApart(relaid, edges);
+    QList<bool> movable;
+    movable.reserve(edges.size());
+    for (const EdgeItem* edge : edges)
+        movable.append(relaidSet.contains(edge));
     spreadBundledSegments(edges, movable);
 }

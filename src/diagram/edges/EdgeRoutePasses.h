@@ -23,8 +23,10 @@ void followMovedEdges(const QList<EdgeItem*>& edges, RoutingSession& session);
 
 // The spreading of routes over the edges' routes, the edges marked movable (a list parallel to `edges`)
 // moving; edges without both entities, loops, lines of entity views and routes drawn by hand stay as they
-// are. The other edges' routes count as lines to keep away from.
-void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable);
+// are. The other edges' routes count as lines to keep away from; those marked `yielding` (between two
+// entities, not drawn by hand) may step aside onto a free lane for a moving route on top of them.
+void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable,
+                           const QList<bool>& yielding = {});
 
 // After entities were dragged: spreads the routes of `moved` (the edges that were re-routed) off the
 // lines of the scene's edges near them; no other edge changes.
@@ -44,3 +46,8 @@ bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& lai
 // every one of these that still touches an entity it does not join takes a clean route where one exists.
 // Gives `rerouted` with the edges routed here after it.
 QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted);
+
+// After the lines were laid and moved apart and some entities' slots moved again: each loop of `edges` that
+// no longer ends on its slots is laid round its box anew, and those take lanes off the other edges' lines
+// as the lanes passes would have moved them. A loop still on its slots keeps its route.
+void followLoopSlots(const QList<EdgeItem*>& edges);

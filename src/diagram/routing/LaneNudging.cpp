@@ -86,10 +86,9 @@ public:
                 continue;
             const Segment& s = m_segments[std::size_t(id)];
             const int n = int(m_routes[s.route].points.size());
-            if (s.index >= 1 && s.index <= n - 3)
-                moved = toFreeLane(id) || moved;
-            else
-                moved = shortenEnd(id) || moved;
+            const bool done =
+                s.index >= 1 && s.index <= n - 3 ? toFreeLane(id) || splitToFreeLane(id) : shortenEnd(id);
+            moved = done || yieldTo(id) || moved;
         }
         return moved;
     }
@@ -100,6 +99,8 @@ private:
         double close = 0.0;
         bool known = true;
     };
+
+    static bool movesAtAll(const SpreadRoute& r) { return r.movable || r.yields; }
 
     static double axisOf(QPointF p, bool horizontal) { return horizontal ? p.y() : p.x(); }
     static double alongOf(QPointF p, bool horizontal) { return horizontal ? p.x() : p.y(); }
@@ -239,7 +240,7 @@ private:
         const QList<QPointF>& points = r.points;
         const int n = int(points.size());
         const std::vector<int>& ids = m_ids[std::size_t(route)];
-        if (!r.movable || index < 1 || index > n - 3 || ids[std::size_t(index)] < 0 ||
+        if (!movesAtAll(r) || index < 1 || index > n - 3 || ids[std::size_t(index)] < 0 ||
             ids[std::size_t(index - 1)] < 0 || ids[std::size_t(index + 1)] < 0)
             return false;
         const double was = m_segments[std::size_t(ids[std::size_t(index)])].axis;
@@ -272,8 +273,9 @@ private:
 
     // Moves inner segments (route, index) to their axes, in order, where each fits (shapeFits) and the
     // segments they change run on top of other pairs' lines less than before and close beside other lines
-    // no longer; else leaves every one where it was.
-    bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves)
+    // no longer, and segment `clears` (where given) no longer runs on top of another pair's line; else
+    // leaves every one where it was.
+    bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves, int clears = -1)
     {
         std::vector<int> touched;
         for (const auto& [at, axis] : moves) {
@@ -306,7 +308,8 @@ private:
         if (fits) {
             const Measure after = measureAll(touched);
             // The crossings last: counting them costs the most, and most moves fail before.
-            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6) {
+            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6 &&
+                (clears < 0 || measure(clears).onTop <= kLongestRunTogether)) {
                 const std::optional<int> crossingsAfter = crossingsOf(touched);
                 undo();
                 const std::optional<int> crossingsBefore = crossingsOf(touched);
@@ -337,7 +340,47 @@ private:
         return sum;
     }
 
-    // The lines of other routes the segments cross; none when too many lie across them to count.
+    // How segment `s` leaves the range it shares with another at `at`, its low end or its high end: it
+    // runs on along the axis (2), ends there on its slot (0), or turns to the side (+1, -1) of its axis.
+    int leaves(const Segment& s, double at, bool high) const
+    {
+        if (high ? s.to > at + 0.5 : s.from < at - 0.5)
+            return 2;
+        const QList<QPointF>& points = m_routes[s.route].points;
+        const bool firstThere =
+            (alongOf(points[s.index], s.horizontal) > alongOf(points[s.index + 1], s.horizontal)) == high;
+        const int next = firstThere ? s.index - 1 : s.index + 2;
+        if (next < 0 || next >= int(points.size()))
+            return 0;
+        const double side = axisOf(points[next], s.horizontal) - s.axis;
+        return std::abs(side) < 0.5 ? 2 : (side > 0 ? 1 : -1);
+    }
+
+    // The side on which `s` must lie of `o` at one end of their shared range (+1, -1), 0 where either will
+    // do.
+    static int orderAt(int s, int o)
+    {
+        if (s == 0 || o == 0 || (s == 2 && o == 2) || s == o)
+            return 0;
+        if (s == 2)
+            return -o;
+        return s;
+    }
+
+    // Whether two segments on top of one another hide a crossing: their lines leave the shared range on
+    // opposite sides at its two ends, so that no lanes apart take them past each other without one.
+    bool hidesCrossing(const Segment& s, const Segment& o) const
+    {
+        const double lo = std::max(s.from, o.from);
+        const double hi = std::min(s.to, o.to);
+        return orderAt(leaves(s, lo, false), leaves(o, lo, false)) *
+                   orderAt(leaves(s, hi, true), leaves(o, hi, true)) <
+               0;
+    }
+
+    // The lines of other routes the segments cross, those hidden in a run on top of one another too (a
+    // move that parts them shows that crossing, which it does not add); none when too many lie across them
+    // to count.
     std::optional<int> crossingsOf(const std::vector<int>& ids)
     {
         int crossings = 0;
@@ -351,6 +394,14 @@ private:
                 const Segment& o = m_segments[std::size_t(other)];
                 crossings += o.route != s.route && o.axis > s.from && o.axis < s.to && s.axis > o.from &&
                              s.axis < o.to;
+            }
+            if (!query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_found))
+                return std::nullopt;
+            for (int other : m_found) {
+                const Segment& o = m_segments[std::size_t(other)];
+                crossings += o.route != s.route && std::abs(o.axis - s.axis) <= kOnTopDistance &&
+                             std::min(s.to, o.to) - std::max(s.from, o.from) > kLeastOverlap &&
+                             hidesCrossing(s, o);
             }
         }
         return crossings;
@@ -404,6 +455,164 @@ private:
         return tryMoves(moves);
     }
 
+    // Files the route's segments anew after its points changed in number.
+    void refile(int route)
+    {
+        std::vector<int>& ids = m_ids[std::size_t(route)];
+        for (int id : ids) {
+            if (id >= 0)
+                unfile(id);
+        }
+        const int n = int(m_routes[route].points.size());
+        ids.assign(std::size_t(std::max(n - 1, 0)), -1);
+        for (int k = 0; k + 1 < n; ++k) {
+            Segment s;
+            s.route = route;
+            s.index = k;
+            if (!describe(s))
+                continue;
+            const int id = int(m_segments.size());
+            m_segments.push_back(s);
+            ids[std::size_t(k)] = id;
+            file(id);
+        }
+    }
+
+    // The filed segments of the route.
+    std::vector<int> idsOf(int route) const
+    {
+        std::vector<int> ids;
+        for (int id : m_ids[std::size_t(route)]) {
+            if (id >= 0)
+                ids.push_back(id);
+        }
+        return ids;
+    }
+
+    // No lane is free beside the whole of inner segment `id`, but the other pairs' lines on top of it lie
+    // along one end of it: that end's part moves onto a lane free beside it, a step a line gap before the
+    // run joining it to the rest, which stays. Taken on the terms of tryMoves, for the whole route.
+    bool splitToFreeLane(int id)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        const int route = s.route;
+        const int n = int(m_routes[route].points.size());
+        if (!movesAtAll(m_routes[route]) || s.index < 1 || s.index > n - 3 ||
+            !query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
+            return false;
+        double lo = s.to;
+        double hi = s.from;
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route == route || std::abs(o.axis - s.axis) > kOnTopDistance || samePair(s, o) ||
+                sharedRun(s, o) <= kLeastOverlap)
+                continue;
+            lo = std::min(lo, std::max(s.from, o.from));
+            hi = std::max(hi, std::min(s.to, o.to));
+        }
+        const bool atHigh = hi >= s.to - 0.5;
+        if (hi <= lo || atHigh == (lo <= s.from + 0.5))
+            return false;
+        // The step a gap or two before the run, where it lies on no other line.
+        for (const double before : {kLineGap, 2 * kLineGap}) {
+            const double split = atHigh ? lo - before : hi + before;
+            if (split - s.from >= kLineGap && s.to - split >= kLineGap && splitAt(id, split, atHigh))
+                return true;
+        }
+        return false;
+    }
+
+    // splitToFreeLane with the step at `split`, the part past it towards the high end (`atHigh`) or the
+    // low end moving.
+    bool splitAt(int id, double split, bool atHigh)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        const int route = s.route;
+        const QList<QPointF> was = m_routes[route].points;
+        const int n = int(was.size());
+        const double partFrom = atHigh ? split : s.from;
+        const double partTo = atHigh ? s.to : split;
+        // The point of the segment at the moving end, and the far point of the segment across it there.
+        const bool firstMoves =
+            (alongOf(was[s.index], s.horizontal) > alongOf(was[s.index + 1], s.horizontal)) == atHigh;
+        const int moving = firstMoves ? s.index : s.index + 1;
+        const int beyond = firstMoves ? s.index - 1 : s.index + 2;
+        if (!query(s.horizontal, s.axis - kReach - kLineGap, s.axis + kReach + kLineGap, m_near))
+            return false;
+        std::vector<double> axes;
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route != route && std::min(o.to, partTo) - std::max(o.from, partFrom) > kLeastOverlap)
+                axes.push_back(o.axis);
+        }
+        std::vector<double> lanes;
+        for (const double gap : {kLineGap, kLeastLineGap}) {
+            std::vector<double> atGap;
+            for (double a : axes) {
+                for (double c : {a - gap, a + gap}) {
+                    const bool free = std::all_of(axes.begin(), axes.end(),
+                                                  [&](double b) { return std::abs(c - b) >= gap - 1e-9; });
+                    if (free && std::abs(c - s.axis) <= kReach && std::abs(c - s.axis) > kOnTopDistance)
+                        atGap.push_back(c);
+                }
+            }
+            std::sort(atGap.begin(), atGap.end(), [&](double a, double b) {
+                const double da = std::abs(a - s.axis);
+                const double db = std::abs(b - s.axis);
+                return da != db ? da < db : a < b;
+            });
+            lanes.insert(lanes.end(), atGap.begin(), atGap.end());
+        }
+        const std::vector<int> idsBefore = idsOf(route);
+        const Measure before = measureAll(idsBefore);
+        const std::optional<int> crossingsBefore = crossingsOf(idsBefore);
+        if (!before.known || !crossingsBefore)
+            return false;
+        const SpreadRoute& r = m_routes[route];
+        const QList<QPointF> piece = was.mid(s.index - 1, 4);
+        int tried = 0;
+        for (const double c : lanes) {
+            if (++tried > kMostTried)
+                break;
+            // The segment across at the moving end keeps its direction, and a stub the room for its end.
+            const double across = axisOf(was[beyond], s.horizontal);
+            const double lengthBefore = s.axis - across;
+            const double lengthAfter = c - across;
+            const bool stub = beyond == 0 || beyond == n - 1;
+            const double least = stub ? std::min(kStubLength, std::abs(lengthBefore)) : 1.0;
+            if (lengthBefore * lengthAfter <= 0 || std::abs(lengthAfter) < least - 1e-9)
+                continue;
+            QList<QPointF> points = was;
+            (s.horizontal ? points[moving].ry() : points[moving].rx()) = c;
+            const QPointF stays = s.horizontal ? QPointF(split, s.axis) : QPointF(s.axis, split);
+            const QPointF steps = s.horizontal ? QPointF(split, c) : QPointF(c, split);
+            points.insert(s.index + 1, firstMoves ? stays : steps);
+            points.insert(s.index + 1, firstMoves ? steps : stays);
+            const QList<QPointF> moved = points.mid(s.index - 1, 6);
+            const QRectF area = (routeBounds(piece, 0) | routeBounds(moved, 0))
+                                    .adjusted(-kLineGap - 2, -kLineGap - 2, kLineGap + 2, kLineGap + 2);
+            const QList<QRectF> obstacles = m_obstacles(route, area);
+            const int firstInner = s.index - 1 >= 1 ? 0 : 1;
+            const int lastInner = s.index + 3 <= n + 2 - 3 ? 4 : 3;
+            if (countRectHits(moved, obstacles, 0) > 0 ||
+                countSegmentRectHits(moved, firstInner, lastInner, r.endRects, 0) > 0 ||
+                lengthNearRects(moved, obstacles) > lengthNearRects(piece, obstacles) + 1e-6)
+                continue;
+            m_routes[route].points = points;
+            refile(route);
+            const std::vector<int> idsAfter = idsOf(route);
+            const Measure after = measureAll(idsAfter);
+            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6) {
+                const std::optional<int> crossingsAfter = crossingsOf(idsAfter);
+                if (crossingsAfter && *crossingsAfter <= *crossingsBefore)
+                    return true;
+            }
+            m_routes[route].points = was;
+            refile(route);
+        }
+        return false;
+    }
+
     // Moves inner segment `id` to the nearest free lane within reach.
     bool toFreeLane(int id)
     {
@@ -411,9 +620,19 @@ private:
         if (!query(s.horizontal, s.axis - kReach - kLineGap, s.axis + kReach + kLineGap, m_near))
             return false;
         std::vector<double> axes;
+        // Lines of its own pair on top of it may share its lane: where it cannot leave them, they move with
+        // it, their lanes no longer in the way.
+        std::vector<std::pair<std::pair<int, int>, double>> bundle{{{s.route, s.index}, s.axis}};
         for (int other : m_near) {
             const Segment& o = m_segments[std::size_t(other)];
-            if (o.route != s.route && std::min(o.to, s.to) - std::max(o.from, s.from) > kLeastOverlap)
+            if (o.route == s.route || std::min(o.to, s.to) - std::max(o.from, s.from) <= kLeastOverlap)
+                continue;
+            const int n = int(m_routes[o.route].points.size());
+            if (samePair(s, o) && std::abs(o.axis - s.axis) <= kOnTopDistance &&
+                movesAtAll(m_routes[o.route]) && o.index >= 1 && o.index <= n - 3 &&
+                bundle.size() < kMostPushed)
+                bundle.push_back({{o.route, o.index}, o.axis});
+            else
                 axes.push_back(o.axis);
         }
         for (const double gap : {kLineGap, kLeastLineGap}) {
@@ -440,6 +659,12 @@ private:
                     break;
                 if (tryMove(s.route, s.index, c))
                     return true;
+                if (bundle.size() > 1) {
+                    for (auto& [at, axis] : bundle)
+                        axis = c;
+                    if (tryMoves(bundle))
+                        return true;
+                }
             }
         }
         for (const double gap : {kLineGap, kMiddleLineGap, kLeastLineGap}) {
@@ -449,6 +674,39 @@ private:
             }
         }
         return false;
+    }
+
+    // Segment `id` found no way off the lines on top of it: the yielding lines among them step aside
+    // instead, the one that shares most with it first, each by the same moves a movable line makes.
+    bool yieldTo(int id)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        if (!query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
+            return false;
+        std::vector<std::pair<double, int>> yielding;
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route == s.route || !m_routes[o.route].yields ||
+                std::abs(o.axis - s.axis) > kOnTopDistance || samePair(s, o) ||
+                m_routes[o.route].points.size() < 4)
+                continue;
+            const double shared = sharedRun(s, o);
+            if (shared > kLeastOverlap)
+                yielding.emplace_back(-shared, other);
+        }
+        std::sort(yielding.begin(), yielding.end());
+        bool moved = false;
+        int tried = 0;
+        for (const auto& [shared, other] : yielding) {
+            if (++tried > kMostTried || measure(id).onTop <= kLongestRunTogether)
+                break;
+            const Segment& o = m_segments[std::size_t(other)];
+            const int n = int(m_routes[o.route].points.size());
+            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) || splitToFreeLane(other)
+                                                      : shortenEnd(other)) ||
+                    moved;
+        }
+        return moved;
     }
 
     // An end segment keeps its slot: the inner segment across its far end moves nearer the slot, so that
@@ -481,14 +739,17 @@ private:
         }
         std::sort(lengths.begin(), lengths.end(), std::greater<double>());
         lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
-        int tried = 0;
-        for (double l : lengths) {
-            if (l >= length - 0.5 || l < std::min(kStubLength, length) - 1e-9)
-                continue;
-            if (++tried > kMostTried)
-                break;
-            if (tryMove(s.route, across, tip + direction * l))
-                return true;
+        // A length that takes the end segment off every other line first; else one that shortens its run.
+        for (const int clears : {id, -1}) {
+            int tried = 0;
+            for (double l : lengths) {
+                if (l >= length - 0.5 || l < std::min(kStubLength, length) - 1e-9)
+                    continue;
+                if (++tried > kMostTried)
+                    break;
+                if (tryMoves({{{s.route, across}, tip + direction * l}}, clears))
+                    return true;
+            }
         }
         return false;
     }

@@ -204,6 +204,14 @@ bool leavesLanes(const EdgeRoute& e, int count)
 bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                 RoutingSession& session, bool lanesToo);
 
+// Whether a kept line may step aside for a line of the lanes pass: one between two different boxes of the
+// list with an inner segment.
+bool yieldsLane(const EdgeRoute& e, int count)
+{
+    return e.yields && e.role == Role::Keep && e.fromBox >= 0 && e.fromBox < count && e.toBox >= 0 &&
+           e.toBox < count && e.fromBox != e.toBox && e.points.size() >= 4;
+}
+
 // The spreading, then the lines still on top of another pair's line move onto a free lane beside it; last,
 // the segments the spreading left along boxes move clear of them where there is room.
 void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
@@ -218,7 +226,8 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
         s.points = e.points;
         // Loops too: a loop on another pair's line reads as badly as a line between two boxes.
         s.movable = leavesLanes(e, count);
-        if (s.movable)
+        s.yields = !s.movable && yieldsLane(e, count);
+        if (s.movable || s.yields)
             s.endRects = {insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
         s.pair = e.fromBox == e.toBox ? 0 : pairKey(e, count);
         spread.append(s);
@@ -228,7 +237,7 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     };
     const bool nudged = nudgeOntoFreeLanes(spread, obstacles);
     for (int i = 0; i < edges.size() && nudged; ++i) {
-        if (!spread[i].movable || spread[i].points == edges[i].points)
+        if (!(spread[i].movable || spread[i].yields) || spread[i].points == edges[i].points)
             continue;
         // A loop goes round its own box: no route of its slots replaces it.
         edges[i].points = edges[i].fromBox == edges[i].toBox

@@ -35,6 +35,9 @@ struct EdgeRoute {
     // Whether the spreading (a line between two different boxes with an inner segment) and the lanes pass
     // may move its inner segments; a kept line never moves.
     bool spreads = true;
+    // A kept line between two boxes that the lanes pass may move aside for a line routed here that lies on
+    // top of it and has no free lane of its own (its slots stay).
+    bool yields = false;
     QList<QPointF> points;
     // For the passes that place slots: the line's two slots in RoutePasses::board (-1: none), its place among
     // its box's loops (0, 2, 4, ... in the order the box lists its lines; -1 for a line between two boxes),

@@ -17,6 +17,9 @@ constexpr double kSpreadReach = 48.0;
 struct SpreadRoute {
     QList<QPointF> points;
     bool movable = false;
+    // Not movable, but the lanes pass (nudgeOntoFreeLanes) may move it aside for a movable route that lies
+    // on top of it and finds no free lane of its own (its endRects given as for a movable one).
+    bool yields = false;
     QList<QRectF> endRects;
     // The pair of boxes the route joins, as one key (0: none). Where a bundle has no room for every line
     // apart, only routes of one pair share a lane: each reads as the same link.

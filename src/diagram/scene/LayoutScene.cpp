@@ -1,6 +1,7 @@
 #include "diagram/scene/LayoutScene.h"
 
 #include "diagram/edges/EdgeItem.h"
+#include "diagram/edges/EdgeRoutePasses.h"
 #include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SceneCoordinates.h"
@@ -277,10 +278,7 @@ void autoLayoutScene(QGraphicsScene* scene, AutoLayoutTimings* timings)
     tidyEdgesAfterLayout(edges, entities);
     // The refresh that the batch would give every edge of a moved entity, for the edges that the tidy-up
     // does not route to the end itself: a self-relationship must follow slots re-spread after its route.
-    for (EdgeItem* edge : std::as_const(edges)) {
-        if (edge->fromEntity() == edge->toEntity())
-            edge->refreshRoute();
-    }
+    followLoopSlots(edges);
     clock.charge(&AutoLayoutTimings::tidyNs);
 
     serveLayoutEvents();
