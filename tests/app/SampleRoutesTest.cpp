@@ -265,13 +265,16 @@ private slots:
             QStringLiteral("online-shop.mmd"),           QStringLiteral("manufacturing-company.mmd"),
             QStringLiteral("wholesale-importers.mmd"),   QStringLiteral("general-ledger.mmd")};
         const QStringList clean{
-            QStringLiteral("trading-company.mmd"),    QStringLiteral("decision-support-benchmark.mmd"),
+            QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
-            QStringLiteral("music-store.mmd"),        QStringLiteral("payroll-ledger.mmd"),
-            QStringLiteral("sensor-telemetry.mmd"),   QStringLiteral("classic-models-verbs.mmd"),
-            QStringLiteral("book-publishers.mmd"),    QStringLiteral("web-shop-sales.mmd"),
-            QStringLiteral("hr-schema.mmd"),          QStringLiteral("baseball-statistics.mmd"),
-            QStringLiteral("blogging-platform.mmd")};
+            QStringLiteral("music-store.mmd"), QStringLiteral("payroll-ledger.mmd"),
+            QStringLiteral("sensor-telemetry.mmd"), QStringLiteral("classic-models-verbs.mmd"),
+            QStringLiteral("book-publishers.mmd"), QStringLiteral("web-shop-sales.mmd"),
+            QStringLiteral("hr-schema.mmd"), QStringLiteral("baseball-statistics.mmd"),
+            QStringLiteral("blogging-platform.mmd"),
+            // Clean since segments along a table move clear of it where the corridor has room.
+            QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
+            QStringLiteral("motor-racing-results.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
             const bool isRoomy = isClean || roomy.contains(sample.file);

@@ -65,6 +65,62 @@ private slots:
         QCOMPARE(lanes.lanesIn(QRectF(-50, -50, 400, 200), {&a, &c}).size(), 3);
         QVERIFY(lanes.lanesIn(QRectF(-50, 100, 400, 200), {&a, &c}).isEmpty());
     }
+
+    // A middle segment 3 below a box 200 wide moves just clear of it (kBoxClearance and a half off), onto
+    // the next lane where another pair's line takes that one; where a second box below leaves no clear
+    // axis near it, the route stays as it was.
+    void segmentLeavesABox_data()
+    {
+        QTest::addColumn<double>("gapBelow"); // to a second box below the first; 0: none
+        QTest::addColumn<int>("taken"); // a line on the clear axis: 0 none, 1 another pair's, 2 same pair's
+        QTest::addColumn<double>("y");  // of the middle segment afterwards
+        const double clear = 60 + kBoxClearance + 0.5;
+        QTest::newRow("open below") << 0.0 << 0 << clear;
+        QTest::newRow("a wide gap below") << 40.0 << 0 << clear;
+        QTest::newRow("a gap with no room") << 12.0 << 0 << 63.0;
+        QTest::newRow("the clear axis taken") << 0.0 << 1 << clear + kLineGap;
+        QTest::newRow("taken by a line of the same pair") << 0.0 << 2 << clear;
+    }
+    void segmentLeavesABox()
+    {
+        QFETCH(double, gapBelow);
+        QFETCH(int, taken);
+        QFETCH(double, y);
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        QList<QRectF> obstacles{QRectF(100, 0, 200, 60)};
+        if (gapBelow > 0)
+            obstacles << QRectF(100, 60 + gapBelow, 200, 40);
+        const QList<QRectF> ends{QRectF(0, -100, 100, 60), QRectF(320, 200, 100, 60)};
+        Lanes lanes;
+        const Route other{{0, 60 + kBoxClearance + 0.5}, {400, 60 + kBoxClearance + 0.5}};
+        if (taken == 1)
+            lanes.set(&other, other, {&a, &c});
+        else if (taken == 2)
+            lanes.set(&other, other, {&a, &b});
+        const Route along{{50, -40}, {50, 63}, {350, 63}, {350, 200}};
+        QVERIFY(lengthNearRects(along, obstacles) > kLongestRunTogether);
+        const Route moved = lanes.offBoxes(along, obstacles, ends, {&a, &b});
+        QCOMPARE(moved, (Route{{50, -40}, {50, y}, {350, y}, {350, 200}}));
+        QCOMPARE(countRectHits(moved, obstacles), 0);
+    }
+
+    // The first and last segments count on the lanes only when asked: two slots facing each other across a
+    // corridor at one height put them on top of one another.
+    void endSegmentsOnLanes()
+    {
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        const Route laid{{0, 0}, {300, 0}};
+        Lanes lanes;
+        lanes.set(&laid, laid, {&a, &b});
+        const Route ending{{400, 50}, {400, 0}, {100, 0}};
+        QCOMPARE(lanes.runOnLanes(ending, {&a, &c}), 0.0);
+        QCOMPARE(lanes.runOnLanes(ending, {&a, &c}, kLeastLineGap, true), 200.0);
+        QCOMPARE(lanes.runOnLanes(ending, {&a, &b}, kLeastLineGap, true), 0.0);
+    }
 };
 
 TESSVAR_TEST(LaneCostsTest)

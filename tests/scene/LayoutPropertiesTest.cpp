@@ -26,8 +26,11 @@ private slots:
         // on top 91 -> 36, along 46 -> 42, close 106 -> 53. Lines still on top of another pair's line
         // nudged onto a free lane beside it: on top 36 -> 34, close 53 -> 52. Lines that cross where they
         // run on top of one another parted, a pair's lines moved off together, an end part moved alone and
-        // loops kept on their lanes after the layout: on top 34 -> 33, close 52 -> 50.
-        QTest::newRow("300 tables") << 300 << 33 << 42 << 50;
+        // loops kept on their lanes after the layout: on top 34 -> 33, close 52 -> 50. Segments along a
+        // table moved clear of it where the corridor has room, and a line on top of another or along a
+        // table with an end segment given a slot a line gap along its side: on top 33 -> 27, along 42 ->
+        // 21, close 50 -> 46.
+        QTest::newRow("300 tables") << 300 << 27 << 21 << 46;
     }
     void laidOutDiagramsReadApart()
     {

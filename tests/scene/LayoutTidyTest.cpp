@@ -96,7 +96,8 @@ private slots:
 
     // After Auto layout no route of the generated diagram runs through an entity, every route ends on its
     // slots and is right-angled; laid out without the search, the same diagram has routes through
-    // entities, and every route that does not cross one is the same in both.
+    // entities, and every route that neither crosses one nor runs on top of another line or along a table
+    // it does not join (those may slide a slot) is the same in both.
     void autoLayoutLeavesNoRouteThroughAnEntity()
     {
         using namespace autolayouttest;
@@ -120,8 +121,21 @@ private slots:
         QVERIFY(crossingRoutes(plain) > 0);
         QCOMPARE(crossingRoutes(mended), 0);
         QSet<QString> crossedBefore;
-        for (EdgeItem* edge : edgesOf(plain)) {
-            if (edge->crossesOtherEntities())
+        const QList<EdgeItem*> plainEdges = edgesOf(plain);
+        for (EdgeItem* edge : plainEdges) {
+            OrthogonalRouteSearch::TakenLanes others;
+            for (EdgeItem* other : plainEdges) {
+                if (other != edge)
+                    others.set(other, other->route());
+            }
+            QList<QRectF> tables;
+            for (EntityItem* entity : entitiesOf(plain)) {
+                if (entity != edge->fromEntity() && entity != edge->toEntity())
+                    tables << insetRect(entity->sceneBoundingRect());
+            }
+            if (edge->crossesOtherEntities() ||
+                others.runOnLanes(edge->route(), {}, kOnTopDistance, true) > kLongestRunTogether ||
+                lengthNearRects(edge->route(), tables) > kLongestRunTogether)
                 crossedBefore.insert(edge->id());
         }
         for (EdgeItem* edge : edgesOf(mended)) {

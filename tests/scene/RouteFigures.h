@@ -249,8 +249,17 @@ inline Figures measure(QGraphicsScene& scene)
                 continue;
             ++f.alongTables;
             f.longestAlong = std::max(f.longestAlong, along);
+            QString where = table->title();
+            if (qEnvironmentVariableIsSet("TESSVAR_ROUTE_FIGURES_POINTS")) {
+                const QRectF r = table->mapRectToScene(table->rect());
+                where += QStringLiteral(" [%1, %2 .. %3, %4]")
+                             .arg(r.left(), 0, 'f', 1)
+                             .arg(r.top(), 0, 'f', 1)
+                             .arg(r.right(), 0, 'f', 1)
+                             .arg(r.bottom(), 0, 'f', 1);
+            }
             f.found << QStringLiteral("along %1 for %2 units: %3")
-                           .arg(table->title())
+                           .arg(where)
                            .arg(qRound(along))
                            .arg(nameOf(edges[i]));
         }

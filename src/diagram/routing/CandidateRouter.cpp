@@ -605,16 +605,7 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     // A clean route first leaves the lanes of other pairs' routes where it can without coming to run along
     // a box.
     if (!crosses && taken) {
-        const double near = lengthNearRects(route, obstacles);
-        const int n = int(route.size());
-        route = taken->apart(
-            route,
-            [&](const QList<QPointF>& r, int first, int last) {
-                return countSegmentRectHits(r, first, last, obstacles, 0, &grid) == 0 &&
-                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0 &&
-                       lengthNearRects(r, obstacles) <= near;
-            },
-            context.pair);
+        route = taken->apartClearOf(route, obstacles, endRects, context.pair, &grid);
     }
     auto cost = [&](const QList<QPointF>& r) {
         return kSearchCosts.of(0, bendCount(r), routeLength(r), lengthNearRects(r, obstacles),

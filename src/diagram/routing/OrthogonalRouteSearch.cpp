@@ -987,16 +987,7 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
         return {};
     if (ends.lanes) {
         // A segment moved off a taken lane must not come to run along a box instead.
-        const double near = lengthNearRects(route, share.obstacles);
-        const int n = int(route.size());
-        route = ends.lanes->apart(route,
-                                  [&](const QList<QPointF>& r, int first, int last) {
-                                      return countSegmentRectHits(r, first, last, share.obstacles, 0) == 0 &&
-                                             countSegmentRectHits(r, std::max(first, 1),
-                                                                  std::min(last, n - 3), endRects, 0) == 0 &&
-                                             lengthNearRects(r, share.obstacles) <= near;
-                                  },
-                                  {ends.fromEnd, ends.toEnd});
+        route = ends.lanes->apartClearOf(route, share.obstacles, endRects, {ends.fromEnd, ends.toEnd});
     }
     return route;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class RouteObstacleIndex;
+class RectGrid;
 
 // A right-angled route between two slots that touches no other entity, for the edges whose candidate
 // routes all cross one. The search runs A* (length plus a cost per bend, with a slightly inflated
@@ -121,7 +122,10 @@ public:
         // How far the route's inner segments run on lanes taken by routes between other pairs than `pair`
         // (on their axis or closer than `near`, by default closer than two lines may be), summed; where too
         // many lanes lie near a segment to look at, that segment counts nothing.
-        double runOnLanes(const QList<QPointF>& route, const Pair& pair, double near = kLeastLineGap) const;
+        // With `endsToo` the first and last segments count as well: two slots facing each other across a
+        // corridor at one height send their end segments on top of one another.
+        double runOnLanes(const QList<QPointF>& route, const Pair& pair, double near = kLeastLineGap,
+                          bool endsToo = false) const;
 
         // The taken segments of routes between other pairs than `pair` whose lane lies in `region` (a
         // rectangle per segment, of no width across its lane), for the search's lane term: at most a
@@ -135,6 +139,25 @@ public:
         // lane that leads through it. Only the changed segments are tested: the others were clean before.
         // Lanes taken by routes of the same pair do not count: those may share them.
         QList<QPointF> apart(QList<QPointF> route, const SpanClean& clean, Pair pair = {}) const;
+
+        // apart() for a route between two boxes among `obstacles` (already inset): a moved segment touches
+        // no obstacle, an inner one neither of `endRects`, and the route runs no farther along the
+        // obstacles than before. Only the moved segments are measured, so the work per move does not grow
+        // with the route. `grid`, when given, is one built for hit counts over `obstacles`.
+        QList<QPointF> apartClearOf(const QList<QPointF>& route, const QList<QRectF>& obstacles,
+                                    const QList<QRectF>& endRects, Pair pair,
+                                    const RectGrid* grid = nullptr) const;
+
+        // The route with each inner segment that runs along obstacles (within kBoxClearance, longer than
+        // kLongestRunTogether) moved across to the nearest axis clear of every obstacle beside its range,
+        // or a lane or two beyond it where that one is taken, at most six lanes off: kept where the three
+        // segments the move
+        // changes touch no obstacle (an inner one neither of `endRects`), run along the obstacles less
+        // than before, keep their directions (a stub its length, up to a least one) and run on no more of
+        // the lanes taken by routes between other pairs than before.
+        QList<QPointF> offBoxes(QList<QPointF> route, const QList<QRectF>& obstacles,
+                                const QList<QRectF>& endRects, Pair pair,
+                                const RectGrid* grid = nullptr) const;
 
     private:
         struct Segment {

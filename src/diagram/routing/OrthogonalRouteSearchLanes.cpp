@@ -16,6 +16,9 @@ constexpr double kTolerated = 16.0;
 // tries up to three of them on either side.
 constexpr double kOffset = kLineGap;
 constexpr int kOffsets = 3;
+// A segment along a box moves at most this far to leave it: a corridor or two, within the reach the
+// callers gather obstacles in.
+constexpr double kFarthestOffBoxes = 6 * kOffset;
 // A lane question looks at no more filed segments than this: past it the lanes there are too crowded to
 // choose among, and the route stays as it is (many lines between two tables would otherwise make every
 // route cost the number of those laid before it).
@@ -81,10 +84,11 @@ void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPoin
 }
 
 double OrthogonalRouteSearch::TakenLanes::runOnLanes(const QList<QPointF>& route, const Pair& pair,
-                                                     double near) const
+                                                     double near, bool endsToo) const
 {
     double run = 0.0;
-    for (qsizetype k = 1; k + 2 < route.size(); ++k) {
+    const qsizetype skip = endsToo ? 0 : 1;
+    for (qsizetype k = skip; k + 1 + skip < route.size(); ++k) {
         const QPointF a = route[k];
         const QPointF b = route[k + 1];
         if ((a.y() == b.y()) == (a.x() == b.x()))
@@ -190,6 +194,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, co
                         candidate[m].setX(to);
                 }
                 const double there = runAlong(candidate[k], candidate[k + 1], pair);
+                // `clean` last: a span it passes is taken (apartClearOf counts on it).
                 if (there >= 0.0 && there < run && rightAngled(candidate, k) &&
                     clean(candidate, int(k) - 1, int(k) + 1)) {
                     route = candidate;
@@ -197,6 +202,162 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, co
                     break;
                 }
             }
+        }
+    }
+    return route;
+}
+
+QList<QPointF> OrthogonalRouteSearch::TakenLanes::apartClearOf(const QList<QPointF>& route,
+                                                               const QList<QRectF>& obstacles,
+                                                               const QList<QRectF>& endRects, Pair pair,
+                                                               const RectGrid* grid) const
+{
+    const int n = int(route.size());
+    // The length along boxes of segments first to last.
+    auto nearSpan = [&](const QList<QPointF>& r, int first, int last) {
+        first = std::max(first, 0);
+        last = std::min(last, int(r.size()) - 2);
+        if (last < first)
+            return 0.0;
+        return lengthNearRects(RoutePoints::of(r.constData() + first, last - first + 2), obstacles);
+    };
+    // The grid serves hit counts only: a box near a segment need not share a cell with it.
+    const double near = lengthNearRects(route, obstacles);
+    // apart() takes a move exactly when its span is clean: the route as moved so far, and its length
+    // along the boxes.
+    QList<QPointF> kept = route;
+    double nearKept = near;
+    return apart(
+        route,
+        [&](const QList<QPointF>& r, int first, int last) {
+            if (countSegmentRectHits(r, first, last, obstacles, 0, grid) != 0 ||
+                countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) != 0)
+                return false;
+            const double nearMoved = nearKept - nearSpan(kept, first, last) + nearSpan(r, first, last);
+            // The sums differ from a whole count by rounding only.
+            if (nearMoved > near + 1e-6)
+                return false;
+            kept = r;
+            nearKept = nearMoved;
+            return true;
+        },
+        pair);
+}
+
+QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
+                                                           const QList<QRectF>& obstacles,
+                                                           const QList<QRectF>& endRects, Pair pair,
+                                                           const RectGrid* grid) const
+{
+    if (obstacles.isEmpty() || !isAxisParallelRoute(route))
+        return route;
+    const int n = int(route.size());
+    auto nearSpan = [&](const QList<QPointF>& r, int first, int last) {
+        first = std::max(first, 0);
+        last = std::min(last, n - 2);
+        if (last < first)
+            return 0.0;
+        return lengthNearRects(RoutePoints::of(r.constData() + first, last - first + 2), obstacles);
+    };
+    // A moved axis keeps a little more than the clearance, so that it counts as clear however it rounds.
+    constexpr double kClear = kBoxClearance + 0.5;
+    for (int k = 1; k + 2 < n; ++k) {
+        const QPointF a = route[k];
+        const QPointF b = route[k + 1];
+        const bool horizontal = a.y() == b.y() && a.x() != b.x();
+        const bool vertical = a.x() == b.x() && a.y() != b.y();
+        if (!horizontal && !vertical)
+            continue;
+        if (nearSpan(route, k, k) <= kLongestRunTogether)
+            continue;
+        auto axisOf = [horizontal](QPointF p) { return horizontal ? p.y() : p.x(); };
+        const double axis = axisOf(a);
+        const double lo = horizontal ? std::min(a.x(), b.x()) : std::min(a.y(), b.y());
+        const double hi = horizontal ? std::max(a.x(), b.x()) : std::max(a.y(), b.y());
+        // The axes the obstacles beside the segment's range rule out, each with its clearance.
+        std::vector<std::pair<double, double>> blocked;
+        for (const QRectF& o : obstacles) {
+            const double from = horizontal ? o.left() : o.top();
+            const double to = horizontal ? o.right() : o.bottom();
+            if (to + kClear <= lo || from - kClear >= hi)
+                continue;
+            const double nearSide = horizontal ? o.top() : o.left();
+            const double farSide = horizontal ? o.bottom() : o.right();
+            blocked.emplace_back(nearSide - kClear, farSide + kClear);
+        }
+        // The nearest clear axis on either side: out of every interval that holds it, until none does.
+        auto clearFrom = [&](double at, double direction) {
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const auto& [low, high] : blocked) {
+                    if (at > low && at < high) {
+                        at = direction > 0 ? high : low;
+                        moved = true;
+                    }
+                }
+            }
+            return at;
+        };
+        auto keeps = [axis](double moved, double end, bool stub) {
+            const double least = stub ? std::min(kShortestStub, std::abs(axis - end)) : 1.0;
+            return (moved - end) * (axis - end) > 0 && std::abs(moved - end) >= least;
+        };
+        const double before = axisOf(route[k - 1]);
+        const double after = axisOf(route[k + 2]);
+        const double nearWas = nearSpan(route, k - 1, k + 1);
+        // How far the three segments a move changes run on other pairs' lanes, -1 where too crowded to
+        // tell: the two beside the moved one grow or shrink and must not come to lie by another line.
+        auto runOfSpan = [&](const QList<QPointF>& r, double near) {
+            double run = 0.0;
+            for (int m = k - 1; m <= k + 1; ++m) {
+                const double along = runAlong(r[m], r[m + 1], pair, near);
+                if (along < 0.0)
+                    return -1.0;
+                run += along;
+            }
+            return run;
+        };
+        const double runWas = std::max(0.0, runOfSpan(route, kLeastLineGap));
+        // The moved segment itself keeps a line gap from lines it kept it from.
+        const double gapWas = std::max(0.0, runAlong(a, b, pair, kLineGap));
+        const double onTopWas = std::max(0.0, runOfSpan(route, kOnTopDistance));
+        std::vector<double> tries;
+        for (const double direction : {1.0, -1.0}) {
+            const double clear = clearFrom(axis, direction);
+            // Where the clear axis is another pair's lane, the lanes beyond it within the same gap.
+            for (int step = 0; step <= kOffsets; ++step) {
+                const double to = clear + direction * step * kOffset;
+                if (step == 0 || clearFrom(to, direction) == to)
+                    tries.push_back(to);
+            }
+        }
+        std::stable_sort(tries.begin(), tries.end(),
+                         [axis](double x, double y) { return std::abs(x - axis) < std::abs(y - axis); });
+        for (const double to : tries) {
+            if (to == axis || std::abs(to - axis) > kFarthestOffBoxes || !keeps(to, before, k == 1) ||
+                !keeps(to, after, k + 2 == n - 1))
+                continue;
+            QList<QPointF> candidate = route;
+            for (const int m : {k, k + 1}) {
+                if (horizontal)
+                    candidate[m].setY(to);
+                else
+                    candidate[m].setX(to);
+            }
+            if (!rightAngled(candidate, k))
+                continue;
+            const double there = runOfSpan(candidate, kLeastLineGap);
+            const double onTop = runOfSpan(candidate, kOnTopDistance);
+            const double gap = runAlong(candidate[k], candidate[k + 1], pair, kLineGap);
+            if (there < 0.0 || there > runWas || onTop > onTopWas || gap < 0.0 || gap > gapWas)
+                continue;
+            if (countSegmentRectHits(candidate, k - 1, k + 1, obstacles, 0, grid) != 0 ||
+                countSegmentRectHits(candidate, std::max(k - 1, 1), std::min(k + 1, n - 3), endRects, 0) != 0)
+                continue;
+            if (nearSpan(candidate, k - 1, k + 1) >= nearWas - kLongestRunTogether)
+                continue;
+            route = candidate;
+            break;
         }
     }
     return route;

@@ -100,8 +100,9 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
         lanes.set(&e, e.points, pairOf(e));
     std::vector<std::pair<double, int>> onTop;
     for (int i = 0; i < edges.size(); ++i) {
-        const double run =
-            spread[i].movable ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance) : 0.0;
+        const double run = spread[i].movable
+                               ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance, true)
+                               : 0.0;
         if (run > kLongestRunTogether)
             onTop.emplace_back(-run, i);
     }
@@ -115,9 +116,9 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
         EdgeRoute& e = edges[i];
         const OrthogonalRouteSearch::TakenLanes::Pair pair = pairOf(e);
         // A line routed again before it may have left it.
-        if (lanes.runOnLanes(e.points, pair, kOnTopDistance) <= kLongestRunTogether)
+        if (lanes.runOnLanes(e.points, pair, kOnTopDistance, true) <= kLongestRunTogether)
             continue;
-        const double onLanes = lanes.runOnLanes(e.points, pair);
+        const double onLanes = lanes.runOnLanes(e.points, pair, kLeastLineGap, true);
         lanes.set(&e, {});
         const QList<QPointF> found = routeOf(e, boxes, snapshot, session);
         states += session.searchScratch().lastExpansions();
@@ -132,7 +133,7 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
                 return kSearchCosts.of(0, bendCount(r), routeLength(r), lengthNearRects(r, obstacles), along);
             };
             if (hits <= hitsWere && isAxisParallelRoute(route) &&
-                cost(route, lanes.runOnLanes(route, pair)) < cost(e.points, onLanes)) {
+                cost(route, lanes.runOnLanes(route, pair, kLeastLineGap, true)) < cost(e.points, onLanes)) {
                 e.points = route;
                 moved.append(i);
             }
@@ -200,6 +201,9 @@ bool leavesLanes(const EdgeRoute& e, int count)
            e.toBox < count && e.points.size() >= 4;
 }
 
+bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                RoutingSession& session, bool lanesToo);
+
 // Whether a kept line may step aside for a line of the lanes pass: one between two different boxes of the
 // list with an inner segment.
 bool yieldsLane(const EdgeRoute& e, int count)
@@ -208,7 +212,8 @@ bool yieldsLane(const EdgeRoute& e, int count)
            e.toBox < count && e.fromBox != e.toBox && e.points.size() >= 4;
 }
 
-// The spreading, then the lines still on top of another pair's line move onto a free lane beside it.
+// The spreading, then the lines still on top of another pair's line move onto a free lane beside it; last,
+// the segments the spreading left along boxes move clear of them where there is room.
 void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                  RoutingSession& session)
 {
@@ -230,9 +235,8 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
         return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
     };
-    if (!nudgeOntoFreeLanes(spread, obstacles))
-        return;
-    for (int i = 0; i < edges.size(); ++i) {
+    const bool nudged = nudgeOntoFreeLanes(spread, obstacles);
+    for (int i = 0; i < edges.size() && nudged; ++i) {
         if (!(spread[i].movable || spread[i].yields) || spread[i].points == edges[i].points)
             continue;
         // A loop goes round its own box: no route of its slots replaces it.
@@ -240,10 +244,13 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
                               ? simplifyRoute(spread[i].points)
                               : shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
     }
+    apartAmong(edges, boxes, snapshot, session, false);
 }
 
+// The lines that run on another pair's lane move beside it (unless `lanesToo` is false), and the inner
+// segments that run along a box they do not join move clear of it where the corridor has room.
 bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
-                RoutingSession& session)
+                RoutingSession& session, bool lanesToo = true)
 {
     const int count = int(boxes.rects.size());
     OrthogonalRouteSearch::TakenLanes lanes;
@@ -254,20 +261,13 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
         if (!leavesLanes(e, count))
             continue;
         const QList<QPointF>& route = e.points;
-        // A moved segment stays within three lanes' offsets of where it was.
-        const QRectF area = routeBounds(route, 4 * kLineGap);
+        // A moved segment stays within six lanes' offsets of where it was.
+        const QRectF area = routeBounds(route, 7 * kLineGap);
         const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
         const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
-        const double near = lengthNearRects(route, obstacles);
-        const int n = int(route.size());
-        const QList<QPointF> apart = lanes.apart(
-            route,
-            [&](const QList<QPointF>& r, int first, int last) {
-                return countSegmentRectHits(r, first, last, obstacles, 0) == 0 &&
-                       countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) == 0 &&
-                       lengthNearRects(r, obstacles) <= near;
-            },
-            pairOf(e));
+        const QList<QPointF> apart =
+            lanes.offBoxes(lanesToo ? lanes.apartClearOf(route, obstacles, endRects, pairOf(e)) : route,
+                           obstacles, endRects, pairOf(e));
         if (apart == route)
             continue;
         // A loop goes round its own box: no route of its slots replaces it.
@@ -346,7 +346,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
         return;
     case RoutePasses::Plan::Mend:
         if (passes.board)
-            mendEdgeRoutes(edges, boxes, *passes.board, session);
+            mendEdgeRoutes(edges, boxes, *passes.board, session, passes.slideSlots);
         return;
     }
 }

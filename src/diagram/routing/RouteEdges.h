@@ -61,6 +61,9 @@ struct RoutePasses {
     std::function<void()> serve;
     // Tidy, Mend: the boxes' slots (one box of it for each of RouteBoxes), which the passes move.
     RouteSlots* board = nullptr;
+    // Mend: a line that runs on top of another line or along a box with an end segment may slide a slot
+    // along its side (after a layout, when every slot was placed anew).
+    bool slideSlots = false;
 };
 
 // Gives each line to route its polyline, one after the other in list order: the candidate router, then,

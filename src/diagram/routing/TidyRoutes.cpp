@@ -313,6 +313,94 @@ public:
         return false;
     }
 
+    // How far the route runs on top of the lanes of other lines, its end segments included.
+    static double onOtherLines(const Route& r, const OrthogonalRouteSearch::TakenLanes& lanes)
+    {
+        return lanes.runOnLanes(r, {}, kOnTopDistance, true);
+    }
+
+    // The inset boxes other than the line's two near its route and its boxes.
+    QList<QRectF> othersNear(const EdgeRoute& e) const
+    {
+        const QRectF area = routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) |
+                            routeBounds(e.points, 2 * kDetourOffset);
+        return others(e.fromBox, e.toBox, area);
+    }
+
+    // Whether the line runs on top of another line, or along a box it does not join, for longer than
+    // reads apart.
+    bool runsOnOthers(const EdgeRoute& e, const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        return isSlottedLine(e) && e.points.size() >= 2 &&
+               (onOtherLines(e.points, lanes) > kLongestRunTogether ||
+                lengthNearRects(e.points, othersNear(e)) > kLongestRunTogether);
+    }
+
+    // Where the line runs on top of another line or along a box for longer than reads apart with an end
+    // segment (two slots facing each other across a corridor at one height, a slot level with the side
+    // of a box beside it), one of its slots slides along its side a line gap or more, where the side has
+    // room, and the line is routed again: taken when the new route touches no box and runs, on other
+    // lines and along boxes, no farther than before where it did so for longer than reads apart, and
+    // less in all. Gives whether it moved.
+    bool slideOffOtherLines(int line, const OrthogonalRouteSearch::TakenLanes& lanes)
+    {
+        EdgeRoute& e = m_edges[line];
+        if (!isSlottedLine(e))
+            return false;
+        const QList<QRectF> obstacles = othersNear(e);
+        const double onWas = onOtherLines(e.points, lanes);
+        const double nearWas = lengthNearRects(e.points, obstacles);
+        if (onWas <= kLongestRunTogether && nearWas <= kLongestRunTogether)
+            return false;
+        // Nor closer beside other lines than two lines may be, for longer than before.
+        const double closeWas = lanes.runOnLanes(e.points, {}, kLeastLineGap, true);
+        auto better = [&](const Route& r) {
+            if (touchesBoxes(e))
+                return false;
+            const double on = onOtherLines(r, lanes);
+            const double near = lengthNearRects(r, obstacles);
+            return on <= std::max(kLongestRunTogether, onWas) &&
+                   near <= std::max(kLongestRunTogether, nearWas) &&
+                   lanes.runOnLanes(r, {}, kLeastLineGap, true) <= closeWas &&
+                   on + near < onWas + nearWas - kLongestRunTogether;
+        };
+        const Route before = e.points;
+        for (const int slot : {e.toSlot, e.fromSlot}) {
+            const RouteSlots::Slot held = m_slots.slot(slot);
+            const bool alongY = held.side == SlotSide::Left || held.side == SlotSide::Right;
+            const QRectF rect = m_slots.frame(held.box).rect;
+            const double lo = (alongY ? rect.top() : rect.left()) + kLeastSlotInset;
+            const double hi = (alongY ? rect.bottom() : rect.right()) - kLeastSlotInset;
+            const QList<int> pool = m_slots.pool(held.box);
+            auto roomAt = [&](double at) {
+                if (at < lo || at > hi)
+                    return false;
+                return std::none_of(pool.begin(), pool.end(), [&](int other) {
+                    const RouteSlots::Slot& o = m_slots.slot(other);
+                    return other != slot && o.line >= 0 && o.side == held.side &&
+                           std::abs((alongY ? o.at.y() : o.at.x()) - at) < kLeastSlotSpacing;
+                });
+            };
+            for (int step = 1; step <= 3; ++step) {
+                for (const double direction : {-1.0, 1.0}) {
+                    QPointF to = held.at;
+                    (alongY ? to.ry() : to.rx()) += direction * step * kLineGap;
+                    if (!roomAt(alongY ? to.y() : to.x()))
+                        continue;
+                    m_slots.moveTo(slot, to);
+                    syncPorts(e);
+                    recompute(e);
+                    if (better(e.points))
+                        return true;
+                }
+            }
+            m_slots.moveTo(slot, held.at);
+            syncPorts(e);
+            e.points = before;
+        }
+        return false;
+    }
+
     // The boxes of some lines, each once, in the order first met, their slots spread.
     class Ends {
     public:
@@ -458,7 +546,7 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 }
 
 void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
-                    RoutingSession& session)
+                    RoutingSession& session, bool slideSlots)
 {
     // The lanes are owned by the lines' places in the list.
     edges.detach();
@@ -468,24 +556,36 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
     const ObstacleSnapshot snapshot(keyed);
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
-    // The lanes of every line, laid only when a route needs mending. A mended route keeps off them all, the
-    // lanes of lines between its own two boxes too: it shares none.
+    // The lanes of every line. A mended route keeps off them all, the lanes of lines between its own two
+    // boxes too: it shares none.
+    // Laid when first needed: without slides, only when a route needs mending.
     std::optional<RoutingSession::LaidLanes> laidLanes;
-    for (EdgeRoute& e : edges) {
-        if (!tidy.tidied(e) || !tidy.touchesBoxes(e))
-            continue;
+    auto laid = [&]() -> OrthogonalRouteSearch::TakenLanes& {
         if (!laidLanes) {
             laidLanes.emplace(session);
             for (const EdgeRoute& other : std::as_const(edges))
                 laidLanes->lanes().set(&other, other.points);
         }
-        OrthogonalRouteSearch::TakenLanes& lanes = laidLanes->lanes();
+        return laidLanes->lanes();
+    };
+    for (EdgeRoute& e : edges) {
+        if (!tidy.tidied(e))
+            continue;
+        const bool touches = tidy.touchesBoxes(e);
+        if (!touches && (!slideSlots || !tidy.runsOnOthers(e, laid())))
+            continue;
+        OrthogonalRouteSearch::TakenLanes& lanes = laid();
+        const int line = int(&e - edges.data());
         lanes.set(&e, {});
-        tidy.syncPorts(e);
-        tidy.recompute(e);
-        // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
-        if (tidy.touchesBoxes(e))
-            tidy.moveToCleanSides(int(&e - edges.data()));
+        if (touches) {
+            tidy.syncPorts(e);
+            tidy.recompute(e);
+            // No clean route from these slots: a slot faces a box too closely or sits in a pocket.
+            if (tidy.touchesBoxes(e))
+                tidy.moveToCleanSides(line);
+        }
+        if (slideSlots && !tidy.touchesBoxes(e))
+            tidy.slideOffOtherLines(line, lanes);
         lanes.set(&e, e.points);
     }
 }

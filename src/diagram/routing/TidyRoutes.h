@@ -27,6 +27,8 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 // their two, or their own two between the first and last segment, take the router's route from their
 // slots; one that still does moves to the first other side pair, by preference, whose route touches no
 // box, where one exists, its slots placed for it. Each mended route keeps off the lanes of every other line
-// of the list. The other lines, and the lines left clean, keep their routes and slots.
+// of the list. The other lines, and the lines left clean, keep their routes and slots. With `slideSlots`, a
+// clean line that runs on top of another line or along a box for longer than reads apart slides one of its
+// slots along its side where that clears it.
 void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
-                    RoutingSession& session);
+                    RoutingSession& session, bool slideSlots = false);

@@ -199,7 +199,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         return;
     // The mended routes share the lanes between the boxes with other routes: they spread off the lines
     // beside them where the moved route still touches no box. No other route moves.
-    const QList<int> mended = mendSceneRoutes(edges);
+    const QList<int> mended = mendSceneRoutes(edges, true);
     QList<bool> movable(edges.size(), false);
     for (int i : mended)
         movable[i] = true;
@@ -207,7 +207,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         spreadBundledSegments(edges, movable);
 }
 
-QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges)
+QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
 {
     QGraphicsScene* scene = nullptr;
     for (int i = 0; i < edges.size() && !scene; ++i)
@@ -235,6 +235,7 @@ QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges)
     RoutePasses passes;
     passes.plan = RoutePasses::Plan::Mend;
     passes.board = &lines.board;
+    passes.slideSlots = slideSlots;
     routeEdges(lines.lines, lines.boxes, SceneRoutingSession::of(scene), passes);
     // Only the edges whose route changed take it back: the others keep theirs as they are.
     QList<int> mended;

@@ -39,5 +39,6 @@ void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
 
 // The edges of `edges` (between two entities, with their slots) whose route touches an entity take a clean
 // route through the routing room (RoutePasses::Mend), keeping off the lanes of the scene's other edges.
-// Gives the positions in `edges` of those whose route changed.
-QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges);
+// Gives the positions in `edges` of those whose route changed. After a layout (`slideSlots`), a line that
+// runs on top of another or along a table with an end segment may slide a slot along its side too.
+QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots = false);
