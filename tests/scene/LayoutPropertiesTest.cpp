@@ -28,9 +28,9 @@ private slots:
         // run on top of one another parted, a pair's lines moved off together, an end part moved alone and
         // loops kept on their lanes after the layout: on top 34 -> 33, close 52 -> 50. Segments along a
         // table moved clear of it where the corridor has room, and a line on top of another or along a
-        // table with an end segment given a slot a line gap along its side: on top 33 -> 27, along 42 ->
-        // 21, close 50 -> 46.
-        QTest::newRow("300 tables") << 300 << 27 << 21 << 46;
+        // table with an end segment given a slot a line gap along its side, for a bounded number of lines
+        // (each slide is up to twelve searches): on top 33 -> 28, along 42 -> 26, close 50 -> 48.
+        QTest::newRow("300 tables") << 300 << 28 << 26 << 48;
     }
     void laidOutDiagramsReadApart()
     {

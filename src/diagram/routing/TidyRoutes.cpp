@@ -545,6 +545,10 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
     }
 }
 
+namespace {
+constexpr int kMostSlidLines = 48;
+}
+
 void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
                     RoutingSession& session, bool slideSlots)
 {
@@ -568,11 +572,14 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         }
         return laidLanes->lanes();
     };
+    // A slide routes its line again up to twelve times: a budget of lines keeps what the slides add to an
+    // Auto layout bounded on a large diagram, while a sample's few such lines all get theirs.
+    int slidesLeft = slideSlots ? kMostSlidLines : 0;
     for (EdgeRoute& e : edges) {
         if (!tidy.tidied(e))
             continue;
         const bool touches = tidy.touchesBoxes(e);
-        if (!touches && (!slideSlots || !tidy.runsOnOthers(e, laid())))
+        if (!touches && (slidesLeft == 0 || !tidy.runsOnOthers(e, laid())))
             continue;
         OrthogonalRouteSearch::TakenLanes& lanes = laid();
         const int line = int(&e - edges.data());
@@ -584,8 +591,10 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
             if (tidy.touchesBoxes(e))
                 tidy.moveToCleanSides(line);
         }
-        if (slideSlots && !tidy.touchesBoxes(e))
+        if (slidesLeft > 0 && !tidy.touchesBoxes(e) && tidy.runsOnOthers(e, lanes)) {
+            --slidesLeft;
             tidy.slideOffOtherLines(line, lanes);
+        }
         lanes.set(&e, e.points);
     }
 }
