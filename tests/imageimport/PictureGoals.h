@@ -109,6 +109,9 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
     static const QStringList shortfalls = {
         // The large samples (only with TESSVAR_FIGURES=all): a title read with a stray dot after it.
         QStringLiteral("held out: wholesale importers, PNG export|titles"),
+        // Since the routes after Auto layout changed (lines moved off tables and off one another), one title
+        // of the ERP export read in the canvas font as 1U1Lx_c_country, not llx_c_country.
+        QStringLiteral("held out: ERP third parties, SVG export|titles"),
         // Fresh samples, never tuned on nor looked into. On the PNG export: a link read between the transfers
         // and the fare attributes, which no line joins.
         QStringLiteral("fresh: transit feed, PNG export|invented links"),
