@@ -112,9 +112,7 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         // Since the routes after Auto layout changed (lines moved off tables and off one another), one title
         // of the ERP export read in the canvas font as 1U1Lx_c_country, not llx_c_country.
         QStringLiteral("held out: ERP third parties, SVG export|titles"),
-        // Fresh samples, never tuned on nor looked into. On the PNG export: a link read between the transfers
-        // and the fare attributes, which no line joins.
-        QStringLiteral("fresh: transit feed, PNG export|invented links"),
+        // Fresh samples, never tuned on nor looked into.
         // On the PNG export (only with TESSVAR_FIGURES=all): two rows read as one
         // (sourcesource_concept_idcode, person_idbayer_plan_period_id), so the rows after them slip; an a
         // read as o (porent_visit_detail_id); links read between condition_occurrence and condition_era, and
