@@ -287,6 +287,24 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     });
 }
 
+// Calls visit(y, start, end) for each run of ink(x, y) along a row of a w × h picture, `end` one past its
+// last pixel.
+template <typename Ink, typename Visit> void forEachInkRun(int w, int h, const Ink& ink, const Visit& visit)
+{
+    for (int y = 0; y < h; ++y) {
+        int start = -1;
+        for (int x = 0; x <= w; ++x) {
+            const bool on = x < w && ink(x, y);
+            if (on && start < 0)
+                start = x;
+            if (on || start < 0)
+                continue;
+            visit(y, start, x);
+            start = -1;
+        }
+    }
+}
+
 // Where two lines cross, each runs on straight through the other: a pixel on a line that runs at
 // least kArm on both sides, across which ink reaches further than one stroke on both sides. The
 // crossing line may turn soon after (a connector's elbow or end marker a few pixels beside another
@@ -312,24 +330,11 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             if (ink(x, y))
-                down[size_t(y) * w + x] = uchar(std::min(255, (y < h - 1 ? down[size_t(y + 1) * w + x] : 0) + 1));
+                down[size_t(y) * w + x] =
+                    uchar(std::min(255, (y < h - 1 ? down[size_t(y + 1) * w + x] : 0) + 1));
         }
     }
-    // Calls visit(y, start, end) for each run of ink along a row, `end` one past its last pixel.
-    const auto forEachRun = [&](const auto& visit) {
-        for (int y = 0; y < h; ++y) {
-            int start = -1;
-            for (int x = 0; x <= w; ++x) {
-                const bool on = x < w && ink(x, y);
-                if (on && start < 0)
-                    start = x;
-                if (on || start < 0)
-                    continue;
-                visit(y, start, x);
-                start = -1;
-            }
-        }
-    };
+    const auto forEachRun = [&](const auto& visit) { forEachInkRun(w, h, ink, visit); };
     // One stroke's width: the most frequent height of ink across long runs of ink along the rows.
     int widths[16] = {};
     forEachRun([&](int y, int start, int end) {
@@ -398,28 +403,19 @@ int lineWidthOutside(const QImage& bitmap, const std::vector<uchar>& taken)
     const GrayPixels pixels(bitmap);
     const auto ink = [&](int x, int y) { return pixels.at(x, y) == kInk && taken[size_t(y) * w + x] == 0; };
     int widths[kWidest] = {};
-    for (int y = 0; y < h; ++y) {
-        int start = -1;
-        for (int x = 0; x <= w; ++x) {
-            const bool on = x < w && ink(x, y);
-            if (on && start < 0)
-                start = x;
-            if (on || start < 0)
-                continue;
-            if (x - start > kLongRun) {
-                const int c = (start + x) / 2;
-                int top = y;
-                while (top > 0 && y - top < kWidest && ink(c, top - 1))
-                    --top;
-                int bottom = y;
-                while (bottom < h - 1 && bottom - top < kWidest && ink(c, bottom + 1))
-                    ++bottom;
-                if (bottom - top + 1 < kWidest)
-                    ++widths[bottom - top + 1];
-            }
-            start = -1;
-        }
-    }
+    forEachInkRun(w, h, ink, [&](int y, int start, int end) {
+        if (end - start <= kLongRun)
+            return;
+        const int c = (start + end) / 2;
+        int top = y;
+        while (top > 0 && y - top < kWidest && ink(c, top - 1))
+            --top;
+        int bottom = y;
+        while (bottom < h - 1 && bottom - top < kWidest && ink(c, bottom + 1))
+            ++bottom;
+        if (bottom - top + 1 < kWidest)
+            ++widths[bottom - top + 1];
+    });
     return int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
 }
 

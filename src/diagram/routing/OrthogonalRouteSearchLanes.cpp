@@ -35,6 +35,18 @@ bool rightAngled(const QList<QPointF>& route, qsizetype k)
     return isAxisParallelRoute({route[k - 1], route[k], route[k + 1], route[k + 2]});
 }
 
+// The route with its segment k moved onto the line `to` across its axis (its two ends with it).
+QList<QPointF> withSegmentAt(QList<QPointF> route, qsizetype k, bool horizontal, double to)
+{
+    for (const qsizetype m : {k, k + 1}) {
+        if (horizontal)
+            route[m].setY(to);
+        else
+            route[m].setX(to);
+    }
+    return route;
+}
+
 } // namespace
 
 OrthogonalRouteSearch::TakenLanes::TakenLanes() = default;
@@ -186,13 +198,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, co
             for (const double to : {axis + step * kOffset, axis - step * kOffset}) {
                 if (!keeps(to, before, k == 1) || !keeps(to, after, k + 2 == n - 1))
                     continue;
-                QList<QPointF> candidate = route;
-                for (const qsizetype m : {k, k + 1}) {
-                    if (horizontal)
-                        candidate[m].setY(to);
-                    else
-                        candidate[m].setX(to);
-                }
+                const QList<QPointF> candidate = withSegmentAt(route, k, horizontal, to);
                 const double there = runAlong(candidate[k], candidate[k + 1], pair);
                 // `clean` last: a span it passes is taken (apartClearOf counts on it).
                 if (there >= 0.0 && there < run && rightAngled(candidate, k) &&
@@ -337,13 +343,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
             if (to == axis || std::abs(to - axis) > kFarthestOffBoxes || !keeps(to, before, k == 1) ||
                 !keeps(to, after, k + 2 == n - 1))
                 continue;
-            QList<QPointF> candidate = route;
-            for (const int m : {k, k + 1}) {
-                if (horizontal)
-                    candidate[m].setY(to);
-                else
-                    candidate[m].setX(to);
-            }
+            const QList<QPointF> candidate = withSegmentAt(route, k, horizontal, to);
             if (!rightAngled(candidate, k))
                 continue;
             const double there = runOfSpan(candidate, kLeastLineGap);
