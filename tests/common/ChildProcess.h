@@ -1,59 +1,112 @@
 #pragma once
 
-#include <QDeadlineTimer>
-#include <QString>
-#include <QThread>
-#include <QThreadPool>
+#include "TestRegistry.h"
 
-#include <csignal>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
 #include <cstdio>
 #include <functional>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tessvar_test {
 
-// Runs `work` in a forked copy of this process and gives it at most `limitMs`: for a case whose fault
-// would be work without end (a hang, an expansion that blows up), so that the fault fails the case
-// instead of stalling the suite. The child is killed at the limit; it ends with _exit, so that nothing
-// of the parent (files, the leak check) runs twice. Empty when `work` returned true in time, else why not.
+// Marks a test process started by failureInChild; its value is the ordinal of the bounded call it checks.
+inline constexpr char kBoundedChildVariable[] = "TESSVAR_BOUNDED_CHILD";
+
+// True in a test process started by failureInChild to check one bounded call.
+inline bool inBoundedChild()
+{
+    return qEnvironmentVariableIsSet(kBoundedChildVariable);
+}
+
+// The ordinal, from 1, of this bounded call within the running case (class, test function, data row): a
+// case may bound several calls, and each child checks its own.
+inline int nextBoundedCall()
+{
+    static QByteArray lastCase;
+    static int calls = 0;
+    const char* tag = QTest::currentDataTag();
+    const QByteArray running =
+        QByteArray(currentTestClass()) + "::" + QTest::currentTestFunction() + '\n' + (tag ? tag : "");
+    if (running != lastCase) {
+        lastCase = running;
+        calls = 0;
+    }
+    return ++calls;
+}
+
+// What of a failed child's output tells why: Qt Test's failures and warnings and the sanitizers' reports,
+// else its last lines (a watcher that ended it, a crash).
+inline QString childFailureLines(const QByteArray& output)
+{
+    QStringList kept;
+    QStringList last;
+    for (const QByteArray& raw : output.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1String("FAIL!")) || line.startsWith(QLatin1String("QWARN")) ||
+            line.startsWith(QLatin1String("QFATAL")) || line.startsWith(QLatin1String("QCRITICAL")) ||
+            line.contains(QLatin1String("Sanitizer")))
+            kept << line;
+        last << line;
+        if (last.size() > 3)
+            last.removeFirst();
+    }
+    return (kept.isEmpty() ? last : kept).join(QLatin1Char('\n'));
+}
+
+// Runs `work` within `limitMs` in a fresh process of this test executable: for a case whose fault would be
+// work without end (a hang, an expansion that blows up), so that the fault fails the case instead of
+// stalling the suite, and a runaway allocation ends only the child. The child runs the same class, test
+// function and data row; there this call runs `work` directly and the case's own check decides the child's
+// exit code. A fresh process, not a fork: a fork of this threaded process can hang on a lock that another
+// thread held at the fork (the sanitizer's allocator, a thread pool's). The child is killed at the limit,
+// which counts from its start. Empty when `work` returned true in time, else why not.
 inline QString failureInChild(const std::function<bool()>& work, int limitMs)
 {
+    const int call = nextBoundedCall();
+    if (inBoundedChild()) {
+        // Another bounded call of the case is checked by a child of its own.
+        if (qEnvironmentVariableIntValue(kBoundedChildVariable) != call)
+            return QString();
+        return work() ? QString() : QStringLiteral("the bounded work's check failed");
+    }
+    QString selection = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag())
+        selection += QLatin1Char(':') + QString::fromUtf8(tag);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kBoundedChildVariable), QString::number(call));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
     std::fflush(stdout);
     std::fflush(stderr);
-    // The copy has only the calling thread. Qt hands the scaling and conversion of large pictures to the
-    // global pool's idle threads, which the copy would lack, and then waits for them for ever: the pool
-    // lets its threads end first and starts new ones in the copy.
-    QThreadPool::globalInstance()->waitForDone();
-    const pid_t child = fork();
-    if (child < 0)
-        return QStringLiteral("no child process");
-    if (child == 0) {
-        const bool passed = work();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(passed ? 0 : 1);
-    }
     const QDeadlineTimer deadline(limitMs);
-    int status = 0;
-    for (;;) {
-        const pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child)
-            break;
-        if (ended < 0)
-            return QStringLiteral("the child process was lost");
-        if (deadline.hasExpired()) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return QStringLiteral("still running after %1 ms").arg(limitMs);
-        }
-        QThread::msleep(5);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--class"), QString::fromLatin1(currentTestClass()), selection});
+    if (!child.waitForStarted(-1))
+        return QStringLiteral("no child process: %1").arg(child.errorString());
+    while (child.state() != QProcess::NotRunning && !deadline.hasExpired())
+        child.waitForFinished(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(-1);
+        return QStringLiteral("still running after %1 ms").arg(limitMs);
     }
-    if (WIFSIGNALED(status))
-        return QStringLiteral("the child process ended by signal %1").arg(WTERMSIG(status));
-    if (WEXITSTATUS(status) != 0)
-        return QStringLiteral("a check in the child process failed");
+    const QString lines = childFailureLines(child.readAll());
+    if (child.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("the child process ended by signal %1:\n%2").arg(child.exitCode()).arg(lines);
+    if (child.exitCode() != 0)
+        return QStringLiteral("the child process ended with exit code %1:\n%2")
+            .arg(child.exitCode())
+            .arg(lines);
     return QString();
 }
 

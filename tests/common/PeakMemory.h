@@ -36,7 +36,7 @@ inline qint64 residentBytes(const char* field)
 // from construction on, above what was resident then, and a watcher that ends the process at once when
 // the resident memory grows past `limitBytes`, so that a fault fails the case before it fills the machine.
 // (An address-space limit would not do: the sanitizers reserve terabytes.) The kernel's high-water mark
-// is reset at construction: the child's copy of the parent's peak would hide its own.
+// is reset at construction: the peak of the case's setup would hide that of the work.
 class PeakMemory {
 public:
     explicit PeakMemory(qint64 limitBytes)

@@ -20,6 +20,15 @@ std::vector<std::pair<const char*, Factory>>& registry()
     static std::vector<std::pair<const char*, Factory>> classes;
     return classes;
 }
+
+namespace {
+const char* runningClass = "";
+}
+
+const char* currentTestClass()
+{
+    return runningClass;
+}
 } // namespace tessvar_test
 
 namespace {
@@ -101,6 +110,7 @@ int runClass(const char* name, const tessvar_test::Factory& factory, const QStri
         qCritical("%s has no meta-object of its own: was its .moc file generated?", name);
         return 1;
     }
+    tessvar_test::runningClass = name;
     if (onlyLists(args))
         return QTest::qExec(test.get(), args);
     QTemporaryDir dir;

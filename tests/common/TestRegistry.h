@@ -13,6 +13,9 @@ using Factory = std::function<QObject*()>;
 
 std::vector<std::pair<const char*, Factory>>& registry();
 
+// The name of the class the test executable is running; empty outside a run.
+const char* currentTestClass();
+
 struct Registrar {
     Registrar(const char* name, Factory factory) { registry().emplace_back(name, std::move(factory)); }
 };

@@ -1,8 +1,10 @@
+#include "ChildProcess.h"
 #include "TestRegistry.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdlib>
@@ -32,6 +34,9 @@ class TestHarnessTest : public QObject {
 private slots:
     void laterClassesStillRun_data();
     void laterClassesStillRun();
+    void boundedCaseFailsInTheParent_data();
+    void boundedCaseFailsInTheParent();
+    void eachBoundedCallInAChildOfItsOwn();
 };
 
 void TestHarnessTest::laterClassesStillRun_data()
@@ -63,6 +68,67 @@ void TestHarnessTest::laterClassesStillRun()
         QRegularExpression(QStringLiteral("Start testing of MermaidReaderTest[\\s\\S]*?Totals: (\\d+) passed, 0 failed"))
             .match(output);
     QVERIFY2(totals.hasMatch() && totals.captured(1).toInt() > 10, qPrintable(output));
+}
+
+// A bounded case's fault, whatever it is, comes back to the parent as a failure that tells why: work
+// without end at the limit, a check that fails, a crash. In the child the case checks as every bounded
+// case does; the parent checks what came back.
+void TestHarnessTest::boundedCaseFailsInTheParent_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<QStringList>("reported");
+    QTest::newRow("passes") << "pass" << 300000 << QStringList();
+    QTest::newRow("check fails") << "fail" << 300000
+                                 << QStringList{"exit code 1", "FAIL!", "the probe's check failed"};
+    QTest::newRow("endless") << "hang" << 1000 << QStringList{"still running after 1000 ms"};
+    QTest::newRow("crash") << "crash" << 300000 << QStringList{"the child process ended"};
+}
+
+void TestHarnessTest::boundedCaseFailsInTheParent()
+{
+    QFETCH(QString, work);
+    QFETCH(int, limitMs);
+    QFETCH(QStringList, reported);
+    const QString failure = tessvar_test::failureInChild(
+        [&work] {
+            if (work == QLatin1String("hang")) {
+                for (;;)
+                    QThread::msleep(10);
+            }
+            if (work == QLatin1String("crash"))
+                std::abort();
+            if (work == QLatin1String("fail"))
+                qWarning("the probe's check failed");
+            return work == QLatin1String("pass");
+        },
+        limitMs);
+    if (tessvar_test::inBoundedChild()) {
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        return;
+    }
+    QVERIFY2(failure.isEmpty() == reported.isEmpty(), qPrintable(failure));
+    for (const QString& part : std::as_const(reported))
+        QVERIFY2(failure.contains(part), qPrintable(failure));
+}
+
+// Two bounded calls of one case: each child runs its own call's work only, so that a passing call is not
+// failed by the other.
+void TestHarnessTest::eachBoundedCallInAChildOfItsOwn()
+{
+    const QString first = tessvar_test::failureInChild([] { return true; }, 300000);
+    const QString second = tessvar_test::failureInChild(
+        [] {
+            qWarning("the second call's check failed");
+            return false;
+        },
+        300000);
+    if (tessvar_test::inBoundedChild()) {
+        QVERIFY2(first.isEmpty() && second.isEmpty(), qPrintable(first + second));
+        return;
+    }
+    QVERIFY2(first.isEmpty(), qPrintable(first));
+    QVERIFY2(second.contains(QLatin1String("the second call's check failed")), qPrintable(second));
 }
 
 TESSVAR_TEST(HarnessProbe)
