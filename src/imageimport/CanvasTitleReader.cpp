@@ -1528,46 +1528,64 @@ void mendRowWordsFromOthers(const QImage& grey, const std::vector<std::unique_pt
             ++wordsWith[part];
         partsOf.append(parts);
     }
-    // The best fit of a text in any of the rows' styles.
-    const auto fitOf = [&](const Band& band, const QString& text) {
+    // The spellings of the picture one cell from a part of word w, each held by two other words at least
+    // (a change of case alone is no misreading of the shapes).
+    const auto spellingsOf = [&](int w, const QString& part) {
+        QStringList found;
+        for (auto it = wordsWith.cbegin(); it != wordsWith.cend(); ++it) {
+            const int others = it.value() - (partsOf.at(w).contains(it.key()) ? 1 : 0);
+            if (others >= 2 && oneCellApart(it.key(), part) &&
+                it.key().compare(part, Qt::CaseInsensitive) != 0)
+                found.append(it.key());
+        }
+        return found;
+    };
+    // The fit of a text in one style at its best place; -2 where it holds a character the set lacks.
+    const auto fitOf = [](const Band& band, TemplateSet& set, const QString& text) {
         std::vector<int> glyphs;
         if (!glyphsOf(text, &glyphs) || std::find(glyphs.cbegin(), glyphs.cend(), -1) != glyphs.cend())
             return -2.0;
-        double best = -2;
-        for (const std::unique_ptr<TemplateSet>& set : sets) {
-            Placement p;
-            best = std::max(best, bestPlacement(band, *set, glyphs, &p));
-        }
-        return best;
+        Placement p;
+        return bestPlacement(band, set, glyphs, &p);
     };
     for (int w = 0; w < words.size(); ++w) {
         OcrWord& word = words[w];
-        const QList<QPair<qsizetype, QString>> parts = titleWords(word.text);
-        const bool alone = std::any_of(parts.cbegin(), parts.cend(), [&](const auto& part) {
-            return part.second.size() >= kLeastSharedWord && wordsWith.value(part.second) <= 1;
-        });
-        Band band;
-        if (!alone || !prepareWordBand(grey, word.rect, &band) ||
-            cellsOver(band, *sets.front()) != int(word.text.size()))
-            continue;
-        QString text = word.text;
-        double score = fitOf(band, text);
-        if (score < kWordFits)
-            continue;
-        for (const auto& part : parts) {
+        // The parts that stand in this word alone, with the spellings each may take: only these words
+        // are fitted.
+        QList<std::pair<QPair<qsizetype, QString>, QStringList>> mendable;
+        for (const auto& part : titleWords(word.text)) {
             if (part.second.size() < kLeastSharedWord || wordsWith.value(part.second) > 1)
                 continue;
+            const QStringList spellings = spellingsOf(w, part.second);
+            if (!spellings.isEmpty())
+                mendable.append({part, spellings});
+        }
+        Band band;
+        if (mendable.isEmpty() || !prepareWordBand(grey, word.rect, &band) ||
+            cellsOver(band, *sets.front()) != int(word.text.size()))
+            continue;
+        // The style the word is drawn in: the one its reading fits best.
+        QString text = word.text;
+        double score = -2;
+        TemplateSet* style = nullptr;
+        for (const std::unique_ptr<TemplateSet>& set : sets) {
+            const double s = fitOf(band, *set, text);
+            if (s > score) {
+                score = s;
+                style = set.get();
+            }
+        }
+        if (score < kWordFits)
+            continue;
+        for (const auto& entry : std::as_const(mendable)) {
+            const QPair<qsizetype, QString>& part = entry.first;
             QString chosen;
-            double best = -2;
-            for (auto it = wordsWith.cbegin(); it != wordsWith.cend(); ++it) {
-                const int others = it.value() - (partsOf.at(w).contains(it.key()) ? 1 : 0);
-                if (others < 2 || !oneCellApart(it.key(), part.second) ||
-                    it.key().compare(part.second, Qt::CaseInsensitive) == 0)
-                    continue;
+            double best = score;
+            for (const QString& spelling : entry.second) {
                 QString spelt = text;
-                spelt.replace(part.first, part.second.size(), it.key());
-                const double s = fitOf(band, spelt);
-                if (s > score && s > best) {
+                spelt.replace(part.first, part.second.size(), spelling);
+                const double s = fitOf(band, *style, spelt);
+                if (s > best) {
                     best = s;
                     chosen = spelt;
                 }
