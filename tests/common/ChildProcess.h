@@ -19,6 +19,9 @@ namespace tessvar_test {
 // Marks a test process started by failureInChild; its value is the ordinal of the bounded call it checks.
 inline constexpr char kBoundedChildVariable[] = "TESSVAR_BOUNDED_CHILD";
 
+// The line a child writes as its bounded work begins: the limit counts from there.
+inline constexpr char kBoundedWorkBegins[] = "bounded work begins";
+
 // True in a test process started by failureInChild to check one bounded call.
 inline bool inBoundedChild()
 {
@@ -67,8 +70,9 @@ inline QString childFailureLines(const QByteArray& output)
 // stalling the suite, and a runaway allocation ends only the child. The child runs the same class, test
 // function and data row; there this call runs `work` directly and the case's own check decides the child's
 // exit code. A fresh process, not a fork: a fork of this threaded process can hang on a lock that another
-// thread held at the fork (the sanitizer's allocator, a thread pool's). The child is killed at the limit,
-// which counts from its start. Empty when `work` returned true in time, else why not.
+// thread held at the fork (the sanitizer's allocator, a thread pool's). The limit counts from the start of
+// `work`, as it did in the fork; the child's start, data rows and setup before it get at least five minutes.
+// The child is killed at the limit. Empty when `work` returned true in time, else why not.
 inline QString failureInChild(const std::function<bool()>& work, int limitMs)
 {
     const int call = nextBoundedCall();
@@ -76,6 +80,8 @@ inline QString failureInChild(const std::function<bool()>& work, int limitMs)
         // Another bounded call of the case is checked by a child of its own.
         if (qEnvironmentVariableIntValue(kBoundedChildVariable) != call)
             return QString();
+        std::printf("%s\n", kBoundedWorkBegins);
+        std::fflush(stdout);
         return work() ? QString() : QStringLiteral("the bounded work's check failed");
     }
     QString selection = QString::fromLatin1(QTest::currentTestFunction());
@@ -88,19 +94,32 @@ inline QString failureInChild(const std::function<bool()>& work, int limitMs)
     child.setProcessChannelMode(QProcess::MergedChannels);
     std::fflush(stdout);
     std::fflush(stderr);
-    const QDeadlineTimer deadline(limitMs);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--class"), QString::fromLatin1(currentTestClass()), selection});
     if (!child.waitForStarted(-1))
         return QStringLiteral("no child process: %1").arg(child.errorString());
-    while (child.state() != QProcess::NotRunning && !deadline.hasExpired())
-        child.waitForFinished(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    QDeadlineTimer deadline(qMax(limitMs, 300000));
+    bool working = false;
+    QByteArray output;
+    while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        const int wait = int(qMin<qint64>(deadline.remainingTime(), 100));
+        if (!child.waitForReadyRead(wait) && child.state() != QProcess::NotRunning)
+            child.waitForFinished(wait);
+        output += child.readAll();
+        if (!working && output.contains(kBoundedWorkBegins)) {
+            working = true;
+            deadline = QDeadlineTimer(limitMs);
+        }
+    }
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished(-1);
+        if (!working)
+            return QStringLiteral("the case had not reached its bounded work after %1 ms")
+                .arg(qMax(limitMs, 300000));
         return QStringLiteral("still running after %1 ms").arg(limitMs);
     }
-    const QString lines = childFailureLines(child.readAll());
+    const QString lines = childFailureLines(output + child.readAll());
     if (child.exitStatus() == QProcess::CrashExit)
         return QStringLiteral("the child process ended by signal %1:\n%2").arg(child.exitCode()).arg(lines);
     if (child.exitCode() != 0)
