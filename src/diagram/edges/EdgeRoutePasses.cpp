@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -270,6 +271,49 @@ void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, Rou
     }
     routeEdges(routes, lines.boxes, session);
     lines.apply(routes, false);
+}
+
+QList<EdgeItem*> clearPlacedSlots(const QList<SlotItem*>& placed)
+{
+    // The sides where a placed slot lies on or beside another used slot, by entity.
+    QList<std::pair<EntityItem*, SlotSide>> crowded;
+    for (const SlotItem* slot : placed) {
+        auto* entity = slot ? dynamic_cast<EntityItem*>(slot->parentItem()) : nullptr;
+        if (!entity || !slot->edge || crowded.contains({entity, slot->side}))
+            continue;
+        const bool alongY = slot->side == SlotSide::Left || slot->side == SlotSide::Right;
+        const double at = alongY ? slot->pos().y() : slot->pos().x();
+        for (const SlotItem* other : entity->slotPool()) {
+            if (other != slot && other->edge && other->side == slot->side &&
+                std::abs((alongY ? other->pos().y() : other->pos().x()) - at) < kLeastSlotSpacing) {
+                crowded.append({entity, slot->side});
+                break;
+            }
+        }
+    }
+    QList<EdgeItem*> moved;
+    QList<EntityItem*> done;
+    for (const auto& [entity, side] : std::as_const(crowded)) {
+        if (done.contains(entity))
+            continue;
+        done.append(entity);
+        // The whole of a crowded side spreads again, in the order of the entities its lines lead to: its
+        // placed slots alone may find no room between the others.
+        QSet<const SlotItem*> kept;
+        QList<std::pair<SlotItem*, QPointF>> was;
+        for (SlotItem* slot : entity->slotPool()) {
+            if (!crowded.contains({entity, slot->side}))
+                kept.insert(slot);
+            else
+                was.append({slot, slot->pos()});
+        }
+        distributeEntitySlots(entity, true, kept);
+        for (const auto& [slot, at] : std::as_const(was)) {
+            if (slot->edge && slot->pos() != at && !moved.contains(slot->edge))
+                moved.append(slot->edge);
+        }
+    }
+    return moved;
 }
 
 void followMovedEdges(const QList<EdgeItem*>& edges, RoutingSession& session)
