@@ -218,7 +218,7 @@ bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& lai
 }
 
 void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable,
-                           const QList<bool>& yielding)
+                           const QList<bool>& yielding, bool endParts)
 {
     QGraphicsScene* scene = nullptr;
     QList<bool> moving(edges.size(), false);
@@ -236,7 +236,7 @@ void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& mov
         yields[i] = !moving[i] && yielding.value(i) && movesFreely(edges[i]);
         routes[i].yields = yields[i];
     }
-    spreadEdgeRoutes(routes, lines.boxes, SceneRoutingSession::of(scene));
+    spreadEdgeRoutes(routes, lines.boxes, SceneRoutingSession::of(scene), endParts);
     lines.apply(routes, true);
     for (int i = 0; i < edges.size(); ++i) {
         if (yields[i] && routes[i].points != edges[i]->route())

@@ -33,9 +33,10 @@ void followMovedEdges(const QList<EdgeItem*>& edges, RoutingSession& session);
 // The spreading of routes over the edges' routes, the edges marked movable (a list parallel to `edges`)
 // moving; edges without both entities, loops, lines of entity views and routes drawn by hand stay as they
 // are. The other edges' routes count as lines to keep away from; those marked `yielding` (between two
-// entities, not drawn by hand) may step aside onto a free lane for a moving route on top of them.
+// entities, not drawn by hand) may step aside onto a free lane for a moving route on top of them. Without
+// `endParts`, no end segment moves in part (after a layout, whose slots slide instead).
 void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable,
-                           const QList<bool>& yielding = {});
+                           const QList<bool>& yielding = {}, bool endParts = true);
 
 // After entities were dragged: spreads the routes of `moved` (the edges that were re-routed) off the
 // lines of the scene's edges near them; no other edge changes.

@@ -46,8 +46,8 @@ struct Segment {
 
 class Nudger {
 public:
-    Nudger(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles)
-        : m_routes(routes), m_obstacles(obstacles)
+    Nudger(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts)
+        : m_routes(routes), m_obstacles(obstacles), m_endParts(endParts)
     {
         m_ids.resize(std::size_t(routes.size()));
         for (int r = 0; r < int(routes.size()); ++r) {
@@ -517,7 +517,7 @@ private:
             return false;
         // An end segment's slot stays: only the part at its other end may move.
         const double tip = alongOf(s.tip, s.horizontal);
-        if (s.end && atHigh == (tip >= s.to - 0.5))
+        if (s.end && (!m_endParts || atHigh == (tip >= s.to - 0.5)))
             return false;
         // The step a gap or two before the run, where it lies on no other line.
         for (const double before : {kLineGap, 2 * kLineGap}) {
@@ -616,6 +616,14 @@ private:
             refile(route);
             const std::vector<int> idsAfter = idsOf(route);
             const Measure after = measureAll(idsAfter);
+            // An end segment's moved part is an inner segment now: it runs close beside no other line, as
+            // the end segment's run beside a line may have read apart at its slot.
+            const int part = m_ids[std::size_t(route)][std::size_t(firstMoves ? s.index : s.index + 2)];
+            if (s.end && (part < 0 || measure(part).close > kLongestRunTogether)) {
+                m_routes[route].points = was;
+                refile(route);
+                continue;
+            }
             if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6) {
                 const std::optional<int> crossingsAfter = crossingsOf(idsAfter);
                 if (crossingsAfter && *crossingsAfter <= *crossingsBefore)
@@ -716,8 +724,9 @@ private:
                 break;
             const Segment& o = m_segments[std::size_t(other)];
             const int n = int(m_routes[o.route].points.size());
-            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) : shortenEnd(other)) ||
-                    splitToFreeLane(other) || moved;
+            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) || splitToFreeLane(other)
+                                                      : shortenEnd(other)) ||
+                    moved;
         }
         return moved;
     }
@@ -769,6 +778,7 @@ private:
 
     QList<SpreadRoute>& m_routes;
     const SpreadObstacles& m_obstacles;
+    const bool m_endParts;
     std::vector<Segment> m_segments;
     // Per route: segment index to record (-1: not filed).
     std::vector<std::vector<int>> m_ids;
@@ -779,13 +789,13 @@ private:
 
 } // namespace
 
-bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles)
+bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts)
 {
     bool any = false;
     for (const SpreadRoute& r : std::as_const(routes))
         any = any || (r.movable && r.points.size() >= 4);
     if (!any)
         return false;
-    Nudger nudger(routes, obstacles);
+    Nudger nudger(routes, obstacles, endParts);
     return nudger.run();
 }

@@ -22,5 +22,6 @@
 // them shows that crossing, which counts as there before), and keep their directions and the stubs' lengths
 // (kStubLength, or what they had). Each segment looks at a bounded number of lines near it and of lanes.
 // Where a movable route's segment finds no such move, the yielding routes on top of it (SpreadRoute::yields)
-// step aside by the same moves. Gives whether any route changed.
-bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles);
+// step aside by the same moves. Without `endParts`, no end segment moves in part. Gives whether any route
+// changed.
+bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts = true);

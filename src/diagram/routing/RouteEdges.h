@@ -78,8 +78,10 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
                 const RoutePasses& passes);
 
-// The spreading step of routeEdges alone, over lines already routed.
-void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session);
+// The spreading step of routeEdges alone, over lines already routed; without `endParts`, the lanes pass
+// moves no end segment in part (nudgeOntoFreeLanes).
+void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
+                      bool endParts = true);
 
 // Routes laid one by one take the same lanes: an inner segment of a line routed or laid here that may
 // spread (loops included) and runs on the lane of a line between another pair of boxes moves to the

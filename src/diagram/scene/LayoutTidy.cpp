@@ -194,7 +194,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
     // Lines of different pairs of boxes on one lane take lanes of their own, then lines that still run a
     // few units apart along the boxes or in the gaps move apart.
     keepLanesApart(edges, edges);
-    spreadBundledSegments(edges, QList<bool>(edges.size(), true));
+    spreadBundledSegments(edges, QList<bool>(edges.size(), true), {}, false);
     if (!mend)
         return;
     // The mended routes share the lanes between the boxes with other routes: they spread off the lines
@@ -204,7 +204,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
     for (int i : mended)
         movable[i] = true;
     if (!mended.isEmpty())
-        spreadBundledSegments(edges, movable);
+        spreadBundledSegments(edges, movable, {}, false);
 }
 
 QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
