@@ -499,7 +499,7 @@ private:
         const Segment s = m_segments[std::size_t(id)];
         const int route = s.route;
         const int n = int(m_routes[route].points.size());
-        if (!movesAtAll(m_routes[route]) || n < 4 ||
+        if (!movesAtAll(m_routes[route]) || n < 4 || (s.end && !m_endParts) ||
             !query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
             return false;
         double lo = s.to;
@@ -517,7 +517,7 @@ private:
             return false;
         // An end segment's slot stays: only the part at its other end may move.
         const double tip = alongOf(s.tip, s.horizontal);
-        if (s.end && (!m_endParts || atHigh == (tip >= s.to - 0.5)))
+        if (s.end && atHigh == (tip >= s.to - 0.5))
             return false;
         // The step a gap or two before the run, where it lies on no other line.
         for (const double before : {kLineGap, 2 * kLineGap}) {
@@ -724,9 +724,8 @@ private:
                 break;
             const Segment& o = m_segments[std::size_t(other)];
             const int n = int(m_routes[o.route].points.size());
-            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) || splitToFreeLane(other)
-                                                      : shortenEnd(other)) ||
-                    moved;
+            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) : shortenEnd(other)) ||
+                    splitToFreeLane(other) || moved;
         }
         return moved;
     }
