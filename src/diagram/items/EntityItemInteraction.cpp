@@ -205,8 +205,9 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             placed.append(edge->toSlot());
     }
     // Lines of other entities whose slots spread again follow their slots as the moved ones do.
+    const QSet<EdgeItem*> listed(edges.cbegin(), edges.cend());
     for (EdgeItem* edge : clearPlacedSlots(placed)) {
-        if (!edges.contains(edge))
+        if (!listed.contains(edge))
             edges.append(edge);
     }
     QList<EdgeItem*> rerouted;
