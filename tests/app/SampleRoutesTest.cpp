@@ -263,11 +263,13 @@ private slots:
         // another line's slot no longer leaves it as one line with that line.
         QTest::addColumn<bool>("roomyAfterDrag");
         const QStringList roomy{
-            QStringLiteral("bicycle-warehouse.mmd"),     QStringLiteral("qa-site-dump.mmd"),
+            QStringLiteral("bicycle-warehouse.mmd"), QStringLiteral("qa-site-dump.mmd"),
             QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
-            QStringLiteral("motor-racing-results.mmd"),  QStringLiteral("transit-feed.mmd"),
-            QStringLiteral("online-shop.mmd"),           QStringLiteral("manufacturing-company.mmd"),
-            QStringLiteral("wholesale-importers.mmd"),   QStringLiteral("general-ledger.mmd")};
+            QStringLiteral("motor-racing-results.mmd"), QStringLiteral("transit-feed.mmd"),
+            QStringLiteral("online-shop.mmd"), QStringLiteral("manufacturing-company.mmd"),
+            QStringLiteral("wholesale-importers.mmd"), QStringLiteral("general-ledger.mmd"),
+            // Since an end segment's far part steps off another pair's line where it cannot turn sooner.
+            QStringLiteral("hospital-verbs.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
