@@ -1144,7 +1144,8 @@ QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare p
     const QRectF core = ends.fromRect.normalized() | ends.toRect.normalized() |
                         QRectF(ends.fromPort, ends.toPort).normalized();
     // One budget for all the regions the route tries: past it the caller keeps its cheap route.
-    long long budget = kSearchExpansionBudget;
+    const long long most = std::clamp(ends.mostStates, 0LL, kSearchExpansionBudget);
+    long long budget = most;
     QList<QPointF> route;
     for (double margin : kRegionMargins) {
         const QRectF nearEnds = core.adjusted(-margin, -margin, margin, margin);
@@ -1155,7 +1156,7 @@ QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare p
         if (!route.isEmpty() || !widen || budget <= 0)
             break;
     }
-    buffers.expanded = kSearchExpansionBudget - std::max(budget, 0LL);
+    buffers.expanded = most - std::max(budget, 0LL);
     return route;
 }
 
@@ -1177,8 +1178,16 @@ QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstac
 
 QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const ObstacleQuery& query, Scratch& scratch)
 {
+    return findSliding(ends, query, scratch).route;
+}
+
+OrthogonalRouteSearch::Slid OrthogonalRouteSearch::findSliding(const Ends& ends, const ObstacleQuery& query,
+                                                               Scratch& scratch)
+{
     Buffers& buffers = scratch.buffers();
-    return searchWidening(
+    Slid slid;
+    QPointF offsets;
+    slid.route = searchWidening(
         ends,
         [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
             for (const QRectF& o : query(nearEnds)) {
@@ -1193,7 +1202,12 @@ QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const ObstacleQuery
             }
             return obstacleShare(obstacles, buffers);
         },
-        buffers.grid);
+        buffers.grid, &offsets);
+    if (!slid.route.isEmpty()) {
+        slid.fromOffset = offsets.x();
+        slid.toOffset = offsets.y();
+    }
+    return slid;
 }
 
 QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstacles& obstacles,
@@ -1205,12 +1219,10 @@ QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstac
 OrthogonalRouteSearch::Slid
 OrthogonalRouteSearch::findSliding(const Ends& ends, const IndexedObstacles& obstacles, Scratch& scratch)
 {
-    Slid slid;
-    if (!obstacles.index) {
-        slid.route = find(
+    if (!obstacles.index)
+        return findSliding(
             ends, [](const QRectF&) { return QList<QRectF>(); }, scratch);
-        return slid;
-    }
+    Slid slid;
     const RouteObstacleIndex& index = *obstacles.index;
     Buffers& buffers = scratch.buffers();
     QPointF offsets;

@@ -56,6 +56,8 @@ public:
         // (findSliding); empty: the port alone. A place whose stub has no room is left out.
         QList<Shift> fromShifts{};
         QList<Shift> toShifts{};
+        // The states the search may expand, over all its regions: at most kSearchExpansionBudget.
+        long long mostStates = kSearchExpansionBudget;
     };
 
     // Cost of a bend, in units of length.
@@ -116,6 +118,7 @@ public:
     // The stubs of all the places are blocks the route keeps off. An empty route where none is found.
     // One search: its states are those of a single route's search, give or take the extra stubs.
     static Slid findSliding(const Ends& ends, const IndexedObstacles& obstacles, Scratch& scratch);
+    static Slid findSliding(const Ends& ends, const ObstacleQuery& query, Scratch& scratch);
 
     // The routes already laid: a route that the router finds clean of boxes, by the search or not, leaves
     // the lanes they take (see apart()) when it is given them (RoutingSession::LaidLanes).

@@ -32,9 +32,15 @@ constexpr int kSlideSteps = 3;
 // kLongestRunTogether: the picture measures from the box's border, a stroke from where the routes do.
 constexpr double kLongestFaultlessRun = kLongestRunTogether - 2 * kRouteHalfStroke;
 constexpr double kSlideCost = 1.0;
-// The states the slides of one pass may expand, per line of the pass: a sample's few slides take a few
-// thousand each, far below it.
-constexpr long long kSlideStatesPerLine = 2000;
+// The states one slide's search may expand: a slide moves a slot a little, and a route that needs more
+// to find its way anew is no slide's business.
+constexpr long long kMostSlideStates = 3000;
+// A search costs about this many states' work before it expands any: the grid of its region is built.
+constexpr long long kSearchSetUp = 1000;
+// The work the slides of one pass may do, in states (kSearchSetUp for each search, then the states it
+// expands), per line of the pass: a diagram of a few dozen lines slides every line that needs it, while on
+// a large, crowded diagram the slides add at most a few percent to Auto layout.
+constexpr long long kSlideStatesPerLine = 1000;
 
 // The boxes of the lines and what the passes share.
 class Tidy {
@@ -347,6 +353,17 @@ public:
                 lengthNearRects(e.points, othersNear(e)) > kLongestRunTogether);
     }
 
+    // Whether the end segment at the to end (else the from end) runs on top of another line or along a box
+    // it does not join for more than half what reads apart: a slide of its slot moves it.
+    bool endRunsOnOthers(const EdgeRoute& e, const OrthogonalRouteSearch::TakenLanes& lanes, bool toEnd) const
+    {
+        if (e.points.size() < 2)
+            return false;
+        const int n = int(e.points.size());
+        const Route end = toEnd ? Route{e.points[n - 2], e.points[n - 1]} : Route{e.points[0], e.points[1]};
+        return onOtherLines(end, lanes) + lengthNearRects(end, othersNear(e)) > kLongestRunTogether / 2;
+    }
+
     // The other lines between two boxes whose routes meet `area`.
     QList<int> linesNear(int line, const QRectF& area) const
     {
@@ -479,11 +496,11 @@ public:
         // Nor closer beside other lines than two lines may be, for longer than before.
         const double closeWas = lanes.runOnLanes(e.points, {}, kLeastLineGap, true);
         const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
-        const QList<int> beside =
-            linesNear(line, routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) |
-                                routeBounds(e.points, 2 * kDetourOffset));
-        const QRectF faultArea = routeBounds(e.points, kLineGap);
-        const Faults faultsWas = faultsOf(line, e.points, beside, others(e.fromBox, e.toBox, faultArea));
+        const Route before = e.points;
+        // The lines and faults beside the route as it was, found when a new route is first weighed.
+        QList<int> beside;
+        const QRectF faultArea = routeBounds(before, kLineGap);
+        std::optional<Faults> faultsWas;
         // Taken where no more runs of any kind read as one than before, and the runs are shorter: by more
         // than reads apart, or by a run that no longer reads as one.
         auto better = [&](const Route& r) {
@@ -495,18 +512,24 @@ public:
             const double near = lengthNearRects(r, obstacles);
             if (on + near >= onWas + nearWas || lanes.runOnLanes(r, {}, kLeastLineGap, true) > closeWas)
                 return false;
+            if (!faultsWas) {
+                beside = linesNear(line, routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) |
+                                             routeBounds(before, 2 * kDetourOffset));
+                faultsWas = faultsOf(line, before, beside, others(e.fromBox, e.toBox, faultArea));
+            }
             const Faults faults =
                 faultsOf(line, r, beside, others(e.fromBox, e.toBox, faultArea | routeBounds(r, kLineGap)));
-            if (faults.otherPairs > faultsWas.otherPairs || faults.samePair > faultsWas.samePair ||
-                faults.boxes > faultsWas.boxes)
+            if (faults.otherPairs > faultsWas->otherPairs || faults.samePair > faultsWas->samePair ||
+                faults.boxes > faultsWas->boxes)
                 return false;
-            return on + near < onWas + nearWas - kLongestRunTogether || faults.count() < faultsWas.count();
+            return on + near < onWas + nearWas - kLongestRunTogether || faults.count() < faultsWas->count();
         };
         const QPointF fromWas = m_slots.slot(e.fromSlot).at;
         const QPointF toWas = m_slots.slot(e.toSlot).at;
-        const Route before = e.points;
         // The to slot first, then the from slot: one search each over every place the slot has room for.
-        for (const bool toEnd : {true, false}) {
+        // The slot whose end segment runs on top of another line or along a box first, else the to slot.
+        const bool fromFirst = endRunsOnOthers(e, lanes, false) && !endRunsOnOthers(e, lanes, true);
+        for (const bool toEnd : {!fromFirst, fromFirst}) {
             const int slot = toEnd ? e.toSlot : e.fromSlot;
             OrthogonalRouteSearch::Ends search{m_boxes.rects[e.fromBox],
                                                m_boxes.rects[e.toBox],
@@ -518,12 +541,13 @@ public:
                                                keyOf(e.fromBox),
                                                keyOf(e.toBox)};
             (toEnd ? search.toShifts : search.fromShifts) = slidePlaces(slot);
+            search.mostStates = kMostSlideStates;
             if ((toEnd ? search.toShifts : search.fromShifts).isEmpty())
                 continue;
             const OrthogonalRouteSearch::Slid slid = OrthogonalRouteSearch::findSliding(
                 search, m_snapshot.indexedObstacles(keyOf(e.fromBox), keyOf(e.toBox)),
                 m_session.searchScratch());
-            states += m_session.searchScratch().lastExpansions();
+            states += kSearchSetUp + m_session.searchScratch().lastExpansions();
             const double offset = toEnd ? slid.toOffset : slid.fromOffset;
             if (slid.route.isEmpty() || offset == 0.0)
                 continue;
@@ -536,7 +560,7 @@ public:
             }
             // From there the router's own route, the candidates first, may read better.
             recompute(e);
-            states += m_session.searchScratch().lastExpansions();
+            states += kSearchSetUp + m_session.searchScratch().lastExpansions();
             if (better(e.points))
                 return true;
             m_slots.moveTo(e.fromSlot, fromWas);
