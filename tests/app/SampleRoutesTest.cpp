@@ -280,7 +280,9 @@ private slots:
             QStringLiteral("blogging-platform.mmd"),
             // Clean since segments along a table move clear of it where the corridor has room.
             QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
-            QStringLiteral("motor-racing-results.mmd")};
+            QStringLiteral("motor-racing-results.mmd"),
+            // Clean since a line on top of another after a load slides a slot the file does not place.
+            QStringLiteral("qa-site-dump.mmd")};
         const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);

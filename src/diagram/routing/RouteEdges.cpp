@@ -348,6 +348,10 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
         if (passes.board)
             mendEdgeRoutes(edges, boxes, *passes.board, session, passes.slideSlots);
         return;
+    case RoutePasses::Plan::Slide:
+        if (passes.board)
+            slideEdgeSlots(edges, boxes, *passes.board, session, passes.pinnedSlots);
+        return;
     }
 }
 

@@ -55,6 +55,8 @@ public:
     }
 
     int boxOf(const EntityItem* entity) const { return m_boxOf.value(entity, -1); }
+    // The board's index of the slot; -1 for one of no entity here.
+    int slotOf(const SlotItem* slot) const { return m_slotOf.value(slot, -1); }
 
     // The edges routed, in the order the room left their lines.
     QList<EdgeItem*> routedInOrder() const
@@ -248,6 +250,48 @@ QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
     if (!mended.isEmpty())
         lines.apply();
     return mended;
+}
+
+void slideLoadedSlots(const QList<EdgeItem*>& edges, const QSet<const SlotItem*>& kept)
+{
+    QGraphicsScene* scene = nullptr;
+    for (int i = 0; i < edges.size() && !scene; ++i)
+        scene = edges[i] ? edges[i]->scene() : nullptr;
+    if (!scene || !SceneRoutingSession::of(scene).searchActive())
+        return;
+    QList<EntityItem*> boxes;
+    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
+        if (item->type() == EntityItem::Type)
+            boxes.append(static_cast<EntityItem*>(item));
+    }
+    QList<EdgeItem*> routed;
+    for (EdgeItem* edge : edges) {
+        if (hasBothEnds(edge) && edge->scene() == scene && edge->fromEntity() != edge->toEntity() &&
+            edge->fromSlot() && edge->toSlot())
+            routed.append(edge);
+    }
+    if (routed.isEmpty())
+        return;
+    SceneSlots lines(boxes, routed);
+    RoutePasses passes;
+    passes.plan = RoutePasses::Plan::Slide;
+    passes.board = &lines.board;
+    for (const SlotItem* slot : kept)
+        passes.pinnedSlots.insert(lines.slotOf(slot));
+    QList<QList<QPointF>> before;
+    for (int k = 0; k < routed.size(); ++k)
+        before.append(lines.lines[k].points);
+    routeEdges(lines.lines, lines.boxes, SceneRoutingSession::of(scene), passes);
+    // Only the edges that slid take their slots and routes back.
+    bool slid = false;
+    for (int k = 0; k < routed.size(); ++k) {
+        if (lines.lines[k].points != before[k])
+            slid = true;
+        else
+            lines.lines[k].role = EdgeRoute::Role::Keep;
+    }
+    if (slid)
+        lines.apply();
 }
 
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
