@@ -1349,7 +1349,7 @@ QList<OcrWord> loneGlyphs(const QImage& grey, const std::vector<std::unique_ptr<
                 }
             }
             if (chosen >= 0 && titleCharacters().at(chosen).isLetterOrNumber())
-                found.append(OcrWord{glyph, QString(titleCharacters().at(chosen))});
+                found.append(OcrWord{glyph, QString(titleCharacters().at(chosen)), true});
         }
     }
     return found;
@@ -1422,6 +1422,11 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
     // A picture in another font: its words are left as the engine read them.
     if (bestFit < kWordFits)
         return mended;
+    // Where shapes tell them apart, the engine's l and I are taken as read.
+    if (bestZoom >= kShapesTell) {
+        for (OcrWord& word : mended)
+            word.canvasFont = true;
+    }
     std::vector<std::unique_ptr<TemplateSet>> sets;
     for (RowStyle style : kRowStyles)
         sets.push_back(std::make_unique<TemplateSet>(bestZoom, kPhases, canvasRowFont(style)));

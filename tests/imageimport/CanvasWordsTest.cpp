@@ -184,6 +184,9 @@ private slots:
         QCOMPARE(mended.first().text, expected);
         QCOMPARE(textsOf(mended).mid(1), names.mid(1));
         QCOMPARE(mended.first().rect, words.first().rect);
+        // Read in the canvas's font, where l and I differ: no rule for other fonts may undo an l.
+        for (const OcrWord& word : mended)
+            QVERIFY2(word.canvasFont, qPrintable(word.text));
     }
 
     // A name of one glyph alone on its row, which the engine leaves out, is read from its ink; nothing is
@@ -237,7 +240,9 @@ private slots:
                                    QStringLiteral("taken_at"),          QStringLiteral("fill_level")};
         QList<OcrWord> words;
         const QImage picture = drawnRows(names, names, serif, &words);
-        QCOMPARE(textsOf(mendWordsInCanvasFont(picture, words)), names);
+        const QList<OcrWord> mended = mendWordsInCanvasFont(picture, words);
+        QCOMPARE(textsOf(mended), names);
+        QVERIFY(std::none_of(mended.cbegin(), mended.cend(), [](const OcrWord& w) { return w.canvasFont; }));
     }
 
     void emptyCases()
