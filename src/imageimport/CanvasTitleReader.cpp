@@ -480,6 +480,24 @@ bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
         inside.setTop(inside.top() + 1);
     for (int rows = 0; rows < 4 && inside.height() > 5 && acrossBand(inside.bottom()); ++rows)
         inside.setBottom(inside.bottom() - 1);
+    // Below the outline, the box's rounded corners reach into the band's two ends, a corner's radius far:
+    // a row whose ink lies only there holds no glyph (a title stands centred, clear of the outline). Read,
+    // the arcs were a stray mark beside the title ("Temperatures    .") or cells that put it off its place.
+    const int reach = int(std::ceil(entity_box::kCornerRadius * rect.height() / kHeaderBand));
+    const float level = band->ground + 0.35f * band->contrast;
+    const auto cornersOnly = [&](int y) {
+        bool any = false;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (float(255 - grey.constScanLine(y)[x]) < level)
+                continue;
+            if (x >= inside.left() + reach && x <= inside.right() - reach)
+                return false;
+            any = true;
+        }
+        return any;
+    };
+    for (int rows = 0; rows < reach && inside.height() > 5 && cornersOnly(inside.top()); ++rows)
+        inside.setTop(inside.top() + 1);
     band->inside = inside;
     return findBandInk(band);
 }
