@@ -118,7 +118,8 @@ inline const QList<Sample>& checkSamples()
     return list;
 }
 
-// Samples added once others had started tuning on the check samples: never looked into while tuning.
+// Samples added once others had started tuning on the check samples; since tuned on in their turn, their
+// figures kept apart so that they stay comparable.
 inline const QList<Sample>& freshSamples()
 {
     static const QList<Sample> list = {
@@ -141,9 +142,37 @@ inline const QList<Sample>& freshSamples()
     return list;
 }
 
+// Samples added once the fresh samples were being tuned on: never looked into while tuning.
+inline const QList<Sample>& unseenSamples()
+{
+    static const QList<Sample> list = {
+        // A flight names a departure and an arrival airport; seats keyed on (aircraft_code, seat_no); a
+        // ticket's flights keyed on two foreign keys, named as one two-column key by the boarding pass.
+        {"airline bookings", QStringLiteral("airline-bookings.mmd"), 8, 8},
+        // A page names its latest revision, a revision its page and its parent revision; slots keyed on
+        // two foreign keys and naming the revision twice; a recent change names two revisions.
+        {"wiki engine", QStringLiteral("wiki-engine.mmd"), 19, 27},
+        // 33 tables; users of 69 columns copying another user's permissions; a topic naming four users and
+        // two posts, each post its topic; friends keyed on two keys to users; tables without a primary
+        // key; inside a Markdown fence.
+        {"forum board", QStringLiteral("forum-board.mmd"), 33, 80},
+        // 37 tables; eleven type tables each naming a parent type; an artist naming an area three times;
+        // credits keyed on (artist_credit, position); link tables naming two artists; names like entity0.
+        {"music metadata", QStringLiteral("music-metadata.mmd"), 37, 60},
+        // 41 tables; way nodes keyed on (way_id, sequence_id), relation members on five columns; history
+        // tables keyed on (id, version) whose tags name both; a block and an issue naming three users.
+        {"map database", QStringLiteral("map-database.mmd"), 41, 57},
+        // 51 tables, 96 lines; an issue's parent and root, a project's parent, a message's parent and last
+        // reply; an issue relation naming two issues; groups and roles keyed on two keys to one parent.
+        {"issue tracker", QStringLiteral("issue-tracker.mmd"), 51, 96},
+    };
+    return list;
+}
+
 inline const QList<Sample>& allSamples()
 {
-    static const QList<Sample> list = samples() + heldOutSamples() + checkSamples() + freshSamples();
+    static const QList<Sample> list =
+        samples() + heldOutSamples() + checkSamples() + freshSamples() + unseenSamples();
     return list;
 }
 

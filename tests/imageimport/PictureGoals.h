@@ -124,6 +124,20 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         // order's key, so its 61 rows slip by one; custom_field read as custom_fieId in five rows.
         QStringLiteral("fresh: online shop, PNG export|column names"),
         QStringLiteral("fresh: online shop, PNG export|types"),
+        // Unseen samples, never tuned on nor looked into; all only with TESSVAR_FIGURES=all.
+        // One title of 33 not read on either export.
+        QStringLiteral("unseen: forum board, SVG export|titles"),
+        QStringLiteral("unseen: forum board, PNG export|titles"),
+        // One link that matches no relationship, of 49.
+        QStringLiteral("unseen: music metadata, PNG export|invented links"),
+        // Links that match no relationship, of 87: 3 on the SVG export, 5 on the PNG export, 6 on the
+        // screenshots at 100 % and 11 at 50 %, in both themes.
+        QStringLiteral("unseen: issue tracker, SVG export|invented links"),
+        QStringLiteral("unseen: issue tracker, PNG export|invented links"),
+        QStringLiteral("unseen: issue tracker, screenshot light 100 %|invented links"),
+        QStringLiteral("unseen: issue tracker, screenshot dark 100 %|invented links"),
+        QStringLiteral("unseen: issue tracker, screenshot light 50 %|invented links"),
+        QStringLiteral("unseen: issue tracker, screenshot dark 50 %|invented links"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }

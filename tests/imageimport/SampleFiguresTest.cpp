@@ -212,8 +212,8 @@ private:
     bool m_engineReads = false;
 };
 
-// The samples added after the check samples, never tuned on nor looked into, on every default road: of
-// them by default those of up to 20 tables, so that the class stays within its time limit under the
+// The samples added after the check samples, since tuned on, on every default road: of them by default
+// those of up to 20 tables, so that the class stays within its time limit under the
 // sanitizers on a slow machine.
 constexpr int kMostFreshTablesByDefault = 20;
 
@@ -233,9 +233,28 @@ private:
     bool m_engineReads = false;
 };
 
+// The samples added once the fresh ones were tuned on, never tuned on nor looked into, on every default
+// road: by default those of up to 20 tables, the others only with TESSVAR_FIGURES=all.
+class UnseenFiguresTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_engineReads = engineReads(); }
+    void figures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("road");
+        addRows(sample_schemas::unseenSamples(), "unseen", allRoads(), kMostFreshTablesByDefault);
+    }
+    void figures() { checkFigures(m_engineReads); }
+
+private:
+    bool m_engineReads = false;
+};
+
 TESSVAR_TEST(SampleFiguresTest)
 TESSVAR_TEST(HeldOutExportFiguresTest)
 TESSVAR_TEST(HeldOutScreenshotFiguresTest)
 TESSVAR_TEST(CheckFiguresTest)
 TESSVAR_TEST(FreshFiguresTest)
+TESSVAR_TEST(UnseenFiguresTest)
 #include "SampleFiguresTest.moc"
