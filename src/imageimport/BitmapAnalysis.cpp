@@ -1144,15 +1144,17 @@ constexpr int kSpelled = 1000;
 
 // Whether a table's stem stands in a column's name as words of it: from the start of one of its words
 // ("Order" in "BackorderOrderID", "customer" in "cs_bill_customer_sk", "PART" in "PS_PARTKEY") to the end
-// of a word, with a plural's "s", or to a key's ending. Inside a word it is part of another word, no
-// name: "Border", "ReorderLevel" and "OrderedOuters" name no Orders table.
+// of the name, with a plural's "s", or to a key's ending. Inside a word it is part of another word, no
+// name: "Border", "ReorderLevel" and "OrderedOuters" name no Orders table. Words after it that are no key's
+// ending make it a qualifier of what the column holds: "relationship_concept_id" refers to a concept,
+// "condition_occurrence_count" counts, and neither names the table of its first words.
 bool holdsAsWords(const QString& name, const QString& table)
 {
     // The endings a key column's name takes after the table it names: an id, a key, a surrogate key, a
-    // number, a code.
-    static const QStringList keyEndings = {QStringLiteral("id"),  QStringLiteral("key"),
-                                           QStringLiteral("sk"),  QStringLiteral("no"),
-                                           QStringLiteral("num"), QStringLiteral("code")};
+    // number, a code, a reference.
+    static const QStringList keyEndings = {
+        QStringLiteral("id"),  QStringLiteral("key"),  QStringLiteral("sk"), QStringLiteral("no"),
+        QStringLiteral("num"), QStringLiteral("code"), QStringLiteral("ref")};
     QString plain;
     std::vector<bool> begins;
     std::vector<bool> ends;
@@ -1179,10 +1181,11 @@ bool holdsAsWords(const QString& name, const QString& table)
         const qsizetype last = at + table.size() - 1;
         if (!begins[size_t(at)])
             continue;
-        if (ends[size_t(last)] ||
-            (last + 1 < plain.size() && plain.at(last + 1) == QLatin1Char('s') && ends[size_t(last + 1)]))
+        const bool plural =
+            last + 1 < plain.size() && plain.at(last + 1) == QLatin1Char('s') && ends[size_t(last + 1)];
+        QStringView rest = QStringView(plain).mid(last + 1 + (plural ? 1 : 0));
+        if (rest.isEmpty())
             return true;
-        const QStringView rest = QStringView(plain).mid(last + 1);
         if (std::any_of(keyEndings.cbegin(), keyEndings.cend(),
                         [&rest](const QString& ending) { return rest.startsWith(ending); }))
             return true;
