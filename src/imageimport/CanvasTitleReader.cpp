@@ -1111,8 +1111,8 @@ namespace {
 // The characters the engine takes for one another in our canvas font, each with the characters it may
 // stand for: a 1 among small letters is read as i or l (its flag and foot are a pixel's shade at 100 %),
 // the footed l as L and a camelCase word's L as l, a 6 as é, an 8 as s, a dotted 0 as O, a c as e, an f
-// as F or #. Characters outside the template set (é, |, !, #) are drawn as nothing when the engine's
-// reading is scored.
+// as F or #, a g as q. Characters outside the template set (é, |, !, #) are drawn as
+// nothing when the engine's reading is scored.
 QString lookAlikesOf(QChar c)
 {
     static const QString ones = QStringLiteral("1ilIjL");
@@ -1126,6 +1126,8 @@ QString lookAlikesOf(QChar c)
         return QStringLiteral("fF");
     if (c == QLatin1Char('0') || c == QLatin1Char('O') || c == QLatin1Char('o'))
         return QStringLiteral("0Oo");
+    if (c == QLatin1Char('g') || c == QLatin1Char('q'))
+        return QStringLiteral("gq");
     if (c == QLatin1Char('8') || c == QLatin1Char('s') || c == QLatin1Char('S') || c == QLatin1Char('B'))
         return QStringLiteral("8sSB");
     return QString();

@@ -144,6 +144,8 @@ private slots:
             "quantityOrdered");
         row("a capital L read as l in camelCase", "addressLine1", "addressline1", false, "addressLine1");
         row("a footed l read as L", "lastName", "LastName", false, "lastName");
+        row("a g read as q", "language_id", "lanquage_id", false, "language_id");
+        row("an o read right stays", "stock_code", "stock_code", false, "stock_code");
         row("a 0 between letters drawn as 0 stays", "h0st_name", "h0st_name", false, "h0st_name");
         row("a capital L drawn as L stays", "contactLastName", "contactLastName", false, "contactLastName");
         row("a word read right stays", "mobile_billing", "mobile_billing", false, "mobile_billing");
