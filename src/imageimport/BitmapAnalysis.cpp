@@ -1146,8 +1146,9 @@ constexpr int kSpelled = 1000;
 // ("Order" in "BackorderOrderID", "customer" in "cs_bill_customer_sk", "PART" in "PS_PARTKEY") to the end
 // of the name, with a plural's "s", or to a key's ending. Inside a word it is part of another word, no
 // name: "Border", "ReorderLevel" and "OrderedOuters" name no Orders table. Words after it that are no key's
-// ending make it a qualifier of what the column holds: "relationship_concept_id" refers to a concept,
-// "condition_occurrence_count" counts, and neither names the table of its first words.
+// ending (or a short last word, one read amiss) make it a qualifier of what the column holds:
+// "relationship_concept_id" refers to a concept, "condition_occurrence_count" counts, and neither names the
+// table of its first words.
 bool holdsAsWords(const QString& name, const QString& table)
 {
     // The endings a key column's name takes after the table it names: an id, a key, a surrogate key, a
@@ -1184,7 +1185,8 @@ bool holdsAsWords(const QString& name, const QString& table)
         const bool plural =
             last + 1 < plain.size() && plain.at(last + 1) == QLatin1Char('s') && ends[size_t(last + 1)];
         QStringView rest = QStringView(plain).mid(last + 1 + (plural ? 1 : 0));
-        if (rest.isEmpty())
+        // A last word of two letters at most is a key's ending read amiss at small sizes ("circuitIa").
+        if (rest.isEmpty() || (ends[size_t(last)] && rest.size() <= 2))
             return true;
         if (std::any_of(keyEndings.cbegin(), keyEndings.cend(),
                         [&rest](const QString& ending) { return rest.startsWith(ending); }))

@@ -2,6 +2,7 @@
 // search for the scale, the cells' place and their characters.
 #include "imageimport/CanvasTitleReader.h"
 
+#include "imageimport/TextRules.h"
 #include "model/EntityBoxGeometry.h"
 
 #include <QFontMetricsF>
@@ -1375,6 +1376,36 @@ QList<OcrWord> loneGlyphs(const QImage& grey, const std::vector<std::unique_ptr<
     return found;
 }
 
+// Decides each l that could be the I of an "Id" in `word` by the shapes in `sets` (the row styles at the
+// picture's zoom): the spelling with l and the one with I are drawn in the style and at the place where
+// the one as read fits best, and the better fit is taken. False where the word's ink cannot be measured.
+bool judgeLOfId(const QImage& grey, const std::vector<std::unique_ptr<TemplateSet>>& sets, OcrWord& word)
+{
+    Band band;
+    if (!prepareWordBand(grey, word.rect, &band))
+        return false;
+    QString withI = word.text;
+    withI.replace(lOfIdPattern(), QStringLiteral("Id"));
+    std::vector<int> asRead;
+    std::vector<int> asId;
+    if (!wordGlyphs(word.text, &asRead) || !wordGlyphs(withI, &asId) || asRead.size() != asId.size() ||
+        std::find(asRead.cbegin(), asRead.cend(), -1) != asRead.cend())
+        return false;
+    double readFit = -2;
+    double idFit = -2;
+    for (const std::unique_ptr<TemplateSet>& set : sets) {
+        Placement place;
+        const double s = bestPlacement(band, *set, asRead, &place);
+        if (s > readFit) {
+            readFit = s;
+            idFit = lineScore(band, *set, place, asId);
+        }
+    }
+    if (idFit > readFit)
+        word.text = withI;
+    return true;
+}
+
 } // namespace
 
 QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>& words)
@@ -1442,11 +1473,6 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
     // A picture in another font: its words are left as the engine read them.
     if (bestFit < kWordFits)
         return mended;
-    // Where shapes tell them apart, the engine's l and I are taken as read.
-    if (bestZoom >= kShapesTell) {
-        for (OcrWord& word : mended)
-            word.canvasFont = true;
-    }
     std::vector<std::unique_ptr<TemplateSet>> sets;
     for (RowStyle style : kRowStyles)
         sets.push_back(std::make_unique<TemplateSet>(bestZoom, kPhases, canvasRowFont(style)));
@@ -1556,7 +1582,12 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
         if (whole && score >= kWordFits && better)
             word.text = textOf(chosen);
     }
-    if (bestZoom >= kShapesTell)
+    // Where shapes tell them apart, an l that could be the I of an "Id" is judged by them: the word is
+    // drawn with either in each style and the better fit taken. A word with no such l has none to judge.
+    if (bestZoom >= kShapesTell) {
+        for (OcrWord& word : mended)
+            word.canvasFont = !word.text.contains(lOfIdPattern()) || judgeLOfId(grey, sets, word);
         mended.append(loneGlyphs(grey, sets, mended));
+    }
     return mended;
 }

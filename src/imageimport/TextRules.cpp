@@ -52,6 +52,11 @@ const QList<QRegularExpression>& attributeSeparators()
 
 } // namespace
 
+const QRegularExpression& lOfIdPattern()
+{
+    return ocrPatterns().lowerLd;
+}
+
 const QStringList& knownTypeWords()
 {
     static const QStringList words {

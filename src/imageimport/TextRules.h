@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,9 @@ double foreignKeyMatchScore(const QString& attributeName, const QString& sourceT
 bool isKnownTypeWord(const QString& word);
 // A row's text split into a column name and a type (empty when none is recognised).
 RecognizedAttribute parseAttributeLine(const QString& line);
+// An l before a d that ends a name or comes before a capital ("Customerld"): in a font that draws l and I
+// alike, the I of an "Id".
+const QRegularExpression& lOfIdPattern();
 // Spaces removed and the usual l/I/1 confusions of identifiers mended. Where l and I differ in the font the
 // text was read in (`lAndIDiffer`), an l before a capital or at the end stays an l (custom_field).
 QString fixOcrConfusions(QString text, bool lAndIDiffer = false);

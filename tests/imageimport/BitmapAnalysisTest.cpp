@@ -583,6 +583,7 @@ private slots:
         row("a name qualifying another table's key", {"x", "relationship", "concept"},
             "relationship_concept_id", 2);
         row("a count of a table's rows", {"x", "condition_occurrence"}, "condition_occurrence_count", -1);
+        row("a key's ending read amiss", {"x", "circuit"}, "circuitIa", 1);
         row("the own table's key names no other", {"Purchasing.PurchaseOrders", "Sales.Orders"},
             "PurchaseOrderID", -1);
         // "title:key" gives a box its first column; "~" puts a box off the line.

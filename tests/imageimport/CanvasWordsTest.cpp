@@ -145,6 +145,10 @@ private slots:
         row("a capital L read as l in camelCase", "addressLine1", "addressline1", false, "addressLine1");
         row("a footed l read as L", "lastName", "LastName", false, "lastName");
         row("a g read as q", "language_id", "lanquage_id", false, "language_id");
+        // An l before a closing d is an Id's I only where the shapes say so.
+        row("the I of an Id read as l", "PostTypeId", "PostTypeld", false, "PostTypeId");
+        row("the l of a field stays", "custom_field", "custom_field", false, "custom_field");
+        row("an l before a capital stays", "fieldName", "fieldName", false, "fieldName");
         row("an o read right stays", "stock_code", "stock_code", false, "stock_code");
         row("a 0 between letters drawn as 0 stays", "h0st_name", "h0st_name", false, "h0st_name");
         row("a capital L drawn as L stays", "contactLastName", "contactLastName", false, "contactLastName");
@@ -186,7 +190,7 @@ private slots:
         QCOMPARE(mended.first().text, expected);
         QCOMPARE(textsOf(mended).mid(1), names.mid(1));
         QCOMPARE(mended.first().rect, words.first().rect);
-        // Read in the canvas's font, where l and I differ: no rule for other fonts may undo an l.
+        // Read in the canvas's font, where l and I differ: no rule for other fonts may undo an l judged so.
         for (const OcrWord& word : mended)
             QVERIFY2(word.canvasFont, qPrintable(word.text));
     }
