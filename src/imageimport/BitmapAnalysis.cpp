@@ -1205,7 +1205,11 @@ int namingStrength(const QString& name, const QString& table)
     const QString column = matchStem(name);
     if (column.size() < kLeastStem || table.size() < kLeastStem)
         return 0;
-    if (withinOneEdit(column, table))
+    // A plural in "-ies" loses only its "s" from the stem: "SupplierCategories" is spelled by
+    // "SupplierCategoryID" with its "y".
+    const bool pluralIes = table.endsWith(QLatin1String("ie"));
+    if (withinOneEdit(column, table) ||
+        (pluralIes && withinOneEdit(column, table.chopped(2) + QLatin1Char('y'))))
         return kSpelled + int(table.size());
     return holdsAsWords(name, table) ? int(table.size()) : 0;
 }

@@ -584,6 +584,8 @@ private slots:
             "relationship_concept_id", 2);
         row("a count of a table's rows", {"x", "condition_occurrence"}, "condition_occurrence_count", -1);
         row("a key's ending read amiss", {"x", "circuit"}, "circuitIa", 1);
+        row("a plural in -ies", {"x", "Purchasing.Suppliers", "Purchasing.SupplierCategories"},
+            "SupplierCategoryID", 2);
         row("the own table's key names no other", {"Purchasing.PurchaseOrders", "Sales.Orders"},
             "PurchaseOrderID", -1);
         // "title:key" gives a box its first column; "~" puts a box off the line.
