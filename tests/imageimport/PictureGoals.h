@@ -107,23 +107,6 @@ inline Floors floorsOf(Road road)
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
-        // The large samples (only with TESSVAR_FIGURES=all): a title read with a stray dot after it.
-        QStringLiteral("held out: wholesale importers, PNG export|titles"),
-        // Since the routes after Auto layout changed (lines moved off tables and off one another), one title
-        // of the ERP export read in the canvas font as 1U1Lx_c_country, not llx_c_country.
-        QStringLiteral("held out: ERP third parties, SVG export|titles"),
-        // Fresh samples, never tuned on nor looked into.
-        // On the PNG export (only with TESSVAR_FIGURES=all): two rows read as one
-        // (sourcesource_concept_idcode, person_idbayer_plan_period_id), so the rows after them slip; an a
-        // read as o (porent_visit_detail_id); links read between condition_occurrence and condition_era, and
-        // relationship and fact_relationship.
-        QStringLiteral("fresh: clinical data model, PNG export|column names"),
-        QStringLiteral("fresh: clinical data model, PNG export|types"),
-        QStringLiteral("fresh: clinical data model, PNG export|invented links"),
-        // On the PNG export (only with TESSVAR_FIGURES=all): a row that is not there (orger20) read under the
-        // order's key, so its 61 rows slip by one; custom_field read as custom_fieId in five rows.
-        QStringLiteral("fresh: online shop, PNG export|column names"),
-        QStringLiteral("fresh: online shop, PNG export|types"),
         // Unseen samples, never tuned on nor looked into; all only with TESSVAR_FIGURES=all.
         // One title of 33 not read on either export.
         QStringLiteral("unseen: forum board, SVG export|titles"),
