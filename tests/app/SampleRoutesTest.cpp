@@ -263,7 +263,9 @@ private slots:
             QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
             QStringLiteral("motor-racing-results.mmd"),  QStringLiteral("transit-feed.mmd"),
             QStringLiteral("online-shop.mmd"),           QStringLiteral("manufacturing-company.mmd"),
-            QStringLiteral("wholesale-importers.mmd"),   QStringLiteral("general-ledger.mmd")};
+            QStringLiteral("wholesale-importers.mmd"),   QStringLiteral("general-ledger.mmd"),
+            QStringLiteral("wiki-engine.mmd"),           QStringLiteral("music-metadata.mmd"),
+            QStringLiteral("map-database.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
@@ -274,7 +276,9 @@ private slots:
             QStringLiteral("blogging-platform.mmd"),
             // Clean since segments along a table move clear of it where the corridor has room.
             QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
-            QStringLiteral("motor-racing-results.mmd")};
+            QStringLiteral("motor-racing-results.mmd"),
+            // Clean at every step when first read, never tuned on.
+            QStringLiteral("airline-bookings.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
             const bool isRoomy = isClean || roomy.contains(sample.file);
