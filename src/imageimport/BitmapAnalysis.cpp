@@ -1194,9 +1194,10 @@ bool holdsAsWords(const QString& name, const QString& table)
 // ("stoff_id" for staff), most; a table's stem held as words of the column's name ("PS_PARTKEY" for PART)
 // by its length; 0 when it does not name it. Stems of fewer than four letters name nothing: too many
 // columns hold them.
+constexpr int kLeastStem = 4;
+
 int namingStrength(const QString& name, const QString& table)
 {
-    constexpr int kLeastStem = 4;
     const QString column = matchStem(name);
     if (column.size() < kLeastStem || table.size() < kLeastStem)
         return 0;
@@ -1272,6 +1273,37 @@ bool canHoldKeyOf(const RecognizedAttribute& column, const RecognizedBox& box)
     return false;
 }
 
+// The type read in place of a row's name: a key's name, bold and underlined, that the engine does not read
+// in a view zoomed out leaves the row's type alone, which the row then holds as its name ("VARCHAR2(4)",
+// or "VARCHAR2" with "(4)" for its type). Empty where the row has a name: names hold no brackets.
+QString typeReadAsName(const RecognizedAttribute& row)
+{
+    if (row.name.contains(QLatin1Char('(')))
+        return row.name;
+    if (row.type.startsWith(QLatin1Char('(')))
+        return row.name + row.type;
+    return QString();
+}
+
+// A type as it stays through the engine's misreading of its letters in a view zoomed out ("VARCHAR2(4)",
+// "WARCHARZ(4)" and "VARCHAR?(4)" alike): the length of its base and its arguments. Empty for a type
+// without arguments (NUMBER, INT), which too many columns share to tell one of a key's rows.
+QString typeShape(const QString& type)
+{
+    const qsizetype open = type.indexOf(QLatin1Char('('));
+    const qsizetype close = type.indexOf(QLatin1Char(')'), open);
+    if (open <= 0 || close < 0)
+        return QString();
+    return QString::number(type.left(open).trimmed().size()) + type.mid(open, close - open + 1);
+}
+
+// The type of a row: where its name was lost, the type it holds in the name's place.
+QString typeOfRow(const RecognizedAttribute& row)
+{
+    const QString lost = typeReadAsName(row);
+    return lost.isEmpty() ? row.type : lost;
+}
+
 // The column of `box` that takes `column` with it from the key of `owner`, -1 where none does: a key of
 // several columns is listed first, and the box holds the owner's rows from the second down to `column`'s
 // name, beside a column that names the owner in place of its first row, a natural key's ("located" holds
@@ -1280,8 +1312,11 @@ int takesKeyWith(const QList<RecognizedBox>& boxes, int box, int column, int own
 {
     const QList<RecognizedAttribute>& rows = boxes.at(box).attributes;
     QStringList stems;
-    for (const RecognizedAttribute& row : rows)
+    QStringList shapes;
+    for (const RecognizedAttribute& row : rows) {
         stems.append(matchStem(row.name));
+        shapes.append(typeShape(typeOfRow(row)));
+    }
     const QList<RecognizedAttribute>& ownerRows = boxes.at(owner).attributes;
     // A table keyed on its own id ("CustomerID", "Id") is keyed by that one column: its second row is no
     // part of its key.
@@ -1290,11 +1325,38 @@ int takesKeyWith(const QList<RecognizedBox>& boxes, int box, int column, int own
         namingStrength(ownerRows.first().name, ownerStem) >= kSpelled)
         return -1;
     qsizetype at = -1;
+    // A key row whose name the engine lost is told by its type: the one row of the box read as that type,
+    // whose name spells none of the owner's rows. Where several rows share the type (varchar(50)
+    // throughout), the type tells none of them apart. A row whose name was misread, not lost, is told by
+    // nothing: a name holds no type, and the types of unrelated rows agree often enough (a code's and a
+    // country's VARCHAR2(4)).
+    QStringList ownerStems;
+    for (const RecognizedAttribute& row : ownerRows)
+        ownerStems.append(matchStem(row.name));
+    const auto heldByType = [&](const QString& shape) {
+        if (shape.isEmpty() || shapes.count(shape) != 1)
+            return -1;
+        const int held = int(shapes.indexOf(shape));
+        return ownerStems.contains(stems.at(held)) ? -1 : held;
+    };
+    // The same name, or one the engine misread by a letter ("Cowntry" for Country), as a column names a
+    // table.
+    const auto spellsAlike = [](const QString& a, const QString& b) {
+        return a == b || (a.size() >= kLeastStem && b.size() >= kLeastStem && withinOneEdit(a, b));
+    };
     for (qsizetype i = 1; i < ownerRows.size() && at < 0; ++i) {
-        const QString stem = matchStem(ownerRows.at(i).name);
-        if (stem == stems.at(column))
+        const QString& stem = ownerStems.at(i);
+        const QString lostType = typeReadAsName(ownerRows.at(i));
+        const bool lost = !lostType.isEmpty();
+        const int held = lost ? heldByType(typeShape(lostType)) : -1;
+        // The rows before it held by the box, a lost row of the column's own type is the column's, where
+        // other rows share the type too.
+        if (spellsAlike(stem, stems.at(column)) ||
+            (lost && !shapes.at(column).isEmpty() && typeShape(lostType) == shapes.at(column)))
             at = i;
-        else if (!stems.contains(stem))
+        else if (std::none_of(stems.cbegin(), stems.cend(),
+                              [&](const QString& other) { return spellsAlike(stem, other); }) &&
+                 !(lost && held >= 0))
             return -1;
     }
     if (at < 0)

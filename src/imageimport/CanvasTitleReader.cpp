@@ -70,6 +70,11 @@ constexpr double kFits = 0.94;
 // letters, which names seldom break, decides for the engine's word.
 constexpr double kDigitTie = 0.001;
 
+// Below this zoom a 1, an i, an l and an L differ by a pixel's shade (so do a 0 and an o).
+constexpr double kShapesTell = 0.75;
+
+QString lookAlikesOf(QChar c);
+
 bool hasDigitBetweenLetters(const QString& text)
 {
     for (qsizetype i = 1; i + 1 < text.size(); ++i) {
@@ -886,61 +891,112 @@ QList<QPair<qsizetype, QString>> titleWords(const QString& text)
 }
 
 // A title's word misread in one cell (at half size a cell is three pixels wide: o and e, n and m, O and G
-// differ by a pixel's shade) takes the spelling of the same word in at least two other titles of the
-// picture (store beside store_group and store_website), where the title so spelt fits its band within
-// this of the reading: the shade of one cell in a line of several.
+// differ by a pixel's shade) takes the spelling of the same word in other titles of the picture (store
+// beside store_group and store_website), where the title so spelt fits its band within a tie of the
+// reading; of several such spellings (Phote beside Phone and Photo), the one it fits best. Spelt in two
+// titles or more, the tie is the shade of one cell in a line of several.
 constexpr double kSharedWordTie = 0.01;
+// Spelt in one other title only, a tie a tenth as wide, that of a digit between letters: a letter that
+// the band's pixels leave in doubt costs a title a few ten-thousandths of its fit (ProductProductPhote
+// spelt Photo, 0.00014), one they draw plainly otherwise a thousandth and more (ProductPhoto spelt Phote,
+// 0.0016; a word one cell from another title's by right, more still).
+constexpr double kOneTitleTie = 0.001;
 // Words shorter than this differ in one letter too often by right (id, no).
 constexpr int kLeastSharedWord = 4;
+
+bool oneCellApart(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    int differ = 0;
+    for (qsizetype k = 0; k < a.size(); ++k)
+        differ += a.at(k) != b.at(k) ? 1 : 0;
+    return differ == 1;
+}
 
 void mendTitleWordsFromOthers(QList<CanvasTitleReading>& readings, const std::vector<Band>& prepared,
                               const std::vector<int>& indices, TemplateSet& set, const QStringList& given)
 {
-    // In how many titles each word stands, as read or as the engine gave it.
+    // The words each title holds: as read, and as the engine gave it where the engine's text is the one
+    // taken. The engine misreads a letter alike in many titles (Preduction), where the reading, which
+    // replaces it, is right: its words there are no spelling of the picture.
+    QList<QSet<QString>> wordsOf(readings.size());
     QHash<QString, int> titlesWith;
     for (int i = 0; i < readings.size(); ++i) {
-        QSet<QString> own;
+        QSet<QString>& own = wordsOf[i];
         for (const auto& word : titleWords(readings.at(i).text))
             own.insert(word.second);
-        for (const auto& word : titleWords(given.value(i)))
-            own.insert(word.second);
+        if (!canvasReadingWins(readings.at(i))) {
+            for (const auto& word : titleWords(given.value(i)))
+                own.insert(word.second);
+        }
         for (const QString& word : std::as_const(own))
             ++titlesWith[word];
     }
-    const auto oneApart = [](const QString& a, const QString& b) {
-        if (a.size() != b.size())
-            return false;
-        int differ = 0;
-        for (qsizetype k = 0; k < a.size(); ++k)
-            differ += a.at(k) != b.at(k) ? 1 : 0;
-        return differ == 1;
+    // A word one cell from another, each in one title only, may be misread in either: the title that the
+    // other's spelling costs less is the one mended. What a title's text costs spelt another way, as read
+    // before any mend.
+    const QList<CanvasTitleReading> asRead = readings;
+    std::vector<int> bandOf(size_t(readings.size()), -1);
+    for (size_t p = 0; p < prepared.size(); ++p)
+        bandOf[size_t(indices[p])] = int(p);
+    const auto costOfSpelling = [&](int title, const QString& word, const QString& as) {
+        const int p = title < 0 ? -1 : bandOf[size_t(title)];
+        if (p < 0)
+            return 1.0;
+        const CanvasTitleReading& other = asRead.at(title);
+        for (const bool read : {true, false}) {
+            const QString source = read ? other.text : given.value(title).trimmed();
+            const double was = read ? other.score : other.givenScore;
+            for (const auto& w : titleWords(source)) {
+                if (w.second != word)
+                    continue;
+                QString spelt = source;
+                spelt.replace(w.first, w.second.size(), as);
+                return was - givenTextScore(prepared[size_t(p)], set, spelt);
+            }
+        }
+        return 1.0;
     };
     for (size_t p = 0; p < prepared.size(); ++p) {
         CanvasTitleReading& reading = readings[indices[p]];
         if (reading.score < kFits)
             continue;
+        const QSet<QString>& own = wordsOf.at(indices[p]);
         QString text = reading.text;
+        double score = reading.score;
         for (const auto& word : titleWords(reading.text)) {
             if (word.second.size() < kLeastSharedWord || titlesWith.value(word.second) > 1)
                 continue;
-            QString shared;
+            QString chosen;
+            double best = -2;
             for (auto it = titlesWith.cbegin(); it != titlesWith.cend(); ++it) {
-                if (it.value() < 2 || !oneApart(it.key(), word.second))
+                const int others = it.value() - (own.contains(it.key()) ? 1 : 0);
+                if (others < 1 || !oneCellApart(it.key(), word.second))
                     continue;
-                // Two spellings a cell apart: the shapes decide, not the others.
-                if (!shared.isEmpty()) {
-                    shared.clear();
-                    break;
+                QString spelt = text;
+                spelt.replace(word.first, word.second.size(), it.key());
+                const double s = givenTextScore(prepared[p], set, spelt);
+                const double tie = others > 1 ? kSharedWordTie : kOneTitleTie;
+                if (s < score - tie || s <= best)
+                    continue;
+                if (others == 1) {
+                    int holder = -1;
+                    for (int t = 0; t < wordsOf.size() && holder < 0; ++t)
+                        holder = t != indices[p] && wordsOf.at(t).contains(it.key()) ? t : -1;
+                    const double back = costOfSpelling(holder, it.key(), word.second);
+                    if (back <= score - s)
+                        continue;
                 }
-                shared = it.key();
+                best = s;
+                chosen = spelt;
             }
-            if (!shared.isEmpty())
-                text.replace(word.first, word.second.size(), shared);
+            if (!chosen.isEmpty()) {
+                text = chosen;
+                score = best;
+            }
         }
         if (text == reading.text)
-            continue;
-        const double score = givenTextScore(prepared[p], set, text);
-        if (score < reading.score - kSharedWordTie)
             continue;
         // The engine's text, where it fits no better than the reading mended (it holds the same misread
         // word), gives way to the other titles' spelling too.
@@ -948,6 +1004,101 @@ void mendTitleWordsFromOthers(QList<CanvasTitleReading>& readings, const std::ve
             reading.givenScore = -1;
         reading.text = text;
         reading.score = score;
+    }
+}
+
+// A picture's titles follow one way of naming: where no other title holds a capital (store_group,
+// fare_rate), a capital read after a small letter (bookLng) is a small letter that the shapes leave in
+// doubt at half size (an i and an L differ by a dot and a foot a pixel wide). It takes the small
+// look-alike with which the title fits best, where it then fits within this of the reading: the shade of
+// one cell in a line of several (bookLng spelt booking, 0.00005; spelt booklng, 0.017).
+constexpr double kCaseTie = 0.01;
+
+void smallLettersWhereNoCapitals(QList<CanvasTitleReading>& readings, const std::vector<Band>& prepared,
+                                 const std::vector<int>& indices, TemplateSet& set)
+{
+    const auto hasCapital = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isUpper(); });
+    };
+    // Capitals a stem wide (I, L), which a small i, l or j looks like at half size.
+    const auto inDoubt = [](QChar c) { return c == QLatin1Char('I') || c == QLatin1Char('L'); };
+    // A capital in no such doubt: at a word's start, or one no small letter looks like.
+    const auto namesWithCapitals = [&](const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isUpper() && (i == 0 || !text.at(i - 1).isLower() || !inDoubt(c)))
+                return true;
+        }
+        return false;
+    };
+    if (std::any_of(readings.cbegin(), readings.cend(), [&](const CanvasTitleReading& reading) {
+            return reading.score >= kFits && namesWithCapitals(reading.text);
+        }))
+        return;
+    for (size_t p = 0; p < prepared.size(); ++p) {
+        CanvasTitleReading& reading = readings[indices[p]];
+        if (reading.score < kFits || !hasCapital(reading.text))
+            continue;
+        QString text = reading.text;
+        double score = reading.score;
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            if (!inDoubt(text.at(i)) || !text.at(i - 1).isLower())
+                continue;
+            QString best;
+            double bestScore = -2;
+            for (const QChar c : lookAlikesOf(text.at(i))) {
+                if (!c.isLower())
+                    continue;
+                QString spelt = text;
+                spelt[i] = c;
+                const double s = givenTextScore(prepared[p], set, spelt);
+                if (s > bestScore) {
+                    bestScore = s;
+                    best = spelt;
+                }
+            }
+            if (!best.isEmpty() && bestScore >= score - kCaseTie) {
+                text = best;
+                score = bestScore;
+            }
+        }
+        if (text == reading.text || hasCapital(text))
+            continue;
+        reading.text = text;
+        reading.score = score;
+    }
+}
+
+// A digit read between two letters of a title's word where the shapes cannot tell it from a letter
+// (below kShapesTell: a 1 and an i, a 0 and an o, differ by a pixel's shade in one cell, which moves a
+// title's fit in the fourth decimal) is taken for the letter that fits best, where the title then fits
+// within this of the reading: names seldom break a run of letters with a digit (md5sum).
+void lettersForDigits(const Band& band, TemplateSet& set, const Placement& place, std::vector<int>* glyphs,
+                      double* score)
+{
+    const QString& chars = titleCharacters();
+    const auto letterAt = [&](size_t i) { return (*glyphs)[i] >= 0 && chars.at((*glyphs)[i]).isLetter(); };
+    for (size_t i = 1; i + 1 < glyphs->size(); ++i) {
+        if ((*glyphs)[i] < 0 || !chars.at((*glyphs)[i]).isDigit() || !letterAt(i - 1) || !letterAt(i + 1))
+            continue;
+        int chosen = -1;
+        double best = -2;
+        for (const QChar c : lookAlikesOf(chars.at((*glyphs)[i]))) {
+            const int g = int(chars.indexOf(c));
+            if (g < 0 || !c.isLetter())
+                continue;
+            std::vector<int> other = *glyphs;
+            other[i] = g;
+            const double s = lineScore(band, set, place, other);
+            if (s > best) {
+                best = s;
+                chosen = g;
+            }
+        }
+        if (chosen >= 0 && best >= *score - kDigitTie) {
+            (*glyphs)[i] = chosen;
+            *score = best;
+        }
     }
 }
 
@@ -1066,13 +1217,17 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     }
     TemplateSet set(bestZoom, kPhases);
     for (size_t i = 0; i < prepared.size(); ++i) {
-        const BandReading read = readBand(prepared[i], set, true);
+        BandReading read = readBand(prepared[i], set, true);
+        if (bestZoom < kShapesTell)
+            lettersForDigits(prepared[i], set, read.placement, &read.line.glyphs, &read.line.score);
         CanvasTitleReading& reading = readings[indices[i]];
         reading.text = textOf(read.line.glyphs);
         reading.score = reading.text.isEmpty() ? 0 : read.line.score;
         if (indices[i] < given.size() && !given.at(indices[i]).trimmed().isEmpty())
             reading.givenScore = givenTextScore(prepared[i], set, given.at(indices[i]).trimmed());
     }
+    if (bestZoom < kShapesTell)
+        smallLettersWhereNoCapitals(readings, prepared, indices, set);
     mendTitleWordsFromOthers(readings, prepared, indices, set, given);
     return readings;
 }
@@ -1121,10 +1276,8 @@ constexpr double kWordFits = 0.93;
 constexpr double kWordGain = 0.01;
 // A digit read between two letters of a word (quantity0rdered, address1ine) breaks the word's run of
 // letters, which names seldom do (md5sum); a letter there needs only to fit the shapes better, by any
-// margin: in a long word the one cell's shade is a few thousandths of the whole.
-// Below this zoom a 1, an i, an l and an L differ by a pixel's shade: there a letter for a digit between
-// letters needs the usual margin too.
-constexpr double kShapesTell = 0.75;
+// margin: in a long word the one cell's shade is a few thousandths of the whole. Below kShapesTell a
+// letter for a digit between letters needs the usual margin too.
 
 bool digitBetweenLetters(const QString& read, qsizetype i, QChar replacement)
 {
@@ -1355,6 +1508,97 @@ QList<OcrWord> loneGlyphs(const QImage& grey, const std::vector<std::unique_ptr<
     return found;
 }
 
+// A word of a row misread in one cell where the shapes leave letters in doubt (below kShapesTell: at half
+// size an o and an a, an m and an s, a u and an e differ by a pixel's shade) takes the spelling of that
+// word in at least two other words of the picture's rows (shage_dist beside shape_id and shape_pt_lat;
+// rowte_id beside route_id), where the row's word then fits the canvas font better than as read. The
+// engine misreads a word alike in several rows now and then (nase for name): a spelling of the picture is
+// taken only where the shapes favour it, and a word read right keeps its better fit.
+void mendRowWordsFromOthers(const QImage& grey, const std::vector<std::unique_ptr<TemplateSet>>& sets,
+                            QList<OcrWord>& words)
+{
+    // In how many of the picture's words each word stands, as parts of names (stop in stop_id).
+    QList<QSet<QString>> partsOf;
+    QHash<QString, int> wordsWith;
+    for (const OcrWord& word : std::as_const(words)) {
+        QSet<QString> parts;
+        for (const auto& part : titleWords(word.text))
+            parts.insert(part.second);
+        for (const QString& part : std::as_const(parts))
+            ++wordsWith[part];
+        partsOf.append(parts);
+    }
+    // The spellings of the picture one cell from a part of word w, each held by two other words at least
+    // (a change of case alone is no misreading of the shapes).
+    const auto spellingsOf = [&](int w, const QString& part) {
+        QStringList found;
+        for (auto it = wordsWith.cbegin(); it != wordsWith.cend(); ++it) {
+            const int others = it.value() - (partsOf.at(w).contains(it.key()) ? 1 : 0);
+            if (others >= 2 && oneCellApart(it.key(), part) &&
+                it.key().compare(part, Qt::CaseInsensitive) != 0)
+                found.append(it.key());
+        }
+        return found;
+    };
+    // The fit of a text in one style at its best place; -2 where it holds a character the set lacks.
+    const auto fitOf = [](const Band& band, TemplateSet& set, const QString& text) {
+        std::vector<int> glyphs;
+        if (!glyphsOf(text, &glyphs) || std::find(glyphs.cbegin(), glyphs.cend(), -1) != glyphs.cend())
+            return -2.0;
+        Placement p;
+        return bestPlacement(band, set, glyphs, &p);
+    };
+    for (int w = 0; w < words.size(); ++w) {
+        OcrWord& word = words[w];
+        // The parts that stand in this word alone, with the spellings each may take: only these words
+        // are fitted.
+        QList<std::pair<QPair<qsizetype, QString>, QStringList>> mendable;
+        for (const auto& part : titleWords(word.text)) {
+            if (part.second.size() < kLeastSharedWord || wordsWith.value(part.second) > 1)
+                continue;
+            const QStringList spellings = spellingsOf(w, part.second);
+            if (!spellings.isEmpty())
+                mendable.append({part, spellings});
+        }
+        Band band;
+        if (mendable.isEmpty() || !prepareWordBand(grey, word.rect, &band) ||
+            cellsOver(band, *sets.front()) != int(word.text.size()))
+            continue;
+        // The style the word is drawn in: the one its reading fits best.
+        QString text = word.text;
+        double score = -2;
+        TemplateSet* style = nullptr;
+        for (const std::unique_ptr<TemplateSet>& set : sets) {
+            const double s = fitOf(band, *set, text);
+            if (s > score) {
+                score = s;
+                style = set.get();
+            }
+        }
+        if (score < kWordFits)
+            continue;
+        for (const auto& entry : std::as_const(mendable)) {
+            const QPair<qsizetype, QString>& part = entry.first;
+            QString chosen;
+            double best = score;
+            for (const QString& spelling : entry.second) {
+                QString spelt = text;
+                spelt.replace(part.first, part.second.size(), spelling);
+                const double s = fitOf(band, *style, spelt);
+                if (s > best) {
+                    best = s;
+                    chosen = spelt;
+                }
+            }
+            if (!chosen.isEmpty()) {
+                text = chosen;
+                score = best;
+            }
+        }
+        word.text = text;
+    }
+}
+
 } // namespace
 
 QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>& words)
@@ -1533,5 +1777,7 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
     }
     if (bestZoom >= kShapesTell)
         mended.append(loneGlyphs(grey, sets, mended));
+    else
+        mendRowWordsFromOthers(grey, sets, mended);
     return mended;
 }

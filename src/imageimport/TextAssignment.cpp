@@ -373,8 +373,11 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
         for (const QRectF& r : std::as_const(rowAreas)) {
             const QRectF zone(r.x() - 1, r.y() - 0.8, r.width() + 2, r.height() + 1.6);
             QList<OcrWord> rowWords;
+            // A word belongs to one row: a row area that a tall word (a key's name read with its
+            // underline, in a view zoomed out) stretches over the next row's words would read that row
+            // twice, and every row after it one place down.
             for (int w = 0; w < bodyWords.size(); ++w) {
-                if (containsPoint(zone, centreOf(bodyWords.at(w).rect))) {
+                if (!used.at(w) && containsPoint(zone, centreOf(bodyWords.at(w).rect))) {
                     rowWords.append(bodyWords.at(w));
                     used[w] = true;
                 }

@@ -663,6 +663,29 @@ private slots:
             << QStringList{"islandIn: Island, Lake, River", "Lake: Name, River, Area",
                            "River: Name, River, Lake", "Island: Name, Area"}
             << QStringList{"Island", "Lake", "River"};
+        // In a view zoomed out the engine loses a key's name, bold and underlined, and reads the row as its
+        // type alone (a row "VARCHAR2(4)"); the box's one row of that type is the key's row.
+        QTest::newRow("a key row read as its type")
+            << QStringList{"geo_Lake: Lake=VARCHAR2(50), Ceuntry=VARCHARD(4), Province=VARCHAR2(50)",
+                           "Province: Name=VARCHAR2(50), WARCHAR2(4), Area=NUMBER",
+                           "Country: Name=VARCHAR2(50), Code=VARCHAR2(4), Capital=VARCHAR2(50)",
+                           "Lake: Name=VARCHAR2(50), Area=NUMBER"}
+            << QStringList{"Province", "Lake"};
+        QTest::newRow("a key row read as its type, the type shared")
+            << QStringList{"Airport: IATACode=VARCHAR2(3), Country=VARCHAR2(4), City=VARCHAR2(50), "
+                           "Province=VARCHAR2(50)",
+                           "City: VARCHAR2(50), Country=VARCHAR2(4), VARCHAR2(50), Population=NUMBER",
+                           "Province: Name=VARCHAR2(50), Country=VARCHAR2(4), Area=NUMBER",
+                           "Country: Name=VARCHAR2(50), Code=VARCHAR2(4)"}
+            << QStringList{"City"};
+        // A name the engine misread by a letter ("Cowntry") still holds the key's row.
+        QTest::newRow("a key row misread by a letter")
+            << QStringList{"Airport: IATACode=VARCHAR2(3), Cowntry=VARCHAR(4), City=VARCHAR2(50), "
+                           "Province=VARCHAR2(50)",
+                           "City: Name=VARCHAR2(50), Country=VARCHAR2(4), Province=VARCHAR2(50)",
+                           "Province: Name=VARCHAR2(50), Country=VARCHAR2(4), Area=NUMBER",
+                           "Country: Name=VARCHAR2(50), Code=VARCHAR2(4)"}
+            << QStringList{"City"};
     }
     void columnOfAKeyTaken()
     {
@@ -673,8 +696,12 @@ private slots:
         for (const QString& text : std::as_const(boxes)) {
             RecognizedBox box;
             box.title = text.section(QLatin1Char(':'), 0, 0);
-            for (const QString& column : text.section(QLatin1Char(':'), 1).split(QLatin1Char(',')))
-                box.attributes.append({column.trimmed(), QStringLiteral("varchar(50)")});
+            // "name=type", or a name alone of type varchar(50).
+            for (const QString& column : text.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
+                const QString type = column.section(QLatin1Char('='), 1).trimmed();
+                box.attributes.append({column.section(QLatin1Char('='), 0, 0).trimmed(),
+                                       type.isEmpty() ? QStringLiteral("varchar(50)") : type});
+            }
             line.append(int(recognized.size()));
             recognized.append(box);
         }

@@ -183,33 +183,89 @@ private slots:
 
     // A title's word whose one cell the shapes leave in doubt (an o between o and e) takes the spelling of
     // that word in two other titles of the picture; the engine's text, which holds the same misreading,
-    // gives way. With the word in one other title only, the shapes decide.
+    // gives way. With the word in one other title only, only where the shapes leave the cell in doubt to
+    // within a pixel's shade, and that title is not the one mended. The engine's misreading of the same
+    // word in another title, whose reading replaces it there, is no spelling of the picture. `share` is the
+    // true title's part of the first title's ink, the misreading's the rest; `engine` what the engine read
+    // of the other titles (empty: as drawn).
     void sharedWordsSpelledAlike_data()
     {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("misread");
+        QTest::addColumn<double>("share");
         QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("engine");
         QTest::addColumn<QString>("expected");
         QTest::newRow("in two other titles")
-            << QStringList{QStringLiteral("store_group"), QStringLiteral("store_website")}
+            << QStringLiteral("store") << QStringLiteral("stere") << 0.42
+            << QStringList{QStringLiteral("store_group"), QStringLiteral("store_website")} << QStringList()
             << QStringLiteral("store");
         QTest::newRow("in one other title")
-            << QStringList{QStringLiteral("store_group"), QStringLiteral("sales_invoice")}
+            << QStringLiteral("store") << QStringLiteral("stere") << 0.42
+            << QStringList{QStringLiteral("store_group"), QStringLiteral("sales_invoice")} << QStringList()
             << QStringLiteral("stere");
+        QTest::newRow("in one other title, the shapes in doubt")
+            << QStringLiteral("ProductPhoto") << QStringLiteral("ProductPhote") << 0.48
+            << QStringList{QStringLiteral("Production.ProductPhoto"), QStringLiteral("Sales")}
+            << QStringList() << QStringLiteral("ProductPhoto");
+        QTest::newRow("misread alike by the engine in another title")
+            << QStringLiteral("store") << QStringLiteral("stere") << 0.42
+            << QStringList{QStringLiteral("store_group"), QStringLiteral("store_website")}
+            << QStringList{QStringLiteral("stere_group"), QStringLiteral("store_website")}
+            << QStringLiteral("store");
     }
     void sharedWordsSpelledAlike()
     {
+        QFETCH(QString, title);
+        QFETCH(QString, misread);
+        QFETCH(double, share);
         QFETCH(QStringList, others);
+        QFETCH(QStringList, engine);
         QFETCH(QString, expected);
         QList<QRectF> bands;
-        const QStringList titles = QStringList{QStringLiteral("store")} + others;
-        const QImage picture = drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215,
-                                            &bands, QStringLiteral("stere"), 0.42);
-        QStringList given = titles;
-        given[0] = QStringLiteral("stere");
+        const QStringList titles = QStringList{title} + others;
+        const QImage picture =
+            drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215, &bands, misread, share);
+        QStringList given = QStringList{misread} + (engine.isEmpty() ? others : engine);
         const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, given);
         const QString read = canvasReadingWins(readings.first()) ? readings.first().text : given.first();
         QCOMPARE(read, expected);
         for (int i = 1; i < titles.size(); ++i)
             QCOMPARE(readings.at(i).text, titles.at(i));
+    }
+
+    // At half size a 1 and an i differ by a pixel's shade: a digit read between two letters of a title's
+    // word is the letter (names seldom break a run of letters), where the title fits as well with it.
+    void lettersForDigitsBetweenLetters()
+    {
+        QList<QRectF> bands;
+        const QStringList titles = {QStringLiteral("ProductIllustration"), QStringLiteral("ProductModel"),
+                                    QStringLiteral("Sales")};
+        const QImage picture = drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215,
+                                            &bands, QStringLiteral("ProductIllustrat1on"), 0.5);
+        const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands);
+        for (int i = 0; i < titles.size(); ++i)
+            QCOMPARE(readings.at(i).text, titles.at(i));
+    }
+
+    // A picture whose titles are all in small letters: a capital L read in one of them after a small letter
+    // (bookLng) is the small i that half size draws a pixel's shade from it. The fixture is a dark theme's
+    // screenshot at half size, in grey.
+    void smallLettersWhereTitlesHaveNoCapitals()
+    {
+        const QImage picture(QFINDTESTDATA("imageimport/fixtures/lower_case_titles_half_size.png"));
+        QVERIFY(!picture.isNull());
+        setOcrWordSourceForTesting([](const QImage&) { return QList<OcrWord>(); });
+        RecognitionResult result;
+        const bool found = analyzeRasterImage(picture, result);
+        setOcrWordSourceForTesting({});
+        QVERIFY(found);
+        QStringList titles;
+        for (const RecognizedBox& box : std::as_const(result.boxes))
+            titles.append(box.title);
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"airline", "airport", "app_user", "booking", "currency", "fare_rate",
+                                      "flight", "follow", "message", "route"}));
     }
 
     // The scale is found once for all bands of a picture; a band without ink or without a rectangle reads

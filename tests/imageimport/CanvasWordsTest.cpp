@@ -227,6 +227,39 @@ private slots:
         }
     }
 
+    // In a view zoomed out to half, where an o and an a, a p and a g differ by a pixel's shade, a word of a
+    // row misread in one cell takes its spelling in two other rows of the picture where it then fits the
+    // font better; a word spelt so in one other row only, or read right, stays.
+    void rowWordsSpeltAsInOtherRows_data()
+    {
+        QTest::addColumn<QStringList>("drawn");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("spelt in two other rows")
+            << QStringList{"shape_id", "shape_pt_lat", "shape_dist", "trip_headsign", "service_id"}
+            << QStringList{"shape_id", "shape_pt_lat", "shage_dist", "trip_headsign", "service_id"}
+            << QStringList{"shape_id", "shape_pt_lat", "shape_dist", "trip_headsign", "service_id"};
+        QTest::newRow("spelt in one other row")
+            << QStringList{"shape_id", "route_id", "shape_dist", "trip_headsign", "service_id"}
+            << QStringList{"shape_id", "route_id", "shage_dist", "trip_headsign", "service_id"}
+            << QStringList{"shape_id", "route_id", "shage_dist", "trip_headsign", "service_id"};
+        QTest::newRow("read right")
+            << QStringList{"data_id", "date_from", "date_until", "trip_headsign", "service_id"}
+            << QStringList{"data_id", "date_from", "date_until", "trip_headsign", "service_id"}
+            << QStringList{"data_id", "date_from", "date_until", "trip_headsign", "service_id"};
+    }
+    void rowWordsSpeltAsInOtherRows()
+    {
+        QFETCH(QStringList, drawn);
+        QFETCH(QStringList, read);
+        QFETCH(QStringList, expected);
+        QFont half = entityRowFont(false, false);
+        half.setPointSizeF(half.pointSizeF() * 0.5);
+        QList<OcrWord> words;
+        const QImage picture = drawnRows(drawn, read, half, &words);
+        QCOMPARE(textsOf(mendWordsInCanvasFont(picture, words)), expected);
+    }
+
     // A picture in another font fits the canvas's fonts poorly: every word stays as the engine read it.
     void keepsWordsOfAnotherFont()
     {

@@ -225,6 +225,19 @@ private slots:
                               word(130, 40, 60, 10, QStringLiteral("VARCHAR")),
                               word(176, 58, 12, 8, QStringLiteral("pe"))}
             << QStringList{QStringLiteral("store_id/TINYINT"), QStringLiteral("email/VARCHAR")};
+        // In a view zoomed out the engine reads a key's name with its underline as a word taller than the
+        // row, which stretches the row's area over the next row: that row is still read once.
+        QTest::newRow("a tall word reaching into the next row")
+            << QList<OcrWord>{word(10, 20, 44, 8, QStringLiteral("domain")),
+                              word(56, 20, 12, 14.3, QStringLiteral("id")),
+                              word(130, 20, 51, 8, QStringLiteral("varchar(20)")),
+                              word(10, 31.5, 52, 7, QStringLiteral("domain_name")),
+                              word(130, 31.5, 51, 7, QStringLiteral("varchar(255)")),
+                              word(10, 43, 65, 7, QStringLiteral("domain_concept_id")),
+                              word(150, 43, 35, 7, QStringLiteral("integer"))}
+            << QStringList{QStringLiteral("domain_id/varchar(20)"),
+                           QStringLiteral("domain_name/varchar(255)"),
+                           QStringLiteral("domain_concept_id/integer")};
         QTest::newRow("two rows in reading order")
             << QList<OcrWord> {word(10, 60, 40, 10, QStringLiteral("total")), word(10, 40, 40, 10, QStringLiteral("id"))}
             << QStringList {QStringLiteral("id/uuid"), QStringLiteral("total/undefined")};
