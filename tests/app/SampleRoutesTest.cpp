@@ -268,6 +268,8 @@ private slots:
             QStringLiteral("motor-racing-results.mmd"), QStringLiteral("transit-feed.mmd"),
             QStringLiteral("online-shop.mmd"), QStringLiteral("manufacturing-company.mmd"),
             QStringLiteral("wholesale-importers.mmd"), QStringLiteral("general-ledger.mmd"),
+            QStringLiteral("wiki-engine.mmd"), QStringLiteral("music-metadata.mmd"),
+            QStringLiteral("map-database.mmd"),
             // Since an end segment's far part steps off another pair's line where it cannot turn sooner.
             QStringLiteral("hospital-verbs.mmd")};
         const QStringList clean{
@@ -282,7 +284,9 @@ private slots:
             QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
             QStringLiteral("motor-racing-results.mmd"),
             // Clean since a line on top of another after a load slides a slot the file does not place.
-            QStringLiteral("qa-site-dump.mmd")};
+            QStringLiteral("qa-site-dump.mmd"),
+            // Clean at every step when first read, never tuned on.
+            QStringLiteral("airline-bookings.mmd")};
         const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
