@@ -649,16 +649,45 @@ private:
     RoutingSession& m_session;
 };
 
+// The boxes keyed as the passes know them.
+QList<ObstacleSnapshot::Box> keyedBoxes(const RouteBoxes& boxes)
+{
+    QList<ObstacleSnapshot::Box> keyed;
+    for (int i = 0; i < int(boxes.rects.size()); ++i)
+        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
+    return keyed;
+}
+
+// The lanes of every line, laid on the first call only.
+class LanesWhenNeeded {
+public:
+    LanesWhenNeeded(const QList<EdgeRoute>& edges, RoutingSession& session)
+        : m_edges(edges), m_session(session)
+    {
+    }
+    OrthogonalRouteSearch::TakenLanes& operator()()
+    {
+        if (!m_laid) {
+            m_laid.emplace(m_session);
+            for (const EdgeRoute& other : m_edges)
+                m_laid->lanes().set(&other, other.points);
+        }
+        return m_laid->lanes();
+    }
+
+private:
+    const QList<EdgeRoute>& m_edges;
+    RoutingSession& m_session;
+    std::optional<RoutingSession::LaidLanes> m_laid;
+};
+
 } // namespace
 
 void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
                     const QList<int>& spreadOrder, RoutingSession& session,
                     const std::function<void()>& serve)
 {
-    QList<ObstacleSnapshot::Box> keyed;
-    for (int i = 0; i < int(boxes.rects.size()); ++i)
-        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
-    const ObstacleSnapshot snapshot(keyed);
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
@@ -724,24 +753,13 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 {
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    QList<ObstacleSnapshot::Box> keyed;
-    for (int i = 0; i < int(boxes.rects.size()); ++i)
-        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
-    const ObstacleSnapshot snapshot(keyed);
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     // The lanes of every line. A mended route keeps off them all, the lanes of lines between its own two
     // boxes too: it shares none.
     // Laid when first needed: without slides, only when a route needs mending.
-    std::optional<RoutingSession::LaidLanes> laidLanes;
-    auto laid = [&]() -> OrthogonalRouteSearch::TakenLanes& {
-        if (!laidLanes) {
-            laidLanes.emplace(session);
-            for (const EdgeRoute& other : std::as_const(edges))
-                laidLanes->lanes().set(&other, other.points);
-        }
-        return laidLanes->lanes();
-    };
+    LanesWhenNeeded laid(edges, session);
     // Each slide is one search over every place of its two slots; the slides together expand at most
     // kSlideStatesPerLine states per line on average, so that however crowded a large diagram, they add a
     // bounded share to its layout.
@@ -777,23 +795,12 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         return;
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    QList<ObstacleSnapshot::Box> keyed;
-    for (int i = 0; i < int(boxes.rects.size()); ++i)
-        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
-    const ObstacleSnapshot snapshot(keyed);
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.pin(pinned);
     // The lanes of every line, laid when a line first needs them: most loads have none to slide.
-    std::optional<RoutingSession::LaidLanes> laidLanes;
-    auto laid = [&]() -> OrthogonalRouteSearch::TakenLanes& {
-        if (!laidLanes) {
-            laidLanes.emplace(session);
-            for (const EdgeRoute& other : std::as_const(edges))
-                laidLanes->lanes().set(&other, other.points);
-        }
-        return laidLanes->lanes();
-    };
+    LanesWhenNeeded laid(edges, session);
     const long long budget = kSlideStatesPerLine * edges.size();
     long long states = 0;
     for (EdgeRoute& e : edges) {

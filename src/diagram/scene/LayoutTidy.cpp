@@ -24,6 +24,27 @@ bool hasBothEnds(const EdgeItem* edge)
     return edge && edge->fromEntity() && edge->toEntity();
 }
 
+// The scene of the first edge that has one.
+QGraphicsScene* sceneOf(const QList<EdgeItem*>& edges)
+{
+    for (EdgeItem* edge : edges) {
+        if (edge && edge->scene())
+            return edge->scene();
+    }
+    return nullptr;
+}
+
+// Every entity of the scene: a box the routes keep off, topmost first as the snapshot lists them.
+QList<EntityItem*> boxesTopmostFirst(QGraphicsScene* scene)
+{
+    QList<EntityItem*> boxes;
+    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
+        if (item->type() == EntityItem::Type)
+            boxes.append(static_cast<EntityItem*>(item));
+    }
+    return boxes;
+}
+
 // Entities, their slots and edges as plain lines for the routing room, and the sides, slots and routes
 // back. The edges given come first, as lines to route; the other edges whose slots the entities hold
 // follow, kept as they are.
@@ -211,16 +232,10 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
 
 QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
 {
-    QGraphicsScene* scene = nullptr;
-    for (int i = 0; i < edges.size() && !scene; ++i)
-        scene = edges[i] ? edges[i]->scene() : nullptr;
+    QGraphicsScene* const scene = sceneOf(edges);
     if (!scene)
         return {};
-    QList<EntityItem*> boxes;
-    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
-        if (item->type() == EntityItem::Type)
-            boxes.append(static_cast<EntityItem*>(item));
-    }
+    const QList<EntityItem*> boxes = boxesTopmostFirst(scene);
     QList<EdgeItem*> routed;
     QList<int> position;
     for (int i = 0; i < edges.size(); ++i) {
@@ -254,16 +269,10 @@ QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
 
 void slideLoadedSlots(const QList<EdgeItem*>& edges, const QSet<const SlotItem*>& kept)
 {
-    QGraphicsScene* scene = nullptr;
-    for (int i = 0; i < edges.size() && !scene; ++i)
-        scene = edges[i] ? edges[i]->scene() : nullptr;
+    QGraphicsScene* const scene = sceneOf(edges);
     if (!scene || !SceneRoutingSession::of(scene).searchActive())
         return;
-    QList<EntityItem*> boxes;
-    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
-        if (item->type() == EntityItem::Type)
-            boxes.append(static_cast<EntityItem*>(item));
-    }
+    const QList<EntityItem*> boxes = boxesTopmostFirst(scene);
     QList<EdgeItem*> routed;
     for (EdgeItem* edge : edges) {
         if (hasBothEnds(edge) && edge->scene() == scene && edge->fromEntity() != edge->toEntity() &&
@@ -299,12 +308,7 @@ void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
     QGraphicsScene* const scene = edges.isEmpty() ? nullptr : edges.first()->scene();
     if (!scene)
         return;
-    // Every entity of the scene is a box the routes keep off, topmost first as the snapshot lists them.
-    QList<EntityItem*> boxes;
-    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
-        if (item->type() == EntityItem::Type)
-            boxes.append(static_cast<EntityItem*>(item));
-    }
+    const QList<EntityItem*> boxes = boxesTopmostFirst(scene);
     QList<EdgeItem*> routed;
     for (EdgeItem* edge : edges) {
         if (hasBothEnds(edge))
