@@ -1144,15 +1144,18 @@ constexpr int kSpelled = 1000;
 
 // Whether a table's stem stands in a column's name as words of it: from the start of one of its words
 // ("Order" in "BackorderOrderID", "customer" in "cs_bill_customer_sk", "PART" in "PS_PARTKEY") to the end
-// of a word, with a plural's "s", or to a key's ending. Inside a word it is part of another word, no
-// name: "Border", "ReorderLevel" and "OrderedOuters" name no Orders table.
+// of the name, with a plural's "s", or to a key's ending. Inside a word it is part of another word, no
+// name: "Border", "ReorderLevel" and "OrderedOuters" name no Orders table. Words after it that are no key's
+// ending (or a short last word, one read amiss) make it a qualifier of what the column holds:
+// "relationship_concept_id" refers to a concept, "condition_occurrence_count" counts, and neither names the
+// table of its first words.
 bool holdsAsWords(const QString& name, const QString& table)
 {
     // The endings a key column's name takes after the table it names: an id, a key, a surrogate key, a
-    // number, a code.
-    static const QStringList keyEndings = {QStringLiteral("id"),  QStringLiteral("key"),
-                                           QStringLiteral("sk"),  QStringLiteral("no"),
-                                           QStringLiteral("num"), QStringLiteral("code")};
+    // number, a code, a reference.
+    static const QStringList keyEndings = {
+        QStringLiteral("id"),  QStringLiteral("key"),  QStringLiteral("sk"), QStringLiteral("no"),
+        QStringLiteral("num"), QStringLiteral("code"), QStringLiteral("ref")};
     QString plain;
     std::vector<bool> begins;
     std::vector<bool> ends;
@@ -1179,10 +1182,12 @@ bool holdsAsWords(const QString& name, const QString& table)
         const qsizetype last = at + table.size() - 1;
         if (!begins[size_t(at)])
             continue;
-        if (ends[size_t(last)] ||
-            (last + 1 < plain.size() && plain.at(last + 1) == QLatin1Char('s') && ends[size_t(last + 1)]))
+        const bool plural =
+            last + 1 < plain.size() && plain.at(last + 1) == QLatin1Char('s') && ends[size_t(last + 1)];
+        QStringView rest = QStringView(plain).mid(last + 1 + (plural ? 1 : 0));
+        // A last word of two letters at most is a key's ending read amiss at small sizes ("circuitIa").
+        if (rest.isEmpty() || (ends[size_t(last)] && rest.size() <= 2))
             return true;
-        const QStringView rest = QStringView(plain).mid(last + 1);
         if (std::any_of(keyEndings.cbegin(), keyEndings.cend(),
                         [&rest](const QString& ending) { return rest.startsWith(ending); }))
             return true;
@@ -1201,7 +1206,11 @@ int namingStrength(const QString& name, const QString& table)
     const QString column = matchStem(name);
     if (column.size() < kLeastStem || table.size() < kLeastStem)
         return 0;
-    if (withinOneEdit(column, table))
+    // A plural in "-ies" loses only its "s" from the stem: "SupplierCategories" is spelled by
+    // "SupplierCategoryID" with its "y".
+    const bool pluralIes = table.endsWith(QLatin1String("ie"));
+    if (withinOneEdit(column, table) ||
+        (pluralIes && withinOneEdit(column, table.chopped(2) + QLatin1Char('y'))))
         return kSpelled + int(table.size());
     return holdsAsWords(name, table) ? int(table.size()) : 0;
 }

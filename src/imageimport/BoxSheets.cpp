@@ -104,7 +104,7 @@ QList<OcrWord> wordsOnPicture(const BoxSheet& sheet, const QList<OcrWord>& words
             const QRectF rect((word.rect.x() - placed.x()) * sx + tile.source.x(),
                               (word.rect.y() - placed.y()) * sy + tile.source.y(), word.rect.width() * sx,
                               word.rect.height() * sy);
-            mapped.append(OcrWord{rect, word.text});
+            mapped.append(OcrWord{rect, word.text, word.canvasFont});
             break;
         }
     }

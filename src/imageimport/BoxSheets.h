@@ -15,13 +15,8 @@
 // The white between two tiles, in letter heights: more than any space inside a row, so that the engine
 // joins no words of two boxes.
 constexpr double kTileGapLetters = 4;
-// What the OCR layer reads without reducing it, in pixels, and the letter height in pixels that it brings
-// a picture's letters to, the one it reads best: a picture whose letters would need more pixels than the
-// budget at that height is read with its letters smaller, and is better read on sheets.
-constexpr double kOcrPixelBudget = 14.0e6;
-constexpr double kOcrBestLetters = 18.0;
 // The side of a sheet: the OCR layer reads kOcrPixelBudget pixels without reducing them, and enlarges the
-// letters of a canvas at 100 % (11 pixels) by 1.6 towards the 18 it reads best; 2200 × 2200 leaves it room.
+// letters of a canvas at 100 % (11 pixels) by 1.6 towards kOcrBestLetters; 2200 × 2200 leaves it room.
 constexpr int kSheetSide = 2200;
 // All tiles together: past this the tiles are laid reduced, so that a picture of some thousand tables
 // still reads in seconds per sheet and costs no more memory than its own grey copy.

@@ -2,6 +2,7 @@
 // search for the scale, the cells' place and their characters.
 #include "imageimport/CanvasTitleReader.h"
 
+#include "imageimport/TextRules.h"
 #include "model/EntityBoxGeometry.h"
 
 #include <QFontMetricsF>
@@ -485,6 +486,24 @@ bool prepareBand(const QImage& grey, const QRectF& rect, Band* band)
         inside.setTop(inside.top() + 1);
     for (int rows = 0; rows < 4 && inside.height() > 5 && acrossBand(inside.bottom()); ++rows)
         inside.setBottom(inside.bottom() - 1);
+    // Below the outline, the box's rounded corners reach into the band's two ends, a corner's radius far:
+    // a row whose ink lies only there holds no glyph (a title stands centred, clear of the outline). Read,
+    // the arcs were a stray mark beside the title ("Temperatures    .") or cells that put it off its place.
+    const int reach = int(std::ceil(entity_box::kCornerRadius * rect.height() / kHeaderBand));
+    const float level = band->ground + 0.35f * band->contrast;
+    const auto cornersOnly = [&](int y) {
+        bool any = false;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (float(255 - grey.constScanLine(y)[x]) < level)
+                continue;
+            if (x >= inside.left() + reach && x <= inside.right() - reach)
+                return false;
+            any = true;
+        }
+        return any;
+    };
+    for (int rows = 0; rows < reach && inside.height() > 5 && cornersOnly(inside.top()); ++rows)
+        inside.setTop(inside.top() + 1);
     band->inside = inside;
     return findBandInk(band);
 }
@@ -1248,8 +1267,8 @@ namespace {
 // The characters the engine takes for one another in our canvas font, each with the characters it may
 // stand for: a 1 among small letters is read as i or l (its flag and foot are a pixel's shade at 100 %),
 // the footed l as L and a camelCase word's L as l, a 6 as é, an 8 as s, a dotted 0 as O, a c as e, an f
-// as F or #. Characters outside the template set (é, |, !, #) are drawn as nothing when the engine's
-// reading is scored.
+// as F or #, a g as q. Characters outside the template set (é, |, !, #) are drawn as
+// nothing when the engine's reading is scored.
 QString lookAlikesOf(QChar c)
 {
     static const QString ones = QStringLiteral("1ilIjL");
@@ -1263,6 +1282,8 @@ QString lookAlikesOf(QChar c)
         return QStringLiteral("fF");
     if (c == QLatin1Char('0') || c == QLatin1Char('O') || c == QLatin1Char('o'))
         return QStringLiteral("0Oo");
+    if (c == QLatin1Char('g') || c == QLatin1Char('q'))
+        return QStringLiteral("gq");
     if (c == QLatin1Char('8') || c == QLatin1Char('s') || c == QLatin1Char('S') || c == QLatin1Char('B'))
         return QStringLiteral("8sSB");
     return QString();
@@ -1502,10 +1523,40 @@ QList<OcrWord> loneGlyphs(const QImage& grey, const std::vector<std::unique_ptr<
                 }
             }
             if (chosen >= 0 && titleCharacters().at(chosen).isLetterOrNumber())
-                found.append(OcrWord{glyph, QString(titleCharacters().at(chosen))});
+                found.append(OcrWord{glyph, QString(titleCharacters().at(chosen)), true});
         }
     }
     return found;
+}
+
+// Decides each l that could be the I of an "Id" in `word` by the shapes in `sets` (the row styles at the
+// picture's zoom): the spelling with l and the one with I are drawn in the style and at the place where
+// the one as read fits best, and the better fit is taken. False where the word's ink cannot be measured.
+bool judgeLOfId(const QImage& grey, const std::vector<std::unique_ptr<TemplateSet>>& sets, OcrWord& word)
+{
+    Band band;
+    if (!prepareWordBand(grey, word.rect, &band))
+        return false;
+    QString withI = word.text;
+    withI.replace(lOfIdPattern(), QStringLiteral("Id"));
+    std::vector<int> asRead;
+    std::vector<int> asId;
+    if (!wordGlyphs(word.text, &asRead) || !wordGlyphs(withI, &asId) || asRead.size() != asId.size() ||
+        std::find(asRead.cbegin(), asRead.cend(), -1) != asRead.cend())
+        return false;
+    double readFit = -2;
+    double idFit = -2;
+    for (const std::unique_ptr<TemplateSet>& set : sets) {
+        Placement place;
+        const double s = bestPlacement(band, *set, asRead, &place);
+        if (s > readFit) {
+            readFit = s;
+            idFit = lineScore(band, *set, place, asId);
+        }
+    }
+    if (idFit > readFit)
+        word.text = withI;
+    return true;
 }
 
 // A word of a row misread in one cell where the shapes leave letters in doubt (below kShapesTell: at half
@@ -1775,9 +1826,14 @@ QList<OcrWord> mendWordsInCanvasFont(const QImage& picture, const QList<OcrWord>
         if (whole && score >= kWordFits && better)
             word.text = textOf(chosen);
     }
-    if (bestZoom >= kShapesTell)
+    // Where shapes tell them apart, an l that could be the I of an "Id" is judged by them: the word is
+    // drawn with either in each style and the better fit taken. A word with no such l has none to judge.
+    if (bestZoom >= kShapesTell) {
+        for (OcrWord& word : mended)
+            word.canvasFont = !word.text.contains(lOfIdPattern()) || judgeLOfId(grey, sets, word);
         mended.append(loneGlyphs(grey, sets, mended));
-    else
+    } else {
         mendRowWordsFromOthers(grey, sets, mended);
+    }
     return mended;
 }

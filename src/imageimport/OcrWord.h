@@ -7,4 +7,7 @@
 struct OcrWord {
     QRectF rect;
     QString text;
+    // Read in a picture drawn in our canvas's font, whose l and I differ (a footed l, an I with bars):
+    // there the engine's l is an l, and no rule for fonts that draw the two alike applies.
+    bool canvasFont = false;
 };

@@ -23,13 +23,10 @@
 
 namespace {
 
-// The engine reads best when a glyph is about 18 pixels high: much smaller or much larger text is
-// misread ("uuid" as "UUid"). The picture is scaled to bring its typical glyph there, by at most this
-// factor up and never beyond the pixel budget that keeps a large picture within a few seconds.
-constexpr double kGlyphHeight = 18.0;
+// The picture is scaled to bring its typical glyph to kOcrBestLetters, by at most this factor up and never
+// beyond kOcrPixelBudget.
 constexpr double kMaxUpscale = 3.0;
 constexpr double kMinScale = 0.5;
-constexpr double kPixelBudget = 14.0e6;
 constexpr uchar kDark = 160;
 
 // The library parallelises with OpenMP; on a busy machine its spinning threads were seen to stall one
@@ -690,8 +687,8 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
     QImage grey = greyOverWhite(picture);
     const QImage original = grey;
     const double glyph = typicalGlyphHeight(grey);
-    double scale = glyph > 0 ? std::clamp(kGlyphHeight / glyph, kMinScale, kMaxUpscale) : kMaxUpscale;
-    scale = std::min(scale, std::sqrt(kPixelBudget / std::max(pixels, 1.0)));
+    double scale = glyph > 0 ? std::clamp(kOcrBestLetters / glyph, kMinScale, kMaxUpscale) : kMaxUpscale;
+    scale = std::min(scale, std::sqrt(kOcrPixelBudget / std::max(pixels, 1.0)));
     const QSize scaledSize(std::max(1, int(std::lround(picture.width() * scale))),
                            std::max(1, int(std::lround(picture.height() * scale))));
     if (scaledSize != grey.size())

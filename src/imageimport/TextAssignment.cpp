@@ -105,6 +105,27 @@ int typeCellStart(const QList<OcrWord>& line, const TypeColumn& column)
     return 0;
 }
 
+// Letters are no lower than this share of the words' usual height: the x-height of any font is nearly half
+// its words' height with their ascenders and descenders. A "word" lower than that is the rim of a rule (a
+// key's underline) read as letters; kept, it made a row of its own between two real ones ("orger20").
+constexpr double kLeastWordHeight = 1.0 / 3.0;
+
+// The words of a box less those far lower than its letters.
+QList<OcrWord> withoutRuleRims(const QList<OcrWord>& words)
+{
+    const double least = kLeastWordHeight * medianHeight(words, 0.0);
+    QList<OcrWord> kept;
+    for (const OcrWord& word : words) {
+        if (word.rect.height() >= least)
+            kept.append(word);
+    }
+    return kept;
+}
+
+// Words within this share of their height of a line's first word stand on that line: rows lie a whole
+// height and more apart.
+constexpr double kSameLine = 0.65;
+
 // A title may hold words ("Order Details"): where the words of the title stand a space apart (half
 // their height or more), the space stays; pieces of one word closer together are joined as in a row.
 QString joinTitleWords(QList<OcrWord> words)
@@ -320,11 +341,10 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
     const double sy = target.height() / std::max(1, pictureSize.height());
     QList<OcrWord> mapped;
     mapped.reserve(words.size());
-    for (const OcrWord& word : words) {
-        const QRectF& r = word.rect;
-        mapped.append(OcrWord {QRectF(r.x() * sx + target.x(), r.y() * sy + target.y(), r.width() * sx,
-                                      r.height() * sy),
-                               word.text});
+    for (OcrWord word : words) {
+        const QRectF r = word.rect;
+        word.rect = QRectF(r.x() * sx + target.x(), r.y() * sy + target.y(), r.width() * sx, r.height() * sy);
+        mapped.append(word);
     }
 
     for (RecognizedBox& box : result->boxes) {
@@ -334,6 +354,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
             if (containsPoint(grown(b, 3.0), centreOf(word.rect)))
                 own.append(word);
         }
+        own = withoutRuleRims(own);
         if (own.isEmpty())
             continue;
 
@@ -348,6 +369,19 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
             else
                 bodyWords.append(word);
         }
+        // A title is one line. A zone of fixed height, where no rule marks the header off, reaches over two
+        // rows of a picture drawn small: the words below its first line are rows.
+        if (box.header.isNull() && !titleWords.isEmpty()) {
+            std::stable_sort(titleWords.begin(), titleWords.end(), [](const OcrWord& a, const OcrWord& c) {
+                return verticalCentre(a.rect) < verticalCentre(c.rect);
+            });
+            const double m = medianHeight(titleWords, 10.0);
+            const QList<QList<OcrWord>> lines =
+                groupLines(titleWords, [m](const OcrWord&) { return kSameLine * m; });
+            titleWords = lines.first();
+            for (qsizetype l = 1; l < lines.size(); ++l)
+                bodyWords += lines.at(l);
+        }
         const QString title = joinTitleWords(titleWords);
         if (!title.isEmpty() && !isRepeatedLetterNoise(title))
             box.title = title;
@@ -359,7 +393,8 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
                 return verticalCentre(a.rect) < verticalCentre(c.rect);
             });
             const double m = medianHeight(sorted, 10.0);
-            for (const QList<OcrWord>& line : groupLines(sorted, [m](const OcrWord&) { return 0.65 * m; })) {
+            for (const QList<OcrWord>& line :
+                 groupLines(sorted, [m](const OcrWord&) { return kSameLine * m; })) {
                 QRectF united = line.first().rect;
                 for (const OcrWord& word : line)
                     united = united.united(word.rect);
@@ -393,7 +428,7 @@ void assignOcrWordsToBoxes(RecognitionResult* result, const QList<OcrWord>& word
             return verticalCentre(a.rect) < verticalCentre(c.rect);
         });
         for (const QList<OcrWord>& line :
-             groupLines(leftovers, [](const OcrWord& word) { return 0.65 * word.rect.height(); }))
+             groupLines(leftovers, [](const OcrWord& word) { return kSameLine * word.rect.height(); }))
             fillBoxFromOcrWords(box, attributes, line, column);
 
         mendLowerCaseNames(box, attributes);
@@ -495,7 +530,7 @@ void fillBoxFromOcrWords(const RecognizedBox& box, QList<RecognizedAttribute>& a
         if (column.found && type.isEmpty() && name.size() <= 2)
             continue;
         if (!type.isEmpty() && !isKnownTypeWord(type) && type.compare(QLatin1String("uuid"), Qt::CaseInsensitive) != 0) {
-            name = fixOcrConfusions(name + type);
+            name = fixOcrConfusions(name + type, allInCanvasFont(line));
             type.clear();
         }
         if (type.isEmpty())

@@ -52,6 +52,11 @@ const QList<QRegularExpression>& attributeSeparators()
 
 } // namespace
 
+const QRegularExpression& lOfIdPattern()
+{
+    return ocrPatterns().lowerLd;
+}
+
 const QStringList& knownTypeWords()
 {
     static const QStringList words {
@@ -174,12 +179,14 @@ RecognizedAttribute parseAttributeLine(const QString& line)
     return attribute;
 }
 
-QString fixOcrConfusions(QString text)
+QString fixOcrConfusions(QString text, bool lAndIDiffer)
 {
     const OcrPatterns& p = ocrPatterns();
     text = normalizeWhitespace(text);
     text.remove(QLatin1Char(' '));
-    text.replace(p.lowerLd, QStringLiteral("Id"));
+    // In a font that draws l and I alike, "CustomerId" reads "Customerld".
+    if (!lAndIDiffer)
+        text.replace(p.lowerLd, QStringLiteral("Id"));
     text.replace(QLatin1String("lnfo"), QLatin1String("Info"));
     text.replace(p.digitOneD, QStringLiteral("Id"));
     text.replace(p.mlId, QStringLiteral("1Id"));
@@ -199,7 +206,13 @@ QString joinLineWords(QList<OcrWord> words)
     QString joined;
     for (const OcrWord& word : std::as_const(words))
         joined += word.text;
-    return fixOcrConfusions(joined);
+    return fixOcrConfusions(joined, allInCanvasFont(words));
+}
+
+bool allInCanvasFont(const QList<OcrWord>& words)
+{
+    return !words.isEmpty() &&
+           std::all_of(words.cbegin(), words.cend(), [](const OcrWord& word) { return word.canvasFont; });
 }
 
 bool isRepeatedLetterNoise(const QString& text)

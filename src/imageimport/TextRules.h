@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -31,9 +32,16 @@ double foreignKeyMatchScore(const QString& attributeName, const QString& sourceT
 bool isKnownTypeWord(const QString& word);
 // A row's text split into a column name and a type (empty when none is recognised).
 RecognizedAttribute parseAttributeLine(const QString& line);
-// Spaces removed and the usual l/I/1 confusions of identifiers mended.
-QString fixOcrConfusions(QString text);
-// The words in left-to-right order joined without separators, then fixOcrConfusions; empty for none.
+// An l before a d that ends a name or comes before a capital ("Customerld"): in a font that draws l and I
+// alike, the I of an "Id".
+const QRegularExpression& lOfIdPattern();
+// Spaces removed and the usual l/I/1 confusions of identifiers mended. Where l and I differ in the font the
+// text was read in (`lAndIDiffer`), an l before a capital or at the end stays an l (custom_field).
+QString fixOcrConfusions(QString text, bool lAndIDiffer = false);
+// The words in left-to-right order joined without separators, then fixOcrConfusions (l and I told apart
+// where every word was read in the canvas's font); empty for none.
 QString joinLineWords(QList<OcrWord> words);
+// Whether every word was read in the canvas's font (false for none).
+bool allInCanvasFont(const QList<OcrWord>& words);
 // At least four letters and at most one distinct letter: a border read as "IIII".
 bool isRepeatedLetterNoise(const QString& text);

@@ -19,6 +19,14 @@ WinRtFunctions loadWinRtFunctions();
 const WinRtFunctions& winRtFunctions();
 #endif
 
+// The letter height in pixels that the OCR layer brings a picture's letters to: the engine reads best when
+// a glyph is about this high, and misreads much smaller or much larger text ("uuid" as "UUid").
+constexpr double kOcrBestLetters = 18.0;
+// What the OCR layer reads without reducing it, in pixels: a larger picture is reduced to this, which keeps
+// one reading within a few seconds. A picture whose letters would need more pixels than this at
+// kOcrBestLetters is read with its letters smaller, and is better read in parts.
+constexpr double kOcrPixelBudget = 14.0e6;
+
 // The words of the picture with their rectangles in its pixels; empty for a null picture, a missing
 // service or a picture without readable text. Any thread may ask: the engine serves one call at a time.
 QList<OcrWord> recognizePictureWords(const QImage& picture);

@@ -16,6 +16,9 @@ constexpr int kPointSize = 10;
 // The title band from the box's top edge to the rule under the title; the picture import finds titles
 // in the same band.
 constexpr qreal kHeaderHeight = 28.0;
+// The radius of a table box's rounded corners (a view's are twice as round); the picture import knows
+// the arcs reaching into the ends of the title band by it.
+constexpr qreal kCornerRadius = 6.0;
 } // namespace entity_box
 
 // The monospaced family of titles and rows.

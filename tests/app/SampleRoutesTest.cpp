@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -258,12 +259,19 @@ private slots:
         // Where lines of different pairs still run on top of one another, the corridor has no room for
         // each on a lane of its own (on the import's grid, in a crowded corridor).
         QTest::addColumn<bool>("roomy");
+        // Where room exists after a drag of the busiest table: a line whose slot the move put on or beside
+        // another line's slot no longer leaves it as one line with that line.
+        QTest::addColumn<bool>("roomyAfterDrag");
         const QStringList roomy{
-            QStringLiteral("bicycle-warehouse.mmd"),     QStringLiteral("qa-site-dump.mmd"),
+            QStringLiteral("bicycle-warehouse.mmd"), QStringLiteral("qa-site-dump.mmd"),
             QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
-            QStringLiteral("motor-racing-results.mmd"),  QStringLiteral("transit-feed.mmd"),
-            QStringLiteral("online-shop.mmd"),           QStringLiteral("manufacturing-company.mmd"),
-            QStringLiteral("wholesale-importers.mmd"),   QStringLiteral("general-ledger.mmd")};
+            QStringLiteral("motor-racing-results.mmd"), QStringLiteral("transit-feed.mmd"),
+            QStringLiteral("online-shop.mmd"), QStringLiteral("manufacturing-company.mmd"),
+            QStringLiteral("wholesale-importers.mmd"), QStringLiteral("general-ledger.mmd"),
+            QStringLiteral("wiki-engine.mmd"), QStringLiteral("music-metadata.mmd"),
+            QStringLiteral("map-database.mmd"),
+            // Since an end segment's far part steps off another pair's line where it cannot turn sooner.
+            QStringLiteral("hospital-verbs.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
@@ -274,12 +282,19 @@ private slots:
             QStringLiteral("blogging-platform.mmd"),
             // Clean since segments along a table move clear of it where the corridor has room.
             QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
-            QStringLiteral("motor-racing-results.mmd")};
+            QStringLiteral("motor-racing-results.mmd"),
+            // Clean since a line on top of another after a load slides a slot the file does not place.
+            QStringLiteral("qa-site-dump.mmd"),
+            // Clean at every step when first read, never tuned on.
+            QStringLiteral("airline-bookings.mmd")};
+        const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
             const bool isRoomy = isClean || roomy.contains(sample.file);
-            QTest::addRow("%s, light", sample.name) << sample.file << false << isClean << isRoomy;
-            QTest::addRow("%s, dark", sample.name) << sample.file << true << isClean << isRoomy;
+            const bool dragRoomy = isRoomy || roomyAfterDrag.contains(sample.file);
+            QTest::addRow("%s, light", sample.name)
+                << sample.file << false << isClean << isRoomy << dragRoomy;
+            QTest::addRow("%s, dark", sample.name) << sample.file << true << isClean << isRoomy << dragRoomy;
         }
     }
     void linesReadApart()
@@ -320,6 +335,10 @@ private slots:
         QFETCH(bool, roomy);
         if (roomy)
             QVERIFY2(withRoom.isEmpty(), qPrintable(withRoom.join(QLatin1Char('\n'))));
+        QFETCH(bool, roomyAfterDrag);
+        const QStringList afterDrag = withRoom.filter(QRegularExpression(QStringLiteral("^drag: ")));
+        if (roomyAfterDrag)
+            QVERIFY2(afterDrag.isEmpty(), qPrintable(afterDrag.join(QLatin1Char('\n'))));
         // An import's routes depend on the order of the queued refreshes, which differs from run to run: a
         // sample that still breaks the rule now and then is expected to fail only when it does.
         if (!clean && found.isEmpty())

@@ -579,6 +579,13 @@ private slots:
         row("a name as a word before the key's", {"x", "Sales.Orders"}, "BackorderOrderID", 1);
         row("a name between separators before a surrogate key", {"x", "customer"}, "cs_bill_customer_sk", 1);
         row("a plural name as a word", {"x", "order"}, "parent_orders_ref", 1);
+        // Words after the name that are no key's ending qualify what the column holds.
+        row("a name qualifying another table's key", {"x", "relationship", "concept"},
+            "relationship_concept_id", 2);
+        row("a count of a table's rows", {"x", "condition_occurrence"}, "condition_occurrence_count", -1);
+        row("a key's ending read amiss", {"x", "circuit"}, "circuitIa", 1);
+        row("a plural in -ies", {"x", "Purchasing.Suppliers", "Purchasing.SupplierCategories"},
+            "SupplierCategoryID", 2);
         row("the own table's key names no other", {"Purchasing.PurchaseOrders", "Sales.Orders"},
             "PurchaseOrderID", -1);
         // "title:key" gives a box its first column; "~" puts a box off the line.

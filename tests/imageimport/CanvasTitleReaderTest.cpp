@@ -20,9 +20,11 @@ namespace {
 // sub-pixel `offset`. `bands` gets each header band in the picture's pixels, as the analysis finds it in
 // the cleaned bitmap: from just inside the outline to the top of the rule, grown by the cleaning.
 // With `blend`, the first title is drawn at `blendShare` of its ink and `blend` over it at the rest: a
-// glyph between two characters, as half size draws an o and an e a pixel's shade apart.
+// glyph between two characters, as half size draws an o and an e a pixel's shade apart. With `rounded`,
+// the outline is the canvas's own: two units wide, its corners rounded.
 QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, QPointF offset, int ink,
-                    int ground, QList<QRectF>* bands, const QString& blend = QString(), double blendShare = 1)
+                    int ground, QList<QRectF>* bands, const QString& blend = QString(), double blendShare = 1,
+                    bool rounded = false)
 {
     const QFontMetricsF metrics(font);
     double boxWidth = 140;
@@ -40,8 +42,12 @@ QImage drawnHeaders(const QStringList& titles, const QFont& font, double zoom, Q
     for (int i = 0; i < titles.size(); ++i) {
         const QPointF origin(0, i * (kBox + 10));
         painter.fillRect(QRectF(origin, QSizeF(boxWidth, kHeader)), QColor(ground, ground, ground));
-        painter.setPen(QPen(QColor(ink, ink, ink), 1));
-        painter.drawRect(QRectF(origin, QSizeF(boxWidth, kBox)));
+        painter.setPen(QPen(QColor(ink, ink, ink), rounded ? 2 : 1));
+        if (rounded)
+            painter.drawRoundedRect(QRectF(origin, QSizeF(boxWidth, kBox)), entity_box::kCornerRadius,
+                                    entity_box::kCornerRadius);
+        else
+            painter.drawRect(QRectF(origin, QSizeF(boxWidth, kBox)));
         painter.drawLine(origin + QPointF(0, kHeader), origin + QPointF(boxWidth, kHeader));
         QPainterPath path;
         path.addText((boxWidth - metrics.horizontalAdvance(titles.at(i))) / 2,
@@ -338,6 +344,39 @@ private slots:
 
     // Titles large enough for the engine are left to it, and a band of another height than the others is
     // no header of this picture.
+    // The rounded corners of the outline reach into the band's ends below the outline; no glyph lies there
+    // (read, the arcs were a stray dot after a title, or cells that put a short title off its place).
+    void roundedCornersAreNoGlyphs_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("long titles at 100 %")
+            << QStringList{QStringLiteral("Warehouse.VehicleTemperatures"), QStringLiteral("Sales.Orders"),
+                           QStringLiteral("Warehouse.Colors")}
+            << 1.0 << QPointF(0.3, 0.7);
+        QTest::newRow("short titles at 100 %")
+            << QStringList{QStringLiteral("c_country"), QStringLiteral("societe"),
+                           QStringLiteral("usergroup"), QStringLiteral("c_typent")}
+            << 1.0 << QPointF(0.8, 0.0);
+        QTest::newRow("half size") << QStringList{QStringLiteral("Customer"), QStringLiteral("Invoice")}
+                                   << 0.5 << QPointF(0.5, 0.5);
+    }
+    void roundedCornersAreNoGlyphs()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(double, zoom);
+        QFETCH(QPointF, offset);
+        QList<QRectF> bands;
+        const QImage picture =
+            drawnHeaders(titles, entityTitleFont(), zoom, offset, 40, 250, &bands, QString(), 1, true);
+        const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, titles);
+        for (int i = 0; i < titles.size(); ++i) {
+            QCOMPARE(readings.at(i).text, titles.at(i));
+            QCOMPARE(readings.at(i).givenScore, readings.at(i).score);
+        }
+    }
+
     void readsOnlyAtSmallScales()
     {
         QList<QRectF> bands;

@@ -144,6 +144,12 @@ private slots:
             "quantityOrdered");
         row("a capital L read as l in camelCase", "addressLine1", "addressline1", false, "addressLine1");
         row("a footed l read as L", "lastName", "LastName", false, "lastName");
+        row("a g read as q", "language_id", "lanquage_id", false, "language_id");
+        // An l before a closing d is an Id's I only where the shapes say so.
+        row("the I of an Id read as l", "PostTypeId", "PostTypeld", false, "PostTypeId");
+        row("the l of a field stays", "custom_field", "custom_field", false, "custom_field");
+        row("an l before a capital stays", "fieldName", "fieldName", false, "fieldName");
+        row("an o read right stays", "stock_code", "stock_code", false, "stock_code");
         row("a 0 between letters drawn as 0 stays", "h0st_name", "h0st_name", false, "h0st_name");
         row("a capital L drawn as L stays", "contactLastName", "contactLastName", false, "contactLastName");
         row("a word read right stays", "mobile_billing", "mobile_billing", false, "mobile_billing");
@@ -184,6 +190,9 @@ private slots:
         QCOMPARE(mended.first().text, expected);
         QCOMPARE(textsOf(mended).mid(1), names.mid(1));
         QCOMPARE(mended.first().rect, words.first().rect);
+        // Read in the canvas's font, where l and I differ: no rule for other fonts may undo an l judged so.
+        for (const OcrWord& word : mended)
+            QVERIFY2(word.canvasFont, qPrintable(word.text));
     }
 
     // A name of one glyph alone on its row, which the engine leaves out, is read from its ink; nothing is
@@ -270,7 +279,9 @@ private slots:
                                    QStringLiteral("taken_at"),          QStringLiteral("fill_level")};
         QList<OcrWord> words;
         const QImage picture = drawnRows(names, names, serif, &words);
-        QCOMPARE(textsOf(mendWordsInCanvasFont(picture, words)), names);
+        const QList<OcrWord> mended = mendWordsInCanvasFont(picture, words);
+        QCOMPARE(textsOf(mended), names);
+        QVERIFY(std::none_of(mended.cbegin(), mended.cend(), [](const OcrWord& w) { return w.canvasFont; }));
     }
 
     void emptyCases()

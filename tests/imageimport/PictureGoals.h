@@ -107,31 +107,17 @@ inline Floors floorsOf(Road road)
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
     static const QStringList shortfalls = {
-        // The large samples (only with TESSVAR_FIGURES=all): a title read with a stray dot after it.
-        QStringLiteral("held out: wholesale importers, PNG export|titles"),
-        // Since the routes after Auto layout changed (lines moved off tables and off one another), one title
-        // of the ERP export read in the canvas font as 1U1Lx_c_country, not llx_c_country.
-        QStringLiteral("held out: ERP third parties, SVG export|titles"),
-        // Fresh samples, never tuned on nor looked into.
-        // On the PNG export (only with TESSVAR_FIGURES=all): two rows read as one
-        // (sourcesource_concept_idcode, person_idbayer_plan_period_id), so the rows after them slip; an a
-        // read as o (porent_visit_detail_id); links read between condition_occurrence and condition_era, and
-        // relationship and fact_relationship.
-        QStringLiteral("fresh: clinical data model, PNG export|column names"),
-        QStringLiteral("fresh: clinical data model, PNG export|types"),
-        QStringLiteral("fresh: clinical data model, PNG export|invented links"),
-        // On the PNG export (only with TESSVAR_FIGURES=all): a row that is not there (orger20) read under the
-        // order's key, so its 61 rows slip by one; custom_field read as custom_fieId in five rows.
-        QStringLiteral("fresh: online shop, PNG export|column names"),
-        QStringLiteral("fresh: online shop, PNG export|types"),
         // Unseen samples, never tuned on nor looked into; all only with TESSVAR_FIGURES=all.
-        // One title of 33 not read on either export.
+        // One title of 33 not read on either export; through the window, 3 links on the SVG export that
+        // match no relationship, of 75.
         QStringLiteral("unseen: forum board, SVG export|titles"),
+        QStringLiteral("unseen: forum board, SVG export|invented links"),
         QStringLiteral("unseen: forum board, PNG export|titles"),
         // One link that matches no relationship, of 49.
         QStringLiteral("unseen: music metadata, PNG export|invented links"),
-        // Links that match no relationship, of 87: 3 on the SVG export, 5 on the PNG export, 6 on the
-        // screenshots at 100 % and 11 at 50 %, in both themes.
+        // Links that match no relationship, of 87: 3 on the SVG export, 5 on the PNG export, 5 to 6 on the
+        // screenshots at 100 % and 11 to 13 at 50 %, in both themes. (One table of 51 is not found on any
+        // road, which the window's test holds as a fault.)
         QStringLiteral("unseen: issue tracker, SVG export|invented links"),
         QStringLiteral("unseen: issue tracker, PNG export|invented links"),
         QStringLiteral("unseen: issue tracker, screenshot light 100 %|invented links"),

@@ -25,6 +25,12 @@ OcrWord word(double x, double y, double width, double height, const QString& tex
     return OcrWord {QRectF(x, y, width, height), text};
 }
 
+// A word read in a picture drawn in the canvas's font.
+OcrWord canvasWord(double x, double y, double width, double height, const QString& text)
+{
+    return OcrWord{QRectF(x, y, width, height), text, true};
+}
+
 } // namespace
 
 class TextAssignmentTest : public QObject {
@@ -225,6 +231,28 @@ private slots:
                               word(130, 40, 60, 10, QStringLiteral("VARCHAR")),
                               word(176, 58, 12, 8, QStringLiteral("pe"))}
             << QStringList{QStringLiteral("store_id/TINYINT"), QStringLiteral("email/VARCHAR")};
+        // The rim of a key's underline read as letters: a "word" a tenth or a quarter of the letters' height.
+        QTest::newRow("an underline read as letters is no row")
+            << QList<OcrWord>{word(10, 40, 60, 10, QStringLiteral("order_id")),
+                              word(150, 40, 40, 10, QStringLiteral("int(11)")),
+                              word(10, 51, 36, 1.2, QStringLiteral("orger")),
+                              word(40, 50, 18, 2.9, QStringLiteral("20")),
+                              word(10, 58, 70, 10, QStringLiteral("invoice_no")),
+                              word(150, 58, 40, 10, QStringLiteral("int(11)"))}
+            << QStringList{QStringLiteral("order_id/int(11)"), QStringLiteral("invoice_no/int(11)")};
+        QTest::newRow("a short word of small letters is a row")
+            << QList<OcrWord>{word(10, 40, 60, 12, QStringLiteral("store_id")),
+                              word(10, 60, 24, 6, QStringLiteral("ean"))}
+            << QStringList{QStringLiteral("store_id/uuid"), QStringLiteral("ean/undefined")};
+        // An l read where the font tells it from I stays an l; elsewhere "ld" at a name's end is "Id".
+        QTest::newRow("an l read in the canvas's font")
+            << QList<OcrWord>{canvasWord(10, 40, 90, 10, QStringLiteral("custom_field")),
+                              canvasWord(150, 40, 30, 10, QStringLiteral("text"))}
+            << QStringList{QStringLiteral("custom_field/text")};
+        QTest::newRow("an l read in another font")
+            << QList<OcrWord>{word(10, 40, 80, 10, QStringLiteral("Customerld")),
+                              word(150, 40, 30, 10, QStringLiteral("text"))}
+            << QStringList{QStringLiteral("CustomerId/text")};
         // In a view zoomed out the engine reads a key's name with its underline as a word taller than the
         // row, which stretches the row's area over the next row: that row is still read once.
         QTest::newRow("a tall word reaching into the next row")
@@ -298,6 +326,42 @@ private slots:
             got.append(names.join(QLatin1Char('|')));
         }
         QCOMPARE(got.join(QStringLiteral(" / ")), mended);
+    }
+
+    // Where no rule marks the header off, the title zone is a fixed height from the box's top: in a picture
+    // drawn small (rows 11 apart) it reaches over two rows, and a title is one line.
+    void titleZoneHoldsOneLine_data()
+    {
+        QTest::addColumn<QList<OcrWord>>("words");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("rows drawn small")
+            << QList<OcrWord>{word(10, 3, 60, 7, QStringLiteral("source_code")),
+                              word(150, 3, 40, 7, QStringLiteral("varchar")),
+                              word(10, 14, 90, 7, QStringLiteral("source_concept_id")),
+                              word(150, 14, 40, 7, QStringLiteral("integer")),
+                              word(10, 25, 90, 7, QStringLiteral("valid_end_date"))}
+            << QStringLiteral("source_code varchar")
+            << QStringList{QStringLiteral("source_concept_id"), QStringLiteral("valid_end_date")};
+        QTest::newRow("a title of two words a pixel apart in height")
+            << QList<OcrWord>{word(40, 4, 40, 12, QStringLiteral("Order")),
+                              word(90, 5, 60, 12, QStringLiteral("Details")),
+                              word(10, 30, 40, 10, QStringLiteral("order_id"))}
+            << QStringLiteral("Order Details") << QStringList{QStringLiteral("order_id")};
+    }
+    void titleZoneHoldsOneLine()
+    {
+        QFETCH(QList<OcrWord>, words);
+        QFETCH(QString, title);
+        QFETCH(QStringList, names);
+        RecognitionResult result;
+        result.boxes.append(boxOf(QRectF(0, 0, 200, 100)));
+        assignOcrWordsToBoxes(&result, words, QSize(200, 100), QRectF(0, 0, 200, 100));
+        QCOMPARE(result.boxes.first().title, title);
+        QStringList got;
+        for (const RecognizedAttribute& a : result.boxes.first().attributes)
+            got.append(a.name);
+        QCOMPARE(got, names);
     }
 
     void ocrTitle_data()

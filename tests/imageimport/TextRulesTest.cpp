@@ -182,23 +182,33 @@ private slots:
     void fixOcrConfusions_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lAndIDiffer");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("customerld") << QStringLiteral("customerld") << QStringLiteral("customerId");
-        QTest::newRow("field too") << QStringLiteral("field") << QStringLiteral("fieId");
-        QTest::newRow("ld before capital") << QStringLiteral("customerldName") << QStringLiteral("customerIdName");
-        QTest::newRow("userlnfo") << QStringLiteral("userlnfo") << QStringLiteral("userInfo");
-        QTest::newRow("order 21d") << QStringLiteral("order 21d") << QStringLiteral("order2Id");
-        QTest::newRow("item lId") << QStringLiteral("item lId") << QStringLiteral("item1Id");
-        QTest::newRow("TEAMLSCORE") << QStringLiteral("TEAMLSCORE") << QStringLiteral("TEAM1score");
-        QTest::newRow("emaiI") << QStringLiteral("emaiI") << QStringLiteral("email");
-        QTest::newRow("eMaiI") << QStringLiteral("eMaiI") << QStringLiteral("email");
-        QTest::newRow("spaces removed") << QStringLiteral(" a b\u00a0c ") << QStringLiteral("abc");
+        const auto row = [](const char* name, const char* text, const char* expected,
+                            bool lAndIDiffer = false) {
+            QTest::newRow(name) << QString::fromUtf8(text) << lAndIDiffer << QString::fromUtf8(expected);
+        };
+        row("customerld", "customerld", "customerId");
+        row("field too", "field", "fieId");
+        row("ld before capital", "customerldName", "customerIdName");
+        row("userlnfo", "userlnfo", "userInfo");
+        row("order 21d", "order 21d", "order2Id");
+        row("item lId", "item lId", "item1Id");
+        row("TEAMLSCORE", "TEAMLSCORE", "TEAM1score");
+        row("emaiI", "emaiI", "email");
+        row("eMaiI", "eMaiI", "email");
+        row("spaces removed", " a b\u00a0c ", "abc");
+        // A font that tells l from I: the l read is an l.
+        row("field where l and I differ", "custom_field", "custom_field", true);
+        row("ld before a capital where l and I differ", "fieldName", "fieldName", true);
+        row("other mends where l and I differ", "userlnfo", "userInfo", true);
     }
     void fixOcrConfusions()
     {
         QFETCH(QString, text);
+        QFETCH(bool, lAndIDiffer);
         QFETCH(QString, expected);
-        QCOMPARE(::fixOcrConfusions(text), expected);
+        QCOMPARE(::fixOcrConfusions(text, lAndIDiffer), expected);
     }
 
     void joinLineWords_data()

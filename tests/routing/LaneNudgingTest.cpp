@@ -220,6 +220,13 @@ private slots:
             << QList<SpreadRoute>{movable({{0, -100}, {0, 0}, {400, 0}, {400, 100}}, 1),
                                   kept({{340, -100}, {340, 0}, {600, 0}, {600, 100}}, 2)}
             << QList<QRectF>{QRectF(50, -40, 200, 35), QRectF(50, 5, 200, 40)} << 0;
+        // The last segment of the first line runs up the first segment of the other, which leaves its slot
+        // below; a box beside the run keeps the segment across from moving nearer the slot above. The far
+        // end of the last segment steps aside, its slot's stub left where it was.
+        QTest::newRow("the far end of a last segment moves alone")
+            << QList<SpreadRoute>{movable({{786, 777}, {786, 751}, {410, 751}, {410, 267}}, 1),
+                                  kept({{410, 777}, {410, 640}, {200, 640}, {200, 591}}, 2)}
+            << QList<QRectF>{QRectF(450, 300, 300, 440)} << 0;
     }
     void partsLinesThatCross()
     {

@@ -296,6 +296,121 @@ private slots:
         QCOMPARE(d.board.slot(d.lines[1].fromSlot).at, d.board.slot(before[1].fromSlot).at);
         QCOMPARE(d.lines[2].points, kept.points);
     }
+
+    // Two tables side by side, their facing slots at one height, and a kept line between two tables below
+    // whose top segment runs through the gap at that height: the straight line lies on top of it for 100
+    // units. A slide moves one slot a line gap or more along its side, so that the line clears the other
+    // one; a slot the file placed stays, and without slides nothing moves.
+    void slideTakesALineOffAnother_data()
+    {
+        QTest::addColumn<int>("plan");
+        QTest::addColumn<bool>("slides");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<bool>("moves");
+        const int mend = int(RoutePasses::Plan::Mend);
+        const int slide = int(RoutePasses::Plan::Slide);
+        QTest::newRow("after a layout") << mend << true << false << true;
+        QTest::newRow("after a layout, no slides") << mend << false << false << false;
+        QTest::newRow("after a load") << slide << true << false << true;
+        QTest::newRow("after a load, slots placed by the file") << slide << true << true << false;
+    }
+    void slideTakesALineOffAnother()
+    {
+        QFETCH(int, plan);
+        QFETCH(bool, slides);
+        QFETCH(bool, pinned);
+        QFETCH(bool, moves);
+        Diagram d({QRectF(0, 0, 100, 100), QRectF(300, 0, 100, 100), QRectF(100, 300, 100, 60),
+                   QRectF(200, 300, 100, 60)});
+        EdgeRoute line;
+        line.fromBox = 0;
+        line.toBox = 1;
+        line.fromSlot = d.board.addSlot({0, S::Right, QPointF(100, 50), 0});
+        line.toSlot = d.board.addSlot({1, S::Left, QPointF(0, 50), 0});
+        line.fromPort = d.board.anchor(line.fromSlot);
+        line.toPort = d.board.anchor(line.toSlot);
+        line.fromSide = S::Right;
+        line.toSide = S::Left;
+        line.points = {line.fromPort, line.toPort};
+        line.tag = 0;
+        EdgeRoute kept;
+        kept.role = EdgeRoute::Role::Keep;
+        kept.fromBox = 2;
+        kept.toBox = 3;
+        kept.tag = 1;
+        kept.points = {QPointF(150, 297), QPointF(150, 50), QPointF(250, 50), QPointF(250, 297)};
+        d.lines = {line, kept};
+        QCOMPARE(QLineF(line.fromPort, QPointF(100, 50)).length(), 0.0);
+
+        RoutingSession session;
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan(plan);
+        passes.board = &d.board;
+        passes.slideSlots = slides;
+        if (pinned)
+            passes.pinnedSlots = {line.fromSlot, line.toSlot};
+        routeEdges(d.lines, d.boxes, session, passes);
+
+        const EdgeRoute& slid = d.lines[0];
+        QCOMPARE(d.lines[1].points, kept.points);
+        const bool moved = d.board.anchor(slid.fromSlot) != QPointF(100, 50) ||
+                           d.board.anchor(slid.toSlot) != QPointF(300, 50);
+        QCOMPARE(moved, moves);
+        if (!moves) {
+            QCOMPARE(slid.points, line.points);
+            return;
+        }
+        // The line ends on its slots at right angles, touches no table and keeps a line gap off the other.
+        QVERIFY(isAxisParallelRoute(slid.points));
+        QVERIFY(QLineF(slid.points.first(), d.board.anchor(slid.fromSlot)).length() < 0.5);
+        QVERIFY(QLineF(slid.points.last(), d.board.anchor(slid.toSlot)).length() < 0.5);
+        QCOMPARE(routeHitCount(slid.points, othersOf(d.boxes.rects, 0, 1),
+                               {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
+                 0);
+        OrthogonalRouteSearch::TakenLanes lanes;
+        lanes.set(&d.lines[1], kept.points);
+        QVERIFY(lanes.runOnLanes(slid.points, {}, kLeastLineGap, true) <= kLongestRunTogether);
+        // A slot moved a line gap or more along its own side, and no farther than three.
+        for (const int slot : {slid.fromSlot, slid.toSlot}) {
+            const double shift = std::abs(d.board.anchor(slot).y() - 50);
+            QVERIFY(shift == 0 || (shift >= kLineGap - 0.01 && shift <= 3 * kLineGap + 0.01));
+        }
+    }
+
+    // The slide's search weighs every place of a slot at once: where the slot's own place sends the line
+    // on top of a taken lane, a place beside it wins; where nothing is taken, the slot's own place.
+    void slideSearchWeighsEveryPlace_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a taken lane at the slots' height") << true;
+        QTest::newRow("nothing taken") << false;
+    }
+    void slideSearchWeighsEveryPlace()
+    {
+        QFETCH(bool, taken);
+        OrthogonalRouteSearch::TakenLanes lanes;
+        const int other = 0;
+        if (taken)
+            lanes.set(&other, {QPointF(150, 300), QPointF(150, 50), QPointF(250, 50), QPointF(250, 300)});
+        OrthogonalRouteSearch::Ends ends{QRectF(-3, -3, 106, 106),
+                                         QRectF(297, -3, 106, 106),
+                                         QPointF(100, 50),
+                                         QPointF(300, 50),
+                                         S::Right,
+                                         S::Left,
+                                         &lanes};
+        for (const double offset : {0.0, -8.0, 8.0, -16.0, 16.0})
+            ends.toShifts.append({offset, std::abs(offset)});
+        OrthogonalRouteSearch::Scratch scratch;
+        const OrthogonalRouteSearch::Slid slid = OrthogonalRouteSearch::findSliding(
+            ends, [](const QRectF&) { return QList<QRectF>(); }, scratch);
+        QVERIFY(slid.route.size() >= 2);
+        QCOMPARE(slid.fromOffset, 0.0);
+        QCOMPARE(slid.route.first(), QPointF(100, 50));
+        QCOMPARE(slid.route.last(), QPointF(300, 50 + slid.toOffset));
+        QCOMPARE(slid.toOffset != 0.0, taken);
+        QVERIFY(!taken || lanes.runOnLanes(slid.route, {}, kOnTopDistance, true) <= kLongestRunTogether);
+    }
 };
 
 TESSVAR_TEST(TidyRoutesTest)

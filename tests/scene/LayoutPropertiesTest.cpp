@@ -29,8 +29,10 @@ private slots:
         // loops kept on their lanes after the layout: on top 34 -> 33, close 52 -> 50. Segments along a
         // table moved clear of it where the corridor has room, and a line on top of another or along a
         // table with an end segment given a slot a line gap along its side, for a bounded number of lines
-        // (each slide is up to twelve searches): on top 33 -> 28, along 42 -> 26, close 50 -> 48.
-        QTest::newRow("300 tables") << 300 << 28 << 26 << 48;
+        // (each slide is up to twelve searches): on top 33 -> 28, along 42 -> 26, close 50 -> 48. One
+        // search weighing every place of the slot at once, for every such line within a bound of work:
+        // along 26 -> 20, close 48 -> 46.
+        QTest::newRow("300 tables") << 300 << 28 << 20 << 46;
     }
     void laidOutDiagramsReadApart()
     {

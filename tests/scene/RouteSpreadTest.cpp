@@ -4,7 +4,9 @@
 #include "AutoLayoutTestScenes.h"
 #include "ERSceneTestSupport.h"
 #include "EntityDragSupport.h"
+#include "RouteFigures.h"
 
+#include "diagram/items/SlotItem.h"
 #include "diagram/routing/RouteSpreading.h"
 
 #include <QtTest>
@@ -178,6 +180,54 @@ private slots:
                     QCOMPARE(edge->route(), was->route());
             }
         }
+    }
+
+    // A table dragged round a hub so that its line changes sides: the line's slot on the hub takes the
+    // middle of the side facing the table, where a line to another table leaves already. The slots of that
+    // side spread, so that the two lines leave it apart instead of running up as one.
+    void slotPlacedOnAnotherSpreadsTheSide_data()
+    {
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("from the left to above") << QPointF(300, -300);
+        QTest::newRow("from the left to below") << QPointF(300, 700);
+    }
+    void slotPlacedOnAnotherSpreadsTheSide()
+    {
+        QFETCH(QPointF, offset);
+        const QJsonArray entities{
+            oneKeyTable(QStringLiteral("hub"), 0, 0), oneKeyTable(QStringLiteral("up"), 0, -400),
+            oneKeyTable(QStringLiteral("down"), 0, 400), oneKeyTable(QStringLiteral("side"), -400, -100)};
+        QJsonArray edges;
+        for (const QString& to : {QStringLiteral("up"), QStringLiteral("down"), QStringLiteral("side")}) {
+            edges << QJsonObject{{QStringLiteral("id"), to},
+                                 {QStringLiteral("from"), QStringLiteral("hub")},
+                                 {QStringLiteral("to"), to}};
+        }
+        ERScene scene;
+        loadQuietly(scene,
+                    QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}});
+        QCOMPARE(edgesOf(scene).size(), 3);
+        EntityItem* hub = entityTitled(scene, QStringLiteral("hub"));
+        EntityItem* side = entityTitled(scene, QStringLiteral("side"));
+        QVERIFY(hub && side);
+
+        entitydrag::dragBy(scene, side, offset);
+        QCOMPARE(side->pos(), QPointF(-400, -100) + offset);
+        QList<const SlotItem*> used;
+        for (const SlotItem* slot : hub->slotPool()) {
+            if (slot->edge)
+                used << slot;
+        }
+        QCOMPARE(used.size(), 3);
+        for (const SlotItem* a : std::as_const(used)) {
+            for (const SlotItem* b : std::as_const(used)) {
+                if (a != b && a->side == b->side)
+                    QVERIFY2(QLineF(a->pos(), b->pos()).length() >= kLeastSlotSpacing,
+                             qPrintable(QStringLiteral("%1 and %2").arg(a->edge->id(), b->edge->id())));
+            }
+        }
+        const routefigures::Figures f = routefigures::measure(scene);
+        QVERIFY2(f.onTop == 0, qPrintable(f.found.join(QStringLiteral("; "))));
     }
 
     // A table without relationships dropped onto the line between two others: the line goes round it

@@ -217,7 +217,7 @@ bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& lai
 }
 
 void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable,
-                           const QList<bool>& yielding)
+                           const QList<bool>& yielding, bool endParts)
 {
     QGraphicsScene* scene = nullptr;
     QList<bool> moving(edges.size(), false);
@@ -235,7 +235,7 @@ void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& mov
         yields[i] = !moving[i] && yielding.value(i) && movesFreely(edges[i]);
         routes[i].yields = yields[i];
     }
-    spreadEdgeRoutes(routes, lines.boxes, SceneRoutingSession::of(scene));
+    spreadEdgeRoutes(routes, lines.boxes, SceneRoutingSession::of(scene), endParts);
     lines.apply(routes, true);
     for (int i = 0; i < edges.size(); ++i) {
         if (yields[i] && routes[i].points != edges[i]->route())
@@ -270,6 +270,71 @@ void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, Rou
     }
     routeEdges(routes, lines.boxes, session);
     lines.apply(routes, false);
+}
+
+QList<EdgeItem*> clearPlacedSlots(const QList<SlotItem*>& placed)
+{
+    auto entityOf = [](const SlotItem* slot) {
+        return slot ? dynamic_cast<EntityItem*>(slot->parentItem()) : nullptr;
+    };
+    auto alongOf = [](const SlotItem* slot) {
+        const bool alongY = slot->side == SlotSide::Left || slot->side == SlotSide::Right;
+        return alongY ? slot->pos().y() : slot->pos().x();
+    };
+    // The used slots' places along each side of the entities that hold placed slots, sorted.
+    QHash<const EntityItem*, QList<double>> places[4];
+    for (const SlotItem* slot : placed) {
+        const EntityItem* entity = entityOf(slot);
+        const int side = int(slot ? slot->side : SlotSide::Left);
+        if (!entity || side < 0 || side >= 4 || places[side].contains(entity))
+            continue;
+        QList<double>& list = places[side][entity];
+        for (const SlotItem* other : entity->slotPool()) {
+            if (other->edge && other->side == slot->side)
+                list.append(alongOf(other));
+        }
+        std::sort(list.begin(), list.end());
+    }
+    // The sides where a placed slot lies on or beside another used slot: two at least within the spacing.
+    QSet<std::pair<const EntityItem*, int>> crowded;
+    QList<EntityItem*> entities;
+    for (const SlotItem* slot : placed) {
+        EntityItem* entity = entityOf(slot);
+        const int side = int(slot ? slot->side : SlotSide::Left);
+        if (!entity || !slot->edge || side < 0 || side >= 4 || crowded.contains({entity, side}))
+            continue;
+        const QList<double>& list = places[side][entity];
+        const double at = alongOf(slot);
+        const auto from = std::lower_bound(list.begin(), list.end(), at - kLeastSlotSpacing + 1e-9);
+        const auto to = std::upper_bound(list.begin(), list.end(), at + kLeastSlotSpacing - 1e-9);
+        if (to - from >= 2) {
+            crowded.insert({entity, side});
+            if (!entities.contains(entity))
+                entities.append(entity);
+        }
+    }
+    QList<EdgeItem*> moved;
+    QSet<const EdgeItem*> known;
+    for (EntityItem* entity : std::as_const(entities)) {
+        // The whole of a crowded side spreads again, in the order of the entities its lines lead to: its
+        // placed slots alone may find no room between the others.
+        QSet<const SlotItem*> kept;
+        QList<std::pair<SlotItem*, QPointF>> was;
+        for (SlotItem* slot : entity->slotPool()) {
+            if (!crowded.contains({entity, int(slot->side)}))
+                kept.insert(slot);
+            else
+                was.append({slot, slot->pos()});
+        }
+        distributeEntitySlots(entity, true, kept);
+        for (const auto& [slot, at] : std::as_const(was)) {
+            if (slot->edge && slot->pos() != at && !known.contains(slot->edge)) {
+                known.insert(slot->edge);
+                moved.append(slot->edge);
+            }
+        }
+    }
+    return moved;
 }
 
 void followMovedEdges(const QList<EdgeItem*>& edges, RoutingSession& session)

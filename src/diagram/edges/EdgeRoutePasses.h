@@ -6,6 +6,7 @@ class EdgeItem;
 class EntityItem;
 class QGraphicsScene;
 class RoutingSession;
+class SlotItem;
 
 // The passes over the routes of a scene's edges: they hand the edges to the routing room as plain lines
 // (routeEdges, spreadEdgeRoutes) or route them one by one, and show what comes back.
@@ -17,6 +18,14 @@ class RoutingSession;
 void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, RoutingSession& session,
                     bool spread = true);
 
+// After a drag, `placed` are the slots that took a new side or place toward the other entity (the centre
+// of a side, where the entity's other lines may leave already): where one lies closer than a least slot
+// spacing to another used slot of its side, the slots of that side spread along it again, in the order of
+// the entities their lines lead to. Two lines leaving slots a few units apart would run as one for their
+// stubs' length and as far as both go on. Gives the edges whose slots moved; their routes are the
+// caller's to lay.
+QList<EdgeItem*> clearPlacedSlots(const QList<SlotItem*>& placed);
+
 // The edges of dragged entities follow them: each takes the router's route from its slots, a loop goes
 // round its box again, a route drawn by hand is refreshed. No other edge changes.
 void followMovedEdges(const QList<EdgeItem*>& edges, RoutingSession& session);
@@ -24,9 +33,10 @@ void followMovedEdges(const QList<EdgeItem*>& edges, RoutingSession& session);
 // The spreading of routes over the edges' routes, the edges marked movable (a list parallel to `edges`)
 // moving; edges without both entities, loops, lines of entity views and routes drawn by hand stay as they
 // are. The other edges' routes count as lines to keep away from; those marked `yielding` (between two
-// entities, not drawn by hand) may step aside onto a free lane for a moving route on top of them.
+// entities, not drawn by hand) may step aside onto a free lane for a moving route on top of them. Without
+// `endParts`, no end segment moves in part (after a layout, whose slots slide instead).
 void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& movable,
-                           const QList<bool>& yielding = {});
+                           const QList<bool>& yielding = {}, bool endParts = true);
 
 // After entities were dragged: spreads the routes of `moved` (the edges that were re-routed) off the
 // lines of the scene's edges near them; no other edge changes.

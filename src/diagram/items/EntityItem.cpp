@@ -426,7 +426,8 @@ void EntityItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         fill = colors.itemFill;
     painter->setBrush(fill);
 
-    const qreal radius = m_kind == EntityKind::EntityView ? 12.0 : 6.0;
+    const qreal radius =
+        m_kind == EntityKind::EntityView ? 2 * entity_box::kCornerRadius : entity_box::kCornerRadius;
     painter->drawRoundedRect(m_rect, radius, radius, Qt::AbsoluteSize);
     painter->drawLine(QPointF(m_rect.x(), m_rect.y() + kHeaderHeight),
                       QPointF(m_rect.x() + m_rect.width(), m_rect.y() + kHeaderHeight));

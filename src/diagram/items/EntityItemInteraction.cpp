@@ -7,6 +7,7 @@
 #include "diagram/edges/SceneRoutingSession.h"
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
+#include "diagram/items/SlotItem.h"
 #include "diagram/scene/ERScene.h"
 #include "model/Log.h"
 
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace entity_detail;
 
@@ -186,9 +188,27 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
                 edges.append(edge);
         }
     }
+    // The slots a line takes anew toward the other entity, which may land on other lines' slots.
+    QList<SlotItem*> placed;
     for (EdgeItem* edge : std::as_const(edges)) {
-        if (isRealEdge(edge))
-            edge->updateSlotSides();
+        if (!isRealEdge(edge))
+            continue;
+        const auto where = [](const SlotItem* slot) {
+            return slot ? std::make_pair(int(slot->side), slot->pos()) : std::make_pair(-1, QPointF());
+        };
+        const auto fromWas = where(edge->fromSlot());
+        const auto toWas = where(edge->toSlot());
+        edge->updateSlotSides();
+        if (edge->fromSlot() && where(edge->fromSlot()) != fromWas)
+            placed.append(edge->fromSlot());
+        if (edge->toSlot() && where(edge->toSlot()) != toWas)
+            placed.append(edge->toSlot());
+    }
+    // Lines of other entities whose slots spread again follow their slots as the moved ones do.
+    const QSet<EdgeItem*> listed(edges.cbegin(), edges.cend());
+    for (EdgeItem* edge : clearPlacedSlots(placed)) {
+        if (!listed.contains(edge))
+            edges.append(edge);
     }
     QList<EdgeItem*> rerouted;
     QList<EdgeItem*> following;

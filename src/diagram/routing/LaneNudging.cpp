@@ -46,8 +46,8 @@ struct Segment {
 
 class Nudger {
 public:
-    Nudger(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles)
-        : m_routes(routes), m_obstacles(obstacles)
+    Nudger(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts)
+        : m_routes(routes), m_obstacles(obstacles), m_endParts(endParts)
     {
         m_ids.resize(std::size_t(routes.size()));
         for (int r = 0; r < int(routes.size()); ++r) {
@@ -84,10 +84,10 @@ public:
         for (const auto& [longest, id] : onTop) {
             if (measure(id).onTop <= kLongestRunTogether)
                 continue;
-            const Segment& s = m_segments[std::size_t(id)];
+            const Segment s = m_segments[std::size_t(id)];
             const int n = int(m_routes[s.route].points.size());
-            const bool done =
-                s.index >= 1 && s.index <= n - 3 ? toFreeLane(id) || splitToFreeLane(id) : shortenEnd(id);
+            const bool inner = s.index >= 1 && s.index <= n - 3;
+            const bool done = (inner ? toFreeLane(id) : shortenEnd(id)) || splitToFreeLane(id);
             moved = done || yieldTo(id) || moved;
         }
         return moved;
@@ -489,15 +489,17 @@ private:
         return ids;
     }
 
-    // No lane is free beside the whole of inner segment `id`, but the other pairs' lines on top of it lie
-    // along one end of it: that end's part moves onto a lane free beside it, a step a line gap before the
-    // run joining it to the rest, which stays. Taken on the terms of tryMoves, for the whole route.
+    // No lane is free beside the whole of segment `id`, but the other pairs' lines on top of it lie along
+    // one end of it: that end's part moves onto a lane free beside it, a step a line gap before the run
+    // joining it to the rest, which stays. An end segment moves only its part away from the slot, and
+    // keeps a stub's length (kStubLength) on its slot's axis: two lines that leave their slots apart but
+    // come together further on part there. Taken on the terms of tryMoves, for the whole route.
     bool splitToFreeLane(int id)
     {
         const Segment s = m_segments[std::size_t(id)];
         const int route = s.route;
         const int n = int(m_routes[route].points.size());
-        if (!movesAtAll(m_routes[route]) || s.index < 1 || s.index > n - 3 ||
+        if (!movesAtAll(m_routes[route]) || n < 4 || (s.end && !m_endParts) ||
             !query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
             return false;
         double lo = s.to;
@@ -513,10 +515,17 @@ private:
         const bool atHigh = hi >= s.to - 0.5;
         if (hi <= lo || atHigh == (lo <= s.from + 0.5))
             return false;
+        // An end segment's slot stays: only the part at its other end may move.
+        const double tip = alongOf(s.tip, s.horizontal);
+        if (s.end && atHigh == (tip >= s.to - 0.5))
+            return false;
         // The step a gap or two before the run, where it lies on no other line.
         for (const double before : {kLineGap, 2 * kLineGap}) {
             const double split = atHigh ? lo - before : hi + before;
-            if (split - s.from >= kLineGap && s.to - split >= kLineGap && splitAt(id, split, atHigh))
+            if (split - s.from < kLineGap || s.to - split < kLineGap ||
+                (s.end && std::abs(split - tip) < kStubLength - 1e-9))
+                continue;
+            if (splitAt(id, split, atHigh))
                 return true;
         }
         return false;
@@ -537,7 +546,8 @@ private:
             (alongOf(was[s.index], s.horizontal) > alongOf(was[s.index + 1], s.horizontal)) == atHigh;
         const int moving = firstMoves ? s.index : s.index + 1;
         const int beyond = firstMoves ? s.index - 1 : s.index + 2;
-        if (!query(s.horizontal, s.axis - kReach - kLineGap, s.axis + kReach + kLineGap, m_near))
+        if (beyond < 0 || beyond >= n ||
+            !query(s.horizontal, s.axis - kReach - kLineGap, s.axis + kReach + kLineGap, m_near))
             return false;
         std::vector<double> axes;
         for (int other : m_near) {
@@ -569,7 +579,9 @@ private:
         if (!before.known || !crossingsBefore)
             return false;
         const SpreadRoute& r = m_routes[route];
-        const QList<QPointF> piece = was.mid(s.index - 1, 4);
+        // The points the move changes, with their neighbours: before, and after the step's two points.
+        const int first = std::max(0, s.index - 1);
+        const QList<QPointF> piece = was.mid(first, std::min(n, s.index + 3) - first);
         int tried = 0;
         for (const double c : lanes) {
             if (++tried > kMostTried)
@@ -588,12 +600,14 @@ private:
             const QPointF steps = s.horizontal ? QPointF(split, c) : QPointF(c, split);
             points.insert(s.index + 1, firstMoves ? stays : steps);
             points.insert(s.index + 1, firstMoves ? steps : stays);
-            const QList<QPointF> moved = points.mid(s.index - 1, 6);
+            const int count = int(points.size());
+            const QList<QPointF> moved = points.mid(first, std::min(count, s.index + 5) - first);
             const QRectF area = (routeBounds(piece, 0) | routeBounds(moved, 0))
                                     .adjusted(-kLineGap - 2, -kLineGap - 2, kLineGap + 2, kLineGap + 2);
             const QList<QRectF> obstacles = m_obstacles(route, area);
-            const int firstInner = s.index - 1 >= 1 ? 0 : 1;
-            const int lastInner = s.index + 3 <= n + 2 - 3 ? 4 : 3;
+            // Only inner segments keep off the route's own boxes: the stubs leave them.
+            const int firstInner = first >= 1 ? 0 : 1;
+            const int lastInner = count - 3 - first;
             if (countRectHits(moved, obstacles, 0) > 0 ||
                 countSegmentRectHits(moved, firstInner, lastInner, r.endRects, 0) > 0 ||
                 lengthNearRects(moved, obstacles) > lengthNearRects(piece, obstacles) + 1e-6)
@@ -602,6 +616,14 @@ private:
             refile(route);
             const std::vector<int> idsAfter = idsOf(route);
             const Measure after = measureAll(idsAfter);
+            // An end segment's moved part is an inner segment now: it runs close beside no other line, as
+            // the end segment's run beside a line may have read apart at its slot.
+            const int part = m_ids[std::size_t(route)][std::size_t(firstMoves ? s.index : s.index + 2)];
+            if (s.end && (part < 0 || measure(part).close > kLongestRunTogether)) {
+                m_routes[route].points = was;
+                refile(route);
+                continue;
+            }
             if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6) {
                 const std::optional<int> crossingsAfter = crossingsOf(idsAfter);
                 if (crossingsAfter && *crossingsAfter <= *crossingsBefore)
@@ -702,9 +724,8 @@ private:
                 break;
             const Segment& o = m_segments[std::size_t(other)];
             const int n = int(m_routes[o.route].points.size());
-            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) || splitToFreeLane(other)
-                                                      : shortenEnd(other)) ||
-                    moved;
+            moved = (o.index >= 1 && o.index <= n - 3 ? toFreeLane(other) : shortenEnd(other)) ||
+                    splitToFreeLane(other) || moved;
         }
         return moved;
     }
@@ -756,6 +777,7 @@ private:
 
     QList<SpreadRoute>& m_routes;
     const SpreadObstacles& m_obstacles;
+    const bool m_endParts;
     std::vector<Segment> m_segments;
     // Per route: segment index to record (-1: not filed).
     std::vector<std::vector<int>> m_ids;
@@ -766,13 +788,13 @@ private:
 
 } // namespace
 
-bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles)
+bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts)
 {
     bool any = false;
     for (const SpreadRoute& r : std::as_const(routes))
         any = any || (r.movable && r.points.size() >= 4);
     if (!any)
         return false;
-    Nudger nudger(routes, obstacles);
+    Nudger nudger(routes, obstacles, endParts);
     return nudger.run();
 }

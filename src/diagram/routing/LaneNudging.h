@@ -14,12 +14,14 @@
 // where no lane is free beside the whole segment but the other lines lie along one end of it, that end's
 // part moves alone, a step joining it to the rest. Where the run lies on an end segment, which keeps its
 // slot, the inner segment across it moves instead so that the end segment leaves the other line sooner
-// (off every other line where a length allows). A move is made only where the segments it changes touch
-// no box, run along boxes no longer than before, run on top of other pairs' lines less than before, close
-// beside other lines no longer than before and across no more lines than before (two lines on top of one
-// another that leave their run on opposite sides cross there, unseen: parting them shows that crossing,
-// which counts as there before), and keep their directions and the stubs' lengths (kStubLength, or what
-// they had). Each segment looks at a bounded number of lines near it and of lanes. Where a movable
-// route's segment finds no such move, the yielding routes on top of it (SpreadRoute::yields) step aside by
-// the same moves. Gives whether any route changed.
-bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles);
+// (off every other line where a length allows); where that finds no place and the run lies along the end
+// segment's far end, that part steps onto a free lane, a stub's length or more from the slot. A move is made
+// only where the segments it changes touch no box, run along boxes no longer than before, run on top of other
+// pairs' lines less than before, close beside other lines no longer than before and across no more lines than
+// before (two lines on top of one another that leave their run on opposite sides cross there, unseen: parting
+// them shows that crossing, which counts as there before), and keep their directions and the stubs' lengths
+// (kStubLength, or what they had). Each segment looks at a bounded number of lines near it and of lanes.
+// Where a movable route's segment finds no such move, the yielding routes on top of it (SpreadRoute::yields)
+// step aside by the same moves. Without `endParts`, no end segment moves in part. Gives whether any route
+// changed.
+bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts = true);

@@ -387,12 +387,14 @@ struct EstimateLines {
     std::vector<double> distance;
     std::vector<std::uint8_t> kind;
 
-    void fill(const std::vector<double>& lines, double goal, bool arrivalAxis, double arriveSign)
+    // The goals' lines span [low, high] (one line where they are equal): a line between them counts as
+    // on a goal's line, so that the estimate never counts more than the nearest goal needs.
+    void fill(const std::vector<double>& lines, double low, double high, bool arrivalAxis, double arriveSign)
     {
         distance.resize(lines.size());
         kind.resize(lines.size());
         for (std::size_t k = 0; k < lines.size(); ++k) {
-            const double d = goal - lines[k];
+            const double d = lines[k] < low ? low - lines[k] : lines[k] > high ? high - lines[k] : 0.0;
             distance[k] = std::abs(d);
             kind[k] = d == 0 ? 0 : (arrivalAxis && d * arriveSign < 0) ? 2 : 1;
         }
@@ -524,13 +526,22 @@ public:
         std::vector<QPointF> nodes; // the grid points from start to goal; empty when none
         bool reachedBorder = false; // the search touched the region's edge, so a wider region may help
         bool outOfBudget = false;   // the search stopped when `budget` ran out
+        int start = -1;             // which of the starts and goals the path joins
+        int goal = -1;
     };
 
-    // Cheapest path from the start node leaving in startDir to the goal node arriving in arriveDir, with
-    // length plus kBendCost per change of direction, never reversing. Every state expanded takes one from
-    // `budget`; when none is left the search stops without a path.
-    Result search(int si, int sj, int startDir, int gi, int gj, int arriveDir, double greed,
-                  long long& budget) const;
+    // A start or goal node and what starting or ending there costs besides the path.
+    struct Terminal {
+        int i = 0;
+        int j = 0;
+        double cost = 0.0;
+    };
+
+    // Cheapest path from a start node leaving in startDir to a goal node arriving in arriveDir, with
+    // length plus kBendCost per change of direction plus the two terminals' costs, never reversing. Every
+    // state expanded takes one from `budget`; when none is left the search stops without a path.
+    Result search(const std::vector<Terminal>& starts, int startDir, const std::vector<Terminal>& goals,
+                  int arriveDir, double greed, long long& budget) const;
 
 private:
     static int index(const std::vector<double>& lines, double v)
@@ -551,7 +562,8 @@ private:
     std::vector<BlockedSteps>& m_onLane;  // node j * nx + i
 };
 
-Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arriveDir, double greed,
+Grid::Result Grid::search(const std::vector<Terminal>& starts, int startDir,
+                          const std::vector<Terminal>& goals, int arriveDir, double greed,
                           long long& budget) const
 {
     // A state is a node and the axis the route travels on there: turning round on a line never pays,
@@ -576,8 +588,18 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     }
     const int arriveAxis = arriveDir / 2;
     const double arriveSign = (arriveDir == PlusX || arriveDir == PlusY) ? 1.0 : -1.0;
-    alongX.fill(m_xs, x(gi), arriveAxis == 0, arriveSign);
-    alongY.fill(m_ys, y(gj), arriveAxis == 1, arriveSign);
+    double lowX = std::numeric_limits<double>::infinity();
+    double highX = -lowX;
+    double lowY = lowX;
+    double highY = -lowX;
+    for (const Terminal& goal : goals) {
+        lowX = std::min(lowX, x(goal.i));
+        highX = std::max(highX, x(goal.i));
+        lowY = std::min(lowY, y(goal.j));
+        highY = std::max(highY, y(goal.j));
+    }
+    alongX.fill(m_xs, lowX, highX, arriveAxis == 0, arriveSign);
+    alongY.fill(m_ys, lowY, highY, arriveAxis == 1, arriveSign);
     // Length to the goal plus the bends it takes at least: one to change axis, two to leave a line and
     // come back to it, and two when the goal lies behind the direction of arrival. Indexed by the axis
     // travelled and the kinds of the column and the row.
@@ -624,9 +646,14 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
 
     queue.clear();
     const int startAxis = startDir / 2;
-    const std::size_t start = stateOf(si, sj, startAxis);
-    known[start] = {0.0, -1, generation};
-    queue.push({greed * estimate(si, sj, startAxis), 0.0, OpenQueue::Entry::pack(si, sj, startAxis)});
+    for (const Terminal& s : starts) {
+        const std::size_t start = stateOf(s.i, s.j, startAxis);
+        if (known[start].stamp == generation && known[start].cost <= s.cost)
+            continue;
+        known[start] = {s.cost, -1, generation};
+        queue.push({s.cost + greed * estimate(s.i, s.j, startAxis), s.cost,
+                    OpenQueue::Entry::pack(s.i, s.j, startAxis)});
+    }
 
     double bestTotal = std::numeric_limits<double>::infinity();
     std::size_t bestState = 0;
@@ -647,11 +674,15 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
         }
         if (i == 0 || j == 0 || i == m_nx - 1 || j == m_ny - 1)
             result.reachedBorder = true;
-        if (i == gi && j == gj) {
-            const double total = top.g + (axis == arriveAxis ? 0.0 : OrthogonalRouteSearch::kBendCost);
+        for (std::size_t k = 0; k < goals.size(); ++k) {
+            if (i != goals[k].i || j != goals[k].j)
+                continue;
+            const double total =
+                top.g + goals[k].cost + (axis == arriveAxis ? 0.0 : OrthogonalRouteSearch::kBendCost);
             if (total < bestTotal) {
                 bestTotal = total;
                 bestState = state;
+                result.goal = int(k);
                 found = true;
             }
         }
@@ -687,9 +718,15 @@ Grid::Result Grid::search(int si, int sj, int startDir, int gi, int gj, int arri
     if (!found)
         return result;
     std::vector<QPointF> reversed;
+    std::size_t first = bestState;
     for (long long s = (long long)bestState; s >= 0; s = known[std::size_t(s)].parent) {
         const std::size_t node = std::size_t(s) / 2;
         reversed.emplace_back(x(int(node % std::size_t(m_nx))), y(int(node / std::size_t(m_nx))));
+        first = node;
+    }
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        if (std::size_t(starts[k].j) * nx + std::size_t(starts[k].i) == first)
+            result.start = int(k);
     }
     result.nodes.assign(reversed.rbegin(), reversed.rend());
     return result;
@@ -857,54 +894,115 @@ const ObstacleShare& indexedShare(const RouteObstacleIndex& index, const QRectF&
     return share;
 }
 
+// One place an end may take: its port, where its stub ends, and what taking it costs besides the route.
+struct EndPlace {
+    QPointF port;
+    QPointF stub;
+    double stubLength = 0.0;
+    double offset = 0.0;
+    double cost = 0.0;
+};
+
+// The places of one end: its port and each of `shifts` along its side (none: the port alone, at no
+// cost), each with its stub: the usual length, or halfway between the own zone and a box standing closer
+// in front of the slot, so that the route can turn in the gap without touching either. A place whose stub
+// would end at its own zone (sending the route along the face of its box) is left out; so is every place
+// when the port's own is. The stub's run along the other boxes and the taken lanes counts in its cost.
+std::vector<EndPlace> endPlaces(QPointF port, SlotSide side,
+                                const QList<OrthogonalRouteSearch::Shift>& shifts, const QRectF& ownZone,
+                                const QRectF& otherZone, double usual, const ObstacleShare& share,
+                                const OrthogonalRouteSearch::Ends& ends)
+{
+    const int dir = directionOut(side);
+    const bool alongY = side == SlotSide::Left || side == SlotSide::Right;
+    QList<OrthogonalRouteSearch::Shift> all = shifts;
+    if (all.isEmpty())
+        all.append({0.0, 0.0});
+    std::vector<EndPlace> places;
+    for (const OrthogonalRouteSearch::Shift& shift : std::as_const(all)) {
+        EndPlace place;
+        place.port = port + (alongY ? QPointF(0.0, shift.offset) : QPointF(shift.offset, 0.0));
+        place.offset = shift.offset;
+        place.cost = shift.cost;
+        const double out = std::max(0.0, faceBeyond(place.port, dir, ownZone));
+        const double run =
+            std::min(freeRun(place.port, dir, share.blocks), freeRun(place.port, dir, {otherZone}));
+        const double length = std::min(usual, (out + run) / 2);
+        if (length < out + kMinStubClearance) {
+            if (shift.offset == 0.0)
+                return {};
+            continue;
+        }
+        place.stub = place.port + sideDirection(side) * length;
+        place.stubLength = length;
+        if (shifts.size() > 1) {
+            const QList<QPointF> stub{place.port, place.stub};
+            place.cost += kSearchCosts.clearance * lengthNearRects(stub, share.obstacles);
+            if (ends.lanes)
+                place.cost += kSearchCosts.lane *
+                              ends.lanes->runOnLanes(stub, {ends.fromEnd, ends.toEnd}, kLaneClearance, true);
+        }
+        places.push_back(place);
+    }
+    return places;
+}
+
 // One attempt within one region. Empty when nothing was found; `widen` tells whether a larger region
-// could help.
+// could help. `offsets`, when given, takes the offsets of the two places the route joins.
 QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRectF& region,
-                            const ObstacleShare& share, bool* widen, GridBuffers& buffers, long long& budget)
+                            const ObstacleShare& share, bool* widen, GridBuffers& buffers, long long& budget,
+                            QPointF* offsets = nullptr)
 {
     *widen = false;
     const int fromDir = directionOut(ends.fromSide);
     const int toDir = directionOut(ends.toSide);
 
-    // The two boxes as the hit count sees them, and how far outside each port their zone ends.
+    // The two boxes as the hit count sees them.
     const QRectF fromZone = routeHitZone(insetRect(ends.fromRect.normalized()));
     const QRectF toZone = routeHitZone(insetRect(ends.toRect.normalized()));
-    const double fromOut = std::max(0.0, faceBeyond(ends.fromPort, fromDir, fromZone));
-    const double toOut = std::max(0.0, faceBeyond(ends.toPort, toDir, toZone));
-
-    // Stubs: the usual length, or halfway between the own zone and a box standing closer in front of the
-    // slot, so that the route can turn in the gap without touching either.
     const double usual = stubLength(ends.fromSide, ends.toSide, ends.fromRect, ends.toRect);
-    const double fromRun =
-        std::min(freeRun(ends.fromPort, fromDir, share.blocks), freeRun(ends.fromPort, fromDir, {toZone}));
-    const double toRun =
-        std::min(freeRun(ends.toPort, toDir, share.blocks), freeRun(ends.toPort, toDir, {fromZone}));
-    const double fromStubLength = std::min(usual, (fromOut + fromRun) / 2);
-    const double toStubLength = std::min(usual, (toOut + toRun) / 2);
-    // A stub that ends at its own zone would send the route along the face of its box.
-    if (fromStubLength < fromOut + kMinStubClearance || toStubLength < toOut + kMinStubClearance)
+    const std::vector<EndPlace> froms =
+        endPlaces(ends.fromPort, ends.fromSide, ends.fromShifts, fromZone, toZone, usual, share, ends);
+    const std::vector<EndPlace> tos =
+        endPlaces(ends.toPort, ends.toSide, ends.toShifts, toZone, fromZone, usual, share, ends);
+    if (froms.empty() || tos.empty())
         return {};
-    const QPointF fromStub = ends.fromPort + sideDirection(ends.fromSide) * fromStubLength;
-    const QPointF toStub = ends.toPort + sideDirection(ends.toSide) * toStubLength;
+    // The port's own place is the first (offset 0), whose stub sets the clearance of the own boxes.
+    const EndPlace* fromHome = &froms.front();
+    const EndPlace* toHome = &tos.front();
+    for (const EndPlace& place : froms)
+        fromHome = place.offset == 0.0 ? &place : fromHome;
+    for (const EndPlace& place : tos)
+        toHome = place.offset == 0.0 ? &place : toHome;
+    const double fromOut = std::max(0.0, faceBeyond(fromHome->port, fromDir, fromZone));
+    const double toOut = std::max(0.0, faceBeyond(toHome->port, toDir, toZone));
+    const double fromStubLength = fromHome->stubLength;
+    const double toStubLength = toHome->stubLength;
 
     // What the route must not touch: the other boxes, its own boxes with the band around them, and its
-    // own stubs (so that it does not cross back over them).
+    // own stubs, every place's (so that it does not cross back over them).
     const double fromClear = std::min(kOwnClearance, (fromStubLength - fromOut) / 2);
     const double toClear = std::min(kOwnClearance, (toStubLength - toOut) / 2);
     const QRectF fromBlock = fromZone.adjusted(-fromClear, -fromClear, fromClear, fromClear);
     const QRectF toBlock = toZone.adjusted(-toClear, -toClear, toClear, toClear);
-    const QPointF fromStubEnd = fromStub - sideDirection(ends.fromSide) * 0.5;
-    const QPointF toStubEnd = toStub - sideDirection(ends.toSide) * 0.5;
-    const QRectF fromStubBlock = QRectF(ends.fromPort, fromStubEnd).normalized();
-    const QRectF toStubBlock = QRectF(ends.toPort, toStubEnd).normalized();
-    const QList<QRectF> ownBlocks{fromBlock, toBlock, fromStubBlock, toStubBlock};
+    QList<QRectF> ownBlocks{fromBlock, toBlock};
+    for (const EndPlace& place : froms)
+        ownBlocks << QRectF(place.port, place.stub - sideDirection(ends.fromSide) * 0.5).normalized();
+    for (const EndPlace& place : tos)
+        ownBlocks << QRectF(place.port, place.stub - sideDirection(ends.toSide) * 0.5).normalized();
 
     // The lanes around the own boxes lie where other routes take them round these boxes: off their
     // zones, not off the wider blocks. Routes along one box then share a lane, which the layout spreads,
     // instead of running a few units apart.
     constexpr double lane = OrthogonalRouteSearch::kLane;
-    std::vector<double> xs{region.left(), region.right(), fromStub.x(), toStub.x()};
-    std::vector<double> ys{region.top(), region.bottom(), fromStub.y(), toStub.y()};
+    std::vector<double> xs{region.left(), region.right()};
+    std::vector<double> ys{region.top(), region.bottom()};
+    for (const std::vector<EndPlace>* places : {&froms, &tos}) {
+        for (const EndPlace& place : *places) {
+            xs.push_back(place.stub.x());
+            ys.push_back(place.stub.y());
+        }
+    }
     const std::vector<double> xLanes =
         mergedWith(share.xLanes, {fromZone.left() - lane, fromZone.right() + lane, toZone.left() - lane,
                                   toZone.right() + lane});
@@ -916,9 +1014,9 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     addLanes(
         ys, mergedWith(share.yFaces, {fromBlock.top(), fromBlock.bottom(), toBlock.top(), toBlock.bottom()}));
     const std::vector<double> gx =
-        gridLines(std::move(xs), xLanes, region.left(), region.right(), fromStub.x(), toStub.x());
+        gridLines(std::move(xs), xLanes, region.left(), region.right(), fromHome->stub.x(), toHome->stub.x());
     const std::vector<double> gy =
-        gridLines(std::move(ys), yLanes, region.top(), region.bottom(), fromStub.y(), toStub.y());
+        gridLines(std::move(ys), yLanes, region.top(), region.bottom(), fromHome->stub.y(), toHome->stub.y());
     if (gx.size() < 2 || gy.size() < 2 || gx.size() * gy.size() > kMaxGridNodes)
         return {};
 
@@ -942,39 +1040,74 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
                           horizontal);
         }
     }
-    for (const QList<QRectF>* list : {&share.blocks, &ownBlocks}) {
+    for (const QList<QRectF>* list : {&share.blocks, &std::as_const(ownBlocks)}) {
         for (const QRectF& b : *list)
             grid.block(b);
     }
 
-    const int si = grid.column(fromStub.x());
-    const int sj = grid.row(fromStub.y());
-    const int ti = grid.column(toStub.x());
-    const int tj = grid.row(toStub.y());
-    if (si < 0 || sj < 0 || ti < 0 || tj < 0)
+    // Places off the grid (a stub end that the lines merged away) take no part; the port's own must.
+    auto terminals = [&grid](const std::vector<EndPlace>& places, bool* homeMissing) {
+        std::vector<Grid::Terminal> out;
+        *homeMissing = false;
+        for (const EndPlace& place : places) {
+            const int i = grid.column(place.stub.x());
+            const int j = grid.row(place.stub.y());
+            if (i < 0 || j < 0) {
+                *homeMissing = *homeMissing || place.offset == 0.0;
+                out.push_back({-1, -1, 0.0});
+                continue;
+            }
+            out.push_back({i, j, place.cost});
+        }
+        return out;
+    };
+    bool fromMissing = false;
+    bool toMissing = false;
+    std::vector<Grid::Terminal> starts = terminals(froms, &fromMissing);
+    std::vector<Grid::Terminal> goals = terminals(tos, &toMissing);
+    if (fromMissing || toMissing)
         return {};
+    // The terminals' indices stay those of the places: the ones off the grid are marked, then skipped.
+    std::vector<int> startPlace;
+    std::vector<int> goalPlace;
+    auto onGrid = [](std::vector<Grid::Terminal>& list, std::vector<int>& place) {
+        std::vector<Grid::Terminal> kept;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (list[k].i >= 0) {
+                kept.push_back(list[k]);
+                place.push_back(int(k));
+            }
+        }
+        list.swap(kept);
+    };
+    onGrid(starts, startPlace);
+    onGrid(goals, goalPlace);
+    const int ti = grid.column(toHome->stub.x());
+    const int tj = grid.row(toHome->stub.y());
     // Careful first; where that takes too long, hurried with what is left of the budget.
     long long careful = std::min(budget, kCarefulStates);
     const long long before = careful;
-    Grid::Result found = grid.search(si, sj, fromDir, ti, tj, toDir ^ 1, kGreed, careful);
+    Grid::Result found = grid.search(starts, fromDir, goals, toDir ^ 1, kGreed, careful);
     budget -= before - std::max(careful, 0LL);
     if (found.outOfBudget && budget > 0)
-        found = grid.search(si, sj, fromDir, ti, tj, toDir ^ 1, kHurriedGreed, budget);
+        found = grid.search(starts, fromDir, goals, toDir ^ 1, kHurriedGreed, budget);
     if (found.outOfBudget)
         return {};
-    if (found.nodes.empty()) {
+    if (found.nodes.empty() || found.start < 0 || found.goal < 0) {
         // A wider region helps only when both ends lead out of this one.
         *widen = found.reachedBorder && grid.reachesBorder(ti, tj);
         return {};
     }
     *widen = true;
+    const EndPlace& from = froms[std::size_t(startPlace[std::size_t(found.start)])];
+    const EndPlace& to = tos[std::size_t(goalPlace[std::size_t(found.goal)])];
 
     QList<QPointF> route;
     route.reserve(int(found.nodes.size()) + 2);
-    route << ends.fromPort;
+    route << from.port;
     for (const QPointF& p : found.nodes)
         route << p;
-    route << ends.toPort;
+    route << to.port;
     route = straighten(simplifyRoute(route), nearZones, ownBlocks);
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
@@ -989,6 +1122,8 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
         // A segment moved off a taken lane must not come to run along a box instead.
         route = ends.lanes->apartClearOf(route, share.obstacles, endRects, {ends.fromEnd, ends.toEnd});
     }
+    if (offsets)
+        *offsets = QPointF(from.offset, to.offset);
     return route;
 }
 
@@ -1000,7 +1135,8 @@ namespace {
 // the obstacles meeting nearEnds span, with room for a lane around them, and gives the share of the
 // obstacles meeting that region.
 template <typename Prepare>
-QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare prepare, GridBuffers& buffers)
+QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare prepare, GridBuffers& buffers,
+                              QPointF* offsets = nullptr)
 {
     buffers.expanded = 0;
     if (!finite(ends.fromRect) || !finite(ends.toRect) || !finite(ends.fromPort) || !finite(ends.toPort))
@@ -1008,18 +1144,19 @@ QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare p
     const QRectF core = ends.fromRect.normalized() | ends.toRect.normalized() |
                         QRectF(ends.fromPort, ends.toPort).normalized();
     // One budget for all the regions the route tries: past it the caller keeps its cheap route.
-    long long budget = kSearchExpansionBudget;
+    const long long most = std::clamp(ends.mostStates, 0LL, kSearchExpansionBudget);
+    long long budget = most;
     QList<QPointF> route;
     for (double margin : kRegionMargins) {
         const QRectF nearEnds = core.adjusted(-margin, -margin, margin, margin);
         QRectF region = nearEnds;
         const ObstacleShare& share = prepare(nearEnds, &region);
         bool widen = false;
-        route = searchRegion(ends, region, share, &widen, buffers, budget);
+        route = searchRegion(ends, region, share, &widen, buffers, budget, offsets);
         if (!route.isEmpty() || !widen || budget <= 0)
             break;
     }
-    buffers.expanded = kSearchExpansionBudget - std::max(budget, 0LL);
+    buffers.expanded = most - std::max(budget, 0LL);
     return route;
 }
 
@@ -1041,8 +1178,16 @@ QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstac
 
 QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const ObstacleQuery& query, Scratch& scratch)
 {
+    return findSliding(ends, query, scratch).route;
+}
+
+OrthogonalRouteSearch::Slid OrthogonalRouteSearch::findSliding(const Ends& ends, const ObstacleQuery& query,
+                                                               Scratch& scratch)
+{
     Buffers& buffers = scratch.buffers();
-    return searchWidening(
+    Slid slid;
+    QPointF offsets;
+    slid.route = searchWidening(
         ends,
         [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
             for (const QRectF& o : query(nearEnds)) {
@@ -1057,18 +1202,31 @@ QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const ObstacleQuery
             }
             return obstacleShare(obstacles, buffers);
         },
-        buffers.grid);
+        buffers.grid, &offsets);
+    if (!slid.route.isEmpty()) {
+        slid.fromOffset = offsets.x();
+        slid.toOffset = offsets.y();
+    }
+    return slid;
 }
 
 QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstacles& obstacles,
                                            Scratch& scratch)
 {
+    return findSliding(ends, obstacles, scratch).route;
+}
+
+OrthogonalRouteSearch::Slid
+OrthogonalRouteSearch::findSliding(const Ends& ends, const IndexedObstacles& obstacles, Scratch& scratch)
+{
     if (!obstacles.index)
-        return find(
+        return findSliding(
             ends, [](const QRectF&) { return QList<QRectF>(); }, scratch);
+    Slid slid;
     const RouteObstacleIndex& index = *obstacles.index;
     Buffers& buffers = scratch.buffers();
-    return searchWidening(
+    QPointF offsets;
+    slid.route = searchWidening(
         ends,
         [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
             index.forEachMeeting(nearEnds, obstacles.skipA, obstacles.skipB,
@@ -1076,5 +1234,10 @@ QList<QPointF> OrthogonalRouteSearch::find(const Ends& ends, const IndexedObstac
             region->adjust(-kRegionRoom, -kRegionRoom, kRegionRoom, kRegionRoom);
             return indexedShare(index, *region, obstacles.skipA, obstacles.skipB, buffers);
         },
-        buffers.grid);
+        buffers.grid, &offsets);
+    if (!slid.route.isEmpty()) {
+        slid.fromOffset = offsets.x();
+        slid.toOffset = offsets.y();
+    }
+    return slid;
 }

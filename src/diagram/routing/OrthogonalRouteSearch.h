@@ -31,6 +31,14 @@ public:
 
     class TakenLanes;
 
+    // A place a slot may take instead of its port: the offset from the port along its side (along x on a
+    // top or bottom side, along y on a left or right one) and what taking it costs besides the route, in
+    // the search's units of length.
+    struct Shift {
+        double offset = 0.0;
+        double cost = 0.0;
+    };
+
     // The two ends: scene bounding rectangles of the entities, slot anchors and slot sides.
     struct Ends {
         QRectF fromRect;
@@ -44,6 +52,12 @@ public:
         // The two boxes the route joins, whose other routes' lanes it may share (see TakenLanes::Pair).
         const void* fromEnd = nullptr;
         const void* toEnd = nullptr;
+        // The places each slot may take, its port's own (offset 0) among them, all weighed in one search
+        // (findSliding); empty: the port alone. A place whose stub has no room is left out.
+        QList<Shift> fromShifts{};
+        QList<Shift> toShifts{};
+        // The states the search may expand, over all its regions: at most kSearchExpansionBudget.
+        long long mostStates = kSearchExpansionBudget;
     };
 
     // Cost of a bend, in units of length.
@@ -91,6 +105,20 @@ public:
     // load routes every edge among the same boxes.
     static QList<QPointF> find(const Ends& ends, const IndexedObstacles& obstacles, Scratch& scratch);
     static QList<QPointF> find(const Ends& ends, const IndexedObstacles& obstacles);
+
+    // A route and the offsets of the places it joins (see Shift).
+    struct Slid {
+        QList<QPointF> route;
+        double fromOffset = 0.0;
+        double toOffset = 0.0;
+    };
+
+    // find() from every place of the from slot to every place of the to slot at once: the route whose
+    // length, bends, runs along boxes and taken lanes, stubs included, and places' costs add up least.
+    // The stubs of all the places are blocks the route keeps off. An empty route where none is found.
+    // One search: its states are those of a single route's search, give or take the extra stubs.
+    static Slid findSliding(const Ends& ends, const IndexedObstacles& obstacles, Scratch& scratch);
+    static Slid findSliding(const Ends& ends, const ObstacleQuery& query, Scratch& scratch);
 
     // The routes already laid: a route that the router finds clean of boxes, by the search or not, leaves
     // the lanes they take (see apart()) when it is given them (RoutingSession::LaidLanes).

@@ -215,7 +215,7 @@ bool yieldsLane(const EdgeRoute& e, int count)
 // The spreading, then the lines still on top of another pair's line move onto a free lane beside it; last,
 // the segments the spreading left along boxes move clear of them where there is room.
 void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
-                 RoutingSession& session)
+                 RoutingSession& session, bool endParts = true)
 {
     spreadApart(edges, boxes, snapshot, session);
     const int count = int(boxes.rects.size());
@@ -235,7 +235,7 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
         return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
     };
-    const bool nudged = nudgeOntoFreeLanes(spread, obstacles);
+    const bool nudged = nudgeOntoFreeLanes(spread, obstacles, endParts);
     for (int i = 0; i < edges.size() && nudged; ++i) {
         if (!(spread[i].movable || spread[i].yields) || spread[i].points == edges[i].points)
             continue;
@@ -348,14 +348,19 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
         if (passes.board)
             mendEdgeRoutes(edges, boxes, *passes.board, session, passes.slideSlots);
         return;
+    case RoutePasses::Plan::Slide:
+        if (passes.board)
+            slideEdgeSlots(edges, boxes, *passes.board, session, passes.pinnedSlots);
+        return;
     }
 }
 
-void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
+void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
+                      bool endParts)
 {
     const ObstacleSnapshot snapshot(keyedBoxes(boxes));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
-    spreadAmong(edges, boxes, snapshot, session);
+    spreadAmong(edges, boxes, snapshot, session, endParts);
 }
 
 bool keepEdgeRoutesApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)

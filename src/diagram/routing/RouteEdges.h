@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 
 #include <functional>
 
@@ -51,16 +52,20 @@ struct EdgeRoute {
 // What routeEdges runs: Lay routes the lines (the load, a re-route), keeping them off each other; Follow
 // routes each line alone from its slots (the lines of a dragged box, mended afterwards); Tidy lays the lines
 // of a diagram whose boxes were laid out anew, choosing their sides and slots first (tidyEdgeRoutes); Mend
-// gives the lines that still run through a box a clean route, on other sides where need be (mendEdgeRoutes).
+// gives the lines that still run through a box a clean route, on other sides where need be (mendEdgeRoutes);
+// Slide lets the lines to route that run on top of another line or along a box slide their slots off them
+// (slideEdgeSlots: after a load, for the slots the file does not place).
 struct RoutePasses {
-    enum class Plan { Lay, Follow, Tidy, Mend };
+    enum class Plan { Lay, Follow, Tidy, Mend, Slide };
     Plan plan = Plan::Lay;
     // Tidy: the boxes whose slots spread, in order, and what runs after every few routes (the caller's
     // events); may be empty.
     QList<int> spreadOrder;
     std::function<void()> serve;
-    // Tidy, Mend: the boxes' slots (one box of it for each of RouteBoxes), which the passes move.
+    // Tidy, Mend, Slide: the boxes' slots (one box of it for each of RouteBoxes), which the passes move.
     RouteSlots* board = nullptr;
+    // Slide: the slots of `board` that stay where they are (placed by a file).
+    QSet<int> pinnedSlots;
     // Mend: a line that runs on top of another line or along a box with an end segment may slide a slot
     // along its side (after a layout, when every slot was placed anew).
     bool slideSlots = false;
@@ -78,8 +83,10 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
                 const RoutePasses& passes);
 
-// The spreading step of routeEdges alone, over lines already routed.
-void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session);
+// The spreading step of routeEdges alone, over lines already routed; without `endParts`, the lanes pass
+// moves no end segment in part (nudgeOntoFreeLanes).
+void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
+                      bool endParts = true);
 
 // Routes laid one by one take the same lanes: an inner segment of a line routed or laid here that may
 // spread (loops included) and runs on the lane of a line between another pair of boxes moves to the

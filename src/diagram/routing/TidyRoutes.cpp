@@ -24,6 +24,23 @@ using Role = EdgeRoute::Role;
 
 // Routes are laid this many at a time, the caller served between.
 constexpr int kServedEvery = 8;
+// A slide tries places this many line gaps either way of the slot: three keep the line near where the
+// side's spreading put it.
+constexpr int kSlideSteps = 3;
+// What a place costs per unit it lies off the slot: among places equally good, the nearest wins.
+// A slide counts a run along a box or on another line as one that reads as one a little short of
+// kLongestRunTogether: the picture measures from the box's border, a stroke from where the routes do.
+constexpr double kLongestFaultlessRun = kLongestRunTogether - 2 * kRouteHalfStroke;
+constexpr double kSlideCost = 1.0;
+// The states one slide's search may expand: a slide moves a slot a little, and a route that needs more
+// to find its way anew is no slide's business.
+constexpr long long kMostSlideStates = 3000;
+// A search costs about this many states' work before it expands any: the grid of its region is built.
+constexpr long long kSearchSetUp = 1000;
+// The work the slides of one pass may do, in states (kSearchSetUp for each search, then the states it
+// expands), per line of the pass: a diagram of a few dozen lines slides every line that needs it, while on
+// a large, crowded diagram the slides add at most a few percent to Auto layout.
+constexpr long long kSlideStatesPerLine = 1000;
 
 // The boxes of the lines and what the passes share.
 class Tidy {
@@ -336,17 +353,141 @@ public:
                 lengthNearRects(e.points, othersNear(e)) > kLongestRunTogether);
     }
 
+    // Whether the end segment at the to end (else the from end) runs on top of another line or along a box
+    // it does not join for more than half what reads apart: a slide of its slot moves it.
+    bool endRunsOnOthers(const EdgeRoute& e, const OrthogonalRouteSearch::TakenLanes& lanes, bool toEnd) const
+    {
+        if (e.points.size() < 2)
+            return false;
+        const int n = int(e.points.size());
+        const Route end = toEnd ? Route{e.points[n - 2], e.points[n - 1]} : Route{e.points[0], e.points[1]};
+        return onOtherLines(end, lanes) + lengthNearRects(end, othersNear(e)) > kLongestRunTogether / 2;
+    }
+
+    // The other lines between two boxes whose routes meet `area`.
+    QList<int> linesNear(int line, const QRectF& area) const
+    {
+        QList<int> out;
+        for (int i = 0; i < m_edges.size(); ++i) {
+            const EdgeRoute& o = m_edges[i];
+            if (i != line && joins(o) && o.points.size() >= 2 &&
+                routeBounds(o.points, kOnTopDistance).intersects(area))
+                out.append(i);
+        }
+        return out;
+    }
+
+    // How far two routes run within kOnTopDistance of each other, end segments included.
+    static double lengthOnTop(const Route& a, const Route& b)
+    {
+        double total = 0.0;
+        for (int i = 0; i + 1 < a.size(); ++i) {
+            const bool horizontal = a[i].y() == a[i + 1].y();
+            const double axis = horizontal ? a[i].y() : a[i].x();
+            const double lo =
+                horizontal ? std::min(a[i].x(), a[i + 1].x()) : std::min(a[i].y(), a[i + 1].y());
+            const double hi =
+                horizontal ? std::max(a[i].x(), a[i + 1].x()) : std::max(a[i].y(), a[i + 1].y());
+            for (int k = 0; k + 1 < b.size(); ++k) {
+                if ((b[k].y() == b[k + 1].y()) != horizontal)
+                    continue;
+                const double other = horizontal ? b[k].y() : b[k].x();
+                if (std::abs(other - axis) > kOnTopDistance)
+                    continue;
+                const double from =
+                    horizontal ? std::min(b[k].x(), b[k + 1].x()) : std::min(b[k].y(), b[k + 1].y());
+                const double to =
+                    horizontal ? std::max(b[k].x(), b[k + 1].x()) : std::max(b[k].y(), b[k + 1].y());
+                total += std::max(0.0, std::min(hi, to) - std::max(lo, from));
+            }
+        }
+        return total;
+    }
+
+    // The runs of a route that read as one with something else for longer than reads apart: other lines
+    // it lies on top of, between another pair of boxes or its own, and boxes it runs along.
+    struct Faults {
+        int otherPairs = 0;
+        int samePair = 0;
+        int boxes = 0;
+        int count() const { return otherPairs + samePair + boxes; }
+    };
+    Faults faultsOf(int line, const Route& r, const QList<int>& beside, const QList<QRectF>& obstacles) const
+    {
+        Faults f;
+        const EdgeRoute& e = m_edges[line];
+        for (int i : beside) {
+            const EdgeRoute& o = m_edges[i];
+            if (lengthOnTop(r, o.points) <= kLongestFaultlessRun)
+                continue;
+            const bool same = (o.fromBox == e.fromBox && o.toBox == e.toBox) ||
+                              (o.fromBox == e.toBox && o.toBox == e.fromBox);
+            ++(same ? f.samePair : f.otherPairs);
+        }
+        for (const QRectF& box : obstacles) {
+            if (lengthNearRects(r, {box}) > kLongestFaultlessRun)
+                ++f.boxes;
+        }
+        return f;
+    }
+
+    // The places a slot has room for along its side for a slide: a line gap, two and three on either
+    // side, short of the side's corners and of the other slots on it; none for a pinned slot.
+    QList<OrthogonalRouteSearch::Shift> slidePlaces(int slot) const
+    {
+        QList<OrthogonalRouteSearch::Shift> places;
+        if (m_pinned.contains(slot))
+            return places;
+        const RouteSlots::Slot& held = m_slots.slot(slot);
+        const bool alongY = held.side == SlotSide::Left || held.side == SlotSide::Right;
+        const QRectF rect = m_slots.frame(held.box).rect;
+        const double lo = (alongY ? rect.top() : rect.left()) + kLeastSlotInset;
+        const double hi = (alongY ? rect.bottom() : rect.right()) - kLeastSlotInset;
+        const double at = alongY ? held.at.y() : held.at.x();
+        const QList<int> pool = m_slots.pool(held.box);
+        for (int step = 1; step <= kSlideSteps; ++step) {
+            for (const double direction : {-1.0, 1.0}) {
+                const double offset = direction * step * kLineGap;
+                const double to = at + offset;
+                if (to < lo || to > hi)
+                    continue;
+                const bool crowded = std::any_of(pool.begin(), pool.end(), [&](int other) {
+                    const RouteSlots::Slot& o = m_slots.slot(other);
+                    return other != slot && o.line >= 0 && o.side == held.side &&
+                           std::abs((alongY ? o.at.y() : o.at.x()) - to) < kLeastSlotSpacing;
+                });
+                if (!crowded)
+                    places.append({offset, std::abs(offset) * kSlideCost});
+            }
+        }
+        return places;
+    }
+
+    // The slot moved by `offset` along its side.
+    void slideSlot(int slot, double offset)
+    {
+        if (offset == 0.0)
+            return;
+        const RouteSlots::Slot& held = m_slots.slot(slot);
+        const bool alongY = held.side == SlotSide::Left || held.side == SlotSide::Right;
+        m_slots.moveTo(slot, held.at + (alongY ? QPointF(0.0, offset) : QPointF(offset, 0.0)));
+    }
+
     // Where the line runs on top of another line or along a box for longer than reads apart with an end
     // segment (two slots facing each other across a corridor at one height, a slot level with the side
-    // of a box beside it), one of its slots slides along its side a line gap or more, where the side has
-    // room, and the line is routed again: taken when the new route touches no box and runs, on other
-    // lines and along boxes, no farther than before where it did so for longer than reads apart, and
-    // less in all. Gives whether it moved.
-    bool slideOffOtherLines(int line, const OrthogonalRouteSearch::TakenLanes& lanes)
+    // of a box beside it), one of its slots may slide a line gap or more along its side, where the side
+    // has room: one search weighs every place of the slot at once (the to slot's, then the from slot's),
+    // and the line takes the cheapest route with its place when the new route touches no box, reads as
+    // one with no more lines or boxes than before (by kind: other pairs' lines, its own pair's, boxes),
+    // runs no closer beside other lines, and runs on other lines and along boxes less: by more than reads
+    // apart, or by a run that no longer reads as one. Else, from that place, the router's route on the
+    // same terms. `states` grows by the states the searches expanded. Gives whether it moved.
+    bool slideOffOtherLines(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states)
     {
         EdgeRoute& e = m_edges[line];
         if (!isSlottedLine(e))
             return false;
+        syncPorts(e);
         const QList<QRectF> obstacles = othersNear(e);
         const double onWas = onOtherLines(e.points, lanes);
         const double nearWas = lengthNearRects(e.points, obstacles);
@@ -354,47 +495,76 @@ public:
             return false;
         // Nor closer beside other lines than two lines may be, for longer than before.
         const double closeWas = lanes.runOnLanes(e.points, {}, kLeastLineGap, true);
+        const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
+        const Route before = e.points;
+        // The lines and faults beside the route as it was, found when a new route is first weighed.
+        QList<int> beside;
+        const QRectF faultArea = routeBounds(before, kLineGap);
+        std::optional<Faults> faultsWas;
+        // Taken where no more runs of any kind read as one than before, and the runs are shorter: by more
+        // than reads apart, or by a run that no longer reads as one.
         auto better = [&](const Route& r) {
-            if (touchesBoxes(e))
+            if (r.size() < 2 || !near(r.first(), e.fromPort) || !near(r.last(), e.toPort) ||
+                !isAxisParallelRoute(r) ||
+                routeHitCount(r, others(e.fromBox, e.toBox, routeBounds(r, 2.0)), ends, 0) > 0)
                 return false;
             const double on = onOtherLines(r, lanes);
             const double near = lengthNearRects(r, obstacles);
-            return on <= std::max(kLongestRunTogether, onWas) &&
-                   near <= std::max(kLongestRunTogether, nearWas) &&
-                   lanes.runOnLanes(r, {}, kLeastLineGap, true) <= closeWas &&
-                   on + near < onWas + nearWas - kLongestRunTogether;
-        };
-        const Route before = e.points;
-        for (const int slot : {e.toSlot, e.fromSlot}) {
-            const RouteSlots::Slot held = m_slots.slot(slot);
-            const bool alongY = held.side == SlotSide::Left || held.side == SlotSide::Right;
-            const QRectF rect = m_slots.frame(held.box).rect;
-            const double lo = (alongY ? rect.top() : rect.left()) + kLeastSlotInset;
-            const double hi = (alongY ? rect.bottom() : rect.right()) - kLeastSlotInset;
-            const QList<int> pool = m_slots.pool(held.box);
-            auto roomAt = [&](double at) {
-                if (at < lo || at > hi)
-                    return false;
-                return std::none_of(pool.begin(), pool.end(), [&](int other) {
-                    const RouteSlots::Slot& o = m_slots.slot(other);
-                    return other != slot && o.line >= 0 && o.side == held.side &&
-                           std::abs((alongY ? o.at.y() : o.at.x()) - at) < kLeastSlotSpacing;
-                });
-            };
-            for (int step = 1; step <= 3; ++step) {
-                for (const double direction : {-1.0, 1.0}) {
-                    QPointF to = held.at;
-                    (alongY ? to.ry() : to.rx()) += direction * step * kLineGap;
-                    if (!roomAt(alongY ? to.y() : to.x()))
-                        continue;
-                    m_slots.moveTo(slot, to);
-                    syncPorts(e);
-                    recompute(e);
-                    if (better(e.points))
-                        return true;
-                }
+            if (on + near >= onWas + nearWas || lanes.runOnLanes(r, {}, kLeastLineGap, true) > closeWas)
+                return false;
+            if (!faultsWas) {
+                beside = linesNear(line, routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) |
+                                             routeBounds(before, 2 * kDetourOffset));
+                faultsWas = faultsOf(line, before, beside, others(e.fromBox, e.toBox, faultArea));
             }
-            m_slots.moveTo(slot, held.at);
+            const Faults faults =
+                faultsOf(line, r, beside, others(e.fromBox, e.toBox, faultArea | routeBounds(r, kLineGap)));
+            if (faults.otherPairs > faultsWas->otherPairs || faults.samePair > faultsWas->samePair ||
+                faults.boxes > faultsWas->boxes)
+                return false;
+            return on + near < onWas + nearWas - kLongestRunTogether || faults.count() < faultsWas->count();
+        };
+        const QPointF fromWas = m_slots.slot(e.fromSlot).at;
+        const QPointF toWas = m_slots.slot(e.toSlot).at;
+        // The to slot first, then the from slot: one search each over every place the slot has room for.
+        // The slot whose end segment runs on top of another line or along a box first, else the to slot.
+        const bool fromFirst = endRunsOnOthers(e, lanes, false) && !endRunsOnOthers(e, lanes, true);
+        for (const bool toEnd : {!fromFirst, fromFirst}) {
+            const int slot = toEnd ? e.toSlot : e.fromSlot;
+            OrthogonalRouteSearch::Ends search{m_boxes.rects[e.fromBox],
+                                               m_boxes.rects[e.toBox],
+                                               e.fromPort,
+                                               e.toPort,
+                                               e.fromSide,
+                                               e.toSide,
+                                               &lanes,
+                                               keyOf(e.fromBox),
+                                               keyOf(e.toBox)};
+            (toEnd ? search.toShifts : search.fromShifts) = slidePlaces(slot);
+            search.mostStates = kMostSlideStates;
+            if ((toEnd ? search.toShifts : search.fromShifts).isEmpty())
+                continue;
+            const OrthogonalRouteSearch::Slid slid = OrthogonalRouteSearch::findSliding(
+                search, m_snapshot.indexedObstacles(keyOf(e.fromBox), keyOf(e.toBox)),
+                m_session.searchScratch());
+            states += kSearchSetUp + m_session.searchScratch().lastExpansions();
+            const double offset = toEnd ? slid.toOffset : slid.fromOffset;
+            if (slid.route.isEmpty() || offset == 0.0)
+                continue;
+            slideSlot(slot, offset);
+            syncPorts(e);
+            const Route found = simplifyRoute(slid.route);
+            if (better(found)) {
+                e.points = found;
+                return true;
+            }
+            // From there the router's own route, the candidates first, may read better.
+            recompute(e);
+            states += kSearchSetUp + m_session.searchScratch().lastExpansions();
+            if (better(e.points))
+                return true;
+            m_slots.moveTo(e.fromSlot, fromWas);
+            m_slots.moveTo(e.toSlot, toWas);
             syncPorts(e);
             e.points = before;
         }
@@ -467,12 +637,48 @@ public:
         }
     }
 
+    // Slots that never slide.
+    void pin(const QSet<int>& pinned) { m_pinned = pinned; }
+
 private:
+    QSet<int> m_pinned;
     QList<EdgeRoute>& m_edges;
     const RouteBoxes& m_boxes;
     RouteSlots& m_slots;
     const ObstacleSnapshot& m_snapshot;
     RoutingSession& m_session;
+};
+
+// The boxes keyed as the passes know them.
+QList<ObstacleSnapshot::Box> keyedBoxes(const RouteBoxes& boxes)
+{
+    QList<ObstacleSnapshot::Box> keyed;
+    for (int i = 0; i < int(boxes.rects.size()); ++i)
+        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
+    return keyed;
+}
+
+// The lanes of every line, laid on the first call only.
+class LanesWhenNeeded {
+public:
+    LanesWhenNeeded(const QList<EdgeRoute>& edges, RoutingSession& session)
+        : m_edges(edges), m_session(session)
+    {
+    }
+    OrthogonalRouteSearch::TakenLanes& operator()()
+    {
+        if (!m_laid) {
+            m_laid.emplace(m_session);
+            for (const EdgeRoute& other : m_edges)
+                m_laid->lanes().set(&other, other.points);
+        }
+        return m_laid->lanes();
+    }
+
+private:
+    const QList<EdgeRoute>& m_edges;
+    RoutingSession& m_session;
+    std::optional<RoutingSession::LaidLanes> m_laid;
 };
 
 } // namespace
@@ -481,10 +687,7 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
                     const QList<int>& spreadOrder, RoutingSession& session,
                     const std::function<void()>& serve)
 {
-    QList<ObstacleSnapshot::Box> keyed;
-    for (int i = 0; i < int(boxes.rects.size()); ++i)
-        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
-    const ObstacleSnapshot snapshot(keyed);
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
@@ -545,41 +748,29 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
     }
 }
 
-namespace {
-constexpr int kMostSlidLines = 48;
-}
-
 void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
                     RoutingSession& session, bool slideSlots)
 {
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    QList<ObstacleSnapshot::Box> keyed;
-    for (int i = 0; i < int(boxes.rects.size()); ++i)
-        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
-    const ObstacleSnapshot snapshot(keyed);
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     // The lanes of every line. A mended route keeps off them all, the lanes of lines between its own two
     // boxes too: it shares none.
     // Laid when first needed: without slides, only when a route needs mending.
-    std::optional<RoutingSession::LaidLanes> laidLanes;
-    auto laid = [&]() -> OrthogonalRouteSearch::TakenLanes& {
-        if (!laidLanes) {
-            laidLanes.emplace(session);
-            for (const EdgeRoute& other : std::as_const(edges))
-                laidLanes->lanes().set(&other, other.points);
-        }
-        return laidLanes->lanes();
-    };
-    // A slide routes its line again up to twelve times: a budget of lines keeps what the slides add to an
-    // Auto layout bounded on a large diagram, while a sample's few such lines all get theirs.
-    int slidesLeft = slideSlots ? kMostSlidLines : 0;
+    LanesWhenNeeded laid(edges, session);
+    // Each slide is one search over every place of its two slots; the slides together expand at most
+    // kSlideStatesPerLine states per line on average, so that however crowded a large diagram, they add a
+    // bounded share to its layout.
+    const long long slideBudget = slideSlots ? kSlideStatesPerLine * edges.size() : 0;
+    long long slideStates = 0;
     for (EdgeRoute& e : edges) {
         if (!tidy.tidied(e))
             continue;
         const bool touches = tidy.touchesBoxes(e);
-        if (!touches && (slidesLeft == 0 || !tidy.runsOnOthers(e, laid())))
+        const bool slides = slideStates < slideBudget;
+        if (!touches && (!slides || !tidy.runsOnOthers(e, laid())))
             continue;
         OrthogonalRouteSearch::TakenLanes& lanes = laid();
         const int line = int(&e - edges.data());
@@ -591,10 +782,36 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
             if (tidy.touchesBoxes(e))
                 tidy.moveToCleanSides(line);
         }
-        if (slidesLeft > 0 && !tidy.touchesBoxes(e) && tidy.runsOnOthers(e, lanes)) {
-            --slidesLeft;
-            tidy.slideOffOtherLines(line, lanes);
-        }
+        if (slides && !tidy.touchesBoxes(e) && tidy.runsOnOthers(e, lanes))
+            tidy.slideOffOtherLines(line, lanes, slideStates);
+        lanes.set(&e, e.points);
+    }
+}
+
+void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
+                    RoutingSession& session, const QSet<int>& pinned)
+{
+    if (!session.searchActive())
+        return;
+    // The lanes are owned by the lines' places in the list.
+    edges.detach();
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const RoutingSession::SnapshotInUse inUse(session, snapshot);
+    Tidy tidy(edges, boxes, board, snapshot, session);
+    tidy.pin(pinned);
+    // The lanes of every line, laid when a line first needs them: most loads have none to slide.
+    LanesWhenNeeded laid(edges, session);
+    const long long budget = kSlideStatesPerLine * edges.size();
+    long long states = 0;
+    for (EdgeRoute& e : edges) {
+        if (states >= budget)
+            break;
+        if (!tidy.tidied(e) || !tidy.isSlottedLine(e) || tidy.touchesBoxes(e) ||
+            !tidy.runsOnOthers(e, laid()))
+            continue;
+        OrthogonalRouteSearch::TakenLanes& lanes = laid();
+        lanes.set(&e, {});
+        tidy.slideOffOtherLines(int(&e - edges.data()), lanes, states);
         lanes.set(&e, e.points);
     }
 }

@@ -3,6 +3,7 @@
 #include "diagram/routing/RouteEdges.h"
 
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -32,3 +33,10 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 // slots along its side where that clears it.
 void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
                     RoutingSession& session, bool slideSlots = false);
+
+// The lines to route (Role::Route, two different boxes, slots in `board`) that run on top of another line
+// or along a box they do not join for longer than reads apart, with an end segment, slide their slots
+// along their sides where that clears them, as in mendEdgeRoutes; the slots in `pinned` stay, and so does
+// every other line. Nothing happens where the session's search is off.
+void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
+                    RoutingSession& session, const QSet<int>& pinned);

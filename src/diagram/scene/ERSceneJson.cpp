@@ -324,6 +324,13 @@ bool ERScene::loadFromJson(const QJsonObject& json)
         // runs; then routes found one by one that run a few units apart move apart. The stored ones stay.
         // No entity moves meanwhile: the routes take their boxes from one snapshot, not from the scene.
         routeEdgeItems(edges, unrouted, routingSession());
+        // A line still on top of another or along a table slides a slot the file does not place.
+        QList<EdgeItem*> laid;
+        for (int i = 0; i < edges.size(); ++i) {
+            if (unrouted[i])
+                laid.append(edges[i]);
+        }
+        slideLoadedSlots(laid, keptSlots);
     }
 
     qCDebug(lcTessvar) << "loadFromJson: completed successfully";

@@ -24,6 +24,27 @@ bool hasBothEnds(const EdgeItem* edge)
     return edge && edge->fromEntity() && edge->toEntity();
 }
 
+// The scene of the first edge that has one.
+QGraphicsScene* sceneOf(const QList<EdgeItem*>& edges)
+{
+    for (EdgeItem* edge : edges) {
+        if (edge && edge->scene())
+            return edge->scene();
+    }
+    return nullptr;
+}
+
+// Every entity of the scene: a box the routes keep off, topmost first as the snapshot lists them.
+QList<EntityItem*> boxesTopmostFirst(QGraphicsScene* scene)
+{
+    QList<EntityItem*> boxes;
+    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
+        if (item->type() == EntityItem::Type)
+            boxes.append(static_cast<EntityItem*>(item));
+    }
+    return boxes;
+}
+
 // Entities, their slots and edges as plain lines for the routing room, and the sides, slots and routes
 // back. The edges given come first, as lines to route; the other edges whose slots the entities hold
 // follow, kept as they are.
@@ -55,6 +76,8 @@ public:
     }
 
     int boxOf(const EntityItem* entity) const { return m_boxOf.value(entity, -1); }
+    // The board's index of the slot; -1 for one of no entity here.
+    int slotOf(const SlotItem* slot) const { return m_slotOf.value(slot, -1); }
 
     // The edges routed, in the order the room left their lines.
     QList<EdgeItem*> routedInOrder() const
@@ -194,7 +217,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
     // Lines of different pairs of boxes on one lane take lanes of their own, then lines that still run a
     // few units apart along the boxes or in the gaps move apart.
     keepLanesApart(edges, edges);
-    spreadBundledSegments(edges, QList<bool>(edges.size(), true));
+    spreadBundledSegments(edges, QList<bool>(edges.size(), true), {}, false);
     if (!mend)
         return;
     // The mended routes share the lanes between the boxes with other routes: they spread off the lines
@@ -204,21 +227,15 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
     for (int i : mended)
         movable[i] = true;
     if (!mended.isEmpty())
-        spreadBundledSegments(edges, movable);
+        spreadBundledSegments(edges, movable, {}, false);
 }
 
 QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
 {
-    QGraphicsScene* scene = nullptr;
-    for (int i = 0; i < edges.size() && !scene; ++i)
-        scene = edges[i] ? edges[i]->scene() : nullptr;
+    QGraphicsScene* const scene = sceneOf(edges);
     if (!scene)
         return {};
-    QList<EntityItem*> boxes;
-    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
-        if (item->type() == EntityItem::Type)
-            boxes.append(static_cast<EntityItem*>(item));
-    }
+    const QList<EntityItem*> boxes = boxesTopmostFirst(scene);
     QList<EdgeItem*> routed;
     QList<int> position;
     for (int i = 0; i < edges.size(); ++i) {
@@ -250,17 +267,48 @@ QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
     return mended;
 }
 
+void slideLoadedSlots(const QList<EdgeItem*>& edges, const QSet<const SlotItem*>& kept)
+{
+    QGraphicsScene* const scene = sceneOf(edges);
+    if (!scene || !SceneRoutingSession::of(scene).searchActive())
+        return;
+    const QList<EntityItem*> boxes = boxesTopmostFirst(scene);
+    QList<EdgeItem*> routed;
+    for (EdgeItem* edge : edges) {
+        if (hasBothEnds(edge) && edge->scene() == scene && edge->fromEntity() != edge->toEntity() &&
+            edge->fromSlot() && edge->toSlot())
+            routed.append(edge);
+    }
+    if (routed.isEmpty())
+        return;
+    SceneSlots lines(boxes, routed);
+    RoutePasses passes;
+    passes.plan = RoutePasses::Plan::Slide;
+    passes.board = &lines.board;
+    for (const SlotItem* slot : kept)
+        passes.pinnedSlots.insert(lines.slotOf(slot));
+    QList<QList<QPointF>> before;
+    for (int k = 0; k < routed.size(); ++k)
+        before.append(lines.lines[k].points);
+    routeEdges(lines.lines, lines.boxes, SceneRoutingSession::of(scene), passes);
+    // Only the edges that slid take their slots and routes back.
+    bool slid = false;
+    for (int k = 0; k < routed.size(); ++k) {
+        if (lines.lines[k].points != before[k])
+            slid = true;
+        else
+            lines.lines[k].role = EdgeRoute::Role::Keep;
+    }
+    if (slid)
+        lines.apply();
+}
+
 void tidyEdgeSteps(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities)
 {
     QGraphicsScene* const scene = edges.isEmpty() ? nullptr : edges.first()->scene();
     if (!scene)
         return;
-    // Every entity of the scene is a box the routes keep off, topmost first as the snapshot lists them.
-    QList<EntityItem*> boxes;
-    for (QGraphicsItem* item : LayoutObstacleCache::itemsTopmostFirst(scene)) {
-        if (item->type() == EntityItem::Type)
-            boxes.append(static_cast<EntityItem*>(item));
-    }
+    const QList<EntityItem*> boxes = boxesTopmostFirst(scene);
     QList<EdgeItem*> routed;
     for (EdgeItem* edge : edges) {
         if (hasBothEnds(edge))

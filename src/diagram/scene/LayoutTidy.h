@@ -42,3 +42,8 @@ void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
 // Gives the positions in `edges` of those whose route changed. After a layout (`slideSlots`), a line that
 // runs on top of another or along a table with an end segment may slide a slot along its side too.
 QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots = false);
+
+// After a load: the edges of `edges` (between two entities, with their slots) that run on top of another
+// line or along an entity slide their slots along their sides off them (RoutePasses::Slide), except the
+// slots in `kept` (placed by the file). Nothing else changes; nothing happens without the route search.
+void slideLoadedSlots(const QList<EdgeItem*>& edges, const QSet<const SlotItem*>& kept);
