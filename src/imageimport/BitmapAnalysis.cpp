@@ -727,25 +727,49 @@ QList<QRectF> findBoxes(const QImage& bitmap)
 
 QList<QRectF> mergeBoxes(QList<QRectF> candidates)
 {
+    return mergeBoxes(std::move(candidates), QList<bool>());
+}
+
+QList<QRectF> mergeBoxes(QList<QRectF> candidates, const QList<bool>& titled)
+{
     if (candidates.isEmpty())
         return candidates;
     QList<QRectF> withoutFrames;
+    QList<bool> titledOnes;
     const std::vector<bool> frames = framesAmong(candidates);
     for (int i = 0; i < candidates.size(); ++i) {
-        if (!frames[size_t(i)])
+        if (!frames[size_t(i)]) {
             withoutFrames.append(candidates.at(i));
+            titledOnes.append(titled.value(i));
+        }
     }
-    std::stable_sort(withoutFrames.begin(), withoutFrames.end(),
-                     [](const QRectF& a, const QRectF& b) { return area(a) > area(b); });
+    {
+        std::vector<int> order(size_t(withoutFrames.size()));
+        for (int i = 0; i < withoutFrames.size(); ++i)
+            order[size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return area(withoutFrames.at(a)) > area(withoutFrames.at(b)); });
+        QList<QRectF> rects;
+        QList<bool> flags;
+        for (const int i : order) {
+            rects.append(withoutFrames.at(i));
+            flags.append(titledOnes.at(i));
+        }
+        withoutFrames = rects;
+        titledOnes = flags;
+    }
 
     QList<QRectF> kept;
+    // Whether a kept box holds its own title: drawn with its header rule, or joined to its title bar.
+    std::vector<bool> hasTitle;
     // Each kept box filed grown by 2: a candidate that it absorbs or swallows meets that.
     BoxGrid keptGrid(withoutFrames);
     // A title bar of a wide box is more than ten times as wide as high, and that of a picture reduced to
     // the working bitmap's side lower than a box: either fails the size test alone. Kept aside, it still
     // joins the body below it, or the key row under the title would be read as the title.
     QList<QRectF> titleBands;
-    for (const QRectF& c : std::as_const(withoutFrames)) {
+    for (int ci = 0; ci < withoutFrames.size(); ++ci) {
+        const QRectF& c = withoutFrames.at(ci);
         if (!passesSizeTest(c)) {
             if (c.width() >= kLeastBoxWidth && c.height() >= kLeastTitleBandHeight &&
                 (c.height() < kLeastBoxHeight || c.width() / c.height() > kMostAspect))
@@ -761,6 +785,7 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
                 const double joined = area(c) + area(k) - overlap;
                 if (joined > 0 && overlap / joined > 0.78) {
                     k = k.united(c);
+                    hasTitle[size_t(at)] = hasTitle[size_t(at)] || titledOnes.at(ci);
                     keptGrid.add(at, grownBy(k, 2));
                     done = true;
                     break;
@@ -774,6 +799,7 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
         if (!done) {
             keptGrid.add(int(kept.size()), grownBy(c, 2));
             kept.append(c);
+            hasTitle.push_back(titledOnes.at(ci));
         }
     }
 
@@ -785,10 +811,36 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
     BoxGrid joinGrid(kept);
     for (int i = 0; i < kept.size(); ++i)
         joinGrid.add(i, kept.at(i));
+    const auto gapBetween = [](const QRectF& upper, const QRectF& lower) {
+        return lower.y() - (upper.y() + upper.height());
+    };
+    // The shorter of a stacked pair is the bar; a bar nearer to a box on its other side is that box's
+    // title bar (or, below a body, that body's), not a part of this one: two tables stacked a little
+    // apart, the lower one's title bar lying between them.
+    const auto nearerOnOtherSide = [&](int a, int b) {
+        const bool aUpper = kept.at(a).y() <= kept.at(b).y();
+        const int upper = aUpper ? a : b;
+        const int lower = aUpper ? b : a;
+        const double gap = gapBetween(kept.at(upper), kept.at(lower));
+        const int bar = kept.at(lower).height() < kept.at(upper).height() ? lower : upper;
+        for (const int k : joinGrid.nearInOrder(titleBarReach(kept.at(bar)))) {
+            if (k == a || k == b || gone[size_t(k)] || !isTitleBarAndBody(kept.at(bar), kept.at(k)))
+                continue;
+            const bool beyond =
+                bar == lower ? kept.at(k).y() > kept.at(bar).y() : kept.at(k).y() < kept.at(bar).y();
+            const double other =
+                bar == lower ? gapBetween(kept.at(bar), kept.at(k)) : gapBetween(kept.at(k), kept.at(bar));
+            if (beyond && other < gap)
+                return true;
+        }
+        return false;
+    };
     const auto firstPartner = [&](int of, int from, int to) {
         for (const int j : joinGrid.nearInOrder(titleBarReach(kept.at(of)))) {
             if (j >= from && j < to && j != of && !gone[size_t(j)] &&
-                isTitleBarAndBody(of < j ? kept.at(of) : kept.at(j), of < j ? kept.at(j) : kept.at(of)))
+                isTitleBarAndBody(of < j ? kept.at(of) : kept.at(j), of < j ? kept.at(j) : kept.at(of)) &&
+                // A table holds one title: two boxes that each hold theirs are two tables.
+                !(hasTitle[size_t(of)] && hasTitle[size_t(j)]) && !nearerOnOtherSide(of, j))
                 return j;
         }
         return -1;
@@ -805,11 +857,13 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates)
         }
         kept[i] = kept.at(i).united(kept.at(j));
         gone[size_t(j)] = true;
+        hasTitle[size_t(i)] = true;
         joinGrid.add(i, kept.at(i));
         // The grown box may now be the partner of an earlier one, which then comes first.
         for (int earlier = firstPartner(i, 0, i); earlier >= 0; earlier = firstPartner(i, 0, i)) {
             kept[earlier] = kept.at(earlier).united(kept.at(i));
             gone[size_t(i)] = true;
+            hasTitle[size_t(earlier)] = true;
             joinGrid.add(earlier, kept.at(earlier));
             i = earlier;
         }

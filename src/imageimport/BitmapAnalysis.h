@@ -52,6 +52,9 @@ QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& r
 // The entity boxes among candidate rectangles: frames around other boxes dropped, too small or too
 // narrow ones dropped, near-equal ones merged, nested ones dropped, a title bar joined to its body.
 QList<QRectF> mergeBoxes(QList<QRectF> candidates);
+// The same, where `titled` tells which candidates hold their own title (drawn with their header rule):
+// such a box joins no other box that holds its own. Candidates past the list's end hold none.
+QList<QRectF> mergeBoxes(QList<QRectF> candidates, const QList<bool>& titled);
 // The entity boxes of a working bitmap: enclosed regions, candidates, merged.
 QList<QRectF> findBoxes(const QImage& bitmap);
 // Links between boxes joined by ink strokes outside them: from the smaller index to the larger. Where

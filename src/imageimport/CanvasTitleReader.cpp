@@ -913,7 +913,10 @@ QList<QPair<qsizetype, QString>> titleWords(const QString& text)
 // differ by a pixel's shade) takes the spelling of the same word in other titles of the picture (store
 // beside store_group and store_website), where the title so spelt fits its band within a tie of the
 // reading; of several such spellings (Phote beside Phone and Photo), the one it fits best. Spelt in two
-// titles or more, the tie is the shade of one cell in a line of several.
+// titles or more, the tie is the shade of one cell in a line of several. Where the shapes tell the
+// letters apart (kShapesTell and larger), a cell read otherwise costs far more than a shade, a word one
+// cell from other titles' is spelt so by right (rules beside roles, 0.005 at 100 %), and the tie is that
+// of one title below.
 constexpr double kSharedWordTie = 0.01;
 // Spelt in one other title only, a tie a tenth as wide, that of a digit between letters: a letter that
 // the band's pixels leave in doubt costs a title a few ten-thousandths of its fit (ProductProductPhote
@@ -934,7 +937,8 @@ bool oneCellApart(const QString& a, const QString& b)
 }
 
 void mendTitleWordsFromOthers(QList<CanvasTitleReading>& readings, const std::vector<Band>& prepared,
-                              const std::vector<int>& indices, TemplateSet& set, const QStringList& given)
+                              const std::vector<int>& indices, TemplateSet& set, const QStringList& given,
+                              bool shapesTell)
 {
     // The words each title holds: as read, and as the engine gave it where the engine's text is the one
     // taken. The engine misreads a letter alike in many titles (Preduction), where the reading, which
@@ -996,7 +1000,7 @@ void mendTitleWordsFromOthers(QList<CanvasTitleReading>& readings, const std::ve
                 QString spelt = text;
                 spelt.replace(word.first, word.second.size(), it.key());
                 const double s = givenTextScore(prepared[p], set, spelt);
-                const double tie = others > 1 ? kSharedWordTie : kOneTitleTie;
+                const double tie = others > 1 && !shapesTell ? kSharedWordTie : kOneTitleTie;
                 if (s < score - tie || s <= best)
                     continue;
                 if (others == 1) {
@@ -1247,7 +1251,7 @@ QList<CanvasTitleReading> readCanvasTitles(const QImage& picture, const QList<QR
     }
     if (bestZoom < kShapesTell)
         smallLettersWhereNoCapitals(readings, prepared, indices, set);
-    mendTitleWordsFromOthers(readings, prepared, indices, set, given);
+    mendTitleWordsFromOthers(readings, prepared, indices, set, given, bestZoom >= kShapesTell);
     return readings;
 }
 

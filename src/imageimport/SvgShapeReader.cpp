@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -134,6 +135,39 @@ QString keptReference(bool onImage, QStringView value, const QString& marker,
 QByteArray freshMarker()
 {
     return "tessvar-picture-" + QUuid::createUuid().toByteArray(QUuid::Id128) + '-';
+}
+
+// Which boxes draw a rule across themselves, away from their top and bottom edges: a header rule (or the
+// rules between rows) tells a whole table, not a title bar drawn apart from its body.
+QList<bool> boxesWithInnerRules(const QList<QRectF>& boxes, const QList<QLineF>& lines)
+{
+    // Drawn across the box: its ends within a pen's width and a half of the sides (our export's rule
+    // runs from side to side).
+    constexpr double kSideReach = 3;
+    // Away from the top and bottom edges, where the outline itself lies.
+    constexpr double kEdgeClearance = 4;
+    constexpr double kFlat = 0.5;
+    std::vector<QLineF> flat;
+    for (const QLineF& l : lines) {
+        if (std::abs(l.y1() - l.y2()) <= kFlat)
+            flat.push_back(l);
+    }
+    std::sort(flat.begin(), flat.end(), [](const QLineF& a, const QLineF& b) { return a.y1() < b.y1(); });
+    QList<bool> ruled;
+    for (const QRectF& b : boxes) {
+        const double top = b.top() + kEdgeClearance;
+        const double bottom = b.bottom() - kEdgeClearance;
+        auto it = std::lower_bound(flat.begin(), flat.end(), top,
+                                   [](const QLineF& l, double y) { return l.y1() < y; });
+        bool found = false;
+        for (; it != flat.end() && it->y1() <= bottom && !found; ++it) {
+            const double left = std::min(it->x1(), it->x2());
+            const double right = std::max(it->x1(), it->x2());
+            found = std::abs(left - b.left()) <= kSideReach && std::abs(right - b.right()) <= kSideReach;
+        }
+        ruled.append(found);
+    }
+    return ruled;
 }
 
 RecognizedBox boxWithBands(const QRectF& b, const ShapeLists& lists)
@@ -359,7 +393,7 @@ bool readSvgShapesFromBytes(const QByteArray& bytes, RecognitionResult& result, 
         return false;
     }
     dropNonFiniteShapes(lists, result);
-    const QList<QRectF> merged = mergeBoxes(lists.boxes);
+    const QList<QRectF> merged = mergeBoxes(lists.boxes, boxesWithInnerRules(lists.boxes, lists.lines));
     if (merged.isEmpty() && lists.texts.isEmpty())
         return false;
 

@@ -756,6 +756,11 @@ private slots:
         QTest::newRow("frame piece covering two dropped")
             << R {QRectF(0, 40, 500, 120), QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)}
             << R {QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)};
+        // Two tables laid out 11 apart, each found as its title bar and its body: the lower one's bar lies
+        // nearer its own body than the upper table, and two boxes that each took a bar are two tables.
+        QTest::newRow("two tables stacked apart") << R{QRectF(0, 0, 200, 30), QRectF(0, 30, 200, 200),
+                                                       QRectF(0, 241, 200, 30), QRectF(0, 271, 200, 150)}
+                                                  << R{QRectF(0, 0, 200, 230), QRectF(0, 241, 200, 180)};
         QTest::newRow("frame of one still swallows it") << R {QRectF(0, 0, 300, 200), QRectF(20, 20, 100, 60)} << R {QRectF(0, 0, 300, 200)};
         QTest::newRow("empty") << R() << R();
     }
@@ -764,6 +769,30 @@ private slots:
         QFETCH(QList<QRectF>, candidates);
         QFETCH(QList<QRectF>, boxes);
         QCOMPARE(mergeBoxes(candidates), boxes);
+    }
+
+    // Candidates that hold their own title (drawn with their header rule) join no other such one; a bar
+    // without one still joins them.
+    void mergeTitled_data()
+    {
+        QTest::addColumn<QList<QRectF>>("candidates");
+        QTest::addColumn<QList<bool>>("titled");
+        QTest::addColumn<QList<QRectF>>("boxes");
+        using R = QList<QRectF>;
+        using T = QList<bool>;
+        const R stacked{QRectF(0, 0, 200, 120), QRectF(0, 131, 200, 100)};
+        QTest::newRow("both titled stay two") << stacked << T{true, true} << stacked;
+        QTest::newRow("one titled joins") << stacked << T{true, false} << R{QRectF(0, 0, 200, 231)};
+        QTest::newRow("no flags join") << stacked << T() << R{QRectF(0, 0, 200, 231)};
+        QTest::newRow("bar joins a titled body") << R{QRectF(0, 0, 200, 30), QRectF(0, 40, 200, 100)}
+                                                 << T{false, true} << R{QRectF(0, 0, 200, 140)};
+    }
+    void mergeTitled()
+    {
+        QFETCH(QList<QRectF>, candidates);
+        QFETCH(QList<bool>, titled);
+        QFETCH(QList<QRectF>, boxes);
+        QCOMPARE(mergeBoxes(candidates, titled), boxes);
     }
 
     // Frames, nesting and title bars together: the boxes these candidates gave when every candidate

@@ -202,23 +202,29 @@ private slots:
         QTest::addColumn<QStringList>("others");
         QTest::addColumn<QStringList>("engine");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<double>("zoom");
         QTest::newRow("in two other titles")
             << QStringLiteral("store") << QStringLiteral("stere") << 0.42
             << QStringList{QStringLiteral("store_group"), QStringLiteral("store_website")} << QStringList()
-            << QStringLiteral("store");
+            << QStringLiteral("store") << 0.5;
         QTest::newRow("in one other title")
             << QStringLiteral("store") << QStringLiteral("stere") << 0.42
             << QStringList{QStringLiteral("store_group"), QStringLiteral("sales_invoice")} << QStringList()
-            << QStringLiteral("stere");
+            << QStringLiteral("stere") << 0.5;
         QTest::newRow("in one other title, the shapes in doubt")
             << QStringLiteral("ProductPhoto") << QStringLiteral("ProductPhote") << 0.48
             << QStringList{QStringLiteral("Production.ProductPhoto"), QStringLiteral("Sales")}
-            << QStringList() << QStringLiteral("ProductPhoto");
+            << QStringList() << QStringLiteral("ProductPhoto") << 0.5;
         QTest::newRow("misread alike by the engine in another title")
             << QStringLiteral("store") << QStringLiteral("stere") << 0.42
             << QStringList{QStringLiteral("store_group"), QStringLiteral("store_website")}
             << QStringList{QStringLiteral("stere_group"), QStringLiteral("store_website")}
-            << QStringLiteral("store");
+            << QStringLiteral("store") << 0.5;
+        // At 100 % a u is no o: a word one letter from two other titles' is spelt so by right.
+        QTest::newRow("spelt so by right at 100 %")
+            << QStringLiteral("privmsgs_rules") << QStringLiteral("privmsgs_rules") << 1.0
+            << QStringList{QStringLiteral("acl_roles"), QStringLiteral("acl_roles_data")} << QStringList()
+            << QStringLiteral("privmsgs_rules") << 1.0;
     }
     void sharedWordsSpelledAlike()
     {
@@ -228,10 +234,11 @@ private slots:
         QFETCH(QStringList, others);
         QFETCH(QStringList, engine);
         QFETCH(QString, expected);
+        QFETCH(double, zoom);
         QList<QRectF> bands;
         const QStringList titles = QStringList{title} + others;
         const QImage picture =
-            drawnHeaders(titles, entityTitleFont(), 0.5, QPointF(0.3, 0.2), 40, 215, &bands, misread, share);
+            drawnHeaders(titles, entityTitleFont(), zoom, QPointF(0.3, 0.2), 40, 215, &bands, misread, share);
         QStringList given = QStringList{misread} + (engine.isEmpty() ? others : engine);
         const QList<CanvasTitleReading> readings = readCanvasTitles(picture, bands, given);
         const QString read = canvasReadingWins(readings.first()) ? readings.first().text : given.first();

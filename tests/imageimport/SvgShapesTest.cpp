@@ -257,6 +257,18 @@ private slots:
         QTest::newRow("nan geometry reads as 0")
             << QByteArray("<rect x=\"nan\" y=\"1e999\" width=\"100\" height=\"60\"/><rect x=\"300\" y=\"inf\" width=\"100\" height=\"60\"/>")
             << true << R {QRectF(0, 0, 100, 60), QRectF(300, 0, 100, 60)} << QStringList() << 0 << 0;
+        // Two tables of one width laid out 11 apart, each drawn as an outline with its header rule, as our
+        // export draws them: two boxes, not a title bar on its body.
+        const QByteArray table = "<path d=\"M0,6 C0,2.7 2.7,0 6,0 L194,0 C197.3,0 200,2.7 200,6 L200,114 "
+                                 "C200,117.3 197.3,120 194,120 L6,120 C2.7,120 0,117.3 0,114 L0,6\"/>"
+                                 "<polyline points=\"0,28 200,28\"/>";
+        QTest::newRow("stacked tables with header rules")
+            << table + "<g transform=\"translate(0,131)\">" + table + "</g>" << true
+            << R{QRectF(0, 0, 200, 120), QRectF(0, 131, 200, 120)} << QStringList() << 0 << 0;
+        QTest::newRow("stacked outlines without rules joined")
+            << QByteArray("<rect x=\"0\" y=\"0\" width=\"200\" height=\"40\"/><rect x=\"0\" y=\"51\" "
+                          "width=\"200\" height=\"120\"/>")
+            << true << R{QRectF(0, 0, 200, 171)} << QStringList() << 0 << 0;
         QTest::newRow("not xml") << QByteArray("\x1f\x8b\x08\x00garbage", 12) << false << R() << QStringList() << 0 << 0;
         // Coordinates mapped to infinity are no shapes; finite ones past int stay.
         QTest::newRow("scaled to infinity")
