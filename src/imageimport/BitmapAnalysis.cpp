@@ -823,17 +823,15 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates, const QList<bool>& titled)
         const int lower = aUpper ? b : a;
         const double gap = gapBetween(kept.at(upper), kept.at(lower));
         const int bar = kept.at(lower).height() < kept.at(upper).height() ? lower : upper;
-        for (const int k : joinGrid.nearInOrder(titleBarReach(kept.at(bar)))) {
+        return joinGrid.findNear(titleBarReach(kept.at(bar)), [&](int k) {
             if (k == a || k == b || gone[size_t(k)] || !isTitleBarAndBody(kept.at(bar), kept.at(k)))
-                continue;
+                return false;
             const bool beyond =
                 bar == lower ? kept.at(k).y() > kept.at(bar).y() : kept.at(k).y() < kept.at(bar).y();
             const double other =
                 bar == lower ? gapBetween(kept.at(bar), kept.at(k)) : gapBetween(kept.at(k), kept.at(bar));
-            if (beyond && other < gap)
-                return true;
-        }
-        return false;
+            return beyond && other < gap;
+        });
     };
     const auto firstPartner = [&](int of, int from, int to) {
         for (const int j : joinGrid.nearInOrder(titleBarReach(kept.at(of)))) {
