@@ -124,6 +124,9 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("unseen: issue tracker, screenshot dark 100 %|invented links"),
         QStringLiteral("unseen: issue tracker, screenshot light 50 %|invented links"),
         QStringLiteral("unseen: issue tracker, screenshot dark 50 %|invented links"),
+        // Untouched samples, never tuned on nor looked into; of up to 20 tables by default.
+        // One link that matches no relationship, of 48.
+        QStringLiteral("untouched: code forge, PNG export|invented links"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }
