@@ -740,10 +740,14 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates, const QList<bool>& titled)
     for (int i = 0; i < candidates.size(); ++i) {
         if (!frames[size_t(i)]) {
             withoutFrames.append(candidates.at(i));
-            titledOnes.append(titled.value(i));
+            if (!titled.isEmpty())
+                titledOnes.append(titled.value(i));
         }
     }
-    {
+    if (titledOnes.isEmpty()) {
+        std::stable_sort(withoutFrames.begin(), withoutFrames.end(),
+                         [](const QRectF& a, const QRectF& b) { return area(a) > area(b); });
+    } else {
         std::vector<int> order(size_t(withoutFrames.size()));
         for (int i = 0; i < withoutFrames.size(); ++i)
             order[size_t(i)] = i;
@@ -785,7 +789,7 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates, const QList<bool>& titled)
                 const double joined = area(c) + area(k) - overlap;
                 if (joined > 0 && overlap / joined > 0.78) {
                     k = k.united(c);
-                    hasTitle[size_t(at)] = hasTitle[size_t(at)] || titledOnes.at(ci);
+                    hasTitle[size_t(at)] = hasTitle[size_t(at)] || titledOnes.value(ci);
                     keptGrid.add(at, grownBy(k, 2));
                     done = true;
                     break;
@@ -799,7 +803,7 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates, const QList<bool>& titled)
         if (!done) {
             keptGrid.add(int(kept.size()), grownBy(c, 2));
             kept.append(c);
-            hasTitle.push_back(titledOnes.at(ci));
+            hasTitle.push_back(titledOnes.value(ci));
         }
     }
 
