@@ -51,8 +51,13 @@ struct Engine {
     {
         api = std::make_unique<tesseract::TessBaseAPI>();
         ok = api->Init(nullptr, "eng") == 0;
-        if (ok)
+        if (ok) {
             api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+            // Paragraphs are found from the lines' shapes before the words are read, not from their
+            // text afterwards: nothing here reads paragraphs, and the search by text walks a large sheet's
+            // words through the reading-order iterator, near a third of its reading.
+            api->SetVariable("paragraph_text_based", "false");
+        }
     }
     ~Engine()
     {
@@ -400,10 +405,10 @@ QList<QRect> glyphsWithin(const QImage& grey, const QRect& word)
 // boxes there): a 6, 8 or 9 with a mark inside its outline is a zero, and two digits, one of them
 // such, whose boxes overlap by half and hold such a mark together are one zero. The word stays as read when its
 // symbols do not spell it.
-QString mendDottedZeros(const QImage& original, const QTransform& toPicture, const tesseract::ResultIterator& wordStart,
-                        const QString& word)
+QString mendDottedZeros(const QImage& original, const QTransform& toPicture,
+                        const tesseract::LTRResultIterator& wordStart, const QString& word)
 {
-    tesseract::ResultIterator it(wordStart);
+    tesseract::LTRResultIterator it(wordStart);
     struct Symbol {
         QString text;
         QRect box;
@@ -472,11 +477,11 @@ QString mendDottedZeros(const QImage& original, const QTransform& toPicture, con
 // the middle of its ink, where an L's stands at the left edge. The engine reads such an l alone as L
 // ("DispLayName"). Each L whose stem lies past the first third of its ink is taken for an l; the ink is
 // the engine's own picture, where the symbol boxes are its own.
-QString mendFootedL(const QImage& grey, const tesseract::ResultIterator& wordStart, const QString& word)
+QString mendFootedL(const QImage& grey, const tesseract::LTRResultIterator& wordStart, const QString& word)
 {
     // Past this share of the ink's width the stem is no L's.
     constexpr double kLeftStem = 0.3;
-    tesseract::ResultIterator it(wordStart);
+    tesseract::LTRResultIterator it(wordStart);
     QString spelt, mended;
     do {
         const std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
@@ -513,9 +518,9 @@ QString mendFootedL(const QImage& grey, const tesseract::ResultIterator& wordSta
 // Fonts for code draw l with a foot and I with bars: the engine reads one such glyph as two symbols
 // lying one over the other, "lL" for the l ("EmplLoyee") and "lI" for the I ("EmployeelId"). Two such
 // symbols whose boxes overlap by half the narrower one are that one glyph; side by side they stay.
-QString mendSplitGlyphs(const tesseract::ResultIterator& wordStart, const QString& word)
+QString mendSplitGlyphs(const tesseract::LTRResultIterator& wordStart, const QString& word)
 {
-    tesseract::ResultIterator it(wordStart);
+    tesseract::LTRResultIterator it(wordStart);
     QStringList texts;
     QList<QPair<int, int>> spans;
     do {
@@ -709,7 +714,14 @@ QList<OcrWord> recognizeTextWithPlatformOcr(const QImage& picture)
         return words;
     }
     QList<EngineWord> reads;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    std::unique_ptr<tesseract::ResultIterator> start(api.GetIterator());
+    // Words in the page's own order: the result iterator's reading order works out each paragraph's
+    // writing direction at every step, most of the walk's time on a large sheet, and our words are read
+    // left to right and placed by their boxes.
+    std::unique_ptr<tesseract::LTRResultIterator> it;
+    if (start)
+        it = std::make_unique<tesseract::LTRResultIterator>(*start);
+    start.reset();
     if (it) {
         do {
             const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
