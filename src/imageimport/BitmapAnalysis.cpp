@@ -306,10 +306,12 @@ template <typename Ink, typename Visit> void forEachInkRun(int w, int h, const I
 }
 
 // Where two lines cross, each runs on straight through the other: a pixel on a line that runs at
-// least kArm on both sides, across which ink reaches further than one stroke on both sides. The
-// crossing line may turn soon after (a connector's elbow or end marker a few pixels beside another
-// line): it need not run kArm itself. Such pixels, grown by 2, are cut out of the lines (marked in
-// `taken`), so that the lines part there; the rectangles of the cuts are returned.
+// least kArm on both sides, across which ink reaches further than one stroke. The crossing line may turn
+// soon after (a connector's elbow or end marker a few pixels beside another line): it need not run kArm
+// itself. It may stop at the line too: the canvas lays lanes right along the boxes, through the end
+// symbols of the lines leaving them (a bar on a lane, a ring between two), and a line that meets another
+// in a T is no part of it. Such pixels, grown by 2, are cut out of the lines (marked in `taken`), so that
+// the lines part there; the rectangles of the cuts are returned.
 QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
 {
     constexpr int kArm = 8;
@@ -347,10 +349,10 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     });
     const int stroke = int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
     const int beyond = std::max(stroke, 1) + 2;
-    // Arms of a pixel down its column and along its row; a crossing has one pair long, the other beyond
-    // the stroke on both sides.
+    // Arms of a pixel down its column and along its row; a crossing or a T has one pair long, the other
+    // beyond the stroke on one side at least.
     const auto crosses = [&](int along1, int along2, int across1, int across2) {
-        return along1 >= kArm && along2 >= kArm && across1 >= beyond && across2 >= beyond;
+        return along1 >= kArm && along2 >= kArm && std::max(across1, across2) >= beyond;
     };
     std::vector<uchar> crossing(size_t(w) * size_t(h), 0);
     bool any = false;

@@ -190,6 +190,13 @@ private slots:
                                {QLine(220, 60, 400, 60), QLine(480, 300, 480, 200), QLine(480, 200, 300, 200),
                                 QLine(300, 200, 300, 54), QLine(300, 54, 400, 54)})
             << 3 << Links {{1, 2}, {0, 1}};
+        // A connector that ends on another one in a T (as an end symbol laid on a line passing by does)
+        // is no part of it: the line it meets keeps its own two ends.
+        QTest::newRow("line ending on another line")
+            << drawingWithText(QSize(700, 500), {big, middle, small},
+                               {QLine(490, 130, 490, 300), QLine(220, 100, 300, 100),
+                                QLine(300, 100, 300, 200), QLine(300, 200, 489, 200)})
+            << 3 << Links{{1, 2}};
         // Two gaps stacked between connectors, edges aligned like a title bar on its body: their lines
         // run on past the corners of the pair, which a box's outline does not.
         QTest::newRow("stacked gaps between connectors")
