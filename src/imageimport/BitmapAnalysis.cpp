@@ -421,6 +421,9 @@ int lineWidthOutside(const QImage& bitmap, const std::vector<uchar>& taken)
     return int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
 }
 
+// The hollow of a ring end symbol at 100 %, across: the ring is 8 pixels wide outside.
+constexpr int kRingHollow = 8;
+
 // Whether two stems differ by at most one letter changed, added or dropped. A letter more or less in
 // front is another word, no misreading ("border" is no "order"): a name's first letter, a capital or one
 // after a separator, is read apart from the others.
@@ -1063,11 +1066,33 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
         }
     };
     // From a cut outwards along the line, through other cuts close by, to the first piece of a stroke.
+    // Where a ring end symbol lies between two lanes, its hollow parts the cut on the one lane from the
+    // cut on the other: the walk goes on over paper no longer than the hollow, when it comes to the other
+    // cut there (a line beyond that merely runs past is no cut).
+    const int hollow = int(std::ceil(kRingHollow * reach.zone / kOutlineZone));
+    const auto cutNear = [&](int x, int y) {
+        for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                if (taken[size_t(ny) * w + nx] == 3)
+                    return true;
+            }
+        }
+        return false;
+    };
     const auto strokeAlong = [&](QPoint from, int stepX, int stepY) {
         QPoint p = from;
+        int paper = 0;
         for (int step = 0; step < 64; ++step, p += QPoint(stepX, stepY)) {
-            if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h || !inkNear(bitmap, p.x(), p.y()))
+            if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h)
                 return -1;
+            if (!inkNear(bitmap, p.x(), p.y())) {
+                if (++paper > hollow)
+                    return -1;
+                continue;
+            }
+            if (paper > 0 && !cutNear(p.x(), p.y()))
+                return -1;
+            paper = 0;
             const int id = strokeNear(p.x(), p.y());
             if (id >= 0)
                 return id;

@@ -197,6 +197,18 @@ private slots:
                                {QLine(490, 130, 490, 300), QLine(220, 100, 300, 100),
                                 QLine(300, 100, 300, 200), QLine(300, 200, 489, 200)})
             << 3 << Links{{1, 2}};
+        // A ring end symbol laid between two lanes (here ending in the open) meets each in a T; the line
+        // through it goes on across its hollow and keeps its two ends.
+        QImage ring =
+            drawingWithText(QSize(700, 500), {big, small},
+                            {QLine(100, 140, 100, 159), QLine(100, 171, 100, 350), QLine(100, 350, 400, 350),
+                             QLine(20, 160, 300, 160), QLine(20, 170, 300, 170)});
+        {
+            QPainter painter(&ring);
+            painter.setPen(QPen(Qt::black, 2));
+            painter.drawEllipse(QPoint(100, 165), 5, 5);
+        }
+        QTest::newRow("line through a ring between two lanes") << ring << 2 << Links{{0, 1}};
         // Two gaps stacked between connectors, edges aligned like a title bar on its body: their lines
         // run on past the corners of the pair, which a box's outline does not.
         QTest::newRow("stacked gaps between connectors")
