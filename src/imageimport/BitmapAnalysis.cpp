@@ -306,12 +306,10 @@ template <typename Ink, typename Visit> void forEachInkRun(int w, int h, const I
 }
 
 // Where two lines cross, each runs on straight through the other: a pixel on a line that runs at
-// least kArm on both sides, across which ink reaches further than one stroke. The crossing line may turn
-// soon after (a connector's elbow or end marker a few pixels beside another line): it need not run kArm
-// itself. It may stop at the line too: the canvas lays lanes right along the boxes, through the end
-// symbols of the lines leaving them (a bar on a lane, a ring between two), and a line that meets another
-// in a T is no part of it. Such pixels, grown by 2, are cut out of the lines (marked in `taken`), so that
-// the lines part there; the rectangles of the cuts are returned.
+// least kArm on both sides, across which ink reaches further than one stroke on both sides. The
+// crossing line may turn soon after (a connector's elbow or end marker a few pixels beside another
+// line): it need not run kArm itself. Such pixels, grown by 2, are cut out of the lines (marked in
+// `taken`), so that the lines part there; the rectangles of the cuts are returned.
 QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
 {
     constexpr int kArm = 8;
@@ -349,10 +347,10 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     });
     const int stroke = int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
     const int beyond = std::max(stroke, 1) + 2;
-    // Arms of a pixel down its column and along its row; a crossing or a T has one pair long, the other
-    // beyond the stroke on one side at least.
+    // Arms of a pixel down its column and along its row; a crossing has one pair long, the other beyond
+    // the stroke on both sides.
     const auto crosses = [&](int along1, int along2, int across1, int across2) {
-        return along1 >= kArm && along2 >= kArm && std::max(across1, across2) >= beyond;
+        return along1 >= kArm && along2 >= kArm && across1 >= beyond && across2 >= beyond;
     };
     std::vector<uchar> crossing(size_t(w) * size_t(h), 0);
     bool any = false;
@@ -420,9 +418,6 @@ int lineWidthOutside(const QImage& bitmap, const std::vector<uchar>& taken)
     });
     return int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
 }
-
-// The hollow of a ring end symbol at 100 %, across: the ring is 8 pixels wide outside.
-constexpr int kRingHollow = 8;
 
 // Whether two stems differ by at most one letter changed, added or dropped. A letter more or less in
 // front is another word, no misreading ("border" is no "order"): a name's first letter, a capital or one
@@ -1066,33 +1061,11 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
         }
     };
     // From a cut outwards along the line, through other cuts close by, to the first piece of a stroke.
-    // Where a ring end symbol lies between two lanes, its hollow parts the cut on the one lane from the
-    // cut on the other: the walk goes on over paper no longer than the hollow, when it comes to the other
-    // cut there (a line beyond that merely runs past is no cut).
-    const int hollow = int(std::ceil(kRingHollow * reach.zone / kOutlineZone));
-    const auto cutNear = [&](int x, int y) {
-        for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
-            for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
-                if (taken[size_t(ny) * w + nx] == 3)
-                    return true;
-            }
-        }
-        return false;
-    };
     const auto strokeAlong = [&](QPoint from, int stepX, int stepY) {
         QPoint p = from;
-        int paper = 0;
         for (int step = 0; step < 64; ++step, p += QPoint(stepX, stepY)) {
-            if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h)
+            if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h || !inkNear(bitmap, p.x(), p.y()))
                 return -1;
-            if (!inkNear(bitmap, p.x(), p.y())) {
-                if (++paper > hollow)
-                    return -1;
-                continue;
-            }
-            if (paper > 0 && !cutNear(p.x(), p.y()))
-                return -1;
-            paper = 0;
             const int id = strokeNear(p.x(), p.y());
             if (id >= 0)
                 return id;

@@ -190,25 +190,6 @@ private slots:
                                {QLine(220, 60, 400, 60), QLine(480, 300, 480, 200), QLine(480, 200, 300, 200),
                                 QLine(300, 200, 300, 54), QLine(300, 54, 400, 54)})
             << 3 << Links {{1, 2}, {0, 1}};
-        // A connector that ends on another one in a T (as an end symbol laid on a line passing by does)
-        // is no part of it: the line it meets keeps its own two ends.
-        QTest::newRow("line ending on another line")
-            << drawingWithText(QSize(700, 500), {big, middle, small},
-                               {QLine(490, 130, 490, 300), QLine(220, 100, 300, 100),
-                                QLine(300, 100, 300, 200), QLine(300, 200, 489, 200)})
-            << 3 << Links{{1, 2}};
-        // A ring end symbol laid between two lanes (here ending in the open) meets each in a T; the line
-        // through it goes on across its hollow and keeps its two ends.
-        QImage ring =
-            drawingWithText(QSize(700, 500), {big, small},
-                            {QLine(100, 140, 100, 159), QLine(100, 171, 100, 350), QLine(100, 350, 400, 350),
-                             QLine(20, 160, 300, 160), QLine(20, 170, 300, 170)});
-        {
-            QPainter painter(&ring);
-            painter.setPen(QPen(Qt::black, 2));
-            painter.drawEllipse(QPoint(100, 165), 5, 5);
-        }
-        QTest::newRow("line through a ring between two lanes") << ring << 2 << Links{{0, 1}};
         // Two gaps stacked between connectors, edges aligned like a title bar on its body: their lines
         // run on past the corners of the pair, which a box's outline does not.
         QTest::newRow("stacked gaps between connectors")
