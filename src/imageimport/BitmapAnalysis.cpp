@@ -305,12 +305,20 @@ template <typename Ink, typename Visit> void forEachInkRun(int w, int h, const I
     }
 }
 
+// How far beyond a box's outline its lines' end symbols reach, in pixels at 100 %: a bar, a ring 8 wide
+// and a crow's foot 14 long, with the lanes the canvas lays right along the box through them.
+constexpr double kSymbolDepth = 24;
+
 // Where two lines cross, each runs on straight through the other: a pixel on a line that runs at
 // least kArm on both sides, across which ink reaches further than one stroke on both sides. The
 // crossing line may turn soon after (a connector's elbow or end marker a few pixels beside another
-// line): it need not run kArm itself. Such pixels, grown by 2, are cut out of the lines (marked in
-// `taken`), so that the lines part there; the rectangles of the cuts are returned.
-QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
+// line): it need not run kArm itself. On a line along a box's side (within `symbolDepth` of it) it may
+// stop at the line too: there the canvas lays lanes through the end symbols of the lines leaving the box
+// (a bar on a lane, a ring between two), and a line that meets such a lane in a T is no part of it.
+// Elsewhere a T is where lines that share their way part. Such pixels, grown by 2, are cut out of the
+// lines (marked in `taken`), so that the lines part there; the rectangles of the cuts are returned.
+QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken, const QList<QRectF>& boxes,
+                              double symbolDepth)
 {
     constexpr int kArm = 8;
     constexpr int kMargin = 2;
@@ -347,11 +355,28 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
     });
     const int stroke = int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
     const int beyond = std::max(stroke, 1) + 2;
-    // Arms of a pixel down its column and along its row; a crossing has one pair long, the other beyond
-    // the stroke on both sides.
-    const auto crosses = [&](int along1, int along2, int across1, int across2) {
-        return along1 >= kArm && along2 >= kArm && across1 >= beyond && across2 >= beyond;
+    // Arms of a pixel down its column and along its row; a crossing or a T has one pair long, the other
+    // beyond the stroke on one side at least.
+    const auto crosses = [&](int along1, int along2, int across1, int across2, bool besideBox) {
+        return along1 >= kArm && along2 >= kArm &&
+               (besideBox ? std::max(across1, across2) : std::min(across1, across2)) >= beyond;
     };
+    // Beside a box, along one of its sides: bit 1 above or below it (where a lane runs along the row),
+    // bit 2 left or right of it (along the column). Past its corners a T is where lines part.
+    std::vector<uchar> beside(size_t(w) * size_t(h), 0);
+    const auto mark = [&](const QRectF& area, uchar bit) {
+        const int x0 = std::max(0, int(std::floor(area.left())));
+        const int x1 = std::min(w - 1, int(std::ceil(area.right())));
+        for (int y = std::max(0, int(std::floor(area.top())));
+             y <= std::min(h - 1, int(std::ceil(area.bottom()))); ++y) {
+            for (int x = x0; x <= x1; ++x)
+                beside[size_t(y) * w + x] |= bit;
+        }
+    };
+    for (const QRectF& box : boxes) {
+        mark(box.adjusted(0, -symbolDepth, 0, symbolDepth), 1);
+        mark(box.adjusted(-symbolDepth, 0, symbolDepth, 0), 2);
+    }
     std::vector<uchar> crossing(size_t(w) * size_t(h), 0);
     bool any = false;
     forEachRun([&](int y, int start, int end) {
@@ -360,7 +385,9 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken)
             const int right = end - 1 - c;
             const int above = up[size_t(y) * w + c] - 1;
             const int below = down[size_t(y) * w + c] - 1;
-            if (crosses(left, right, above, below) || crosses(above, below, left, right)) {
+            const uchar side = beside[size_t(y) * w + c];
+            if (crosses(left, right, above, below, (side & 1) != 0) ||
+                crosses(above, below, left, right, (side & 2) != 0)) {
                 crossing[size_t(y) * w + c] = 1;
                 any = true;
             }
@@ -418,6 +445,9 @@ int lineWidthOutside(const QImage& bitmap, const std::vector<uchar>& taken)
     });
     return int(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
 }
+
+// The hollow of a ring end symbol at 100 %, across: the ring is 8 pixels wide outside.
+constexpr int kRingHollow = 8;
 
 // Whether two stems differ by at most one letter changed, added or dropped. A letter more or less in
 // front is another word, no misreading ("border" is no "order"): a name's first letter, a capital or one
@@ -941,17 +971,24 @@ std::pair<int, int> bandSide(const QRectF& box, QPoint p, const LineReach& reach
 }
 
 // Whether one line's pixels beside one side hold an end: a run of them, without a gap of more than two
-// pixels, no wider than a line's end.
-bool holdsAnEnd(std::vector<int> along)
+// pixels, no wider than a line's end. A run that ends at a cut (`atCuts`, where the pixel before or after
+// it along the side is cut out) is a piece of a lane along the side that runs on through a crossing: a
+// line that stops at the box ends in the open.
+bool holdsAnEnd(std::vector<int> along, std::vector<int> atCuts = {})
 {
     if (along.empty())
         return false;
     std::sort(along.begin(), along.end());
+    std::sort(atCuts.begin(), atCuts.end());
+    const auto cutNear = [&atCuts](int at) {
+        const auto it = std::lower_bound(atCuts.cbegin(), atCuts.cend(), at - 1);
+        return it != atCuts.cend() && *it <= at + 1;
+    };
     size_t start = 0;
     for (size_t i = 1; i <= along.size(); ++i) {
         if (i < along.size() && along[i] - along[i - 1] <= 2)
             continue;
-        if (along[i - 1] - along[start] <= kWidestEnd)
+        if (along[i - 1] - along[start] <= kWidestEnd && !(cutNear(along[start]) || cutNear(along[i - 1])))
             return true;
         start = i;
     }
@@ -964,13 +1001,16 @@ using SidePixels = std::array<std::vector<int>, 8>;
 // A line that comes right up to the box is judged by its pixels there, where a line beside it that keeps
 // its distance does not blur its end; a line that stops short of the outline (another program's) by its
 // pixels in the band.
-bool stopsAt(const SidePixels& sides)
+bool stopsAt(const SidePixels& sides, const SidePixels& atCuts = {})
 {
     const auto begin = sides.cbegin();
     const bool contact =
         std::any_of(begin + 4, sides.cend(), [](const std::vector<int>& side) { return !side.empty(); });
-    return contact ? std::any_of(begin + 4, sides.cend(), holdsAnEnd)
-                   : std::any_of(begin, begin + 4, holdsAnEnd);
+    for (size_t k = contact ? 4 : 0; k < (contact ? 8u : 4u); ++k) {
+        if (holdsAnEnd(sides[k], atCuts[k]))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -1022,7 +1062,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     }
     // A picture enlarged from a view zoomed out draws the outlines wider than the zone: its reaches follow.
     const LineReach reach = LineReach::ofLineWidth(lineWidthOutside(bitmap, taken));
-    const QList<QRect> crossings = cutLineCrossings(bitmap, taken);
+    const QList<QRect> crossings =
+        cutLineCrossings(bitmap, taken, boxes, kSymbolDepth * reach.zone / kOutlineZone);
     const GrayPixels pixels(bitmap);
 
     // Touching is tested only against the boxes whose band reaches the pixel's cell.
@@ -1055,6 +1096,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     // The stroke's pixels in the band of each box it comes near, by the box's place in `near`.
     QList<int> near;
     std::vector<SidePixels> sides;
+    std::vector<SidePixels> cutSides;
     const auto claim = claimUntaken(taken, w, [&pixels](int x, int y) { return pixels.at(x, y) == kInk; });
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -1065,6 +1107,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             Stroke& stroke = strokes.back();
             near.clear();
             sides.clear();
+            cutSides.clear();
             walkRegion(QPoint(x, y), w, h, queue, claim, [&](QPoint p) {
                 label[size_t(p.y()) * w + p.x()] = id;
                 for (int m : cells[size_t(p.y() / kCell) * cellsX + p.x() / kCell]) {
@@ -1076,14 +1119,24 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
                         at = near.size();
                         near.append(m);
                         sides.emplace_back();
+                        cutSides.emplace_back();
                     }
                     sides[size_t(at)][size_t(side.first)].push_back(side.second);
+                    // Beside a cut along the side: the pixel before or after it there is cut out.
+                    const bool acrossRows = side.first % 4 < 2;
+                    const QPoint step = acrossRows ? QPoint(0, 1) : QPoint(1, 0);
+                    const auto isCut = [&](QPoint q) {
+                        return q.x() >= 0 && q.y() >= 0 && q.x() < w && q.y() < h &&
+                               taken[size_t(q.y()) * w + q.x()] == 3;
+                    };
+                    if (isCut(p - step) || isCut(p + step))
+                        cutSides[size_t(at)][size_t(side.first)].push_back(side.second);
                 }
             });
             stroke.pixels = queue.size();
             // A box the stroke only passes by, along its outline or beside it, is no end of it.
             for (qsizetype k = 0; k < near.size(); ++k) {
-                if (stopsAt(sides[size_t(k)]))
+                if (stopsAt(sides[size_t(k)], cutSides[size_t(k)]))
                     stroke.touched.append(near.at(k));
             }
         }
@@ -1117,11 +1170,33 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
         }
     };
     // From a cut outwards along the line, through other cuts close by, to the first piece of a stroke.
+    // Where a ring end symbol lies between two lanes, its hollow parts the cut on the one lane from the
+    // cut on the other: the walk goes on over paper no longer than the hollow, when it comes to the other
+    // cut there (a line beyond that merely runs past is no cut).
+    const int hollow = int(std::ceil(kRingHollow * reach.zone / kOutlineZone));
+    const auto cutNear = [&](int x, int y) {
+        for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                if (taken[size_t(ny) * w + nx] == 3)
+                    return true;
+            }
+        }
+        return false;
+    };
     const auto strokeAlong = [&](QPoint from, int stepX, int stepY) {
         QPoint p = from;
+        int paper = 0;
         for (int step = 0; step < 64; ++step, p += QPoint(stepX, stepY)) {
-            if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h || !inkNear(bitmap, p.x(), p.y()))
+            if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h)
                 return -1;
+            if (!inkNear(bitmap, p.x(), p.y())) {
+                if (++paper > hollow)
+                    return -1;
+                continue;
+            }
+            if (paper > 0 && !cutNear(p.x(), p.y()))
+                return -1;
+            paper = 0;
             const int id = strokeNear(p.x(), p.y());
             if (id >= 0)
                 return id;

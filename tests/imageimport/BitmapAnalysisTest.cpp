@@ -190,6 +190,32 @@ private slots:
                                {QLine(220, 60, 400, 60), QLine(480, 300, 480, 200), QLine(480, 200, 300, 200),
                                 QLine(300, 200, 300, 54), QLine(300, 54, 400, 54)})
             << 3 << Links {{1, 2}, {0, 1}};
+        // A connector that ends in a T on a lane along a box's side (as an end symbol laid on the lane
+        // does) is no part of it: the lane keeps its own two ends.
+        QTest::newRow("line ending on a lane along a box")
+            << drawingWithText(QSize(700, 500), {big, small, QRect(20, 300, 100, 60)},
+                               {QLine(400, 350, 250, 350), QLine(250, 350, 250, 150),
+                                QLine(250, 150, 60, 150), QLine(60, 150, 60, 300), QLine(150, 140, 150, 149)})
+            << 3 << Links{{1, 2}};
+        // A ring end symbol laid between two lanes (here from a third box into the open) meets each in a
+        // T; the line through it goes on across its hollow and keeps its two ends.
+        QImage ring =
+            drawingWithText(QSize(700, 500), {big, small, QRect(300, 135, 80, 40)},
+                            {QLine(100, 140, 100, 149), QLine(100, 161, 100, 350), QLine(100, 350, 400, 350),
+                             QLine(20, 150, 300, 150), QLine(20, 160, 300, 160)});
+        {
+            QPainter painter(&ring);
+            painter.setPen(QPen(Qt::black, 2));
+            painter.drawEllipse(QPoint(100, 155), 5, 5);
+        }
+        QTest::newRow("line through a ring between two lanes") << ring << 3 << Links{{0, 1}};
+        // A lane along a box's top, cut short of the corner by a line crossing it into the box, leaves a
+        // piece beside the box no longer than an end symbol: it runs on past the cut, and stops at no box.
+        QTest::newRow("lane along a box cut near its corner")
+            << drawingWithText(QSize(700, 500), {big, small},
+                               {QLine(220, 80, 380, 80), QLine(380, 80, 380, 288), QLine(380, 288, 640, 288),
+                                QLine(420, 200, 420, 300)})
+            << 2 << Links{};
         // Two gaps stacked between connectors, edges aligned like a title bar on its body: their lines
         // run on past the corners of the pair, which a box's outline does not.
         QTest::newRow("stacked gaps between connectors")

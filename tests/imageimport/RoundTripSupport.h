@@ -416,6 +416,12 @@ inline Shares measure(const KnownDiagram& diagram, const QHash<QString, QRectF>&
                 break;
             }
         }
+        if (qEnvironmentVariableIsSet("TESSVAR_ROUNDTRIP_DETAILS") && p != c &&
+            std::none_of(result.links.cbegin(), result.links.cend(), [&](const RecognizedLink& link) {
+                return (link.from == p && link.to == c) || (link.from == c && link.to == p);
+            }))
+            qInfo("  missed link %s -- %s", qPrintable(diagram.tables.at(rel.parent).title),
+                  qPrintable(diagram.tables.at(rel.child).title));
     }
     return shares;
 }
