@@ -115,7 +115,8 @@ void noteFigures(MainWindow& w, const QString& step, QStringList* found, QString
     const routefigures::Figures f = routefigures::measure(*w.scene());
     if (f.onTopWithRoom > 0)
         *withRoom << step + QStringLiteral(": ") +
-                         f.found.filter(QRegularExpression(QStringLiteral("^on top .* with room"))).join(QStringLiteral("; "));
+                         f.found.filter(QRegularExpression(QStringLiteral("^on top .* with room")))
+                             .join(QStringLiteral("; "));
     qInfo("%s: %s", qPrintable(step), qPrintable(routefigures::summary(f)));
     // Each pair and run, for a person tuning the router.
     if (qEnvironmentVariableIsSet("TESSVAR_ROUTE_FIGURES_DETAIL")) {

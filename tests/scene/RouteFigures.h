@@ -296,8 +296,8 @@ inline Figures measure(QGraphicsScene& scene)
 // "on top 2 (with room 1; same tables 1, longest 170), along tables 1 (with room 1, longest 261)".
 inline QString summary(const Figures& f)
 {
-    return QStringLiteral(
-               "on top %1 (with room %2; same tables %3, longest %4), along tables %5 (with room %6, longest %7)")
+    return QStringLiteral("on top %1 (with room %2; same tables %3, longest %4), along tables %5 (with room "
+                          "%6, longest %7)")
         .arg(f.onTop)
         .arg(f.onTopWithRoom)
         .arg(f.onTopSameTables)
