@@ -281,7 +281,10 @@ private slots:
             QStringLiteral("wiki-engine.mmd"), QStringLiteral("music-metadata.mmd"),
             QStringLiteral("map-database.mmd"),
             // Since an end segment's far part steps off another pair's line where it cannot turn sooner.
-            QStringLiteral("hospital-verbs.mmd")};
+            QStringLiteral("hospital-verbs.mmd"),
+            // No lines of different pairs on top of one another at any step when first read, never tuned on.
+            QStringLiteral("code-forge.mmd"), QStringLiteral("learning-platform.mmd"),
+            QStringLiteral("family-history.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
@@ -296,7 +299,7 @@ private slots:
             // Clean since a line on top of another after a load slides a slot the file does not place.
             QStringLiteral("qa-site-dump.mmd"),
             // Clean at every step when first read, never tuned on.
-            QStringLiteral("airline-bookings.mmd")};
+            QStringLiteral("airline-bookings.mmd"), QStringLiteral("network-monitoring.mmd")};
         const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
         // Where a line still runs along a table after Auto layout, a round trip or a drag though the
         // corridor beside it has room (a segment hemmed in by other lines' lanes, an end segment level
