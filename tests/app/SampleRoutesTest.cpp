@@ -308,11 +308,15 @@ private slots:
             QStringLiteral("manufacturing-company.mmd"), QStringLiteral("decision-support-large.mmd"),
             QStringLiteral("world-geography.mmd"), QStringLiteral("map-database.mmd"),
             QStringLiteral("issue-tracker.mmd")};
+        // Measured only: their figures are printed, and no rule asserted here was weighed on them.
+        QStringList untouched;
+        for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples())
+            untouched << sample.file;
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
             const bool isRoomy = isClean || roomy.contains(sample.file);
             const bool dragRoomy = isRoomy || roomyAfterDrag.contains(sample.file);
-            const bool clear = !alongWithRoom.contains(sample.file);
+            const bool clear = !alongWithRoom.contains(sample.file) && !untouched.contains(sample.file);
             QTest::addRow("%s, light", sample.name)
                 << sample.file << false << isClean << isRoomy << dragRoomy << clear;
             QTest::addRow("%s, dark", sample.name)
