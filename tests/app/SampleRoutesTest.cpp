@@ -110,12 +110,18 @@ QMap<QString, QStringList> routesByTables(MainWindow& w)
 
 // The figures of one step, noted under `step` when they are not clean; in `withRoom` the lines of
 // different pairs on top of one another where the corridor has room for each on a lane of its own.
-void noteFigures(MainWindow& w, const QString& step, QStringList* found, QStringList* withRoom)
+void noteFigures(MainWindow& w, const QString& step, QStringList* found, QStringList* withRoom,
+                 QStringList* alongWithRoom = nullptr)
 {
     const routefigures::Figures f = routefigures::measure(*w.scene());
+    if (alongWithRoom && f.alongWithRoom > 0)
+        *alongWithRoom << step + QStringLiteral(": ") +
+                              f.found.filter(QRegularExpression(QStringLiteral("^along .* with room")))
+                                  .join(QStringLiteral("; "));
     if (f.onTopWithRoom > 0)
         *withRoom << step + QStringLiteral(": ") +
-                         f.found.filter(QStringLiteral(" with room")).join(QStringLiteral("; "));
+                         f.found.filter(QRegularExpression(QStringLiteral("^on top .* with room")))
+                             .join(QStringLiteral("; "));
     qInfo("%s: %s", qPrintable(step), qPrintable(routefigures::summary(f)));
     // Each pair and run, for a person tuning the router.
     if (qEnvironmentVariableIsSet("TESSVAR_ROUTE_FIGURES_DETAIL")) {
@@ -208,11 +214,13 @@ private slots:
         // corridor has no room, lines between the same two tables share a lane (counted here too). Lines of
         // different pairs are no longer put on one lane where a corridor has no room for them: those that no
         // other way takes stay close beside each other instead (close 2, 4, 8, 12 -> 10, 22, 8, 22 here).
+        // Since lines spread clear of the tables beside them where the corridor has room, the ceilings
+        // after Auto layout are what it gives: close 20 and 2, on one lane 11 and 0.
         QTest::newRow("larger decision-support benchmark")
-            << QStringLiteral("decision-support-large.mmd") << QList<int>{10, 22, 8, 22}
-            << QList<int>{96, 56, 64, 80};
+            << QStringLiteral("decision-support-large.mmd") << QList<int>{10, 20, 8, 22}
+            << QList<int>{96, 11, 64, 80};
         QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd")
-                                               << QList<int>{0, 6, 7, 7} << QList<int>{2, 6, 8, 8};
+                                               << QList<int>{0, 2, 7, 7} << QList<int>{2, 0, 8, 8};
     }
     void closeLinesKeepApart()
     {
@@ -262,6 +270,8 @@ private slots:
         // Where room exists after a drag of the busiest table: a line whose slot the move put on or beside
         // another line's slot no longer leaves it as one line with that line.
         QTest::addColumn<bool>("roomyAfterDrag");
+        // Where room exists after Auto layout, a round trip and a drag: no line runs along a table.
+        QTest::addColumn<bool>("clearWhereRoom");
         const QStringList roomy{
             QStringLiteral("bicycle-warehouse.mmd"), QStringLiteral("qa-site-dump.mmd"),
             QStringLiteral("flights-and-followers.mmd"), QStringLiteral("university-courses.mmd"),
@@ -291,13 +301,26 @@ private slots:
             // Clean at every step when first read, never tuned on.
             QStringLiteral("airline-bookings.mmd"), QStringLiteral("network-monitoring.mmd")};
         const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
+        // Where a line still runs along a table after Auto layout, a round trip or a drag though the
+        // corridor beside it has room (a segment hemmed in by other lines' lanes, an end segment level
+        // with a table's side); in every other sample no line does.
+        const QStringList alongWithRoom{
+            QStringLiteral("manufacturing-company.mmd"), QStringLiteral("decision-support-large.mmd"),
+            QStringLiteral("world-geography.mmd"), QStringLiteral("map-database.mmd"),
+            QStringLiteral("issue-tracker.mmd")};
+        // Measured only: their figures are printed, and no rule asserted here was weighed on them.
+        QStringList untouched;
+        for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples())
+            untouched << sample.file;
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
             const bool isRoomy = isClean || roomy.contains(sample.file);
             const bool dragRoomy = isRoomy || roomyAfterDrag.contains(sample.file);
+            const bool clear = !alongWithRoom.contains(sample.file) && !untouched.contains(sample.file);
             QTest::addRow("%s, light", sample.name)
-                << sample.file << false << isClean << isRoomy << dragRoomy;
-            QTest::addRow("%s, dark", sample.name) << sample.file << true << isClean << isRoomy << dragRoomy;
+                << sample.file << false << isClean << isRoomy << dragRoomy << clear;
+            QTest::addRow("%s, dark", sample.name)
+                << sample.file << true << isClean << isRoomy << dragRoomy << clear;
         }
     }
     void linesReadApart()
@@ -316,6 +339,7 @@ private slots:
         FileAnswers files({samplePath(file), drawio, drawio});
         QStringList found;
         QStringList withRoom;
+        QStringList alongWithRoom;
 
         w.form()->actionImport_from_Mermaid->trigger();
         QVERIFY(waitIdle(w));
@@ -323,21 +347,24 @@ private slots:
         saveView(w, shot + QStringLiteral("-import"));
         w.form()->actionAuto_layout->trigger();
         QVERIFY(waitUntil([&w] { return !w.spinner()->isActive(); }, 600000));
-        noteFigures(w, QStringLiteral("Auto layout"), &found, &withRoom);
+        noteFigures(w, QStringLiteral("Auto layout"), &found, &withRoom, &alongWithRoom);
         saveView(w, shot + QStringLiteral("-auto-layout"));
         w.form()->actionExport_to_Drawio->trigger();
         QVERIFY(waitIdle(w));
         w.form()->actionImport_from_Drawio->trigger();
         QVERIFY(waitIdle(w));
-        noteFigures(w, QStringLiteral("draw.io round trip"), &found, &withRoom);
+        noteFigures(w, QStringLiteral("draw.io round trip"), &found, &withRoom, &alongWithRoom);
         saveView(w, shot + QStringLiteral("-drawio-round-trip"));
         QVERIFY(dragBusyTable(w));
-        noteFigures(w, QStringLiteral("drag"), &found, &withRoom);
+        noteFigures(w, QStringLiteral("drag"), &found, &withRoom, &alongWithRoom);
         saveView(w, shot + QStringLiteral("-drag"));
         QFETCH(bool, clean);
         QFETCH(bool, roomy);
         if (roomy)
             QVERIFY2(withRoom.isEmpty(), qPrintable(withRoom.join(QLatin1Char('\n'))));
+        QFETCH(bool, clearWhereRoom);
+        if (clearWhereRoom)
+            QVERIFY2(alongWithRoom.isEmpty(), qPrintable(alongWithRoom.join(QLatin1Char('\n'))));
         QFETCH(bool, roomyAfterDrag);
         const QStringList afterDrag = withRoom.filter(QRegularExpression(QStringLiteral("^drag: ")));
         if (roomyAfterDrag)

@@ -106,6 +106,28 @@ private slots:
         QCOMPARE(countRectHits(moved, obstacles), 0);
     }
 
+    // A middle segment on the very edge of a box's clearance, another pair's line a line gap beyond it:
+    // it steps the half unit clear of the box, still more than the spreading's middle gap from that line,
+    // not across that line to the lanes beyond.
+    void segmentOnTheClearanceEdgeStepsClear()
+    {
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        const QList<QRectF> obstacles{QRectF(100, 0, 200, 60)};
+        const QList<QRectF> ends{QRectF(0, -100, 100, 60), QRectF(320, 200, 100, 60)};
+        const double edge = 60 + kBoxClearance;
+        Lanes lanes;
+        const Route other{{0, edge + kLineGap}, {400, edge + kLineGap}};
+        lanes.set(&other, other, {&a, &c});
+        const Route along{{50, -40}, {50, edge}, {350, edge}, {350, 200}};
+        QVERIFY(lengthNearRects(along, obstacles) > kLongestRunTogether);
+        const Route moved = lanes.offBoxes(along, obstacles, ends, {&a, &b});
+        const double clear = edge + 0.5;
+        QCOMPARE(moved, (Route{{50, -40}, {50, clear}, {350, clear}, {350, 200}}));
+        QCOMPARE(lengthNearRects(moved, obstacles), 0.0);
+    }
+
     // The first and last segments count on the lanes only when asked: two slots facing each other across a
     // corridor at one height put them on top of one another.
     void endSegmentsOnLanes()

@@ -41,6 +41,10 @@ struct Figures {
     // (edge, table) pairs where the edge runs within kLineGap of a table it does not join, or through it,
     // for more than kLongestRunTogether.
     int alongTables = 0;
+    // Of alongTables, those where the corridor beside the table has room for the line a line gap off it
+    // (roomAcross over the run, the table bounding one side): a gap between two tables narrower than a
+    // line's clearance leaves the line no other place.
+    int alongWithRoom = 0;
     double longestAlong = 0.0;
     QStringList found;
 
@@ -171,6 +175,25 @@ inline double lengthOnTopWithRoom(const QList<Run>& a, const QList<Run>& b, cons
     return total;
 }
 
+// Of the length the route runs inside `zone` (a table grown by kLineGap), the part where the corridor
+// across it has room (roomAcross).
+inline double lengthInsideWithRoom(const QList<Run>& runs, const QRectF& zone, const QList<QRectF>& tables,
+                                   const QList<QList<Run>>& all)
+{
+    double total = 0.0;
+    for (const Run& s : runs) {
+        const double axisLo = s.horizontal ? zone.top() : zone.left();
+        const double axisHi = s.horizontal ? zone.bottom() : zone.right();
+        if (s.axis < axisLo || s.axis > axisHi)
+            continue;
+        const double lo = std::max(s.horizontal ? zone.left() : zone.top(), s.lo);
+        const double hi = std::min(s.horizontal ? zone.right() : zone.bottom(), s.hi);
+        if (hi - lo > 0 && roomAcross(s.horizontal, s.axis, lo, hi, tables, all))
+            total += hi - lo;
+    }
+    return total;
+}
+
 // An edge's two tables, and its points when TESSVAR_ROUTE_FIGURES_POINTS is set (for a person tuning the
 // router).
 inline QString nameOf(const EdgeItem* edge)
@@ -248,6 +271,8 @@ inline Figures measure(QGraphicsScene& scene)
             if (along <= kLongestRunTogether)
                 continue;
             ++f.alongTables;
+            const bool room = lengthInsideWithRoom(runs[i], zone, tableRects, runs) > kLongestRunTogether;
+            f.alongWithRoom += room;
             f.longestAlong = std::max(f.longestAlong, along);
             QString where = table->title();
             if (qEnvironmentVariableIsSet("TESSVAR_ROUTE_FIGURES_POINTS")) {
@@ -258,25 +283,27 @@ inline Figures measure(QGraphicsScene& scene)
                              .arg(r.right(), 0, 'f', 1)
                              .arg(r.bottom(), 0, 'f', 1);
             }
-            f.found << QStringLiteral("along %1 for %2 units: %3")
+            f.found << QStringLiteral("along %1 for %2 units%3: %4")
                            .arg(where)
                            .arg(qRound(along))
+                           .arg(room ? QStringLiteral(" with room") : QString())
                            .arg(nameOf(edges[i]));
         }
     }
     return f;
 }
 
-// "on top 2 (with room 1; same tables 1, longest 170), along tables 1 (longest 261)".
+// "on top 2 (with room 1; same tables 1, longest 170), along tables 1 (with room 1, longest 261)".
 inline QString summary(const Figures& f)
 {
-    return QStringLiteral(
-               "on top %1 (with room %2; same tables %3, longest %4), along tables %5 (longest %6)")
+    return QStringLiteral("on top %1 (with room %2; same tables %3, longest %4), along tables %5 (with room "
+                          "%6, longest %7)")
         .arg(f.onTop)
         .arg(f.onTopWithRoom)
         .arg(f.onTopSameTables)
         .arg(qRound(f.longestOnTop))
         .arg(f.alongTables)
+        .arg(f.alongWithRoom)
         .arg(qRound(f.longestAlong));
 }
 

@@ -335,6 +335,42 @@ private slots:
         }
     }
 
+    // Lines on one axis down a corridor between two tables move apart and clear of both tables (beyond
+    // the clearance within which a line reads as running along a table) where the corridor has room for
+    // that; where it has a little less, they still move apart, a line gap from the tables' borders.
+    void spreadLinesClearTheTables_data()
+    {
+        QTest::addColumn<QList<double>>("axes");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("clear");
+        // The lines start nearer the left table, so that they pack against it.
+        QTest::newRow("two lines, room to clear both tables") << QList<double>{8, 9} << 24.0 << true;
+        QTest::newRow("three lines, room to clear both tables") << QList<double>{9, 10, 11} << 40.0 << true;
+        QTest::newRow("two lines, a little short of room to clear") << QList<double>{8, 9} << 21.0 << false;
+    }
+    void spreadLinesClearTheTables()
+    {
+        QFETCH(QList<double>, axes);
+        QFETCH(double, width);
+        QFETCH(bool, clear);
+        const QList<QRectF> walls{QRectF(-100, 0, 100, 400), QRectF(width, 0, 100, 400)};
+        QList<SpreadRoute> routes = routesDown(axes, 60);
+        QVERIFY(spreadRouteBundles(routes, wallsOnly(walls)));
+        QList<double> now;
+        for (const SpreadRoute& route : std::as_const(routes)) {
+            QCOMPARE(route.points[1].x(), route.points[2].x());
+            now << route.points[1].x();
+            QVERIFY(countRectHits(route.points, walls) == 0);
+            if (clear)
+                QVERIFY2(lengthNearRects(route.points, walls) == 0.0,
+                         qPrintable(QStringLiteral("along a table at x = %1").arg(now.last())));
+        }
+        std::sort(now.begin(), now.end());
+        for (int i = 0; i + 1 < now.size(); ++i)
+            QVERIFY2(now[i + 1] - now[i] >= kLeastLineGap - 1e-9,
+                     qPrintable(QStringLiteral("%1 and %2").arg(now[i]).arg(now[i + 1])));
+    }
+
     // Three lines down one corridor, 1 apart: with room for all of them each takes a lane of its own; with
     // room for two lanes only, the two lines between one pair of tables share one and the third line, of
     // another pair, takes the other; lines of three different pairs never end on one lane.

@@ -324,8 +324,9 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
             return run;
         };
         const double runWas = std::max(0.0, runOfSpan(route, kLeastLineGap));
-        // The moved segment itself keeps a line gap from lines it kept it from.
-        const double gapWas = std::max(0.0, runAlong(a, b, pair, kLineGap));
+        // The moved segment itself keeps the spreading's middle gap from lines it kept it from: a step off
+        // a box that brings it half a unit nearer a line a line gap away still reads as two lines.
+        const double gapWas = std::max(0.0, runAlong(a, b, pair, kMiddleLineGap));
         const double onTopWas = std::max(0.0, runOfSpan(route, kOnTopDistance));
         std::vector<double> tries;
         for (const double direction : {1.0, -1.0}) {
@@ -348,7 +349,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
                 continue;
             const double there = runOfSpan(candidate, kLeastLineGap);
             const double onTop = runOfSpan(candidate, kOnTopDistance);
-            const double gap = runAlong(candidate[k], candidate[k + 1], pair, kLineGap);
+            const double gap = runAlong(candidate[k], candidate[k + 1], pair, kMiddleLineGap);
             if (there < 0.0 || there > runWas || onTop > onTopWas || gap < 0.0 || gap > gapWas)
                 continue;
             if (countSegmentRectHits(candidate, k - 1, k + 1, obstacles, 0, grid) != 0 ||

@@ -22,8 +22,9 @@ constexpr double kLeastGap = kLeastLineGap;
 // The gaps tried, widest first.
 constexpr double kGaps[] = {kGap, kMiddleLineGap, kLeastGap};
 constexpr double kReach = kSpreadReach;
-// A moved line keeps this far from an entity's hit zone, or as far as it was when that is less.
-constexpr double kClearance = kSpreadBoxClearance;
+// A moved line keeps this far from an entity's hit zone, or as far as it was when that is less: clear of
+// the entity where the bundle fits so, else a little short of that, as near as other passes may leave it.
+constexpr double kClearances[] = {kSpreadBoxClearance, kLeastSpreadBoxClearance};
 // Segments that share less of their range than this do not run side by side.
 constexpr double kLeastOverlap = 0.5;
 constexpr int kRounds = 3;
@@ -272,6 +273,8 @@ public:
                 double hi = 0.0;
                 const double axis = m_segments[std::size_t(id)].axis;
                 m_reach = std::max(kReach, std::abs(option.bound - axis) + kLeastGap);
+                // A trimmed line may come as near the entities as a crowded bundle's.
+                m_clearance = kClearances[std::size(kClearances) - 1];
                 // The other line's bend may stand in the way: the segment may pass it, to a gap beyond.
                 m_passable = option.other;
                 const bool roomy = room(id, kLeastGap, lo, hi);
@@ -494,9 +497,9 @@ private:
             const double zoneLo = m_horizontal ? zone.top() : zone.left();
             const double zoneHi = m_horizontal ? zone.bottom() : zone.right();
             if (zoneHi < a)
-                lo = std::max(lo, zoneHi + std::min(kClearance, a - zoneHi));
+                lo = std::max(lo, zoneHi + std::min(m_clearance, a - zoneHi));
             else if (zoneLo > a)
-                hi = std::min(hi, zoneLo - std::min(kClearance, zoneLo - a));
+                hi = std::min(hi, zoneLo - std::min(m_clearance, zoneLo - a));
             else
                 return false;
         }
@@ -833,12 +836,26 @@ private:
             m_inBundle[std::size_t(member)] = 1;
         // A large bundle needs more room than the corridor beside a few lines.
         m_reach = std::clamp(kGap * double(k), kReach, 2 * kReach);
+        m_clearance = kClearances[0];
         m_rooms.assign(k, Room());
         bool moved = false;
         for (std::size_t attempt = 0; attempt <= k; ++attempt) {
+            // Every gap clear of the entities first, then every gap a little nearer them: a line reads as
+            // running along an entity as badly as beside another line.
             std::vector<double> axes;
-            for (std::size_t g = 0; g < std::size(kGaps) && axes.empty(); ++g)
-                axes = place(bundle, fixed, g);
+            for (const double clearance : kClearances) {
+                if (clearance != m_clearance) {
+                    m_clearance = clearance;
+                    m_rooms.assign(k, Room());
+                }
+                std::vector<char> tried = fixed;
+                for (std::size_t g = 0; g < std::size(kGaps) && axes.empty(); ++g)
+                    axes = place(bundle, tried, g);
+                if (!axes.empty()) {
+                    fixed = tried;
+                    break;
+                }
+            }
             // A wider bundle helps only where the lines beside this one, not entities or stubs, hem it in.
             m_crowded = axes.empty() && hemmedByLines(k);
             // No room for every line apart: as many lanes as there is room for, lines of one lane on one
@@ -906,6 +923,7 @@ private:
     unsigned m_bundleStamp = 0;
     std::vector<int> m_found;
     double m_reach = kReach;
+    double m_clearance = kClearances[0];
     struct Room {
         bool known = false;
         bool fits = false;

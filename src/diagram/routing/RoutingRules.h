@@ -39,9 +39,6 @@ constexpr double kLeastDetourOffset = 12.0;
 constexpr double kDetourBand = kLineGap;
 // A gap this narrow next to a side holds no detour line (kLeastDetourOffset from each box would not fit).
 constexpr double kNarrowestDetourGap = 16.0;
-// A moved line keeps this far from a box it does not join, or as far as it was when that is less: a gap
-// a little short of kLineGap, so that a spread line may still use a lane near a box.
-constexpr double kSpreadBoxClearance = 6.0;
 
 // A loop that would run along another table or an earlier loop moves its lanes in steps of one line gap,
 // at most this many steps out or in, and never nearer its own box than the end symbols need with a gap
@@ -94,6 +91,13 @@ static_assert(kCandidateReach >= kDetourOffset + kStubLength && kCandidateReach 
 // so is what the clearance and lane terms below weigh. The box clearance is measured from an obstacle
 // rectangle, the box grown by half its border (kRouteHalfStroke).
 constexpr double kBoxClearance = kLineGap - kRouteHalfStroke;
+// A moved line keeps this far from a box's hit zone (the obstacle grown by kRouteHalfStroke), or as far as
+// it was when that is less: half a unit past kBoxClearance, so that a line spread beside a box reads as
+// clear of it however the sum rounds, not as running along it on the very edge of the clearance.
+constexpr double kSpreadBoxClearance = kBoxClearance - kRouteHalfStroke + 0.5;
+// Where a bundle has no room for that, its lines may come this near: on the edge of the clearance, a line
+// gap from the box's border, still a lane of its own beside it.
+constexpr double kLeastSpreadBoxClearance = kBoxClearance - kRouteHalfStroke;
 constexpr double kLaneClearance = kLineGap;
 // Lines that run together no longer than this still read apart: a crossing, a corner, two stubs at a slot.
 constexpr double kLongestRunTogether = 24.0;
