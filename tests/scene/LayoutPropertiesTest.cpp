@@ -31,8 +31,9 @@ private slots:
         // table with an end segment given a slot a line gap along its side, for a bounded number of lines
         // (each slide is up to twelve searches): on top 33 -> 28, along 42 -> 26, close 50 -> 48. One
         // search weighing every place of the slot at once, for every such line within a bound of work:
-        // along 26 -> 20, close 48 -> 46.
-        QTest::newRow("300 tables") << 300 << 28 << 20 << 46;
+        // along 26 -> 20, close 48 -> 46. The search shown the lanes of every orientation in a crowded
+        // region: on top 28 -> 11, along 20 -> 19, close 46 -> 25.
+        QTest::newRow("300 tables") << 300 << 11 << 19 << 25;
     }
     void laidOutDiagramsReadApart()
     {

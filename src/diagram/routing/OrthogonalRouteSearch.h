@@ -157,7 +157,8 @@ public:
 
         // The taken segments of routes between other pairs than `pair` whose lane lies in `region` (a
         // rectangle per segment, of no width across its lane), for the search's lane term: at most a
-        // bounded number, so a region crowded with lines costs no more than that.
+        // bounded number of each orientation, found among a bounded number of filed ones, so a region
+        // crowded with lines costs no more than that.
         QList<QRectF> lanesIn(const QRectF& region, const Pair& pair) const;
 
         // The route, clean and right-angled, with each inner segment that runs along taken lanes moved to
