@@ -32,8 +32,8 @@ private slots:
         // (each slide is up to twelve searches): on top 33 -> 28, along 42 -> 26, close 50 -> 48. One
         // search weighing every place of the slot at once, for every such line within a bound of work:
         // along 26 -> 20, close 48 -> 46. The search shown the lanes of every orientation in a crowded
-        // region: on top 28 -> 11, along 20 -> 19, close 46 -> 25.
-        QTest::newRow("300 tables") << 300 << 11 << 19 << 25;
+        // region, a segment it moves apart kept inside the region: on top 28 -> 14, close 46 -> 31.
+        QTest::newRow("300 tables") << 300 << 14 << 20 << 31;
     }
     void laidOutDiagramsReadApart()
     {

@@ -1118,9 +1118,17 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     };
     if (!clean(route))
         return {};
-    if (ends.lanes) {
-        // A segment moved off a taken lane must not come to run along a box instead.
-        route = ends.lanes->apartClearOf(route, share.obstacles, endRects, {ends.fromEnd, ends.toEnd});
+    if (ends.lanes && ends.movesApart) {
+        // A segment moved off a taken lane must not come to run along a box instead, nor leave the region:
+        // the boxes beyond it are not among those it keeps clear of, so walls around the region stand in
+        // for them.
+        constexpr double wall = 1000.0;
+        QList<QRectF> kept = share.obstacles;
+        kept << QRectF(region.left() - wall, region.top() - wall, region.width() + 2 * wall, wall)
+             << QRectF(region.left() - wall, region.bottom(), region.width() + 2 * wall, wall)
+             << QRectF(region.left() - wall, region.top(), wall, region.height())
+             << QRectF(region.right(), region.top(), wall, region.height());
+        route = ends.lanes->apartClearOf(route, kept, endRects, {ends.fromEnd, ends.toEnd});
     }
     if (offsets)
         *offsets = QPointF(from.offset, to.offset);

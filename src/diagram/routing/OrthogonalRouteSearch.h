@@ -58,6 +58,9 @@ public:
         QList<Shift> toShifts{};
         // The states the search may expand, over all its regions: at most kSearchExpansionBudget.
         long long mostStates = kSearchExpansionBudget;
+        // Whether the route found leaves the taken lanes (TakenLanes::apartClearOf) among the boxes the
+        // search knows, those meeting its region: a caller that knows the boxes beyond moves it itself.
+        bool movesApart = true;
     };
 
     // Cost of a bend, in units of length.
