@@ -167,22 +167,23 @@ void afterRow()
 }
 
 // The rows of one set: each sample on its road in turn, the turn counted over all sets so that a
-// sample's road does not depend on which class runs it. The check, fresh and unseen samples run with the
-// held-out ones.
+// sample's road does not depend on which class runs it. The check, fresh, unseen and untouched samples run
+// with the held-out ones.
 void addSampleRows(bool heldOut)
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("road");
     int turn = 0;
-    for (const auto* list :
-         {&sample_schemas::samples(), &sample_schemas::heldOutSamples(), &sample_schemas::checkSamples(),
-          &sample_schemas::freshSamples(), &sample_schemas::unseenSamples()}) {
+    for (const auto* list : {&sample_schemas::samples(), &sample_schemas::heldOutSamples(),
+                             &sample_schemas::checkSamples(), &sample_schemas::freshSamples(),
+                             &sample_schemas::unseenSamples(), &sample_schemas::untouchedSamples()}) {
         const bool tuned = list == &sample_schemas::samples();
         const char* set = tuned                                       ? "tuned"
                           : list == &sample_schemas::heldOutSamples() ? "held out"
                           : list == &sample_schemas::checkSamples()   ? "check"
                           : list == &sample_schemas::freshSamples()   ? "fresh"
-                                                                      : "unseen";
+                          : list == &sample_schemas::unseenSamples()  ? "unseen"
+                                                                      : "untouched";
         for (const sample_schemas::Sample& sample : *list) {
             for (Road road : roadsFor(sample, &turn)) {
                 if (tuned != heldOut)

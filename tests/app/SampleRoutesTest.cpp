@@ -271,7 +271,10 @@ private slots:
             QStringLiteral("wiki-engine.mmd"), QStringLiteral("music-metadata.mmd"),
             QStringLiteral("map-database.mmd"),
             // Since an end segment's far part steps off another pair's line where it cannot turn sooner.
-            QStringLiteral("hospital-verbs.mmd")};
+            QStringLiteral("hospital-verbs.mmd"),
+            // No lines of different pairs on top of one another at any step when first read, never tuned on.
+            QStringLiteral("code-forge.mmd"), QStringLiteral("learning-platform.mmd"),
+            QStringLiteral("family-history.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
@@ -286,7 +289,7 @@ private slots:
             // Clean since a line on top of another after a load slides a slot the file does not place.
             QStringLiteral("qa-site-dump.mmd"),
             // Clean at every step when first read, never tuned on.
-            QStringLiteral("airline-bookings.mmd")};
+            QStringLiteral("airline-bookings.mmd"), QStringLiteral("network-monitoring.mmd")};
         const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);

@@ -142,7 +142,8 @@ inline const QList<Sample>& freshSamples()
     return list;
 }
 
-// Samples added once the fresh samples were being tuned on: never looked into while tuning.
+// Samples added once the fresh samples were being tuned on; since tuned on in their turn, their figures
+// kept apart so that they stay comparable.
 inline const QList<Sample>& unseenSamples()
 {
     static const QList<Sample> list = {
@@ -169,10 +170,32 @@ inline const QList<Sample>& unseenSamples()
     return list;
 }
 
+// Samples added once the unseen samples were being tuned on: never looked into while tuning.
+inline const QList<Sample>& untouchedSamples()
+{
+    static const QList<Sample> list = {
+        // Users of 46 columns; organisations are users, so following, membership and teams name the user
+        // table twice; a repository forked from a repository and made from a template; a pull request
+        // naming a head and a base repository; a comment naming three issues, three users and a comment.
+        {"code forge", QStringLiteral("code-forge.mmd"), 20, 51},
+        // Users of 53 columns; a category inside a parent category; role assignments and enrolments naming
+        // two users each; a role allowed to assign a role; inside a Markdown fence with front matter.
+        {"learning platform", QStringLiteral("learning-platform.mmd"), 20, 31},
+        // 32 tables; records keyed on (xref, tree), the tree a foreign key too; a family naming two
+        // individuals; a place inside a parent place; settings keyed on owner and name; dates with no key.
+        {"family history", QStringLiteral("family-history.mmd"), 32, 41},
+        // 34 tables; a host inventory of 72 columns keyed on its host, items of 63; a host naming its proxy
+        // and its template, a template link naming two hosts; items naming a template and a master item;
+        // dependencies naming two triggers; a graph two items; a recovery naming three events.
+        {"network monitoring", QStringLiteral("network-monitoring.mmd"), 34, 54},
+    };
+    return list;
+}
+
 inline const QList<Sample>& allSamples()
 {
     static const QList<Sample> list =
-        samples() + heldOutSamples() + checkSamples() + freshSamples() + unseenSamples();
+        samples() + heldOutSamples() + checkSamples() + freshSamples() + unseenSamples() + untouchedSamples();
     return list;
 }
 

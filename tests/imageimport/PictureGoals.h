@@ -124,6 +124,14 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("unseen: issue tracker, screenshot dark 100 %|invented links"),
         QStringLiteral("unseen: issue tracker, screenshot light 50 %|invented links"),
         QStringLiteral("unseen: issue tracker, screenshot dark 50 %|invented links"),
+        // Untouched samples, never tuned on nor looked into; of up to 20 tables by default.
+        // One link that matches no relationship, of 48.
+        QStringLiteral("untouched: code forge, PNG export|invented links"),
+        // Column names of 170 on the PNG export (150) and the screenshots at 100 % (152, both themes); only
+        // with TESSVAR_FIGURES=all.
+        QStringLiteral("untouched: family history, PNG export|column names"),
+        QStringLiteral("untouched: family history, screenshot light 100 %|column names"),
+        QStringLiteral("untouched: family history, screenshot dark 100 %|column names"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }

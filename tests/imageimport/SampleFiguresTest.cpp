@@ -233,7 +233,7 @@ private:
     bool m_engineReads = false;
 };
 
-// The samples added once the fresh ones were tuned on, never tuned on nor looked into, on every default
+// The samples added once the fresh ones were tuned on, since tuned on in their turn, on every default
 // road: by default those of up to 20 tables, the others only with TESSVAR_FIGURES=all.
 class UnseenFiguresTest : public QObject {
     Q_OBJECT
@@ -251,10 +251,29 @@ private:
     bool m_engineReads = false;
 };
 
+// The samples added once the unseen ones were tuned on, never tuned on nor looked into, on every default
+// road: by default those of up to 20 tables, the others only with TESSVAR_FIGURES=all.
+class UntouchedFiguresTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_engineReads = engineReads(); }
+    void figures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("road");
+        addRows(sample_schemas::untouchedSamples(), "untouched", allRoads(), kMostFreshTablesByDefault);
+    }
+    void figures() { checkFigures(m_engineReads); }
+
+private:
+    bool m_engineReads = false;
+};
+
 TESSVAR_TEST(SampleFiguresTest)
 TESSVAR_TEST(HeldOutExportFiguresTest)
 TESSVAR_TEST(HeldOutScreenshotFiguresTest)
 TESSVAR_TEST(CheckFiguresTest)
 TESSVAR_TEST(FreshFiguresTest)
 TESSVAR_TEST(UnseenFiguresTest)
+TESSVAR_TEST(UntouchedFiguresTest)
 #include "SampleFiguresTest.moc"
