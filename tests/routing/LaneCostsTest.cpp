@@ -158,6 +158,40 @@ private slots:
         // What the search marks stays bounded however many lines the region holds.
         QVERIFY(found.size() < 300);
     }
+
+    // A route the search lays over a tall box on the edge of its region, on a lane another pair takes next
+    // to a second taken one, steps off it only where it knows the boxes: not outward onto a flat box just
+    // beyond the region, which the search was never given.
+    void searchMovesApartOnlyAmongBoxesItKnows()
+    {
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(400, 0, 100, 60);
+        const QList<QRectF> boxes{QRectF(200, -200, 60, 260), QRectF(150, 60, 300, 400),
+                                  QRectF(150, -236, 200, 8)};
+        const OrthogonalRouteSearch::ObstacleQuery query = [&](const QRectF& region) {
+            QList<QRectF> meeting;
+            for (const QRectF& box : boxes) {
+                if (box.intersects(region))
+                    meeting << box;
+            }
+            return meeting;
+        };
+        Lanes lanes;
+        const Route first{{-50, -220}, {600, -220}};
+        const Route second{{-50, -212}, {600, -212}};
+        lanes.set(&first, first, {&b, &c});
+        lanes.set(&second, second, {&b, &c});
+        OrthogonalRouteSearch::Ends ends{
+            from, to, QPointF(100, 30), QPointF(400, 30), SlotSide::Right, SlotSide::Left, &lanes, &a, &b};
+        const Route route = OrthogonalRouteSearch::find(ends, query);
+        QVERIFY(route.size() >= 2);
+        QCOMPARE(countRectHits(route, boxes), 0);
+        // Nor onto a lane along the tall box it knows: the route stays on the lane it was laid on.
+        QCOMPARE(lengthNearRects(route, boxes), 0.0);
+    }
 };
 
 TESSVAR_TEST(LaneCostsTest)

@@ -1120,14 +1120,15 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
         return {};
     if (ends.lanes && ends.movesApart) {
         // A segment moved off a taken lane must not come to run along a box instead, nor leave the region:
-        // the boxes beyond it are not among those it keeps clear of, so walls around the region stand in
-        // for them.
+        // the boxes beyond it are not among those it keeps clear of, so walls a line gap around the region
+        // stand in for them (a route on the region's edge does not run along them).
         constexpr double wall = 1000.0;
+        const QRectF r = region.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap);
         QList<QRectF> kept = share.obstacles;
-        kept << QRectF(region.left() - wall, region.top() - wall, region.width() + 2 * wall, wall)
-             << QRectF(region.left() - wall, region.bottom(), region.width() + 2 * wall, wall)
-             << QRectF(region.left() - wall, region.top(), wall, region.height())
-             << QRectF(region.right(), region.top(), wall, region.height());
+        kept << QRectF(r.left() - wall, r.top() - wall, r.width() + 2 * wall, wall)
+             << QRectF(r.left() - wall, r.bottom(), r.width() + 2 * wall, wall)
+             << QRectF(r.left() - wall, r.top(), wall, r.height())
+             << QRectF(r.right(), r.top(), wall, r.height());
         route = ends.lanes->apartClearOf(route, kept, endRects, {ends.fromEnd, ends.toEnd});
     }
     if (offsets)
