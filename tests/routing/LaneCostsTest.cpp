@@ -143,6 +143,77 @@ private slots:
         QCOMPARE(lanes.runOnLanes(ending, {&a, &c}, kLeastLineGap, true), 200.0);
         QCOMPARE(lanes.runOnLanes(ending, {&a, &b}, kLeastLineGap, true), 0.0);
     }
+
+    // A region crowded with filed vertical segments that the search does not mark (of the route's own
+    // pair, removed, lying beside the region, or more of other pairs than it marks) still gives the one
+    // horizontal lane of another pair through it: the search must not take that corridor for free.
+    void crowdedRegionStillGivesItsLanes_data()
+    {
+        QTest::addColumn<int>("kind"); // of the 600 vertical segments: see below
+        QTest::newRow("of the route's own pair") << 0;
+        QTest::newRow("removed since") << 1;
+        QTest::newRow("beside the region") << 2;
+        QTest::newRow("of other pairs") << 3;
+    }
+    void crowdedRegionStillGivesItsLanes()
+    {
+        QFETCH(int, kind);
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        const QRectF region(0, 0, 1200, 200);
+        Lanes lanes;
+        QList<Route> verticals;
+        for (int i = 0; i < 600; ++i) {
+            const double x = 1 + 2 * i;
+            verticals << (kind == 2 ? Route{{x, 400}, {x, 500}} : Route{{x, 10}, {x, 190}});
+        }
+        for (const Route& v : std::as_const(verticals)) {
+            lanes.set(&v, v, kind == 0 ? Lanes::Pair(&a, &b) : Lanes::Pair(&b, &c));
+            if (kind == 1)
+                lanes.set(&v, {});
+        }
+        const Route corridor{{100, 100}, {1100, 100}};
+        lanes.set(&corridor, corridor, {&a, &c});
+        const QList<QRectF> found = lanes.lanesIn(region, {&a, &b});
+        QVERIFY(found.contains(QRectF(QPointF(100, 100), QPointF(1100, 100))));
+        // What the search marks stays bounded however many lines the region holds.
+        QVERIFY(found.size() < 300);
+    }
+
+    // A route the search lays over a tall box on the edge of its region, on a lane another pair takes next
+    // to a second taken one, steps off it only where it knows the boxes: not outward onto a flat box just
+    // beyond the region, which the search was never given.
+    void searchMovesApartOnlyAmongBoxesItKnows()
+    {
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(400, 0, 100, 60);
+        const QList<QRectF> boxes{QRectF(200, -200, 60, 260), QRectF(150, 60, 300, 400),
+                                  QRectF(150, -236, 200, 8)};
+        const OrthogonalRouteSearch::ObstacleQuery query = [&](const QRectF& region) {
+            QList<QRectF> meeting;
+            for (const QRectF& box : boxes) {
+                if (box.intersects(region))
+                    meeting << box;
+            }
+            return meeting;
+        };
+        Lanes lanes;
+        const Route first{{-50, -220}, {600, -220}};
+        const Route second{{-50, -212}, {600, -212}};
+        lanes.set(&first, first, {&b, &c});
+        lanes.set(&second, second, {&b, &c});
+        OrthogonalRouteSearch::Ends ends{
+            from, to, QPointF(100, 30), QPointF(400, 30), SlotSide::Right, SlotSide::Left, &lanes, &a, &b};
+        const Route route = OrthogonalRouteSearch::find(ends, query);
+        QVERIFY(route.size() >= 2);
+        QCOMPARE(countRectHits(route, boxes), 0);
+        // Nor onto a lane along the tall box it knows: the route stays on the lane it was laid on.
+        QCOMPARE(lengthNearRects(route, boxes), 0.0);
+    }
 };
 
 TESSVAR_TEST(LaneCostsTest)
