@@ -113,13 +113,11 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("unseen: forum board, SVG export|titles"),
         QStringLiteral("unseen: forum board, SVG export|invented links"),
         QStringLiteral("unseen: forum board, PNG export|titles"),
-        // Links that match no relationship, of 87: 3 on the SVG export, 4 on the PNG export and 9 on the
-        // light screenshot at 50 % (4 at 100 % and 8 on the dark one at 50 %, within the goals). (One
-        // table of 51 is not found on any road, which the window's test holds as a fault; links to it
-        // count as invented.)
+        // Links that match no relationship, of 87: 3 on the SVG export and 3 on the PNG export (3 to 4 on
+        // the screenshots, within their goals). (One table of 51 is not found on any road, which the
+        // window's test holds as a fault; links to it count as invented.)
         QStringLiteral("unseen: issue tracker, SVG export|invented links"),
         QStringLiteral("unseen: issue tracker, PNG export|invented links"),
-        QStringLiteral("unseen: issue tracker, screenshot light 50 %|invented links"),
         // Untouched samples, never tuned on nor looked into; of up to 20 tables by default.
         // One link that matches no relationship, of 48.
         QStringLiteral("untouched: code forge, PNG export|invented links"),
