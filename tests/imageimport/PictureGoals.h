@@ -109,11 +109,8 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
     static const QStringList shortfalls = {
         // Unseen samples (the issue tracker, the forum board, the wiki engine, the music metadata and the map
         // database since looked into); all only with TESSVAR_FIGURES=all.
-        // One link that matches no relationship, of 49.
-        QStringLiteral("unseen: music metadata, PNG export|invented links"),
-        // Links that match no relationship, of 87, on the PNG export and the light screenshot at 50 %.
+        // Links that match no relationship, of 87, on the PNG export.
         QStringLiteral("unseen: issue tracker, PNG export|invented links"),
-        QStringLiteral("unseen: issue tracker, screenshot light 50 %|invented links"),
         // Untouched samples, never tuned on nor looked into; of up to 20 tables by default.
         // One link that matches no relationship, of 48.
         QStringLiteral("untouched: code forge, PNG export|invented links"),
