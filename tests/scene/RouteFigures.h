@@ -98,8 +98,8 @@ inline double lengthOnTop(const QList<Run>& a, const QList<Run>& b)
     return total;
 }
 
-// The length of the route inside `zone`.
-inline double lengthInside(const QList<Run>& runs, const QRectF& zone)
+// The length of the route inside `zone`, of the parts `keep(run, lo, hi)` takes.
+template <typename Keep> double lengthInside(const QList<Run>& runs, const QRectF& zone, Keep keep)
 {
     double total = 0.0;
     for (const Run& s : runs) {
@@ -107,11 +107,18 @@ inline double lengthInside(const QList<Run>& runs, const QRectF& zone)
         const double axisHi = s.horizontal ? zone.bottom() : zone.right();
         if (s.axis < axisLo || s.axis > axisHi)
             continue;
-        const double lo = s.horizontal ? zone.left() : zone.top();
-        const double hi = s.horizontal ? zone.right() : zone.bottom();
-        total += std::max(0.0, std::min(hi, s.hi) - std::max(lo, s.lo));
+        const double lo = std::max(s.horizontal ? zone.left() : zone.top(), s.lo);
+        const double hi = std::min(s.horizontal ? zone.right() : zone.bottom(), s.hi);
+        if (hi - lo > 0 && keep(s, lo, hi))
+            total += hi - lo;
     }
     return total;
+}
+
+// The length of the route inside `zone`.
+inline double lengthInside(const QList<Run>& runs, const QRectF& zone)
+{
+    return lengthInside(runs, zone, [](const Run&, double, double) { return true; });
 }
 
 // Lines a lane apart read as two: the width one line takes in a corridor.
@@ -180,18 +187,9 @@ inline double lengthOnTopWithRoom(const QList<Run>& a, const QList<Run>& b, cons
 inline double lengthInsideWithRoom(const QList<Run>& runs, const QRectF& zone, const QList<QRectF>& tables,
                                    const QList<QList<Run>>& all)
 {
-    double total = 0.0;
-    for (const Run& s : runs) {
-        const double axisLo = s.horizontal ? zone.top() : zone.left();
-        const double axisHi = s.horizontal ? zone.bottom() : zone.right();
-        if (s.axis < axisLo || s.axis > axisHi)
-            continue;
-        const double lo = std::max(s.horizontal ? zone.left() : zone.top(), s.lo);
-        const double hi = std::min(s.horizontal ? zone.right() : zone.bottom(), s.hi);
-        if (hi - lo > 0 && roomAcross(s.horizontal, s.axis, lo, hi, tables, all))
-            total += hi - lo;
-    }
-    return total;
+    return lengthInside(runs, zone, [&](const Run& s, double lo, double hi) {
+        return roomAcross(s.horizontal, s.axis, lo, hi, tables, all);
+    });
 }
 
 // An edge's two tables, and its points when TESSVAR_ROUTE_FIGURES_POINTS is set (for a person tuning the
