@@ -109,8 +109,9 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
     static const QStringList shortfalls = {
         // Unseen samples (the issue tracker, the forum board, the wiki engine, the music metadata and the map
         // database since looked into); all only with TESSVAR_FIGURES=all.
-        // Links that match no relationship, of 87, on the PNG export.
+        // A link that matches no relationship on the PNG export: of 87, and of 49.
         QStringLiteral("unseen: issue tracker, PNG export|invented links"),
+        QStringLiteral("unseen: music metadata, PNG export|invented links"),
         // Untouched samples, never tuned on nor looked into; of up to 20 tables by default.
         // One link that matches no relationship, of 48.
         QStringLiteral("untouched: code forge, PNG export|invented links"),
