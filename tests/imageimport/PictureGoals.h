@@ -113,8 +113,6 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         QStringLiteral("unseen: issue tracker, PNG export|invented links"),
         QStringLiteral("unseen: music metadata, PNG export|invented links"),
         // Untouched samples, never tuned on nor looked into; of up to 20 tables by default.
-        // One link that matches no relationship, of 48.
-        QStringLiteral("untouched: code forge, PNG export|invented links"),
         // Column names of 170 on the PNG export (150) and the screenshots at 100 % (152, both themes); only
         // with TESSVAR_FIGURES=all.
         QStringLiteral("untouched: family history, PNG export|column names"),
