@@ -215,10 +215,11 @@ private slots:
         // different pairs are no longer put on one lane where a corridor has no room for them: those that no
         // other way takes stay close beside each other instead (close 2, 4, 8, 12 -> 10, 22, 8, 22 here).
         // Since lines spread clear of the tables beside them where the corridor has room, the ceilings
-        // after Auto layout are what it gives: close 20 and 2, on one lane 11 and 0.
+        // after Auto layout are what it gives: close 20 and 2, on one lane 11 and 0; with the search shown
+        // a crowded region's lanes of both orientations, on one lane 13 here.
         QTest::newRow("larger decision-support benchmark")
             << QStringLiteral("decision-support-large.mmd") << QList<int>{10, 20, 8, 22}
-            << QList<int>{96, 11, 64, 80};
+            << QList<int>{96, 13, 64, 80};
         QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd")
                                                << QList<int>{0, 2, 7, 7} << QList<int>{2, 0, 8, 8};
     }
