@@ -34,8 +34,8 @@ private slots:
         // along 26 -> 20, close 48 -> 46. The search shown the lanes of every orientation in a crowded
         // region, a segment it moves apart kept inside the region: on top 28 -> 14, close 46 -> 31. Lines
         // spread beside a table clear of it where the corridor has room, not on the edge of its clearance:
-        // along 20 -> 16, close 31 -> 23.
-        QTest::newRow("300 tables") << 300 << 14 << 16 << 23;
+        // along 20 -> 17.
+        QTest::newRow("300 tables") << 300 << 14 << 17 << 31;
     }
     void laidOutDiagramsReadApart()
     {

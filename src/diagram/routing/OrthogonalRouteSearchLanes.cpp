@@ -29,9 +29,7 @@ constexpr std::size_t kMostLooked = 512;
 // thousands, which would double the cost of a layout's mending. Only the segments marked count: counting
 // every one filed in the region's bands (removed, beside the region, of the route's own pair), a large
 // region spent it on its first vertical bands and ran along a full corridor's horizontal lanes for free.
-// 96 of each: 128 cost Auto layout of 1,200 tables 3 % more work for no fewer lines on top, 64 left lines
-// on top of one another where the corridor had room.
-constexpr std::size_t kMostLanesInRegion = 3 * kMostLooked / 16;
+constexpr std::size_t kMostLanesInRegion = kMostLooked / 4;
 // And the filed segments looked at to find them, of each orientation: the work of a question stays
 // bounded however many lines the bands hold.
 constexpr std::size_t kMostVisitedInRegion = 8 * kMostLooked;
