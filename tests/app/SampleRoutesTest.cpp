@@ -285,11 +285,7 @@ private slots:
             QStringLiteral("hospital-verbs.mmd"),
             // No lines of different pairs on top of one another at any step when first read, never tuned on.
             QStringLiteral("code-forge.mmd"), QStringLiteral("learning-platform.mmd"),
-            QStringLiteral("family-history.mmd"),
-            // Held at every step, and still since the search sees every taken lane of a crowded region
-            // (imported: forum 29 -> 24 pairs on top, world geography 3 -> 0; none where room exists).
-            QStringLiteral("forum-board.mmd"), QStringLiteral("world-geography.mmd"),
-            QStringLiteral("erp-third-parties.mmd")};
+            QStringLiteral("family-history.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),

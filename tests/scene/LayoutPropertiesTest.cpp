@@ -31,11 +31,9 @@ private slots:
         // table with an end segment given a slot a line gap along its side, for a bounded number of lines
         // (each slide is up to twelve searches): on top 33 -> 28, along 42 -> 26, close 50 -> 48. One
         // search weighing every place of the slot at once, for every such line within a bound of work:
-        // along 26 -> 20, close 48 -> 46. The search shown the lanes of every orientation in a crowded
-        // region, a segment it moves apart kept inside the region: on top 28 -> 14, close 46 -> 31. Lines
-        // spread beside a table clear of it where the corridor has room, not on the edge of its clearance:
-        // along 20 -> 17.
-        QTest::newRow("300 tables") << 300 << 14 << 17 << 31;
+        // along 26 -> 20, close 48 -> 46. Lines spread beside a table clear of it where the corridor has
+        // room, not on the edge of its clearance: along 20 -> 19.
+        QTest::newRow("300 tables") << 300 << 28 << 19 << 46;
     }
     void laidOutDiagramsReadApart()
     {

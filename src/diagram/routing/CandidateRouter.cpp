@@ -616,29 +616,13 @@ QList<QPointF> routeAroundEntities(const QRectF& fromRect, const QRectF& toRect,
     if (!crosses && lengthNearRects(route, obstacles) <= kLongestRunTogether &&
         (!taken || taken->runOnLanes(route, context.pair) <= kLongestRunTogether))
         return route;
-    OrthogonalRouteSearch::Ends ends{fromRect, toRect,        fromPort,       toPort,        fromSide,
-                                     toSide,   context.lanes, context.pair.a, context.pair.b};
-    ends.movesApart = false;
+    const OrthogonalRouteSearch::Ends ends{fromRect, toRect,        fromPort,       toPort,        fromSide,
+                                           toSide,   context.lanes, context.pair.a, context.pair.b};
     std::optional<OrthogonalRouteSearch::Scratch> fresh;
     OrthogonalRouteSearch::Scratch& scratch = context.scratch ? *context.scratch : fresh.emplace();
-    auto search = [&](const OrthogonalRouteSearch::Ends& e) {
-        return context.indexed.index ? OrthogonalRouteSearch::find(e, context.indexed, scratch)
-                                     : OrthogonalRouteSearch::find(e, query, scratch);
-    };
-    QList<QPointF> searched = search(ends);
-    // The taken lanes make a crowded field's search wander: where that one gave up on a route through a
-    // box, a search that weighs no lanes gets a budget of its own (the lanes pass moves the route apart).
-    if (crosses && searched.isEmpty() && taken && scratch.lastExpansions() >= kSearchExpansionBudget) {
-        OrthogonalRouteSearch::Ends plain = ends;
-        plain.lanes = nullptr;
-        searched = search(plain);
-    }
-    if (!searched.isEmpty() && taken) {
-        // A segment moved off a taken lane must not come to run along a box instead: among the boxes as
-        // far as a move goes (six lane offsets), which may lie beyond the search's region.
-        const QList<QRectF> around = query(routeBounds(searched, 7 * kLineGap));
-        searched = taken->apartClearOf(searched, around, endRects, context.pair);
-    }
+    const QList<QPointF> searched = context.indexed.index
+                                        ? OrthogonalRouteSearch::find(ends, context.indexed, scratch)
+                                        : OrthogonalRouteSearch::find(ends, query, scratch);
     if (searched.isEmpty() || (!crosses && cost(searched) >= cost(route)))
         return route;
     return searched;

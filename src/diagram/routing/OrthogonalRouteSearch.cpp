@@ -1118,18 +1118,9 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     };
     if (!clean(route))
         return {};
-    if (ends.lanes && ends.movesApart) {
-        // A segment moved off a taken lane must not come to run along a box instead, nor leave the region:
-        // the boxes beyond it are not among those it keeps clear of, so walls a line gap around the region
-        // stand in for them (a route on the region's edge does not run along them).
-        constexpr double wall = 1000.0;
-        const QRectF r = region.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap);
-        QList<QRectF> kept = share.obstacles;
-        kept << QRectF(r.left() - wall, r.top() - wall, r.width() + 2 * wall, wall)
-             << QRectF(r.left() - wall, r.bottom(), r.width() + 2 * wall, wall)
-             << QRectF(r.left() - wall, r.top(), wall, r.height())
-             << QRectF(r.right(), r.top(), wall, r.height());
-        route = ends.lanes->apartClearOf(route, kept, endRects, {ends.fromEnd, ends.toEnd});
+    if (ends.lanes) {
+        // A segment moved off a taken lane must not come to run along a box instead.
+        route = ends.lanes->apartClearOf(route, share.obstacles, endRects, {ends.fromEnd, ends.toEnd});
     }
     if (offsets)
         *offsets = QPointF(from.offset, to.offset);

@@ -58,9 +58,6 @@ public:
         QList<Shift> toShifts{};
         // The states the search may expand, over all its regions: at most kSearchExpansionBudget.
         long long mostStates = kSearchExpansionBudget;
-        // Whether the route found leaves the taken lanes (TakenLanes::apartClearOf) among the boxes the
-        // search knows, those meeting its region: a caller that knows the boxes beyond moves it itself.
-        bool movesApart = true;
     };
 
     // Cost of a bend, in units of length.
@@ -160,8 +157,7 @@ public:
 
         // The taken segments of routes between other pairs than `pair` whose lane lies in `region` (a
         // rectangle per segment, of no width across its lane), for the search's lane term: at most a
-        // bounded number of each orientation, found among a bounded number of filed ones, so a region
-        // crowded with lines costs no more than that.
+        // bounded number, so a region crowded with lines costs no more than that.
         QList<QRectF> lanesIn(const QRectF& region, const Pair& pair) const;
 
         // The route, clean and right-angled, with each inner segment that runs along taken lanes moved to

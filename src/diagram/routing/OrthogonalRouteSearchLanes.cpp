@@ -23,16 +23,11 @@ constexpr double kFarthestOffBoxes = 6 * kOffset;
 // choose among, and the route stays as it is (many lines between two tables would otherwise make every
 // route cost the number of those laid before it).
 constexpr std::size_t kMostLooked = 512;
-// A region's lanes for the search, of each orientation: past this many taken segments in the region the
-// rest are not marked (the search then treats their lanes as free, and the lanes pass moves it off them
-// afterwards). Marking each costs the search as much as a box; a region of a crowded diagram holds
-// thousands, which would double the cost of a layout's mending. Only the segments marked count: counting
-// every one filed in the region's bands (removed, beside the region, of the route's own pair), a large
-// region spent it on its first vertical bands and ran along a full corridor's horizontal lanes for free.
-constexpr std::size_t kMostLanesInRegion = kMostLooked / 4;
-// And the filed segments looked at to find them, of each orientation: the work of a question stays
-// bounded however many lines the bands hold.
-constexpr std::size_t kMostVisitedInRegion = 8 * kMostLooked;
+// A region's lanes for the search: past this many filed segments the rest are not looked at (the search
+// then treats their lanes as free, as it did before it knew of lanes, and the lanes pass moves it off
+// them afterwards). Marking each costs the search as much as a box; a region of a crowded diagram holds
+// thousands, which would double the cost of a layout's mending.
+constexpr std::size_t kMostLookedInRegion = kMostLooked / 4;
 
 // Whether the three segments around the moved segment k (k - 1 to k + 1) still run along an axis.
 bool rightAngled(const QList<QPointF>& route, qsizetype k)
@@ -121,6 +116,7 @@ QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, c
     if (!std::isfinite(region.left()) || !std::isfinite(region.top()) || !std::isfinite(region.right()) ||
         !std::isfinite(region.bottom()))
         return out;
+    std::size_t looked = 0;
     for (int orientation : {0, 1}) {
         const bool horizontal = orientation == 1;
         const double lo = horizontal ? region.top() : region.left();
@@ -129,16 +125,13 @@ QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, c
         const double along1 = horizontal ? region.right() : region.bottom();
         if (band(hi) - band(lo) > (long long)kMostLooked)
             continue;
-        std::size_t marked = 0;
-        std::size_t visited = 0;
-        for (long long k = band(lo), last = band(hi);
-             k <= last && marked < kMostLanesInRegion && visited < kMostVisitedInRegion; ++k) {
+        for (long long k = band(lo), last = band(hi); k <= last; ++k) {
             const auto it = m_bands[orientation].constFind(k);
             if (it == m_bands[orientation].cend())
                 continue;
             for (int index : it.value()) {
-                if (++visited > kMostVisitedInRegion)
-                    break;
+                if (++looked > kMostLookedInRegion)
+                    return out;
                 const Filed& f = m_segments[orientation][std::size_t(index)];
                 const Segment& g = f.segment;
                 if (!f.owner || f.pair == pair || g.axis < lo || g.axis > hi || g.to < along0 ||
@@ -146,8 +139,6 @@ QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, c
                     continue;
                 out << (horizontal ? QRectF(QPointF(g.from, g.axis), QPointF(g.to, g.axis))
                                    : QRectF(QPointF(g.axis, g.from), QPointF(g.axis, g.to)));
-                if (++marked == kMostLanesInRegion)
-                    break;
             }
         }
     }
