@@ -215,11 +215,10 @@ private slots:
         // different pairs are no longer put on one lane where a corridor has no room for them: those that no
         // other way takes stay close beside each other instead (close 2, 4, 8, 12 -> 10, 22, 8, 22 here).
         // Since lines spread clear of the tables beside them where the corridor has room, the ceilings
-        // after Auto layout are what it gives: close 20 and 2, on one lane 11 and 0; with the search shown
-        // a crowded region's lanes of both orientations, on one lane 13 here.
+        // after Auto layout are what it gives: close 20 and 2, on one lane 11 and 0.
         QTest::newRow("larger decision-support benchmark")
             << QStringLiteral("decision-support-large.mmd") << QList<int>{10, 20, 8, 22}
-            << QList<int>{96, 13, 64, 80};
+            << QList<int>{96, 11, 64, 80};
         QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd")
                                                << QList<int>{0, 2, 7, 7} << QList<int>{2, 0, 8, 8};
     }
@@ -308,10 +307,7 @@ private slots:
         const QStringList alongWithRoom{
             QStringLiteral("manufacturing-company.mmd"), QStringLiteral("decision-support-large.mmd"),
             QStringLiteral("world-geography.mmd"), QStringLiteral("map-database.mmd"),
-            QStringLiteral("issue-tracker.mmd"),
-            // After a round trip one line runs along Sales.Orders (349 units) since the search sees the lanes
-            // of both orientations in a crowded region.
-            QStringLiteral("wholesale-importers.mmd")};
+            QStringLiteral("issue-tracker.mmd")};
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;
         for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples())
