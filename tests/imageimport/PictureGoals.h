@@ -109,9 +109,8 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
     static const QStringList shortfalls = {
         // Unseen samples (the issue tracker, the forum board, the wiki engine, the music metadata and the map
         // database since looked into); all only with TESSVAR_FIGURES=all.
-        // A link that matches no relationship on the PNG export: of 87, and of 49.
+        // A link that matches no relationship on the PNG export, of 87.
         QStringLiteral("unseen: issue tracker, PNG export|invented links"),
-        QStringLiteral("unseen: music metadata, PNG export|invented links"),
         // Untouched samples, never tuned on nor looked into; of up to 20 tables by default.
         // Column names of 170 on the PNG export (150) and the screenshots at 100 % (152, both themes); only
         // with TESSVAR_FIGURES=all.
