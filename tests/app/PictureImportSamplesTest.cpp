@@ -167,8 +167,8 @@ void afterRow()
 }
 
 // The rows of one set: each sample on its road in turn, the turn counted over all sets so that a
-// sample's road does not depend on which class runs it. The check, fresh, unseen and untouched samples run
-// with the held-out ones.
+// sample's road does not depend on which class runs it. The check, fresh, unseen, untouched and reserve
+// samples run with the held-out ones.
 void addSampleRows(bool heldOut)
 {
     QTest::addColumn<QString>("file");
@@ -176,14 +176,16 @@ void addSampleRows(bool heldOut)
     int turn = 0;
     for (const auto* list : {&sample_schemas::samples(), &sample_schemas::heldOutSamples(),
                              &sample_schemas::checkSamples(), &sample_schemas::freshSamples(),
-                             &sample_schemas::unseenSamples(), &sample_schemas::untouchedSamples()}) {
+                             &sample_schemas::unseenSamples(), &sample_schemas::untouchedSamples(),
+                             &sample_schemas::reserveSamples()}) {
         const bool tuned = list == &sample_schemas::samples();
         const char* set = tuned                                       ? "tuned"
                           : list == &sample_schemas::heldOutSamples() ? "held out"
                           : list == &sample_schemas::checkSamples()   ? "check"
                           : list == &sample_schemas::freshSamples()   ? "fresh"
                           : list == &sample_schemas::unseenSamples()  ? "unseen"
-                                                                      : "untouched";
+                          : list == &sample_schemas::untouchedSamples() ? "untouched"
+                                                                        : "reserve";
         for (const sample_schemas::Sample& sample : *list) {
             for (Road road : roadsFor(sample, &turn)) {
                 if (tuned != heldOut)

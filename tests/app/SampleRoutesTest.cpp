@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 using namespace mainb_test;
 using namespace import_test;
@@ -48,7 +49,7 @@ bool clearOfOtherTables(MainWindow& w, QStringList* found)
 }
 
 // Notes under `step` the pairs of lines of different relationships closer than 6 that run side by side
-// (they read as one line) when there are more than `most`.
+// (they read as one line) when there are more than `most`; both counts are printed.
 void noteCloseLines(MainWindow& w, const QString& step, int most, int mostShared, QStringList* found)
 {
     QStringList pairs;
@@ -57,6 +58,8 @@ void noteCloseLines(MainWindow& w, const QString& step, int most, int mostShared
         *found << QStringLiteral("%1: %2 close pairs, as %3").arg(step).arg(pairs.size()).arg(pairs.first());
     QStringList shared;
     autolayouttest::sharedLanePairs(*w.scene(), &shared);
+    qInfo("%s: %lld close pairs, %lld pairs on one lane", qPrintable(step), qlonglong(pairs.size()),
+          qlonglong(shared.size()));
     if (shared.size() > mostShared)
         *found << QStringLiteral("%1: %2 pairs on one lane, as %3")
                       .arg(step)
@@ -221,12 +224,21 @@ private slots:
             << QList<int>{96, 11, 64, 80};
         QTest::newRow("manufacturing company") << QStringLiteral("manufacturing-company.mmd")
                                                << QList<int>{0, 2, 7, 7} << QList<int>{2, 0, 8, 8};
+        // Measured only, no ceiling weighed on them: their counts are printed.
+        for (const sample_schemas::Sample& sample : sample_schemas::reserveSamples())
+            QTest::addRow("reserve: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
     }
     void closeLinesKeepApart()
     {
         QFETCH(QString, file);
         QFETCH(QList<int>, most);
         QFETCH(QList<int>, mostShared);
+        // Rows without ceilings are measured only: every count passes and is printed.
+        const bool measuredOnly = most.isEmpty();
+        if (measuredOnly) {
+            most = QList<int>(4, std::numeric_limits<int>::max());
+            mostShared = most;
+        }
         QTemporaryDir dir;
         const QString drawio = dir.filePath(QStringLiteral("sample.drawio"));
         MainWindow w;
@@ -249,7 +261,9 @@ private slots:
         QVERIFY(dragBusyTable(w));
         noteCloseLines(w, QStringLiteral("after a drag"), most[3], mostShared[3], &found);
         QStringList onTables;
-        if (!clearOfOtherTables(w, &onTables))
+        if (!clearOfOtherTables(w, &onTables) && measuredOnly)
+            qInfo("after a drag, on a table: %s", qPrintable(onTables.join(QStringLiteral("; "))));
+        else if (!onTables.isEmpty())
             found << QStringLiteral("after a drag, on a table: %1").arg(onTables.join(QStringLiteral("; ")));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
@@ -310,7 +324,8 @@ private slots:
             QStringLiteral("issue-tracker.mmd")};
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;
-        for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples())
+        for (const sample_schemas::Sample& sample :
+             sample_schemas::untouchedSamples() + sample_schemas::reserveSamples())
             untouched << sample.file;
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
