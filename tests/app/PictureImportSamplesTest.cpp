@@ -174,16 +174,16 @@ void addSampleRows(bool heldOut)
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("road");
     int turn = 0;
-    for (const auto* list : {&sample_schemas::samples(), &sample_schemas::heldOutSamples(),
-                             &sample_schemas::checkSamples(), &sample_schemas::freshSamples(),
-                             &sample_schemas::unseenSamples(), &sample_schemas::untouchedSamples(),
-                             &sample_schemas::reserveSamples()}) {
+    for (const auto* list :
+         {&sample_schemas::samples(), &sample_schemas::heldOutSamples(), &sample_schemas::checkSamples(),
+          &sample_schemas::freshSamples(), &sample_schemas::unseenSamples(),
+          &sample_schemas::untouchedSamples(), &sample_schemas::reserveSamples()}) {
         const bool tuned = list == &sample_schemas::samples();
-        const char* set = tuned                                       ? "tuned"
-                          : list == &sample_schemas::heldOutSamples() ? "held out"
-                          : list == &sample_schemas::checkSamples()   ? "check"
-                          : list == &sample_schemas::freshSamples()   ? "fresh"
-                          : list == &sample_schemas::unseenSamples()  ? "unseen"
+        const char* set = tuned                                         ? "tuned"
+                          : list == &sample_schemas::heldOutSamples()   ? "held out"
+                          : list == &sample_schemas::checkSamples()     ? "check"
+                          : list == &sample_schemas::freshSamples()     ? "fresh"
+                          : list == &sample_schemas::unseenSamples()    ? "unseen"
                           : list == &sample_schemas::untouchedSamples() ? "untouched"
                                                                         : "reserve";
         for (const sample_schemas::Sample& sample : *list) {
