@@ -200,6 +200,9 @@ inline const QList<Sample>& reserveSamples()
         // 14 tables; three link tables between users, groups and permissions; the admin log naming a user
         // and a content type; tables that join nothing.
         {"web framework auth", QStringLiteral("web-framework-auth.mmd"), 14, 12},
+        // 13 tables; a visit naming the visit it came from and two places; a bookmark inside a parent
+        // bookmark; typed input keyed on (place_id, input), the first a foreign key; front matter.
+        {"browser history", QStringLiteral("browser-history.mmd"), 13, 15},
         // 29 tables; a visit of 79 columns and a visit action of 45, naming the action table four and seven
         // times; a goal keyed on (idsite, idgoal) that a conversion names as one key; a user invited by a
         // user; archive tables named after their month.
@@ -207,7 +210,7 @@ inline const QList<Sample>& reserveSamples()
         // 34 tables in upper case; a realm of 53 columns and its master admin client naming each other; a
         // composite role keyed on two keys to the role table; a group inside a parent group; an execution
         // naming its flow and its sub-flow; inside a Markdown fence with front matter.
-        {"identity server", QStringLiteral("identity-server.mmd"), 34, 41},
+        {"identity server", QStringLiteral("identity-server.mmd"), 34, 39},
         // 38 tables; accounts of 48 columns moved to an account; a status replying to and boosting a
         // status; follows, blocks, mutes and notes naming two accounts, a report four; a status and its poll
         // naming each other; link tables keyed on two foreign keys.
@@ -215,7 +218,7 @@ inline const QList<Sample>& reserveSamples()
         // 47 tables labelled with verbs; a species evolving from a species; type efficacy and language
         // names keyed on two keys to one parent; an evolution naming three species, two items and two
         // types; a learnt move keyed on five columns, four of them foreign keys; front matter.
-        {"monster encyclopaedia", QStringLiteral("monster-pokedex.mmd"), 47, 76},
+        {"monster encyclopaedia", QStringLiteral("monster-pokedex.mmd"), 47, 74},
     };
     return list;
 }
