@@ -63,6 +63,17 @@ char keyWordFlag(QStringView text)
     return 0;
 }
 
+// Whether every comma-separated part of `word` is a key word ("PK,FK").
+bool isKeyWords(const QString& word)
+{
+    const QList<QStringView> parts = QStringView(word).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QStringView part : parts) {
+        if (!keyWordFlag(part))
+            return false;
+    }
+    return !parts.isEmpty();
+}
+
 } // namespace
 
 QString drawioStyleValue(const QString& style, const QString& key)
@@ -206,7 +217,29 @@ DrawioAttribute parseDrawioRowText(const QString& text, double order)
 
     QStringList kept;
     const QStringList words = line.split(whiteSpace, Qt::SkipEmptyParts);
-    for (const QString& word : words) {
+    // A key word right before the name's colon with no other word there is the name ("fk : INTEGER", a
+    // bookmark's column), not a mark: the rows we write hold the marks in a cell of their own.
+    qsizetype nameWord = -1;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        const qsizetype colon = word.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        if (colon > 0)
+            break;
+        nameWord = i - 1;
+        for (qsizetype k = 0; k < i && nameWord >= 0; ++k) {
+            if (!isKeyWords(words.at(k)))
+                nameWord = -1;
+        }
+        break;
+    }
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        if (i == nameWord) {
+            kept.append(word);
+            continue;
+        }
         // "PK,FK" and "(PK,UK)" hold several key words; a word counts only when all its parts are keys,
         // so a type such as "numeric(10,2)" stays whole.
         const QList<QStringView> parts = QStringView(word).split(QLatin1Char(','), Qt::SkipEmptyParts);

@@ -344,6 +344,8 @@ void DrawioClassifyTest::rowText_data()
     row("lone comma stays", "a , b", "a", ", b", "");
     row("decoded text is not decoded again", "a array&lt;int&gt;", "a", "array&lt;int&gt;", "");
     row("angle brackets are not tags", "tags array<int>", "tags", "array<int>", "");
+    row("a column named like a key mark", "fk : INTEGER", "fk", "INTEGER", "");
+    row("a marked column named like a key mark", "PK, FK pk : int", "pk", "int", "PF");
     row("empty", "", "", "", "");
 }
 

@@ -120,6 +120,24 @@ bool hasRowNamedLikeKeyMark(const QStringList& tables)
     return tables.join(QLatin1Char('\n')).contains(mark);
 }
 
+// `links` with each linked row's name as a Mermaid export writes it (an underscore before "fk" or "2B"):
+// the rows a line links come back, under those names.
+QStringList asMermaidNamesThem(QStringList links)
+{
+    for (QString& link : links) {
+        const qsizetype open = link.lastIndexOf(QLatin1String(" ["));
+        if (open < 0 || !link.endsWith(QLatin1Char(']')))
+            continue;
+        QStringList names =
+            link.mid(open + 2, link.size() - open - 3).split(QLatin1String(", "), Qt::SkipEmptyParts);
+        for (QString& name : names)
+            name = mermaidAttributeName(name);
+        link = link.left(open + 2) + names.join(QLatin1String(", ")) + QLatin1Char(']');
+    }
+    links.sort();
+    return links;
+}
+
 // A schema JSON as the inspection script writes it, made from an imported diagram: its tables, columns,
 // primary keys and one named foreign key per relationship.
 QJsonObject schemaOf(const QJsonObject& diagram)
@@ -332,12 +350,12 @@ void SampleSchemasTest::mermaidRoundTripKeepsEverything()
     const QStringList written = tables(first);
     if (written.join(QLatin1Char('\n')).contains(QRegularExpression(QStringLiteral(R"([:;] \d)"))))
         QEXPECT_FAIL("", "a row name that begins with a digit comes back with an underscore", Continue);
-    // So does a row named like a key mark (a bookmark's fk), and with it the rows its line links.
+    // So does a row named like a key mark (a bookmark's fk); its line links it under that name.
     if (hasRowNamedLikeKeyMark(written))
-        QEXPECT_FAIL("", "a row named like a key mark comes back with an underscore", Abort);
+        QEXPECT_FAIL("", "a row named like a key mark comes back with an underscore", Continue);
     QCOMPARE(tables(second), written);
     QCOMPARE(tablePairs(second), tablePairs(first));
-    QCOMPARE(relationshipLinks(second), relationshipLinks(first));
+    QCOMPARE(relationshipLinks(second), asMermaidNamesThem(relationshipLinks(first)));
     // Types such as DECIMAL(15,2) come back exactly.
     QVERIFY(!text.contains("DECIMAL(152)") && !text.contains("NUMERIC(102)") && !text.contains("DECIMAL(42)"));
 }
@@ -359,10 +377,7 @@ void SampleSchemasTest::drawioRoundTripKeepsTablesAndLines()
     QVERIFY2(!second.isEmpty(), qPrintable(error));
 
     // draw.io keeps titles, rows with their types and keys, each line between its two tables, and the
-    // foreign-key rows of each line: the export draws a line onto the child's row. A row named like a key
-    // mark (a bookmark's fk) is read as the mark and lost, and with it the line's row.
-    if (hasRowNamedLikeKeyMark(tables(first)))
-        QEXPECT_FAIL("", "a row named like a key mark is lost on the draw.io round trip", Abort);
+    // foreign-key rows of each line: the export draws a line onto the child's row.
     QCOMPARE(tables(second), tables(first));
     QCOMPARE(tablePairs(second), tablePairs(first));
     QCOMPARE(linkedRowCount(second), linkedRowCount(first));
@@ -371,7 +386,7 @@ void SampleSchemasTest::drawioRoundTripKeepsTablesAndLines()
     // A Mermaid export of the result labels each line with those rows, and its import keeps every line.
     const QJsonObject third = mermaidTextToDiagramJson(diagramJsonToMermaid(throughScene(second)), &error);
     QVERIFY2(!third.isEmpty(), qPrintable(error));
-    QCOMPARE(relationshipLinks(third), relationshipLinks(first));
+    QCOMPARE(relationshipLinks(third), asMermaidNamesThem(relationshipLinks(first)));
 }
 
 void SampleSchemasTest::importedBoxesDoNotOverlap_data()
