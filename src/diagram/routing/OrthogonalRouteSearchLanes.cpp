@@ -250,8 +250,9 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apartClearOf(const QList<QPoin
         pair);
 }
 
-std::vector<double> OrthogonalRouteSearch::TakenLanes::laneAxesNear(bool horizontal, double axis, double reach,
-                                                                   double from, double to, const Pair& pair) const
+std::vector<double> OrthogonalRouteSearch::TakenLanes::laneAxesNear(bool horizontal, double axis,
+                                                                    double reach, double from, double to,
+                                                                    const Pair& pair) const
 {
     std::vector<double> axes;
     const std::vector<Filed>& segments = m_segments[horizontal ? 1 : 0];
@@ -366,10 +367,12 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
         // Where lines of other pairs hem the segment in beside the box, the axes a line gap beside each of
         // them and halfway between two of them, where clear of the boxes: a free lane among them need not
         // lie a whole number of line gaps off the box.
-        const std::vector<double> beside = laneAxesNear(horizontal, axis, kFarthestOffBoxes + kLineGap, lo, hi, pair);
+        const std::vector<double> beside =
+            laneAxesNear(horizontal, axis, kFarthestOffBoxes + kLineGap, lo, hi, pair);
         auto clearAt = [&](double to) {
-            return std::none_of(blocked.begin(), blocked.end(),
-                                [to](const auto& interval) { return to > interval.first && to < interval.second; });
+            return std::none_of(blocked.begin(), blocked.end(), [to](const auto& interval) {
+                return to > interval.first && to < interval.second;
+            });
         };
         for (std::size_t i = 0; i < beside.size(); ++i) {
             for (const double to : {beside[i] - kLineGap, beside[i] + kLineGap}) {
