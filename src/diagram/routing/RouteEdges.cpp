@@ -338,8 +338,8 @@ bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const O
         if (next.line < 0)
             break;
         const bool inner = next.k >= 1 && next.k + 2 < int(edges[next.line].points.size());
-        const bool taken = std::any_of(bundle.begin(), bundle.end(),
-                                       [&](const Pushed& p) { return p.line == next.line; });
+        const bool taken =
+            std::any_of(bundle.begin(), bundle.end(), [&](const Pushed& p) { return p.line == next.line; });
         if (!inner || taken || !leavesLanes(edges[next.line], count) || bundle.size() >= kMostPushed)
             return false;
         bundle.append(next);
@@ -375,9 +375,7 @@ bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const O
         const QRectF area = routeBounds(c, kLineGap) | routeBounds(r, kLineGap);
         const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
         const QList<QRectF> ends{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
-        auto span = [&](const QList<QPointF>& x) {
-            return RoutePoints::of(x.constData() + p.k - 1, 4);
-        };
+        auto span = [&](const QList<QPointF>& x) { return RoutePoints::of(x.constData() + p.k - 1, 4); };
         auto sub = [&](const QList<QPointF>& x) { return x.mid(p.k - 1, 4); };
         if (!clean || countSegmentRectHits(c, p.k - 1, p.k + 1, obstacles, 0) != 0 ||
             countSegmentRectHits(c, std::max(p.k - 1, 1), std::min(p.k + 1, n - 3), ends, 0) != 0 ||
