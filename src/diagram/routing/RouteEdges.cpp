@@ -248,7 +248,7 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
 }
 
 // A bundle pushed off a box takes in at most this many lines: each more costs a look at every line.
-constexpr int kMostPushed = 8;
+constexpr int kMostPushed = 6;
 
 // One inner segment of a line in a pushed bundle.
 struct Pushed {
@@ -314,9 +314,12 @@ bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const O
     const bool horizontal = first[k].y() == first[k + 1].y();
     const double direction = step > 0 ? 1.0 : -1.0;
     QList<Pushed> bundle{segmentOf(line, k)};
-    // Every line beyond one taken in that the step brings nearer to it than a line gap.
-    for (int taken = 0; taken < bundle.size(); ++taken) {
-        const Pushed last = bundle[taken];
+    // The next line beyond the last one taken in, where the step brings them nearer than a line gap.
+    for (bool more = true; more;) {
+        more = false;
+        const Pushed last = bundle.last();
+        Pushed next;
+        double nearest = kLineGap + std::abs(step);
         for (int i = 0; i < edges.size(); ++i) {
             const QList<QPointF>& r = edges[i].points;
             for (int m = 0; m + 1 < int(r.size()); ++m) {
@@ -326,20 +329,21 @@ bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const O
                     continue;
                 const Pushed o = segmentOf(i, m);
                 const double d = (o.axis - last.axis) * direction;
-                if (d <= 0.0 || d >= kLineGap + std::abs(step) ||
-                    std::min(o.to, last.to) - std::max(o.from, last.from) <= 0.5)
+                if (d <= 0.0 || d >= nearest || std::min(o.to, last.to) - std::max(o.from, last.from) <= 0.5)
                     continue;
-                if (std::any_of(bundle.begin(), bundle.end(),
-                                [&](const Pushed& p) { return p.line == i && p.k == m; }))
-                    continue;
-                const bool inner = m >= 1 && m + 2 < int(r.size());
-                const bool twice = std::any_of(bundle.begin(), bundle.end(),
-                                               [&](const Pushed& p) { return p.line == i; });
-                if (!inner || twice || !leavesLanes(edges[i], count) || bundle.size() >= kMostPushed)
-                    return false;
-                bundle.append(o);
+                nearest = d;
+                next = o;
             }
         }
+        if (next.line < 0)
+            break;
+        const bool inner = next.k >= 1 && next.k + 2 < int(edges[next.line].points.size());
+        const bool taken =
+            std::any_of(bundle.begin(), bundle.end(), [&](const Pushed& p) { return p.line == next.line; });
+        if (!inner || taken || !leavesLanes(edges[next.line], count) || bundle.size() >= kMostPushed)
+            return false;
+        bundle.append(next);
+        more = true;
     }
     if (bundle.size() < 2)
         return false;
