@@ -423,8 +423,9 @@ private slots:
         QVERIFY2(shift > 0 && shift < kLineGap, qPrintable(QString::number(shift)));
         QVERIFY(isAxisParallelRoute(slid.points));
         QVERIFY(QLineF(slid.points.last(), d.board.anchor(slid.toSlot)).length() < 0.5);
-        QCOMPARE(routeHitCount(slid.points, others, {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
-                 0);
+        QCOMPARE(
+            routeHitCount(slid.points, others, {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
+            0);
         QVERIFY(lengthNearRects(slid.points, others) <= kLongestRunTogether);
         QCOMPARE(d.lines[1].points, (Route{QPointF(364, 300), QPointF(364, 216), QPointF(600, 216)}));
     }
