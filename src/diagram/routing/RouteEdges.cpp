@@ -249,6 +249,9 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
 
 // A bundle pushed off a box takes in at most this many lines: each more costs a look at every line.
 constexpr int kMostPushed = 6;
+// A pass tries at most this many pushes, so that its work stays linear in the lines however many run
+// along boxes.
+constexpr int kMostPushes = 32;
 
 // One inner segment of a line in a pushed bundle.
 struct Pushed {
@@ -407,6 +410,7 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
     bool moved = false;
+    int pushes = 0;
     for (EdgeRoute& e : edges) {
         if (!leavesLanes(e, count))
             continue;
@@ -422,6 +426,8 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
             // Hemmed in by the lines beside it: the bundle moves off the box together.
             const int line = int(&e - edges.data());
             for (const auto& [k, step] : stepsOffBoxes(route, obstacles)) {
+                if (++pushes > kMostPushes)
+                    break;
                 if (pushedOffBox(edges, line, k, step, snapshot, boxes, lanes)) {
                     moved = true;
                     break;
