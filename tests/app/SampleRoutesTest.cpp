@@ -282,6 +282,8 @@ private slots:
             QStringLiteral("map-database.mmd"),
             // Since an end segment's far part steps off another pair's line where it cannot turn sooner.
             QStringLiteral("hospital-verbs.mmd"),
+            // Since a segment hemmed in beside a table moves off it with the lines beside it.
+            QStringLiteral("issue-tracker.mmd"),
             // No lines of different pairs on top of one another at any step when first read, never tuned on.
             QStringLiteral("code-forge.mmd"), QStringLiteral("learning-platform.mmd"),
             QStringLiteral("family-history.mmd")};
