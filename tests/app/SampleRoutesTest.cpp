@@ -296,6 +296,8 @@ private slots:
             QStringLiteral("map-database.mmd"),
             // Since an end segment's far part steps off another pair's line where it cannot turn sooner.
             QStringLiteral("hospital-verbs.mmd"),
+            // Since a segment hemmed in beside a table moves off it with the lines beside it.
+            QStringLiteral("issue-tracker.mmd"),
             // No lines of different pairs on top of one another at any step when first read, never tuned on.
             QStringLiteral("code-forge.mmd"), QStringLiteral("learning-platform.mmd"),
             QStringLiteral("family-history.mmd")};
@@ -316,12 +318,12 @@ private slots:
             QStringLiteral("airline-bookings.mmd"), QStringLiteral("network-monitoring.mmd")};
         const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
         // Where a line still runs along a table after Auto layout, a round trip or a drag though the
-        // corridor beside it has room (a segment hemmed in by other lines' lanes, an end segment level
-        // with a table's side); in every other sample no line does.
+        // corridor beside it has room (a long segment whose lanes beside the table are taken further
+        // along it, a bundle spaced closer than a line gap); in every other sample no line does. The world
+        // geography is clear since a segment hemmed in by the lines beside it moves off the table with them.
         const QStringList alongWithRoom{
             QStringLiteral("manufacturing-company.mmd"), QStringLiteral("decision-support-large.mmd"),
-            QStringLiteral("world-geography.mmd"), QStringLiteral("map-database.mmd"),
-            QStringLiteral("issue-tracker.mmd")};
+            QStringLiteral("map-database.mmd"), QStringLiteral("issue-tracker.mmd")};
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;
         for (const sample_schemas::Sample& sample :

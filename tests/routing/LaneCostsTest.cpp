@@ -72,7 +72,9 @@ private slots:
     void segmentLeavesABox_data()
     {
         QTest::addColumn<double>("gapBelow"); // to a second box below the first; 0: none
-        QTest::addColumn<int>("taken"); // a line on the clear axis: 0 none, 1 another pair's, 2 same pair's
+        // a line on the clear axis: 0 none, 1 another pair's, 2 same pair's; 3 other pairs' lines 2.5 and
+        // 19.5 past it, no lane a whole number of line gaps off it free
+        QTest::addColumn<int>("taken");
         QTest::addColumn<double>("y");  // of the middle segment afterwards
         const double clear = 60 + kBoxClearance + 0.5;
         QTest::newRow("open below") << 0.0 << 0 << clear;
@@ -80,6 +82,7 @@ private slots:
         QTest::newRow("a gap with no room") << 12.0 << 0 << 63.0;
         QTest::newRow("the clear axis taken") << 0.0 << 1 << clear + kLineGap;
         QTest::newRow("taken by a line of the same pair") << 0.0 << 2 << clear;
+        QTest::newRow("a free lane between other lines") << 0.0 << 3 << clear + 2.5 + kLineGap;
     }
     void segmentLeavesABox()
     {
@@ -99,6 +102,12 @@ private slots:
             lanes.set(&other, other, {&a, &c});
         else if (taken == 2)
             lanes.set(&other, other, {&a, &b});
+        const Route near{{0, 60 + kBoxClearance + 3}, {400, 60 + kBoxClearance + 3}};
+        const Route far{{0, 60 + kBoxClearance + 20}, {400, 60 + kBoxClearance + 20}};
+        if (taken == 3) {
+            lanes.set(&near, near, {&a, &c});
+            lanes.set(&far, far, {&a, &c});
+        }
         const Route along{{50, -40}, {50, 63}, {350, 63}, {350, 200}};
         QVERIFY(lengthNearRects(along, obstacles) > kLongestRunTogether);
         const Route moved = lanes.offBoxes(along, obstacles, ends, {&a, &b});

@@ -195,6 +195,56 @@ private slots:
         QVERIFY(longestClose(moved, kept.points, kLeastLineGap) <= 24.0);
     }
 
+    // A line 3 below a table, three lines of other pairs a line gap apart below it and a second table
+    // under them: no lane of its own clears the table, so the four move down together the step it needs,
+    // keeping their gaps, where the table below leaves room; where it does not, every line stays.
+    void bundleHemmedInMovesOffATable_data()
+    {
+        QTest::addColumn<double>("below"); // the top of the table under the bundle
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("room under the bundle") << 100.0 << true;
+        QTest::newRow("no room under it") << 94.0 << false;
+    }
+    void bundleHemmedInMovesOffATable()
+    {
+        QFETCH(double, below);
+        QFETCH(bool, moves);
+        RouteBoxes boxes{{QRectF(100, 0, 200, 60), QRectF(100, below, 200, 60)}};
+        QList<EdgeRoute> edges;
+        const QList<double> axes{63, 71, 79, 87};
+        for (int i = 0; i < axes.size(); ++i) {
+            const int from = int(boxes.rects.size());
+            const double left = 30 - 100 * i;
+            const double right = 390 + 100 * i;
+            boxes.rects << QRectF(left - 30, -100, 60, 60) << QRectF(right - 30, 200 + 50 * i, 60, 60);
+            EdgeRoute e = line(from, from + 1, {left, -40}, S::Bottom, {right, 200.0 + 50 * i}, S::Top);
+            e.points = {{left, -40}, {left, axes[i]}, {right, axes[i]}, {right, 200.0 + 50 * i}};
+            edges << e;
+        }
+        const QList<EdgeRoute> before = edges;
+        const QList<QRectF> table{insetRect(boxes.rects[0])};
+        QVERIFY(lengthNearRects(edges[0].points, table) > kLongestRunTogether);
+        RoutingSession session;
+        QCOMPARE(keepEdgeRoutesApart(edges, boxes, session), moves);
+        if (!moves) {
+            for (int i = 0; i < edges.size(); ++i)
+                QCOMPARE(edges[i].points, before[i].points);
+            return;
+        }
+        QCOMPARE(lengthNearRects(edges[0].points, table), 0.0);
+        const double step = edges[0].points[1].y() - axes[0];
+        QVERIFY(step > 0 && step < kLineGap);
+        for (int i = 0; i < edges.size(); ++i) {
+            const Route& r = edges[i].points;
+            QCOMPARE(r.size(), 4);
+            QCOMPARE(r.first(), before[i].points.first());
+            QCOMPARE(r.last(), before[i].points.last());
+            QCOMPARE(r[1].y(), axes[i] + step);
+            QCOMPARE(hitsOf(edges[i], boxes), 0);
+            QCOMPARE(lengthNearRects(r, {insetRect(boxes.rects[1])}), 0.0);
+        }
+    }
+
     // The same lines among the same boxes come out the same, in a fresh session or the same one.
     void sameInputSameRoutes()
     {

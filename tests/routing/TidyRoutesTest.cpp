@@ -377,6 +377,59 @@ private slots:
         }
     }
 
+    // A line whose end segment leaves its slot on a table's top level with the right side of a table
+    // beside it runs along that table. The slots of two other lines beside the slot leave no place a line
+    // gap or more along the side: the slot slides the few units that take the end segment just clear of
+    // the table beside it.
+    void endSegmentLevelWithASideSlidesClear()
+    {
+        Diagram d({QRectF(0, 0, 100, 60), QRectF(300, 300, 100, 60), QRectF(200, 100, 147, 150),
+                   QRectF(600, 200, 50, 50)});
+        EdgeRoute line;
+        line.fromBox = 0;
+        line.toBox = 1;
+        line.fromSlot = d.board.addSlot({0, S::Right, QPointF(100, 30), 0});
+        line.toSlot = d.board.addSlot({1, S::Top, QPointF(50, 0), 0});
+        line.fromPort = d.board.anchor(line.fromSlot);
+        line.toPort = d.board.anchor(line.toSlot);
+        line.fromSide = S::Right;
+        line.toSide = S::Top;
+        line.points = {line.fromPort, QPointF(350, 30), line.toPort};
+        line.tag = 0;
+        d.lines = {line};
+        // Two kept lines on slots of the same side, 14 and 22 past the slot.
+        for (const double x : {64.0, 72.0}) {
+            EdgeRoute kept;
+            kept.role = EdgeRoute::Role::Keep;
+            kept.fromBox = 1;
+            kept.toBox = 3;
+            kept.tag = int(d.lines.size());
+            kept.fromSlot = d.board.addSlot({1, S::Top, QPointF(x, 0), kept.tag});
+            kept.points = {QPointF(300 + x, 300), QPointF(300 + x, 280 - x), QPointF(600, 280 - x)};
+            d.lines.append(kept);
+        }
+        const QList<QRectF> others = othersOf(d.boxes.rects, 0, 1);
+        QVERIFY(lengthNearRects(line.points, others) > kLongestRunTogether);
+
+        RoutingSession session;
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Mend;
+        passes.board = &d.board;
+        passes.slideSlots = true;
+        routeEdges(d.lines, d.boxes, session, passes);
+
+        const EdgeRoute& slid = d.lines[0];
+        const double shift = d.board.anchor(slid.toSlot).x() - 350;
+        QVERIFY2(shift > 0 && shift < kLineGap, qPrintable(QString::number(shift)));
+        QVERIFY(isAxisParallelRoute(slid.points));
+        QVERIFY(QLineF(slid.points.last(), d.board.anchor(slid.toSlot)).length() < 0.5);
+        QCOMPARE(
+            routeHitCount(slid.points, others, {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
+            0);
+        QVERIFY(lengthNearRects(slid.points, others) <= kLongestRunTogether);
+        QCOMPARE(d.lines[1].points, (Route{QPointF(364, 300), QPointF(364, 216), QPointF(600, 216)}));
+    }
+
     // The slide's search weighs every place of a slot at once: where the slot's own place sends the line
     // on top of a taken lane, a place beside it wins; where nothing is taken, the slot's own place.
     void slideSearchWeighsEveryPlace_data()

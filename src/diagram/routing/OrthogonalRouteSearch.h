@@ -203,6 +203,10 @@ public:
         // How far the segment from a to b runs along taken lanes (on their axis or closer than two lines
         // may be), summed over them; -1 where too many lanes lie near its axis to look at.
         double runAlong(QPointF a, QPointF b, const Pair& pair, double near = kLeastLineGap) const;
+        // The axes, sorted, of the taken segments of other pairs than `pair` in one orientation within
+        // `reach` of `axis` that share some of the range from .. to; none where too many lie there.
+        std::vector<double> laneAxesNear(bool horizontal, double axis, double reach, double from, double to,
+                                         const Pair& pair) const;
 
         std::vector<Filed> m_segments[2]; // vertical, horizontal
         QHash<long long, std::vector<int>> m_bands[2];

@@ -250,6 +250,32 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apartClearOf(const QList<QPoin
         pair);
 }
 
+std::vector<double> OrthogonalRouteSearch::TakenLanes::laneAxesNear(bool horizontal, double axis,
+                                                                    double reach, double from, double to,
+                                                                    const Pair& pair) const
+{
+    std::vector<double> axes;
+    const std::vector<Filed>& segments = m_segments[horizontal ? 1 : 0];
+    std::size_t looked = 0;
+    for (long long k = band(axis - reach), last = band(axis + reach); k <= last; ++k) {
+        const auto it = m_bands[horizontal ? 1 : 0].constFind(k);
+        if (it == m_bands[horizontal ? 1 : 0].cend())
+            continue;
+        looked += it.value().size();
+        if (looked > kMostLooked)
+            return {};
+        for (int index : it.value()) {
+            const Filed& f = segments[std::size_t(index)];
+            if (f.owner && !(f.pair == pair) && std::abs(f.segment.axis - axis) <= reach &&
+                std::min(to, f.segment.to) - std::max(from, f.segment.from) > 0.0)
+                axes.push_back(f.segment.axis);
+        }
+    }
+    std::sort(axes.begin(), axes.end());
+    axes.erase(std::unique(axes.begin(), axes.end()), axes.end());
+    return axes;
+}
+
 QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
                                                            const QList<QRectF>& obstacles,
                                                            const QList<QRectF>& endRects, Pair pair,
@@ -337,6 +363,25 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
                 if (step == 0 || clearFrom(to, direction) == to)
                     tries.push_back(to);
             }
+        }
+        // Where lines of other pairs hem the segment in beside the box, the axes a line gap beside each of
+        // them and halfway between two of them, where clear of the boxes: a free lane among them need not
+        // lie a whole number of line gaps off the box.
+        const std::vector<double> beside =
+            laneAxesNear(horizontal, axis, kFarthestOffBoxes + kLineGap, lo, hi, pair);
+        auto clearAt = [&](double to) {
+            return std::none_of(blocked.begin(), blocked.end(), [to](const auto& interval) {
+                return to > interval.first && to < interval.second;
+            });
+        };
+        for (std::size_t i = 0; i < beside.size(); ++i) {
+            for (const double to : {beside[i] - kLineGap, beside[i] + kLineGap}) {
+                if (clearAt(to))
+                    tries.push_back(to);
+            }
+            if (i + 1 < beside.size() && beside[i + 1] - beside[i] >= 2 * kMiddleLineGap &&
+                clearAt((beside[i] + beside[i + 1]) / 2))
+                tries.push_back((beside[i] + beside[i + 1]) / 2);
         }
         std::stable_sort(tries.begin(), tries.end(),
                          [axis](double x, double y) { return std::abs(x - axis) < std::abs(y - axis); });

@@ -247,6 +247,159 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     apartAmong(edges, boxes, snapshot, session, false);
 }
 
+// A bundle pushed off a box takes in at most this many lines: each more costs a look at every line.
+constexpr int kMostPushed = 6;
+// A pass tries at most this many pushes, so that its work stays linear in the lines however many run
+// along boxes.
+constexpr int kMostPushes = 32;
+
+// One inner segment of a line in a pushed bundle.
+struct Pushed {
+    int line = -1;
+    int k = -1;
+    double axis = 0.0;
+    double from = 0.0;
+    double to = 0.0;
+};
+
+// The inner segments of the line that run along a box, each with the step that takes it just clear of
+// the boxes on one side of it (none where boxes lie along it on both sides).
+QList<std::pair<int, double>> stepsOffBoxes(const QList<QPointF>& r, const QList<QRectF>& obstacles)
+{
+    // As the lanes pass steps off a box: a little more than the clearance.
+    constexpr double kClear = kBoxClearance + 0.5;
+    QList<std::pair<int, double>> steps;
+    if (!isAxisParallelRoute(r))
+        return steps;
+    for (int k = 1; k + 2 < int(r.size()); ++k) {
+        const QList<QPointF> segment{r[k], r[k + 1]};
+        if (lengthNearRects(segment, obstacles) <= kLongestRunTogether)
+            continue;
+        const bool horizontal = r[k].y() == r[k + 1].y();
+        const double axis = horizontal ? r[k].y() : r[k].x();
+        double step = 0.0;
+        bool both = false;
+        for (const QRectF& o : obstacles) {
+            if (lengthNearRects(segment, {o}) <= 0.0)
+                continue;
+            const double nearSide = horizontal ? o.top() : o.left();
+            const double farSide = horizontal ? o.bottom() : o.right();
+            const double off = nearSide > axis ? nearSide - kClear - axis : farSide + kClear - axis;
+            if (step != 0.0 && (off > 0) != (step > 0))
+                both = true;
+            if (std::abs(off) > std::abs(step))
+                step = off;
+        }
+        if (!both && step != 0.0 && std::abs(step) < kLineGap)
+            steps.append({k, step});
+    }
+    return steps;
+}
+
+// A segment along a box that no lane of its own takes clear of it (offBoxes) because the lines of other
+// pairs beside it lie a line gap apart, as the spreading left them: it moves clear of the box by the small
+// step it needs, and every line beside it that the step would bring nearer than a line gap moves by the
+// same step, so the bundle keeps its gaps. Taken only where every moved segment and the two beside it
+// touch no box, run along no more boxes and on no more lanes of lines outside the bundle than before, and
+// keep their directions. Gives whether the lines moved.
+bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const ObstacleSnapshot& snapshot,
+                  const RouteBoxes& boxes, OrthogonalRouteSearch::TakenLanes& lanes)
+{
+    const int count = int(boxes.rects.size());
+    auto segmentOf = [&](int i, int m) {
+        const QList<QPointF>& r = edges[i].points;
+        const bool horizontal = r[m].y() == r[m + 1].y();
+        return Pushed{i, m, horizontal ? r[m].y() : r[m].x(),
+                      horizontal ? std::min(r[m].x(), r[m + 1].x()) : std::min(r[m].y(), r[m + 1].y()),
+                      horizontal ? std::max(r[m].x(), r[m + 1].x()) : std::max(r[m].y(), r[m + 1].y())};
+    };
+    const QList<QPointF>& first = edges[line].points;
+    const bool horizontal = first[k].y() == first[k + 1].y();
+    const double direction = step > 0 ? 1.0 : -1.0;
+    QList<Pushed> bundle{segmentOf(line, k)};
+    // The next line beyond the last one taken in, where the step brings them nearer than a line gap.
+    for (bool more = true; more;) {
+        more = false;
+        const Pushed last = bundle.last();
+        Pushed next;
+        double nearest = kLineGap + std::abs(step);
+        for (int i = 0; i < edges.size(); ++i) {
+            const QList<QPointF>& r = edges[i].points;
+            for (int m = 0; m + 1 < int(r.size()); ++m) {
+                const bool along = horizontal ? r[m].y() == r[m + 1].y() && r[m].x() != r[m + 1].x()
+                                              : r[m].x() == r[m + 1].x() && r[m].y() != r[m + 1].y();
+                if (!along)
+                    continue;
+                const Pushed o = segmentOf(i, m);
+                const double d = (o.axis - last.axis) * direction;
+                if (d <= 0.0 || d >= nearest || std::min(o.to, last.to) - std::max(o.from, last.from) <= 0.5)
+                    continue;
+                nearest = d;
+                next = o;
+            }
+        }
+        if (next.line < 0)
+            break;
+        const bool inner = next.k >= 1 && next.k + 2 < int(edges[next.line].points.size());
+        const bool taken =
+            std::any_of(bundle.begin(), bundle.end(), [&](const Pushed& p) { return p.line == next.line; });
+        if (!inner || taken || !leavesLanes(edges[next.line], count) || bundle.size() >= kMostPushed)
+            return false;
+        bundle.append(next);
+        more = true;
+    }
+    if (bundle.size() < 2)
+        return false;
+    // Each moved route, weighed against the lanes of the lines outside the bundle.
+    QList<QList<QPointF>> moved;
+    for (const Pushed& p : std::as_const(bundle))
+        lanes.set(&edges[p.line], {});
+    bool clean = true;
+    for (const Pushed& p : std::as_const(bundle)) {
+        const EdgeRoute& e = edges[p.line];
+        const QList<QPointF>& r = e.points;
+        QList<QPointF> c = r;
+        for (const int m : {p.k, p.k + 1}) {
+            if (horizontal)
+                c[m].setY(r[m].y() + step);
+            else
+                c[m].setX(r[m].x() + step);
+        }
+        const auto axisOf = [horizontal](QPointF q) { return horizontal ? q.y() : q.x(); };
+        const int n = int(r.size());
+        // The segments on either side keep their directions, a stub its least length.
+        for (const int end : {p.k - 1, p.k + 2}) {
+            const double was = axisOf(r[p.k]) - axisOf(r[end]);
+            const double now = axisOf(c[p.k]) - axisOf(r[end]);
+            const bool stub = end == 0 || end == n - 1;
+            if (was * now <= 0.0 || std::abs(now) < (stub ? std::min(kShortestStub, std::abs(was)) : 1.0))
+                clean = false;
+        }
+        const QRectF area = routeBounds(c, kLineGap) | routeBounds(r, kLineGap);
+        const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
+        const QList<QRectF> ends{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+        auto span = [&](const QList<QPointF>& x) { return RoutePoints::of(x.constData() + p.k - 1, 4); };
+        auto sub = [&](const QList<QPointF>& x) { return x.mid(p.k - 1, 4); };
+        if (!clean || countSegmentRectHits(c, p.k - 1, p.k + 1, obstacles, 0) != 0 ||
+            countSegmentRectHits(c, std::max(p.k - 1, 1), std::min(p.k + 1, n - 3), ends, 0) != 0 ||
+            lengthNearRects(span(c), obstacles) >
+                lengthNearRects(span(r), obstacles) - (p.line == line ? kLongestRunTogether : 0.0) ||
+            lanes.runOnLanes(sub(c), pairOf(e), kLeastLineGap, true) >
+                lanes.runOnLanes(sub(r), pairOf(e), kLeastLineGap, true)) {
+            clean = false;
+            break;
+        }
+        moved.append(c);
+    }
+    for (int j = 0; j < bundle.size(); ++j) {
+        EdgeRoute& e = edges[bundle[j].line];
+        if (clean)
+            e.points = simplifyRoute(moved[j]);
+        lanes.set(&e, e.points, pairOf(e));
+    }
+    return clean;
+}
+
 // The lines that run on another pair's lane move beside it (unless `lanesToo` is false), and the inner
 // segments that run along a box they do not join move clear of it where the corridor has room.
 bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
@@ -257,6 +410,7 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
     bool moved = false;
+    int pushes = 0;
     for (EdgeRoute& e : edges) {
         if (!leavesLanes(e, count))
             continue;
@@ -268,8 +422,19 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
         const QList<QPointF> apart =
             lanes.offBoxes(lanesToo ? lanes.apartClearOf(route, obstacles, endRects, pairOf(e)) : route,
                            obstacles, endRects, pairOf(e));
-        if (apart == route)
+        if (apart == route) {
+            // Hemmed in by the lines beside it: the bundle moves off the box together.
+            const int line = int(&e - edges.data());
+            for (const auto& [k, step] : stepsOffBoxes(route, obstacles)) {
+                if (++pushes > kMostPushes)
+                    break;
+                if (pushedOffBox(edges, line, k, step, snapshot, boxes, lanes)) {
+                    moved = true;
+                    break;
+                }
+            }
             continue;
+        }
         // A loop goes round its own box: no route of its slots replaces it.
         e.points =
             e.fromBox == e.toBox ? simplifyRoute(apart) : shownRoute(e, apart, boxes, snapshot, session);

@@ -445,22 +445,70 @@ public:
         const double hi = (alongY ? rect.bottom() : rect.right()) - kLeastSlotInset;
         const double at = alongY ? held.at.y() : held.at.x();
         const QList<int> pool = m_slots.pool(held.box);
+        auto offer = [&](double offset) {
+            const double to = at + offset;
+            if (offset == 0.0 || to < lo || to > hi)
+                return;
+            const bool crowded = std::any_of(pool.begin(), pool.end(), [&](int other) {
+                const RouteSlots::Slot& o = m_slots.slot(other);
+                return other != slot && o.line >= 0 && o.side == held.side &&
+                       std::abs((alongY ? o.at.y() : o.at.x()) - to) < kLeastSlotSpacing;
+            });
+            const bool offered = std::any_of(places.begin(), places.end(), [&](const auto& place) {
+                return std::abs(place.offset - offset) < 0.5;
+            });
+            if (!crowded && !offered)
+                places.append({offset, std::abs(offset) * kSlideCost});
+        };
         for (int step = 1; step <= kSlideSteps; ++step) {
-            for (const double direction : {-1.0, 1.0}) {
-                const double offset = direction * step * kLineGap;
-                const double to = at + offset;
-                if (to < lo || to > hi)
-                    continue;
-                const bool crowded = std::any_of(pool.begin(), pool.end(), [&](int other) {
-                    const RouteSlots::Slot& o = m_slots.slot(other);
-                    return other != slot && o.line >= 0 && o.side == held.side &&
-                           std::abs((alongY ? o.at.y() : o.at.x()) - to) < kLeastSlotSpacing;
-                });
-                if (!crowded)
-                    places.append({offset, std::abs(offset) * kSlideCost});
+            for (const double direction : {-1.0, 1.0})
+                offer(direction * step * kLineGap);
+        }
+        // An end segment level with the side of a box beside it runs along that box, and a whole line gap
+        // may be more than its side has room for: the places just clear of that box too.
+        for (const double offset : offsetsClearOfBoxesBeside(slot))
+            offer(offset);
+        return places;
+    }
+
+    // The offsets that move the end segment leaving `slot` just clear of a box it runs along, within a
+    // slide's reach.
+    QList<double> offsetsClearOfBoxesBeside(int slot) const
+    {
+        QList<double> offsets;
+        const RouteSlots::Slot& held = m_slots.slot(slot);
+        if (held.line < 0 || held.line >= m_edges.size())
+            return offsets;
+        const EdgeRoute& e = m_edges[held.line];
+        const int n = int(e.points.size());
+        if (n < 2 || (slot != e.fromSlot && slot != e.toSlot))
+            return offsets;
+        const QPointF a = slot == e.fromSlot ? e.points[0] : e.points[n - 1];
+        const QPointF b = slot == e.fromSlot ? e.points[1] : e.points[n - 2];
+        const bool vertical = a.x() == b.x() && a.y() != b.y();
+        if (!vertical && !(a.y() == b.y() && a.x() != b.x()))
+            return offsets;
+        // As the lanes pass steps off a box: a little more than the clearance, so that it counts as clear
+        // however it rounds.
+        constexpr double kClear = kBoxClearance + 0.5;
+        const double axis = vertical ? a.x() : a.y();
+        const double lo = vertical ? std::min(a.y(), b.y()) : std::min(a.x(), b.x());
+        const double hi = vertical ? std::max(a.y(), b.y()) : std::max(a.x(), b.x());
+        for (const QRectF& o : othersNear(e)) {
+            if (lengthNearRects(Route{a, b}, {o}) <= kLongestRunTogether / 2)
+                continue;
+            const double from = vertical ? o.top() : o.left();
+            const double to = vertical ? o.bottom() : o.right();
+            if (to <= lo || from >= hi)
+                continue;
+            const double nearSide = vertical ? o.left() : o.top();
+            const double farSide = vertical ? o.right() : o.bottom();
+            for (const double clear : {nearSide - kClear, farSide + kClear}) {
+                if (std::abs(clear - axis) <= kSlideSteps * kLineGap)
+                    offsets.append(clear - axis);
             }
         }
-        return places;
+        return offsets;
     }
 
     // The slot moved by `offset` along its side.
