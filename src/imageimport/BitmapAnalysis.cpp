@@ -1578,18 +1578,23 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
     };
     const QString own = tableStem(boxes.at(box).title);
     const QList<RecognizedAttribute>& attributes = boxes.at(box).attributes;
-    // Whether another column of the box names a table by its name and a key's ending (page_id).
-    const auto keyedReferenceBeside = [&](int column) {
-        for (int j = 0; j < attributes.size(); ++j) {
-            if (j == column || !hasKeyEnding(attributes.at(j).name))
-                continue;
-            for (int candidate = 0; candidate < boxes.size(); ++candidate) {
-                if (candidate != box &&
-                    namingStrength(attributes.at(j).name, tableStem(boxes.at(candidate).title)) >= kSpelled)
-                    return true;
+    // Whether a column of the box names a table by its name and a key's ending (page_id); worked out once,
+    // where a column without such an ending asks.
+    int keyedReferences = -1;
+    const auto keyedReferenceInBox = [&]() {
+        if (keyedReferences < 0) {
+            keyedReferences = 0;
+            for (int j = 0; j < attributes.size() && keyedReferences == 0; ++j) {
+                if (!hasKeyEnding(attributes.at(j).name))
+                    continue;
+                for (int candidate = 0; candidate < boxes.size() && keyedReferences == 0; ++candidate) {
+                    if (candidate != box && namingStrength(attributes.at(j).name,
+                                                           tableStem(boxes.at(candidate).title)) >= kSpelled)
+                        keyedReferences = 1;
+                }
             }
         }
-        return false;
+        return keyedReferences == 1;
     };
     for (int i = 0; i < attributes.size(); ++i) {
         const RecognizedAttribute& attribute = attributes.at(i);
@@ -1600,7 +1605,7 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
         // A table names its references one way: where another of its columns names a table with a key's
         // ending (page_id), a column of a table's bare name holds a value of that name (a version number
         // beside the versions table), no reference.
-        if (!hasKeyEnding(attribute.name) && keyedReferenceBeside(i))
+        if (!hasKeyEnding(attribute.name) && keyedReferenceInBox())
             continue;
         const QString column = matchStem(attribute.name);
         int best = 0;
