@@ -1273,6 +1273,29 @@ QString tableStem(const QString& title)
 // The strength of a column that spells a table's name, above any name held inside a column.
 constexpr int kSpelled = 1000;
 
+// The endings a key column's name takes after the table it names: an id, a key, a surrogate key, a
+// number, a code, a reference.
+const QStringList& keyEndings()
+{
+    static const QStringList endings = {QStringLiteral("id"), QStringLiteral("key"), QStringLiteral("sk"),
+                                        QStringLiteral("no"), QStringLiteral("num"), QStringLiteral("code"),
+                                        QStringLiteral("ref")};
+    return endings;
+}
+
+// Whether a column's name ends in a key's ending as a word of its own (page_id, CustomerID, PS_PARTKEY).
+bool hasKeyEnding(const QString& name)
+{
+    return std::any_of(keyEndings().cbegin(), keyEndings().cend(), [&name](const QString& ending) {
+        if (name.size() <= ending.size() || !name.endsWith(ending, Qt::CaseInsensitive))
+            return false;
+        const QChar before = name.at(name.size() - ending.size() - 1);
+        const QChar first = name.at(name.size() - ending.size());
+        return !before.isLetterOrNumber() || (first.isUpper() && before.isLower()) ||
+               (first.isUpper() && before.isUpper() && name.right(ending.size()).isUpper());
+    });
+}
+
 // Whether a table's stem stands in a column's name as words of it: from the start of one of its words
 // ("Order" in "BackorderOrderID", "customer" in "cs_bill_customer_sk", "PART" in "PS_PARTKEY") to the end
 // of the name, with a plural's "s", or to a key's ending. Inside a word it is part of another word, no
@@ -1282,11 +1305,7 @@ constexpr int kSpelled = 1000;
 // table of its first words.
 bool holdsAsWords(const QString& name, const QString& table)
 {
-    // The endings a key column's name takes after the table it names: an id, a key, a surrogate key, a
-    // number, a code, a reference.
-    static const QStringList keyEndings = {
-        QStringLiteral("id"),  QStringLiteral("key"),  QStringLiteral("sk"), QStringLiteral("no"),
-        QStringLiteral("num"), QStringLiteral("code"), QStringLiteral("ref")};
+    const QStringList& endings = keyEndings();
     QString plain;
     std::vector<bool> begins;
     std::vector<bool> ends;
@@ -1319,7 +1338,7 @@ bool holdsAsWords(const QString& name, const QString& table)
         // A last word of two letters at most is a key's ending read amiss at small sizes ("circuitIa").
         if (rest.isEmpty() || (ends[size_t(last)] && rest.size() <= 2))
             return true;
-        if (std::any_of(keyEndings.cbegin(), keyEndings.cend(),
+        if (std::any_of(endings.cbegin(), endings.cend(),
                         [&rest](const QString& ending) { return rest.startsWith(ending); }))
             return true;
     }
@@ -1559,11 +1578,34 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
     };
     const QString own = tableStem(boxes.at(box).title);
     const QList<RecognizedAttribute>& attributes = boxes.at(box).attributes;
+    // Whether a column of the box names a table by its name and a key's ending (page_id); worked out once,
+    // where a column without such an ending asks.
+    int keyedReferences = -1;
+    const auto keyedReferenceInBox = [&]() {
+        if (keyedReferences < 0) {
+            keyedReferences = 0;
+            for (int j = 0; j < attributes.size() && keyedReferences == 0; ++j) {
+                if (!hasKeyEnding(attributes.at(j).name))
+                    continue;
+                for (int candidate = 0; candidate < boxes.size() && keyedReferences == 0; ++candidate) {
+                    if (candidate != box && namingStrength(attributes.at(j).name,
+                                                           tableStem(boxes.at(candidate).title)) >= kSpelled)
+                        keyedReferences = 1;
+                }
+            }
+        }
+        return keyedReferences == 1;
+    };
     for (int i = 0; i < attributes.size(); ++i) {
         const RecognizedAttribute& attribute = attributes.at(i);
         // A column that spells its own table's name is that table's key ("PurchaseOrderID" of
         // PurchaseOrders): it names no other table, however much of it another's name is.
         if (namingStrength(attribute.name, own) >= kSpelled)
+            continue;
+        // A table names its references one way: where another of its columns names a table with a key's
+        // ending (page_id), a column of a table's bare name holds a value of that name (a version number
+        // beside the versions table), no reference.
+        if (!hasKeyEnding(attribute.name) && keyedReferenceInBox())
             continue;
         const QString column = matchStem(attribute.name);
         int best = 0;

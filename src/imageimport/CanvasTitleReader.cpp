@@ -1271,13 +1271,13 @@ namespace {
 // The characters the engine takes for one another in our canvas font, each with the characters it may
 // stand for: a 1 among small letters is read as i or l (its flag and foot are a pixel's shade at 100 %),
 // the footed l as L and a camelCase word's L as l, a 6 as é, an 8 as s, a dotted 0 as O, a c as e, an f
-// as F or #, a g as q. Characters outside the template set (é, |, !, #) are drawn as
-// nothing when the engine's reading is scored.
+// as F or #, a g as q, an underscore after a one-letter prefix as l (i_id read ilid). Characters outside
+// the template set (é, |, !, #) are drawn as nothing when the engine's reading is scored.
 QString lookAlikesOf(QChar c)
 {
     static const QString ones = QStringLiteral("1ilIjL");
     if (ones.contains(c) || c == QLatin1Char('|') || c == QLatin1Char('!'))
-        return ones;
+        return ones + QLatin1Char('_');
     if (c == QLatin1Char('6') || c == QChar(0xe9))
         return QStringLiteral("6e");
     if (c == QLatin1Char('c') || c == QLatin1Char('e'))

@@ -28,6 +28,9 @@ namespace {
 constexpr double kMaxUpscale = 3.0;
 constexpr double kMinScale = 0.5;
 constexpr uchar kDark = 160;
+// An underline runs under its whole name: under three characters and more, it is longer than any stroke
+// across a letter (a cell is some three quarters of the glyph height), by this many glyph heights.
+constexpr double kLeastUnderline = 1.6;
 
 // The library parallelises with OpenMP; on a busy machine its spinning threads were seen to stall one
 // recognition for minutes. Serial regions keep a call at about a second. The setting holds for the calling
@@ -174,13 +177,17 @@ double typicalGlyphHeight(const QImage& grey)
 // than `minRun` and, with some space around them, stay. So does an underline (a key column's name):
 // a stroke ruled only across, no higher than two lines of text, whose rule runs along its foot or
 // that is no more than the rule. Its underscores and descenders touch the rule or lie on it; painted
-// over with it, "store_id" would read "store id".
+// over with it, "store_id" would read "store id". An underline is as long as its name, often far shorter
+// than `minRun` in a large picture: a run across of kLeastUnderline glyphs marks it.
 void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
 {
     const int w = grey.width();
     const int h = grey.height();
+    const int minUnderline =
+        glyphHeight > 0 ? std::min(minRun, int(std::ceil(kLeastUnderline * glyphHeight))) : minRun;
     std::vector<int> down(size_t(w), 0);
-    // Bit 0: in a long run across, bit 1: in a long run down.
+    // Bit 0: in a long run across, bit 1: in a long run down, bit 2: in a run across as long as an
+    // underline.
     std::vector<uchar> ruled(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         const uchar* line = grey.constScanLine(y);
@@ -188,8 +195,12 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
         for (int x = 0; x <= w; ++x) {
             const bool dark = x < w && line[x] < kDark;
             // A long run across is marked whole, from its first pixel: an underline is cut out by it.
-            if (!dark && across >= minRun)
-                std::fill_n(ruled.begin() + std::ptrdiff_t(size_t(y) * w + x - across), across, uchar(1));
+            if (!dark && across >= minRun) {
+                std::fill_n(ruled.begin() + std::ptrdiff_t(size_t(y) * w + x - across), across, uchar(1 | 4));
+            } else if (!dark && across >= minUnderline) {
+                for (int k = x - across; k < x; ++k)
+                    ruled[size_t(y) * w + k] |= 4;
+            }
             if (x == w)
                 break;
             across = dark ? across + 1 : 0;
@@ -200,15 +211,19 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
     }
     const Strokes strokes = findStrokes(grey);
     const size_t count = strokes.bounds.size();
-    std::vector<int> topRule(count, h);
-    std::vector<uchar> any(count, 0), ruledDown(count, 0);
+    // The top of each stroke's long runs across and of its runs as long as an underline.
+    std::vector<int> topRule(count, h), topUnderline(count, h);
+    std::vector<uchar> any(count, 0), ruledDown(count, 0), underlined(count, 0);
     for (const Strokes::Run& run : strokes.runs) {
         const uchar* r = ruled.data() + size_t(run.y) * w;
         for (int x = run.left; x <= run.right; ++x) {
-            any[run.stroke] |= r[x] != 0;
+            any[run.stroke] |= (r[x] & 3) != 0;
             ruledDown[run.stroke] |= (r[x] & 2) != 0;
+            underlined[run.stroke] |= (r[x] & 4) != 0;
             if (r[x] & 1)
                 topRule[run.stroke] = std::min(topRule[run.stroke], run.y);
+            if (r[x] & 4)
+                topUnderline[run.stroke] = std::min(topUnderline[run.stroke], run.y);
         }
     }
     // The stroke's lighter rim goes with it: left behind, the engine would read it as letters. Each run
@@ -216,51 +231,53 @@ void eraseRuledStrokes(QImage& grey, int minRun, double glyphHeight)
     constexpr int kRim = 2;
     std::vector<uchar> erase(size_t(w) * size_t(h), 0);
     std::vector<size_t> rule;
-    std::vector<int> strokeOf(size_t(w) * size_t(h), -1);
     for (const Strokes::Run& run : strokes.runs) {
         const int i = run.stroke;
-        if (!any[i])
+        if (!any[i] && !underlined[i])
             continue;
         const QRect& bounds = strokes.bounds[i];
+        // A stroke without a long run is judged by its runs as long as an underline.
+        const int top = any[i] ? topRule[i] : topUnderline[i];
+        const uchar mark = any[i] ? 1 : 4;
         const bool underline =
             !ruledDown[i] && glyphHeight > 0 && bounds.height() <= 2.0 * glyphHeight &&
-            (topRule[i] - bounds.top() >= 0.5 * bounds.height() || bounds.height() <= 0.5 * glyphHeight);
-        if (!underline) {
+            (top - bounds.top() >= 0.5 * bounds.height() || bounds.height() <= 0.5 * glyphHeight);
+        if (!underline && any[i]) {
             uchar* row = erase.data() + size_t(run.y) * w;
             std::fill(row + std::max(0, run.left - kRim), row + std::min(w - 1, run.right + kRim) + 1,
                       uchar(1));
-        } else {
+        } else if (underline) {
             const uchar* r = ruled.data() + size_t(run.y) * w;
             for (int x = run.left; x <= run.right; ++x) {
-                if (r[x] & 1) {
+                if (r[x] & mark)
                     rule.push_back(size_t(run.y) * w + x);
-                    strokeOf[size_t(run.y) * w + x] = i;
-                }
             }
         }
     }
-    // An underline's rule is cut out whole where it lies under its letters. Kept under the stems that
-    // meet it, it left a row of stubs under a key of capitals, read as a row of its own ("eee"). Where
-    // it runs through their feet (ink of the letters lies below it), cutting it would leave their feet
-    // as a row of their own ("eetor" under "actor_id"): that underline stays.
+    // An underline's rule is cut out between its letters and kept in the columns where ink goes on below
+    // it: a descender (g, p, y), an underscore drawn a little lower than the rule, or the feet of letters
+    // that the rule runs through. Kept whole where any such ink lies below, the rule ran under every
+    // letter of a key with a descender and the engine misread it ("jettingnam" for "setting_name"); cut
+    // out whole, it left a row of stubs under a key of capitals ("eee") and the feet below it as a row of
+    // their own ("eetor" under "actor_id").
     std::vector<uchar> isRule(size_t(w) * size_t(h), 0);
     for (size_t at : rule)
         isRule[at] = 1;
-    std::vector<int> feetBelow(count, 0);
-    for (size_t at : rule) {
-        const size_t below = at + size_t(w);
-        const int y = int(at / size_t(w));
-        if (y + 1 < h && !isRule[below] && grey.constScanLine(y + 1)[at % size_t(w)] < kDark)
-            ++feetBelow[size_t(strokeOf[at])];
-    }
-    // More than a stray pixel or two of the rule's antialiased edge.
-    constexpr int kFeet = 3;
     // The rule's lighter rim goes with it, a row above and below, but not the darker ink of a letter
-    // touching it: left, the engine read the rim as a word ("eetor").
+    // touching it: left, the engine read the rim as a word ("eetor"). Ink below as dark as a letter's.
     constexpr uchar kRimLight = 100;
+    const auto inkGoesOnBelow = [&](size_t at) {
+        while (at + size_t(w) < isRule.size() && isRule[at + size_t(w)])
+            at += size_t(w);
+        const int y = int(at / size_t(w)) + 1;
+        return y < h && grey.constScanLine(y)[at % size_t(w)] < kRimLight;
+    };
+    std::vector<size_t> cut;
     for (size_t at : rule) {
-        if (feetBelow[size_t(strokeOf[at])] >= kFeet)
-            continue;
+        if (!inkGoesOnBelow(at))
+            cut.push_back(at);
+    }
+    for (size_t at : cut) {
         const int x = int(at % size_t(w));
         const int y = int(at / size_t(w));
         for (int dy = -1; dy <= 1; ++dy) {

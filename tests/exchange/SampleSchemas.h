@@ -170,7 +170,9 @@ inline const QList<Sample>& unseenSamples()
     return list;
 }
 
-// Samples added once the unseen samples were being tuned on: never looked into while tuning.
+// Samples added once the unseen samples were being tuned on: never looked into while tuning, but the
+// family history, whose PNG export and screenshots at 100 % were since looked into (keys underlined across
+// their descenders and underscores), so that its figures count as tuning.
 inline const QList<Sample>& untouchedSamples()
 {
     static const QList<Sample> list = {

@@ -628,6 +628,16 @@ private slots:
             {"x", "River:Name", "~geo_Source:River", "~geo_Estuary:River"}, "River", 1);
         row("a table spelled off the line names none on it",
             {"x", "Production.Product", "~Production.ProductModel"}, "ProductModelID", -1);
+        // A table names its references one way: beside a reference with a key's ending, a table's bare name
+        // is a value of that name.
+        row("a bare name beside a reference with a key's ending",
+            {"wiki_content_versions:page_id", "versions", "~pages"}, "version", -1);
+        row("a bare name beside a key's ending that names no table",
+            {"wiki_content_versions:author_id", "versions"}, "version", 1);
+        row("a bare name beside bare references", {"artist_credit_name:artist", "artist_credit", "~artist"},
+            "artist_credit", 1);
+        row("a key's ending beside a reference with one",
+            {"wiki_content_versions:page_id", "versions", "~pages"}, "version_id", 1);
         // A foreign key has its key's type.
         row("a text names no table keyed by a number", {"x", "currency"}, "salary_currency", -1,
             "varchar(60)", "int");

@@ -19,7 +19,7 @@ enum class KeyRule { Exported, OnScreen };
 // underlined, one row below the other. `words` gets each text's ink box, as the engine gives a word, with
 // the reading `read` (the drawn text where none is given).
 QImage drawnRows(const QStringList& drawn, const QStringList& read, const QFont& font, QList<OcrWord>* words,
-                 const QList<bool>& keys = {}, KeyRule rule = KeyRule::Exported)
+                 const QList<bool>& keys = {}, KeyRule rule = KeyRule::Exported, bool foreignKeys = false)
 {
     constexpr double kRow = 20;
     QImage image(360, int(kRow * drawn.size()) + 20, QImage::Format_Grayscale8);
@@ -31,6 +31,9 @@ QImage drawnRows(const QStringList& drawn, const QStringList& read, const QFont&
         QFont rowFont = font;
         if (key)
             rowFont.setWeight(QFont::Bold);
+        // A key that is a foreign key too: bold italic.
+        if (key && foreignKeys)
+            rowFont.setItalic(true);
         const QFontMetricsF metrics(rowFont);
         const QPointF pen(12.3, 10 + i * kRow + metrics.ascent());
         QPainterPath path;
@@ -128,10 +131,11 @@ private slots:
         QTest::addColumn<bool>("key");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("rule");
+        QTest::addColumn<bool>("foreignKey");
         const auto row = [](const char* name, const char* drawn, const char* read, bool key,
-                            const char* expected, KeyRule rule = KeyRule::Exported) {
+                            const char* expected, KeyRule rule = KeyRule::Exported, bool foreignKey = false) {
             QTest::newRow(name) << QString::fromLatin1(drawn) << QString::fromUtf8(read) << key
-                                << QString::fromLatin1(expected) << int(rule);
+                                << QString::fromLatin1(expected) << int(rule) << foreignKey;
         };
         row("1 before a digit read as i", "ch12_mv", "chi2_mv", false, "ch12_mv");
         row("two 1s read as i and l", "ch11_mv", "chil_mv", false, "ch11_mv");
@@ -140,6 +144,11 @@ private slots:
         row("1 and 6 and a c misread", "crc16", "erclé", false, "crc16");
         row("a key's 1, bold and underlined", "s_dist_10", "s_dist_i0", true, "s_dist_10");
         row("a letter read twice", "scheduled_arrival", "schedulled_arrival", false, "scheduled_arrival");
+        row("a key's underscore read twice", "i_id", "i_lid", true, "i_id");
+        row("a foreign key's underscore read as l", "i_id", "ilid", true, "i_id", KeyRule::Exported, true);
+        row("a foreign key's underscore read twice", "i_id", "i_lid", true, "i_id", KeyRule::Exported, true);
+        row("a key's underscore read as l", "i_id", "ilid", true, "i_id");
+        row("an l read right stays", "ilid", "ilid", false, "ilid");
         row("a capital O read as 0 in camelCase", "quantityOrdered", "quantity0rdered", false,
             "quantityOrdered");
         row("a capital L read as l in camelCase", "addressLine1", "addressline1", false, "addressLine1");
@@ -173,6 +182,7 @@ private slots:
         QFETCH(bool, key);
         QFETCH(QString, expected);
         QFETCH(int, rule);
+        QFETCH(bool, foreignKey);
         // Beside the word, rows of plain names, on which the zoom is fitted.
         const QStringList names = {drawn,
                                    QStringLiteral("station_name"),
@@ -184,7 +194,7 @@ private slots:
         readings[0] = read;
         QList<OcrWord> words;
         const QImage picture =
-            drawnRows(names, readings, entityRowFont(false, false), &words, {key}, KeyRule(rule));
+            drawnRows(names, readings, entityRowFont(false, false), &words, {key}, KeyRule(rule), foreignKey);
         const QList<OcrWord> mended = mendWordsInCanvasFont(picture, words);
         QCOMPARE(mended.size(), words.size());
         QCOMPARE(mended.first().text, expected);

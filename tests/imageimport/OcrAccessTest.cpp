@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QtTest>
 
 using namespace imageimport_test;
@@ -175,6 +176,58 @@ private slots:
                 read[row] += word.text;
         }
         QCOMPARE(read, drawn);
+    }
+
+    // Keys whose underline a letter's descender or an underscore crosses, in a picture small and in one
+    // large enough that its outlines are far longer than any name's underline: the rule is cut out either
+    // way and the names read as drawn. Kept under the letters in the large one, it made the engine read
+    // "jettingnam" for setting_name.
+    void underlinedKeysInPicturesOfAnySize_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("small picture") << 360;
+        QTest::newRow("large picture") << 2400;
+    }
+    void underlinedKeysInPicturesOfAnySize()
+    {
+        QFETCH(int, side);
+        const QStringList names = {QStringLiteral("setting_name"), QStringLiteral("page_name"),
+                                   QStringLiteral("favorite_id"), QStringLiteral("message_id"),
+                                   QStringLiteral("gedcom_chunk_id")};
+        const int pitch = int(entity_box::kRowPitch);
+        QImage picture(side, side, QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            // An outline as long as the picture, as a large diagram's boxes and lines are.
+            painter.setPen(QPen(Qt::black, 1));
+            painter.drawRect(QRect(10, 10, side - 21, side - 21));
+            // As our exports draw a key: its glyphs' outlines filled, the rule at the font's underline
+            // position.
+            const QFont font = entityRowFont(true, false);
+            const QFontMetricsF metrics(font);
+            for (int i = 0; i < names.size(); ++i) {
+                const QPointF pen(30.3, 30 + i * pitch + metrics.ascent());
+                QPainterPath path;
+                path.addText(pen, font, names.at(i));
+                painter.fillPath(path, Qt::black);
+                painter.setPen(QPen(Qt::black, std::max(metrics.lineWidth(), 1.0)));
+                const double y = pen.y() + metrics.underlinePos();
+                painter.drawLine(QPointF(pen.x(), y),
+                                 QPointF(pen.x() + metrics.horizontalAdvance(names.at(i)), y));
+            }
+        }
+        const QList<OcrWord> words = recognizeTextWithWindowsOcr(picture);
+        if (words.isEmpty() && !engineExpected())
+            QSKIP("tesseract with English data (libtesseract-dev, tesseract-ocr-eng) gave no words");
+        QStringList read(names.size());
+        for (const OcrWord& word : words) {
+            const int row = int((word.rect.center().y() - 30) / pitch);
+            if (row >= 0 && row < read.size())
+                read[row] += word.text;
+        }
+        QCOMPARE(read, names);
     }
 
     // A title bar whose outline carries a connector and its end marker just left of the title: outline,

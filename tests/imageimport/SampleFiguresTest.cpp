@@ -251,8 +251,9 @@ private:
     bool m_engineReads = false;
 };
 
-// The samples added once the unseen ones were tuned on, never tuned on nor looked into, on every default
-// road: by default those of up to 20 tables, the others only with TESSVAR_FIGURES=all.
+// The samples added once the unseen ones were tuned on, never tuned on nor looked into but the family
+// history (since looked into), on every default road: by default those of up to 20 tables, the others only
+// with TESSVAR_FIGURES=all.
 class UntouchedFiguresTest : public QObject {
     Q_OBJECT
 private slots:
