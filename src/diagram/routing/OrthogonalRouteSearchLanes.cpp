@@ -302,8 +302,8 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apartClearOf(const QList<QPoin
 
 QList<QPointF> OrthogonalRouteSearch::TakenLanes::cornersOffClearOf(const QList<QPointF>& route,
                                                                     const QList<QRectF>& obstacles,
-                                                                    const QList<QRectF>& endRects,
-                                                                    Pair pair, const RectGrid* grid) const
+                                                                    const QList<QRectF>& endRects, Pair pair,
+                                                                    const RectGrid* grid) const
 {
     if (!isAxisParallelRoute(route))
         return route;
@@ -354,40 +354,41 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::cornersOffClearOf(const QList<
         // segment after it must be inner), or the corner at a on to a line gap after where one ends (the
         // segment before it must be inner).
         for (const auto& [lo, hi] : ranges) {
-        for (const bool atEnd : {true, false}) {
-            const qsizetype corner = atEnd ? k + 1 : k;
-            if (atEnd ? k + 4 > n : k < 2)
-                continue;
-            const double meets = s > 0 ? lo : hi;
-            const double leaves = s > 0 ? hi : lo;
-            const double moved = atEnd ? meets - s * kOffset : leaves + s * kOffset;
-            const double was = along(out[corner]);
-            const double fixed = atEnd ? from : to;
-            const qsizetype farEnd = atEnd ? k + 3 : k - 2;
-            if (!keeps(moved, was, fixed, false) ||
-                !keeps(moved, was, along(out[farEnd]), farEnd == 0 || farEnd == n - 1))
-                continue;
-            QList<QPointF> candidate = out;
-            for (const qsizetype m : {corner, atEnd ? corner + 1 : corner - 1}) {
-                if (horizontal)
-                    candidate[m].setX(moved);
-                else
-                    candidate[m].setY(moved);
+            for (const bool atEnd : {true, false}) {
+                const qsizetype corner = atEnd ? k + 1 : k;
+                if (atEnd ? k + 4 > n : k < 2)
+                    continue;
+                const double meets = s > 0 ? lo : hi;
+                const double leaves = s > 0 ? hi : lo;
+                const double moved = atEnd ? meets - s * kOffset : leaves + s * kOffset;
+                const double was = along(out[corner]);
+                const double fixed = atEnd ? from : to;
+                const qsizetype farEnd = atEnd ? k + 3 : k - 2;
+                if (!keeps(moved, was, fixed, false) ||
+                    !keeps(moved, was, along(out[farEnd]), farEnd == 0 || farEnd == n - 1))
+                    continue;
+                QList<QPointF> candidate = out;
+                for (const qsizetype m : {corner, atEnd ? corner + 1 : corner - 1}) {
+                    if (horizontal)
+                        candidate[m].setX(moved);
+                    else
+                        candidate[m].setY(moved);
+                }
+                const qsizetype first = atEnd ? k : k - 2;
+                if (!isAxisParallelRoute(
+                        {candidate[first], candidate[first + 1], candidate[first + 2], candidate[first + 3]}))
+                    continue;
+                const double nearWas = runOf(out, first, first + 2, kLeastLineGap);
+                const double onTopWas = runOf(out, first, first + 2, kOnTopDistance);
+                const double near = runOf(candidate, first, first + 2, kLeastLineGap);
+                const double onTop = runOf(candidate, first, first + 2, kOnTopDistance);
+                if (near < 0.0 || nearWas < 0.0 || near >= nearWas || onTop >= onTopWas)
+                    continue;
+                moves.push_back({std::move(candidate), first, near});
             }
-            const qsizetype first = atEnd ? k : k - 2;
-            if (!isAxisParallelRoute({candidate[first], candidate[first + 1], candidate[first + 2],
-                                      candidate[first + 3]}))
-                continue;
-            const double nearWas = runOf(out, first, first + 2, kLeastLineGap);
-            const double onTopWas = runOf(out, first, first + 2, kOnTopDistance);
-            const double near = runOf(candidate, first, first + 2, kLeastLineGap);
-            const double onTop = runOf(candidate, first, first + 2, kOnTopDistance);
-            if (near < 0.0 || nearWas < 0.0 || near >= nearWas || onTop >= onTopWas)
-                continue;
-            moves.push_back({std::move(candidate), first, near});
         }
-        }
-        std::stable_sort(moves.begin(), moves.end(), [](const Move& x, const Move& y) { return x.run < y.run; });
+        std::stable_sort(moves.begin(), moves.end(),
+                         [](const Move& x, const Move& y) { return x.run < y.run; });
         for (const Move& move : moves) {
             // `clean` last: a span it passes is taken.
             if (clean(move.route, int(move.first), int(move.first) + 2)) {

@@ -291,7 +291,8 @@ bool cornersOffAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obs
         lanes.set(&e, e.points, pairOf(e));
     bool moved = false;
     for (EdgeRoute& e : edges) {
-        if (!leavesLanes(e, count) || lanes.runOnLanes(e.points, pairOf(e), kOnTopDistance) <= kLongestRunTogether)
+        if (!leavesLanes(e, count) ||
+            lanes.runOnLanes(e.points, pairOf(e), kOnTopDistance) <= kLongestRunTogether)
             continue;
         const QList<QPointF>& route = e.points;
         // A moved corner stays within the route's range and a line gap beyond it.
