@@ -28,6 +28,9 @@ constexpr std::size_t kMostLooked = 512;
 // them afterwards). Marking each costs the search as much as a box; a region of a crowded diagram holds
 // thousands, which would double the cost of a layout's mending.
 constexpr std::size_t kMostLookedInRegion = kMostLooked / 4;
+// A segment on top of other lines tries at most this many places for either corner: each costs a few lane
+// questions, and a corridor crowded with lines ending at many places would otherwise cost one per line.
+constexpr int kMostCorners = 4;
 
 // Whether the three segments around the moved segment k (k - 1 to k + 1) still run along an axis.
 bool rightAngled(const QList<QPointF>& route, qsizetype k)
@@ -311,6 +314,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::cornersOffClearOf(const QList<
     QList<QPointF> out = route;
     const qsizetype n = out.size();
     std::vector<std::pair<double, double>> ranges;
+    std::vector<double> places;
     for (qsizetype k = 1; k + 2 < n; ++k) {
         const QPointF a = out[k];
         const QPointF b = out[k + 1];
@@ -352,21 +356,31 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::cornersOffClearOf(const QList<
         std::vector<Move> moves;
         // The corner at b moves back to a line gap before where another line begins beside it (the
         // segment after it must be inner), or the corner at a on to a line gap after where one ends (the
-        // segment before it must be inner).
-        for (const auto& [lo, hi] : ranges) {
-            for (const bool atEnd : {true, false}) {
-                const qsizetype corner = atEnd ? k + 1 : k;
-                if (atEnd ? k + 4 > n : k < 2)
-                    continue;
+        // segment before it must be inner): the places that cut off most first, a few of them.
+        for (const bool atEnd : {true, false}) {
+            const qsizetype corner = atEnd ? k + 1 : k;
+            if (atEnd ? k + 4 > n : k < 2)
+                continue;
+            const double was = along(out[corner]);
+            const double fixed = atEnd ? from : to;
+            const qsizetype farEnd = atEnd ? k + 3 : k - 2;
+            const double farAlong = along(out[farEnd]);
+            const bool farStub = farEnd == 0 || farEnd == n - 1;
+            places.clear();
+            for (const auto& [lo, hi] : ranges) {
                 const double meets = s > 0 ? lo : hi;
                 const double leaves = s > 0 ? hi : lo;
                 const double moved = atEnd ? meets - s * kOffset : leaves + s * kOffset;
-                const double was = along(out[corner]);
-                const double fixed = atEnd ? from : to;
-                const qsizetype farEnd = atEnd ? k + 3 : k - 2;
-                if (!keeps(moved, was, fixed, false) ||
-                    !keeps(moved, was, along(out[farEnd]), farEnd == 0 || farEnd == n - 1))
-                    continue;
+                if (keeps(moved, was, fixed, false) && keeps(moved, was, farAlong, farStub))
+                    places.push_back(moved);
+            }
+            // Nearest the fixed end first: the corner that leaves the shortest run along the others.
+            std::sort(places.begin(), places.end(),
+                      [&](double x, double y) { return std::abs(x - fixed) < std::abs(y - fixed); });
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+            if (places.size() > std::size_t(kMostCorners))
+                places.resize(std::size_t(kMostCorners));
+            for (const double moved : places) {
                 QList<QPointF> candidate = out;
                 for (const qsizetype m : {corner, atEnd ? corner + 1 : corner - 1}) {
                     if (horizontal)
