@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using Route = QList<QPointF>;
 using Lanes = OrthogonalRouteSearch::TakenLanes;
 
@@ -151,6 +153,56 @@ private slots:
         QCOMPARE(lanes.runOnLanes(ending, {&a, &c}), 0.0);
         QCOMPARE(lanes.runOnLanes(ending, {&a, &c}, kLeastLineGap, true), 200.0);
         QCOMPARE(lanes.runOnLanes(ending, {&a, &b}, kLeastLineGap, true), 0.0);
+    }
+
+    // A route runs along a corridor and turns down at x = 300; another pair's line comes down a crossing
+    // corridor at x = 200 and runs on along the same axis, so the two lie on top of each other from 200 to
+    // 300. The route turns a line gap before the other line meets it, whichever way it runs, unless the
+    // turn would cross a box, run on another line or the run is short enough to read apart.
+    void cornerTurnsBeforeTheCrossing_data()
+    {
+        QTest::addColumn<bool>("reversed");    // the route runs from its lower end
+        QTest::addColumn<double>("otherFrom"); // where the other line turns onto the axis
+        QTest::addColumn<int>("blocker");      // at x = 192: 0 nothing, 1 a box, 2 another pair's line
+        QTest::addColumn<bool>("samePair");    // the other line joins the same two boxes
+        QTest::addColumn<double>("turn");      // the route's x down, afterwards
+        QTest::newRow("open crossing") << false << 200.0 << 0 << false << 200.0 - kLineGap;
+        QTest::newRow("open crossing, from the other end") << true << 200.0 << 0 << false << 200.0 - kLineGap;
+        QTest::newRow("a box where it would turn") << false << 200.0 << 1 << false << 300.0;
+        QTest::newRow("a line where it would turn") << false << 200.0 << 2 << false << 300.0;
+        QTest::newRow("a line of the same pair") << false << 200.0 << 0 << true << 300.0;
+        QTest::newRow("a run that reads apart") << false << 280.0 << 0 << false << 300.0;
+    }
+    void cornerTurnsBeforeTheCrossing()
+    {
+        QFETCH(bool, reversed);
+        QFETCH(double, otherFrom);
+        QFETCH(int, blocker);
+        QFETCH(bool, samePair);
+        QFETCH(double, turn);
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        int d = 0;
+        Lanes lanes;
+        const Route other{{otherFrom, -100}, {otherFrom, 100}, {800, 100}, {800, 200}};
+        lanes.set(&other, other, samePair ? Lanes::Pair(&a, &b) : Lanes::Pair(&a, &c));
+        QList<QRectF> obstacles;
+        if (blocker == 1)
+            obstacles << QRectF(150, 150, 45, 100);
+        const Route third{{120, 150}, {192, 150}, {192, 250}, {120, 250}};
+        if (blocker == 2)
+            lanes.set(&third, third, {&c, &d});
+        const QList<QRectF> ends{QRectF(-50, 0, 100, 58), QRectF(400, 250, 100, 100)};
+        auto oriented = [reversed](Route r) {
+            if (reversed)
+                std::reverse(r.begin(), r.end());
+            return r;
+        };
+        const Route route = oriented({{0, 58}, {0, 100}, {300, 100}, {300, 300}, {400, 300}});
+        const Route off = lanes.cornersOffClearOf(route, obstacles, ends, {&a, &b});
+        QCOMPARE(off, oriented({{0, 58}, {0, 100}, {turn, 100}, {turn, 300}, {400, 300}}));
+        QCOMPARE(countRectHits(off, obstacles), 0);
     }
 };
 

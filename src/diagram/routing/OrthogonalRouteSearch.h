@@ -176,6 +176,17 @@ public:
                                     const QList<QRectF>& endRects, Pair pair,
                                     const RectGrid* grid = nullptr) const;
 
+        // The route with each inner segment that runs on top of lines between other pairs (closer than
+        // kOnTopDistance, longer than kLongestRunTogether) cut short of them where its run along them is a
+        // crossing of two corridors: the segment across either end moves along it to just outside the
+        // other lines' range, so that the route turns into the crossing corridor before it meets them, or
+        // after it has passed them. Kept where the three segments the move changes touch no obstacle (an
+        // inner one neither of `endRects`), run along the obstacles no more than before, keep their
+        // directions (a stub its length, up to a least one) and run on less of the other pairs' lanes.
+        QList<QPointF> cornersOffClearOf(const QList<QPointF>& route, const QList<QRectF>& obstacles,
+                                         const QList<QRectF>& endRects, Pair pair,
+                                         const RectGrid* grid = nullptr) const;
+
         // The route with each inner segment that runs along obstacles (within kBoxClearance, longer than
         // kLongestRunTogether) moved across to the nearest axis clear of every obstacle beside its range,
         // or a lane or two beyond it where that one is taken, at most six lanes off: kept where the three
@@ -207,6 +218,10 @@ public:
         // `reach` of `axis` that share some of the range from .. to; none where too many lie there.
         std::vector<double> laneAxesNear(bool horizontal, double axis, double reach, double from, double to,
                                          const Pair& pair) const;
+        // The ranges along the segment from a to b (within it) of the taken lanes that runAlong counts;
+        // false where too many lanes lie near its axis to look at.
+        bool rangesAlong(QPointF a, QPointF b, const Pair& pair, double near,
+                         std::vector<std::pair<double, double>>& ranges) const;
 
         std::vector<Filed> m_segments[2]; // vertical, horizontal
         QHash<long long, std::vector<int>> m_bands[2];

@@ -28,6 +28,9 @@ constexpr std::size_t kMostLooked = 512;
 // them afterwards). Marking each costs the search as much as a box; a region of a crowded diagram holds
 // thousands, which would double the cost of a layout's mending.
 constexpr std::size_t kMostLookedInRegion = kMostLooked / 4;
+// A segment on top of other lines tries at most this many places for either corner: each costs a few lane
+// questions, and a corridor crowded with lines ending at many places would otherwise cost one per line.
+constexpr int kMostCorners = 4;
 
 // Whether the three segments around the moved segment k (k - 1 to k + 1) still run along an axis.
 bool rightAngled(const QList<QPointF>& route, qsizetype k)
@@ -46,6 +49,53 @@ QList<QPointF> withSegmentAt(QList<QPointF> route, qsizetype k, bool horizontal,
     }
     return route;
 }
+
+// The test of the spans that moves change one after the other, for a route between two boxes among
+// `obstacles` (already inset): a moved span touches no obstacle, an inner segment neither of `endRects`,
+// and the route as moved so far runs no farther along the obstacles than the route it started from. Only
+// the moved segments are measured. A span it passes is taken: it stands for the route as moved so far.
+class ClearSpans {
+public:
+    ClearSpans(const QList<QPointF>& route, const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
+               const RectGrid* grid)
+        : m_obstacles(obstacles), m_endRects(endRects), m_grid(grid), m_n(int(route.size())),
+          m_near(lengthNearRects(route, obstacles)), m_kept(route), m_nearKept(m_near)
+    {
+    }
+
+    bool operator()(const QList<QPointF>& r, int first, int last)
+    {
+        if (countSegmentRectHits(r, first, last, m_obstacles, 0, m_grid) != 0 ||
+            countSegmentRectHits(r, std::max(first, 1), std::min(last, m_n - 3), m_endRects, 0) != 0)
+            return false;
+        const double nearMoved = m_nearKept - nearSpan(m_kept, first, last) + nearSpan(r, first, last);
+        // The sums differ from a whole count by rounding only.
+        if (nearMoved > m_near + 1e-6)
+            return false;
+        m_kept = r;
+        m_nearKept = nearMoved;
+        return true;
+    }
+
+private:
+    // The length along boxes of segments first to last.
+    double nearSpan(const QList<QPointF>& r, int first, int last) const
+    {
+        first = std::max(first, 0);
+        last = std::min(last, int(r.size()) - 2);
+        if (last < first)
+            return 0.0;
+        return lengthNearRects(RoutePoints::of(r.constData() + first, last - first + 2), m_obstacles);
+    }
+
+    const QList<QRectF>& m_obstacles;
+    const QList<QRectF>& m_endRects;
+    const RectGrid* m_grid;
+    int m_n;
+    double m_near;
+    QList<QPointF> m_kept;
+    double m_nearKept;
+};
 
 } // namespace
 
@@ -173,6 +223,36 @@ double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const P
     return run;
 }
 
+bool OrthogonalRouteSearch::TakenLanes::rangesAlong(QPointF a, QPointF b, const Pair& pair, double near,
+                                                    std::vector<std::pair<double, double>>& ranges) const
+{
+    const bool horizontal = a.y() == b.y();
+    const double axis = horizontal ? a.y() : a.x();
+    const double from = horizontal ? std::min(a.x(), b.x()) : std::min(a.y(), b.y());
+    const double to = horizontal ? std::max(a.x(), b.x()) : std::max(a.y(), b.y());
+    if (!std::isfinite(axis) || std::abs(axis) > 1.0e12)
+        return true;
+    const int orientation = horizontal ? 1 : 0;
+    const std::vector<Filed>& segments = m_segments[orientation];
+    std::size_t looked = 0;
+    for (long long k = band(axis - near), last = band(axis + near); k <= last; ++k) {
+        const auto it = m_bands[orientation].constFind(k);
+        if (it == m_bands[orientation].cend())
+            continue;
+        looked += it.value().size();
+        if (looked > kMostLooked)
+            return false;
+        for (int index : it.value()) {
+            const Filed& f = segments[std::size_t(index)];
+            const double lo = std::max(from, f.segment.from);
+            const double hi = std::min(to, f.segment.to);
+            if (f.owner && std::abs(f.segment.axis - axis) < near && !(f.pair == pair) && hi > lo)
+                ranges.emplace_back(lo, hi);
+        }
+    }
+    return true;
+}
+
 QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, const SpanClean& clean,
                                                         Pair pair) const
 {
@@ -218,36 +298,120 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apartClearOf(const QList<QPoin
                                                                const QList<QRectF>& endRects, Pair pair,
                                                                const RectGrid* grid) const
 {
-    const int n = int(route.size());
-    // The length along boxes of segments first to last.
-    auto nearSpan = [&](const QList<QPointF>& r, int first, int last) {
-        first = std::max(first, 0);
-        last = std::min(last, int(r.size()) - 2);
-        if (last < first)
-            return 0.0;
-        return lengthNearRects(RoutePoints::of(r.constData() + first, last - first + 2), obstacles);
-    };
-    // The grid serves hit counts only: a box near a segment need not share a cell with it.
-    const double near = lengthNearRects(route, obstacles);
-    // apart() takes a move exactly when its span is clean: the route as moved so far, and its length
-    // along the boxes.
-    QList<QPointF> kept = route;
-    double nearKept = near;
-    return apart(
-        route,
-        [&](const QList<QPointF>& r, int first, int last) {
-            if (countSegmentRectHits(r, first, last, obstacles, 0, grid) != 0 ||
-                countSegmentRectHits(r, std::max(first, 1), std::min(last, n - 3), endRects, 0) != 0)
-                return false;
-            const double nearMoved = nearKept - nearSpan(kept, first, last) + nearSpan(r, first, last);
-            // The sums differ from a whole count by rounding only.
-            if (nearMoved > near + 1e-6)
-                return false;
-            kept = r;
-            nearKept = nearMoved;
-            return true;
-        },
-        pair);
+    // apart() takes a move exactly when its span is clean.
+    ClearSpans clean(route, obstacles, endRects, grid);
+    return apart(route, std::ref(clean), pair);
+}
+
+QList<QPointF> OrthogonalRouteSearch::TakenLanes::cornersOffClearOf(const QList<QPointF>& route,
+                                                                    const QList<QRectF>& obstacles,
+                                                                    const QList<QRectF>& endRects, Pair pair,
+                                                                    const RectGrid* grid) const
+{
+    if (!isAxisParallelRoute(route))
+        return route;
+    ClearSpans clean(route, obstacles, endRects, grid);
+    QList<QPointF> out = route;
+    const qsizetype n = out.size();
+    std::vector<std::pair<double, double>> ranges;
+    std::vector<double> places;
+    for (qsizetype k = 1; k + 2 < n; ++k) {
+        const QPointF a = out[k];
+        const QPointF b = out[k + 1];
+        const bool horizontal = a.y() == b.y() && a.x() != b.x();
+        const bool vertical = a.x() == b.x() && a.y() != b.y();
+        if (!horizontal && !vertical)
+            continue;
+        if (runAlong(a, b, pair, kOnTopDistance) <= kLongestRunTogether)
+            continue;
+        ranges.clear();
+        if (!rangesAlong(a, b, pair, kOnTopDistance, ranges) || ranges.empty())
+            continue;
+        auto along = [horizontal](QPointF p) { return horizontal ? p.x() : p.y(); };
+        const double from = along(a);
+        const double to = along(b);
+        const double s = to > from ? 1.0 : -1.0;
+        // The run along other pairs' lanes of segments first to last, at `near`; -1 where too crowded.
+        auto runOf = [&](const QList<QPointF>& r, qsizetype first, qsizetype last, double near) {
+            double run = 0.0;
+            for (qsizetype m = std::max<qsizetype>(first, 0); m <= std::min(last, n - 2); ++m) {
+                const double part = runAlong(r[m], r[m + 1], pair, near);
+                if (part < 0.0)
+                    return -1.0;
+                run += part;
+            }
+            return run;
+        };
+        // Whether the segment from `end` to a point moved from `was` to `moved` keeps its direction and a
+        // length (a stub its own, up to a least one).
+        auto keeps = [](double moved, double was, double end, bool stub) {
+            const double least = stub ? std::min(kShortestStub, std::abs(was - end)) : 1.0;
+            return (moved - end) * (was - end) > 0 && std::abs(moved - end) >= least;
+        };
+        struct Move {
+            QList<QPointF> route;
+            qsizetype first;
+            double run;
+        };
+        std::vector<Move> moves;
+        // The corner at b moves back to a line gap before where another line begins beside it (the
+        // segment after it must be inner), or the corner at a on to a line gap after where one ends (the
+        // segment before it must be inner): the places that cut off most first, a few of them.
+        for (const bool atEnd : {true, false}) {
+            const qsizetype corner = atEnd ? k + 1 : k;
+            if (atEnd ? k + 4 > n : k < 2)
+                continue;
+            const double was = along(out[corner]);
+            const double fixed = atEnd ? from : to;
+            const qsizetype farEnd = atEnd ? k + 3 : k - 2;
+            const double farAlong = along(out[farEnd]);
+            const bool farStub = farEnd == 0 || farEnd == n - 1;
+            places.clear();
+            for (const auto& [lo, hi] : ranges) {
+                const double meets = s > 0 ? lo : hi;
+                const double leaves = s > 0 ? hi : lo;
+                const double moved = atEnd ? meets - s * kOffset : leaves + s * kOffset;
+                if (keeps(moved, was, fixed, false) && keeps(moved, was, farAlong, farStub))
+                    places.push_back(moved);
+            }
+            // Nearest the fixed end first: the corner that leaves the shortest run along the others.
+            std::sort(places.begin(), places.end(),
+                      [&](double x, double y) { return std::abs(x - fixed) < std::abs(y - fixed); });
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+            if (places.size() > std::size_t(kMostCorners))
+                places.resize(std::size_t(kMostCorners));
+            for (const double moved : places) {
+                QList<QPointF> candidate = out;
+                for (const qsizetype m : {corner, atEnd ? corner + 1 : corner - 1}) {
+                    if (horizontal)
+                        candidate[m].setX(moved);
+                    else
+                        candidate[m].setY(moved);
+                }
+                const qsizetype first = atEnd ? k : k - 2;
+                if (!isAxisParallelRoute(
+                        {candidate[first], candidate[first + 1], candidate[first + 2], candidate[first + 3]}))
+                    continue;
+                const double nearWas = runOf(out, first, first + 2, kLeastLineGap);
+                const double onTopWas = runOf(out, first, first + 2, kOnTopDistance);
+                const double near = runOf(candidate, first, first + 2, kLeastLineGap);
+                const double onTop = runOf(candidate, first, first + 2, kOnTopDistance);
+                if (near < 0.0 || nearWas < 0.0 || near >= nearWas || onTop >= onTopWas)
+                    continue;
+                moves.push_back({std::move(candidate), first, near});
+            }
+        }
+        std::stable_sort(moves.begin(), moves.end(),
+                         [](const Move& x, const Move& y) { return x.run < y.run; });
+        for (const Move& move : moves) {
+            // `clean` last: a span it passes is taken.
+            if (clean(move.route, int(move.first), int(move.first) + 2)) {
+                out = move.route;
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 std::vector<double> OrthogonalRouteSearch::TakenLanes::laneAxesNear(bool horizontal, double axis,

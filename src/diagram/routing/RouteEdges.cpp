@@ -444,6 +444,37 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
     return moved;
 }
 
+// The lines that still run on top of another pair's line where their corridor crosses another turn
+// into the crossing one before they meet it, or after they have passed it (cornersOffClearOf). Gives
+// whether any line moved.
+bool cornersOffAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                     RoutingSession& session)
+{
+    const int count = int(boxes.rects.size());
+    OrthogonalRouteSearch::TakenLanes lanes;
+    for (const EdgeRoute& e : std::as_const(edges))
+        lanes.set(&e, e.points, pairOf(e));
+    bool moved = false;
+    for (EdgeRoute& e : edges) {
+        if (!leavesLanes(e, count) ||
+            lanes.runOnLanes(e.points, pairOf(e), kOnTopDistance) <= kLongestRunTogether)
+            continue;
+        const QList<QPointF>& route = e.points;
+        // A moved corner stays within the route's range and a line gap beyond it.
+        const QRectF area = routeBounds(route, 3 * kLineGap);
+        const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
+        const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+        const QList<QPointF> off = lanes.cornersOffClearOf(route, obstacles, endRects, pairOf(e));
+        if (off == route)
+            continue;
+        // A loop goes round its own box: no route of its slots replaces it.
+        e.points = e.fromBox == e.toBox ? simplifyRoute(off) : shownRoute(e, off, boxes, snapshot, session);
+        lanes.set(&e, e.points, pairOf(e));
+        moved = true;
+    }
+    return moved;
+}
+
 } // namespace
 
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
@@ -482,6 +513,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     // Auto layout, those take lanes of their own first, then the lines close beside each other move apart.
     apartAmong(edges, boxes, snapshot, session);
     spreadAmong(edges, boxes, snapshot, session);
+    cornersOffAmong(edges, boxes, snapshot, session);
 }
 
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
