@@ -222,6 +222,10 @@ public:
         // false where too many lanes lie near its axis to look at.
         bool rangesAlong(QPointF a, QPointF b, const Pair& pair, double near,
                          std::vector<std::pair<double, double>>& ranges) const;
+        // Calls visit(lo, hi) with the range along the segment from a to b of each taken lane of another pair
+        // within `near` of its axis; false where too many lanes lie there to look at.
+        template <typename Visit>
+        bool visitAlong(QPointF a, QPointF b, const Pair& pair, double near, Visit&& visit) const;
 
         std::vector<Filed> m_segments[2]; // vertical, horizontal
         QHash<long long, std::vector<int>> m_bands[2];

@@ -195,36 +195,9 @@ QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, c
     return out;
 }
 
-double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const Pair& pair, double near) const
-{
-    const bool horizontal = a.y() == b.y();
-    const double axis = horizontal ? a.y() : a.x();
-    const double from = horizontal ? std::min(a.x(), b.x()) : std::min(a.y(), b.y());
-    const double to = horizontal ? std::max(a.x(), b.x()) : std::max(a.y(), b.y());
-    if (!std::isfinite(axis) || std::abs(axis) > 1.0e12)
-        return 0.0;
-    const int orientation = horizontal ? 1 : 0;
-    const std::vector<Filed>& segments = m_segments[orientation];
-    double run = 0.0;
-    std::size_t looked = 0;
-    for (long long k = band(axis - near), last = band(axis + near); k <= last; ++k) {
-        const auto it = m_bands[orientation].constFind(k);
-        if (it == m_bands[orientation].cend())
-            continue;
-        looked += it.value().size();
-        if (looked > kMostLooked)
-            return -1.0;
-        for (int index : it.value()) {
-            const Filed& f = segments[std::size_t(index)];
-            if (f.owner && std::abs(f.segment.axis - axis) < near && !(f.pair == pair))
-                run += std::max(0.0, std::min(to, f.segment.to) - std::max(from, f.segment.from));
-        }
-    }
-    return run;
-}
-
-bool OrthogonalRouteSearch::TakenLanes::rangesAlong(QPointF a, QPointF b, const Pair& pair, double near,
-                                                    std::vector<std::pair<double, double>>& ranges) const
+template <typename Visit>
+bool OrthogonalRouteSearch::TakenLanes::visitAlong(QPointF a, QPointF b, const Pair& pair, double near,
+                                                   Visit&& visit) const
 {
     const bool horizontal = a.y() == b.y();
     const double axis = horizontal ? a.y() : a.x();
@@ -247,10 +220,24 @@ bool OrthogonalRouteSearch::TakenLanes::rangesAlong(QPointF a, QPointF b, const 
             const double lo = std::max(from, f.segment.from);
             const double hi = std::min(to, f.segment.to);
             if (f.owner && std::abs(f.segment.axis - axis) < near && !(f.pair == pair) && hi > lo)
-                ranges.emplace_back(lo, hi);
+                visit(lo, hi);
         }
     }
     return true;
+}
+
+double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const Pair& pair, double near) const
+{
+    double run = 0.0;
+    if (!visitAlong(a, b, pair, near, [&run](double lo, double hi) { run += hi - lo; }))
+        return -1.0;
+    return run;
+}
+
+bool OrthogonalRouteSearch::TakenLanes::rangesAlong(QPointF a, QPointF b, const Pair& pair, double near,
+                                                    std::vector<std::pair<double, double>>& ranges) const
+{
+    return visitAlong(a, b, pair, near, [&ranges](double lo, double hi) { ranges.emplace_back(lo, hi); });
 }
 
 QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, const SpanClean& clean,
