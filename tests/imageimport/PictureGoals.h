@@ -113,16 +113,14 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
         // Reserve samples, never tuned on nor looked into; of up to 20 tables by default.
         // Types of 92 on the SVG export (87).
         QStringLiteral("reserve: browser history, SVG export|types"),
-        // Links that match no relationship, of 39: 2 on the PNG export and the screenshots at 100 %, both
-        // themes; only with TESSVAR_FIGURES=all.
+        // Links that match no relationship, of 38: 2 on the PNG export and on the dark screenshot at 100 %;
+        // only with TESSVAR_FIGURES=all.
         QStringLiteral("reserve: identity server, PNG export|invented links"),
-        QStringLiteral("reserve: identity server, screenshot light 100 %|invented links"),
         QStringLiteral("reserve: identity server, screenshot dark 100 %|invented links"),
-        // Titles of 47 on the PNG export (44) with a link that matches no relationship, of 74; column names
-        // of 217 on the dark screenshot at 100 % (191); only with TESSVAR_FIGURES=all.
+        // Titles of 47 on the PNG export (44) with 2 links that match no relationship, of 73; only with
+        // TESSVAR_FIGURES=all.
         QStringLiteral("reserve: monster encyclopaedia, PNG export|titles"),
         QStringLiteral("reserve: monster encyclopaedia, PNG export|invented links"),
-        QStringLiteral("reserve: monster encyclopaedia, screenshot dark 100 %|column names"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }
