@@ -309,10 +309,14 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::cornersOffClearOf(const QList<
         const bool vertical = a.x() == b.x() && a.y() != b.y();
         if (!horizontal && !vertical)
             continue;
-        if (runAlong(a, b, pair, kOnTopDistance) <= kLongestRunTogether)
-            continue;
+        // One walk over the near lanes gives both the run on top and where it lies.
         ranges.clear();
-        if (!rangesAlong(a, b, pair, kOnTopDistance, ranges) || ranges.empty())
+        if (!rangesAlong(a, b, pair, kOnTopDistance, ranges))
+            continue;
+        double runOnTop = 0.0;
+        for (const auto& [lo, hi] : ranges)
+            runOnTop += hi - lo;
+        if (runOnTop <= kLongestRunTogether)
             continue;
         auto along = [horizontal](QPointF p) { return horizontal ? p.x() : p.y(); };
         const double from = along(a);
