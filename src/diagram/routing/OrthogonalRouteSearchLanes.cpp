@@ -455,7 +455,12 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
         const bool vertical = a.x() == b.x() && a.y() != b.y();
         if (!horizontal && !vertical)
             continue;
-        if (nearSpan(route, k, k) <= kLongestRunTogether)
+        // An end segment along a box cannot move itself (its slot holds it): the segment after it moves
+        // across instead, which cuts the end segment short of the box. It may come beside another line
+        // for as long as two lines still read apart so.
+        const bool forEnd = nearSpan(route, k, k) <= kLongestRunTogether;
+        if (forEnd && !(k == 1 && nearSpan(route, 0, 0) > kLongestRunTogether) &&
+            !(k == n - 3 && nearSpan(route, n - 2, n - 2) > kLongestRunTogether))
             continue;
         auto axisOf = [horizontal](QPointF p) { return horizontal ? p.y() : p.x(); };
         const double axis = axisOf(a);
@@ -504,10 +509,12 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
             }
             return run;
         };
-        const double runWas = std::max(0.0, runOfSpan(route, kLeastLineGap));
+        const double runWas =
+            std::max(forEnd ? kLongestRunTogether : 0.0, runOfSpan(route, kLeastLineGap));
         // The moved segment itself keeps the spreading's middle gap from lines it kept it from: a step off
         // a box that brings it half a unit nearer a line a line gap away still reads as two lines.
-        const double gapWas = std::max(0.0, runAlong(a, b, pair, kMiddleLineGap));
+        const double gapWas =
+            std::max(forEnd ? kLongestRunTogether : 0.0, runAlong(a, b, pair, kMiddleLineGap));
         const double onTopWas = std::max(0.0, runOfSpan(route, kOnTopDistance));
         std::vector<double> tries;
         for (const double direction : {1.0, -1.0}) {

@@ -41,10 +41,13 @@ constexpr double kDetourBand = kLineGap;
 constexpr double kNarrowestDetourGap = 16.0;
 
 // A loop that would run along another table or an earlier loop moves its lanes in steps of one line gap,
-// at most this many steps out or in, and never nearer its own box than the end symbols need with a gap
-// before the bend.
+// at most kLoopShiftSteps out and kLoopInSteps in, and never nearer its own box than the end symbols need
+// with a gap before the bend.
 constexpr double kLoopShiftStep = kLineGap;
 constexpr int kLoopShiftSteps = 6;
+// Inwards a loop may move further: a loop nested far out (a box with many loops) may find the free lane
+// between two nearer loops, where the gap beside its box holds no more than those.
+constexpr int kLoopInSteps = 2 * kLoopShiftSteps;
 constexpr double kLoopLeastDistance = kEndSymbolSize + 6.0;
 
 // --- Ends

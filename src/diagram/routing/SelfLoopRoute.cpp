@@ -125,8 +125,9 @@ QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, Slo
     QList<QPointF> chosen = plain;
     // Nearer distances first, farther before nearer at one step, then the other way round the box.
     QList<double> distances{base};
-    for (int step = 1; step <= kLoopShiftSteps; ++step) {
-        distances.append(base + step * kLoopShiftStep);
+    for (int step = 1; step <= kLoopInSteps; ++step) {
+        if (step <= kLoopShiftSteps)
+            distances.append(base + step * kLoopShiftStep);
         if (base - step * kLoopShiftStep >= kLoopLeastDistance)
             distances.append(base - step * kLoopShiftStep);
     }
