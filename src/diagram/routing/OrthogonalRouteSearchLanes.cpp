@@ -509,8 +509,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
             }
             return run;
         };
-        const double runWas =
-            std::max(forEnd ? kLongestRunTogether : 0.0, runOfSpan(route, kLeastLineGap));
+        const double runWas = std::max(forEnd ? kLongestRunTogether : 0.0, runOfSpan(route, kLeastLineGap));
         // The moved segment itself keeps the spreading's middle gap from lines it kept it from: a step off
         // a box that brings it half a unit nearer a line a line gap away still reads as two lines.
         const double gapWas =
