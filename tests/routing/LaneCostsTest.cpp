@@ -117,6 +117,36 @@ private slots:
         QCOMPARE(countRectHits(moved, obstacles), 0);
     }
 
+    // An end segment 3 below a box for 30 units cannot move off it (its slot holds it): the segment
+    // after it moves across to just clear of the box, which cuts the end segment short of it; at either
+    // end of the route.
+    void endSegmentLeavesABox_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("the first segment") << false;
+        QTest::newRow("the last segment") << true;
+    }
+    void endSegmentLeavesABox()
+    {
+        QFETCH(bool, reversed);
+        int a = 0;
+        int b = 0;
+        const QList<QRectF> obstacles{QRectF(100, 0, 200, 60)};
+        const QList<QRectF> ends{QRectF(400, 30, 100, 60), QRectF(0, 260, 100, 60)};
+        const double clear = 300 + kBoxClearance + 0.5;
+        Route along{{400, 63}, {270, 63}, {270, 200}, {50, 200}, {50, 260}};
+        Route expected{{400, 63}, {clear, 63}, {clear, 200}, {50, 200}, {50, 260}};
+        if (reversed) {
+            std::reverse(along.begin(), along.end());
+            std::reverse(expected.begin(), expected.end());
+        }
+        QVERIFY(lengthNearRects(along, obstacles) > kLongestRunTogether);
+        Lanes lanes;
+        const Route moved = lanes.offBoxes(along, obstacles, ends, {&a, &b});
+        QCOMPARE(moved, expected);
+        QCOMPARE(lengthNearRects(moved, obstacles), 0.0);
+    }
+
     // A middle segment on the very edge of a box's clearance, another pair's line a line gap beyond it:
     // it steps the half unit clear of the box, still more than the spreading's middle gap from that line,
     // not across that line to the lanes beyond.

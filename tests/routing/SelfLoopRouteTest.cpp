@@ -100,6 +100,28 @@ private slots:
                  qPrintable(QStringLiteral("%1 apart").arg(nearestParallel(clear, earlier))));
         QVERIFY(nearestParallel(clear, first) >= kLineGap);
     }
+
+    // A box with tall tables close above and below it and two loops over its top: a loop nested far out
+    // (index 8) would run inside the table above at any distance a few steps from its own; it takes the
+    // free lane between the two nearer loops instead.
+    void farLoopTakesTheLaneBetweenNearerOnes()
+    {
+        const QRectF box(0, 100, 300, 200);
+        const QRectF above(-200, -1000, 700, 1040);
+        const QRectF below(-200, 310, 700, 1000);
+        const Route first = selfLoopRoute(QPointF(0, 180), S::Left, QPointF(300, 180), S::Right, box, 0);
+        const Route second = selfLoopRoute(QPointF(0, 190), S::Left, QPointF(300, 190), S::Right, box, 2);
+        const Route far = clearSelfLoopRoute(QPointF(0, 200), S::Left, QPointF(300, 200), S::Right, box, 8,
+                                             {above, below}, {first, second});
+        QCOMPARE(far.first(), QPointF(0, 200));
+        QCOMPARE(far.last(), QPointF(300, 200));
+        QVERIFY(isAxisParallelRoute(far));
+        for (const QRectF& table : {above, below})
+            QCOMPARE(lengthInside(far, table.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap)), 0.0);
+        QVERIFY(nearestParallel(far, first) >= kLineGap);
+        QVERIFY(nearestParallel(far, second) >= kLineGap);
+        QVERIFY(selfLoopArea(box, 8).contains(QRectF(far.first(), far.last()) | QRectF(far[2], far[3])));
+    }
 };
 
 TESSVAR_TEST(SelfLoopRouteTest)
