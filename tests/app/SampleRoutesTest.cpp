@@ -284,7 +284,8 @@ private slots:
         // Where room exists after a drag of the busiest table: a line whose slot the move put on or beside
         // another line's slot no longer leaves it as one line with that line.
         QTest::addColumn<bool>("roomyAfterDrag");
-        // Where room exists after Auto layout, a round trip and a drag: no line runs along a table.
+        // Where room exists as imported, after Auto layout, a round trip and a drag: no line runs along a
+        // table.
         QTest::addColumn<bool>("clearWhereRoom");
         const QStringList roomy{
             QStringLiteral("bicycle-warehouse.mmd"), QStringLiteral("qa-site-dump.mmd"),
@@ -317,8 +318,8 @@ private slots:
             // Clean at every step when first read, never tuned on.
             QStringLiteral("airline-bookings.mmd"), QStringLiteral("network-monitoring.mmd")};
         const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
-        // Where a line still runs along a table after Auto layout, a round trip or a drag though the
-        // corridor beside it has room (a long segment whose lanes beside the table are taken further
+        // Where a line still runs along a table as imported, after Auto layout, a round trip or a drag
+        // though the corridor beside it has room (a long segment whose lanes beside the table are taken further
         // along it, a bundle spaced closer than a line gap); in every other sample no line does. The world
         // geography is clear since a segment hemmed in by the lines beside it moves off the table with them.
         const QStringList alongWithRoom{
@@ -360,7 +361,7 @@ private slots:
 
         w.form()->actionImport_from_Mermaid->trigger();
         QVERIFY(waitIdle(w));
-        noteFigures(w, QStringLiteral("import"), &found, &withRoom);
+        noteFigures(w, QStringLiteral("import"), &found, &withRoom, &alongWithRoom);
         saveView(w, shot + QStringLiteral("-import"));
         w.form()->actionAuto_layout->trigger();
         QVERIFY(waitUntil([&w] { return !w.spinner()->isActive(); }, 600000));

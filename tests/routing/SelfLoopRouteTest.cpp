@@ -122,6 +122,23 @@ private slots:
         QVERIFY(nearestParallel(far, second) >= kLineGap);
         QVERIFY(selfLoopArea(box, 8).contains(QRectF(far.first(), far.last()) | QRectF(far[2], far[3])));
     }
+
+    // A table close above a box with two loops over its top: the next loop fits between them a line gap
+    // from each, but round the bottom it leaves a lane to spare beside them, where a line that crosses
+    // the gap above still finds one of its own.
+    void loopLeavesALaneToSpare()
+    {
+        const QRectF box(0, 100, 300, 200);
+        const QRectF above(-200, -1000, 700, 1040);
+        const Route first = selfLoopRoute(QPointF(0, 160), S::Left, QPointF(300, 160), S::Right, box, 0);
+        const Route second = selfLoopRoute(QPointF(0, 180), S::Left, QPointF(300, 180), S::Right, box, 2);
+        const Route next = clearSelfLoopRoute(QPointF(0, 200), S::Left, QPointF(300, 200), S::Right, box, 4,
+                                              {above}, {first, second});
+        QVERIFY(isAxisParallelRoute(next));
+        QCOMPARE(lengthInside(next, above.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap)), 0.0);
+        QVERIFY(nearestParallel(next, first) >= 2 * kLineGap);
+        QVERIFY(nearestParallel(next, second) >= 2 * kLineGap);
+    }
 };
 
 TESSVAR_TEST(SelfLoopRouteTest)

@@ -54,8 +54,8 @@ double lengthInside(const QList<QPointF>& route, const QRectF& zone)
     return total;
 }
 
-// The length over which parallel segments of the two routes run closer than kLineGap.
-double lengthBeside(const QList<QPointF>& a, const QList<QPointF>& b)
+// The length over which parallel segments of the two routes run closer than `gap`.
+double lengthBeside(const QList<QPointF>& a, const QList<QPointF>& b, double gap = kLineGap)
 {
     double total = 0.0;
     for (qsizetype i = 0; i + 1 < a.size(); ++i) {
@@ -65,7 +65,7 @@ double lengthBeside(const QList<QPointF>& a, const QList<QPointF>& b)
                 continue;
             const double axisA = across ? a[i].y() : a[i].x();
             const double axisB = across ? b[j].y() : b[j].x();
-            if (std::abs(axisA - axisB) >= kLineGap)
+            if (std::abs(axisA - axisB) >= gap)
                 continue;
             auto along = [across](QPointF p) { return across ? p.x() : p.y(); };
             const double lo =
@@ -119,10 +119,20 @@ QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, Slo
             c += lengthBeside(loop, t);
         return c;
     };
+    // Among loops that read well, one that leaves a free lane beside the earlier loops: a line that
+    // crosses the gap beside the box still finds a lane of its own there.
+    auto crowding = [&](const QList<QPointF>& loop) {
+        double c = 0.0;
+        for (const QList<QPointF>& t : taken)
+            c += lengthBeside(loop, t, 2 * kLineGap);
+        return c;
+    };
     double best = cost(plain);
     if (best <= 0.0)
         return plain;
     QList<QPointF> chosen = plain;
+    double bestCrowding = 0.0;
+    bool clear = false;
     // Nearer distances first, farther before nearer at one step, then the other way round the box.
     QList<double> distances{base};
     for (int step = 1; step <= kLoopInSteps; ++step) {
@@ -137,11 +147,19 @@ QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, Slo
         for (double d : std::as_const(distances)) {
             const QList<QPointF> loop = loopAt(pA, fromSide, pB, toSide, r, d, around);
             const double c = cost(loop);
-            if (c < best - 0.01) {
+            if (c <= 0.0) {
+                const double crowd = crowding(loop);
+                if (!clear || crowd < bestCrowding - 0.01) {
+                    clear = true;
+                    best = 0.0;
+                    bestCrowding = crowd;
+                    chosen = loop;
+                    if (crowd <= 0.0)
+                        return chosen;
+                }
+            } else if (!clear && c < best - 0.01) {
                 best = c;
                 chosen = loop;
-                if (best <= 0.0)
-                    return chosen;
             }
         }
     }
