@@ -319,9 +319,10 @@ private slots:
             QStringLiteral("airline-bookings.mmd"), QStringLiteral("network-monitoring.mmd")};
         const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
         // Where a line still runs along a table as imported, after Auto layout, a round trip or a drag
-        // though the corridor beside it has room (a long segment whose lanes beside the table are taken further
-        // along it, a bundle spaced closer than a line gap); in every other sample no line does. The world
-        // geography is clear since a segment hemmed in by the lines beside it moves off the table with them.
+        // though the corridor beside it has room (a long segment whose lanes beside the table are taken
+        // further along it, a bundle spaced closer than a line gap); in every other sample no line does. The
+        // world geography is clear since a segment hemmed in by the lines beside it moves off the table with
+        // them.
         const QStringList alongWithRoom{
             QStringLiteral("manufacturing-company.mmd"), QStringLiteral("decision-support-large.mmd"),
             QStringLiteral("map-database.mmd"), QStringLiteral("issue-tracker.mmd")};
