@@ -450,9 +450,9 @@ constexpr int kMostFreeLaneSteps = 6;
 
 // The route with each inner segment that still runs on top of lines between other pairs (closer than
 // kOnTopDistance, longer than kLongestRunTogether) moved to the nearest lane within six line gaps where it
-// and the two segments beside it run along no other pair's line for longer than two lines still read
-// apart (closer than kLeastLineGap): a corridor whose near lanes are all taken may hold a free one further
-// across. Kept where the three segments touch no obstacle (an inner one neither of `endRects`), run along
+// and the two segments beside it lie on top of no other pair's line for longer than two lines still read
+// apart, and run less along them (closer than kLeastLineGap): a corridor whose near lanes are all taken
+// may hold a freer one further across. Kept where the three segments touch no obstacle (an inner one neither of `endRects`), run along
 // the obstacles no more than before and keep their directions (a stub its length, up to a least one).
 QList<QPointF> ontoFreeLane(QList<QPointF> route, const OrthogonalRouteSearch::TakenLanes& lanes,
                             const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
@@ -479,6 +479,7 @@ QList<QPointF> ontoFreeLane(QList<QPointF> route, const OrthogonalRouteSearch::T
         const double before = axisOf(route[k - 1]);
         const double after = axisOf(route[k + 2]);
         const double nearWas = lengthNearRects(route.mid(k - 1, 4), obstacles);
+        const double besideWas = lanes.runOnLanes(route.mid(k - 1, 4), pair, kLeastLineGap, true);
         bool moved = false;
         for (int step = 1; step <= kMostFreeLaneSteps && !moved; ++step) {
             for (const double to : {axis + step * kLineGap, axis - step * kLineGap}) {
@@ -493,7 +494,8 @@ QList<QPointF> ontoFreeLane(QList<QPointF> route, const OrthogonalRouteSearch::T
                 }
                 const QList<QPointF> span = c.mid(k - 1, 4);
                 if (!isAxisParallelRoute(span) ||
-                    lanes.runOnLanes(span, pair, kLeastLineGap, true) > kLongestRunTogether ||
+                    lanes.runOnLanes(span, pair, kOnTopDistance, true) > kLongestRunTogether ||
+                    lanes.runOnLanes(span, pair, kLeastLineGap, true) >= besideWas ||
                     countSegmentRectHits(c, k - 1, k + 1, obstacles, 0) != 0 ||
                     countSegmentRectHits(c, std::max(k - 1, 1), std::min(k + 1, n - 3), endRects, 0) != 0 ||
                     lengthNearRects(span, obstacles) > nearWas)
