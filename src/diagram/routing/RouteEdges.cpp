@@ -452,8 +452,9 @@ constexpr int kMostFreeLaneSteps = 6;
 // kOnTopDistance, longer than kLongestRunTogether) moved to the nearest lane within six line gaps where it
 // and the two segments beside it lie on top of no other pair's line for longer than two lines still read
 // apart, and run less along them (closer than kLeastLineGap): a corridor whose near lanes are all taken
-// may hold a freer one further across. Kept where the three segments touch no obstacle (an inner one neither of `endRects`), run along
-// the obstacles no more than before and keep their directions (a stub its length, up to a least one).
+// may hold a freer one further across. Kept where the three segments touch no obstacle (an inner one neither
+// of `endRects`), run along the obstacles no more than before and keep their directions (a stub its length,
+// up to a least one).
 QList<QPointF> ontoFreeLane(QList<QPointF> route, const OrthogonalRouteSearch::TakenLanes& lanes,
                             const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
                             const OrthogonalRouteSearch::TakenLanes::Pair& pair)
