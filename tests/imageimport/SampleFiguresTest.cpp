@@ -139,8 +139,8 @@ void checkFigures(bool engineReads)
 
 // Every public sample schema laid out as a user would, exported (SVG, PNG at 100 %) and grabbed from the
 // canvas (light and dark, 100 % and 50 %), read back: titles, column names, types, relationships found
-// and links that match no relationship, against the floors each road must reach. The rows are four
-// classes, so that CTest runs them side by side and each stays within its time limit on a slow machine.
+// and links that match no relationship, against the floors each road must reach. The rows are one
+// class per set, so that CTest runs them side by side and each stays within its time limit on a slow machine.
 class SampleFiguresTest : public QObject {
     Q_OBJECT
 private slots:
@@ -289,6 +289,25 @@ private:
     bool m_engineReads = false;
 };
 
+// The samples added once the reserve ones were in use, the check set others' changes are judged on from
+// then, never tuned on nor looked into, on every default road: by default those of up to 20 tables, the
+// others only with TESSVAR_FIGURES=all.
+class BlindFiguresTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_engineReads = engineReads(); }
+    void figures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("road");
+        addRows(sample_schemas::blindSamples(), "blind", allRoads(), kMostFreshTablesByDefault);
+    }
+    void figures() { checkFigures(m_engineReads); }
+
+private:
+    bool m_engineReads = false;
+};
+
 TESSVAR_TEST(SampleFiguresTest)
 TESSVAR_TEST(HeldOutExportFiguresTest)
 TESSVAR_TEST(HeldOutScreenshotFiguresTest)
@@ -297,4 +316,5 @@ TESSVAR_TEST(FreshFiguresTest)
 TESSVAR_TEST(UnseenFiguresTest)
 TESSVAR_TEST(UntouchedFiguresTest)
 TESSVAR_TEST(ReserveFiguresTest)
+TESSVAR_TEST(BlindFiguresTest)
 #include "SampleFiguresTest.moc"
