@@ -128,12 +128,14 @@ void readBoxTexts(RecognitionResult& result, const QImage& readable, const QImag
 // neighbourhood passes grow every stroke and close small gaps, so lines drawn a few pixels apart would run
 // together there). Where lines still run together across several boxes, a column that names the other
 // box tells which of their pairs are drawn.
-QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<RecognizedBox>& boxes)
+// `letters` is the letters' height there: letters smaller than the canvas's (a large picture reduced to the
+// working bitmap's side) tell a picture drawn smaller, whose lines' ends stop short of the outlines.
+QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<RecognizedBox>& boxes, double letters)
 {
     QList<QRectF> rects;
     for (const RecognizedBox& box : boxes)
         rects.append(box.box);
-    return linksOfLines(findConnectorLines(thresholded, rects),
+    return linksOfLines(findConnectorLines(thresholded, rects, !(letters > 0) || letters >= kSmallLetters),
                         [&boxes](int a, int b, const QList<int>& line) {
                             return columnNamesBox(boxes, a, b, line) || columnNamesBox(boxes, b, a, line);
                         });
@@ -367,7 +369,7 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     // Names mended from the other boxes: a key's underline hides a character now and then.
     mendNamesFromOtherBoxes(found.boxes);
     // Connectors.
-    found.links = connectorLinks(working, found.boxes);
+    found.links = connectorLinks(working, found.boxes, letters * factor);
     if (factor != 1.0)
         mapBoxes(found.boxes, QTransform::fromScale(double(thresholded.width()) / working.width(),
                                                     double(thresholded.height()) / working.height()));
