@@ -1001,7 +1001,8 @@ using SidePixels = std::array<std::vector<int>, 8>;
 // Whether a line's pixels come right up to the box (next to its zone), as every line of our canvas does.
 bool comesInContact(const SidePixels& sides)
 {
-    return std::any_of(sides.cbegin() + 4, sides.cend(), [](const std::vector<int>& side) { return !side.empty(); });
+    return std::any_of(sides.cbegin() + 4, sides.cend(),
+                       [](const std::vector<int>& side) { return !side.empty(); });
 }
 
 // How far the nearest of a line's pixels stays from a box's rectangle, along either axis.
@@ -1242,7 +1243,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             if (!touchedBy[root].contains(m))
                 touchedBy[root].append(m);
             const auto at = gapsOf[root].constFind(m);
-            gapsOf[root][m] = at == gapsOf[root].cend() ? strokes[i].gaps.at(k) : std::min(*at, strokes[i].gaps.at(k));
+            gapsOf[root][m] =
+                at == gapsOf[root].cend() ? strokes[i].gaps.at(k) : std::min(*at, strokes[i].gaps.at(k));
         }
     }
     // One program draws every end of its lines alike: where a line comes right up to one box, an end that

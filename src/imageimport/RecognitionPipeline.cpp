@@ -130,7 +130,8 @@ void readBoxTexts(RecognitionResult& result, const QImage& readable, const QImag
 // box tells which of their pairs are drawn.
 // `letters` is the letters' height there: letters smaller than the canvas's (a large picture reduced to the
 // working bitmap's side) tell a picture drawn smaller, whose lines' ends stop short of the outlines.
-QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<RecognizedBox>& boxes, double letters)
+QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<RecognizedBox>& boxes,
+                                     double letters)
 {
     QList<QRectF> rects;
     for (const RecognizedBox& box : boxes)

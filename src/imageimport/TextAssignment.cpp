@@ -179,15 +179,18 @@ bool isCamelCase(const QString& name)
 void mendFootedL(QString& text)
 {
     if (text.contains(QLatin1Char('L')) && !hasUpperOtherThanL(text))
-        text = text.replace(QLatin1String("lL"), QLatin1String("l")).replace(QLatin1String("Ll"), QLatin1String("l")).toLower();
+        text = text.replace(QLatin1String("lL"), QLatin1String("l"))
+                   .replace(QLatin1String("Ll"), QLatin1String("l"))
+                   .toLower();
 }
 
 // Whether most of the texts `of` gives for the attributes are written in lower case.
 template <typename Of> bool mostlyLowerCase(const QList<RecognizedAttribute>& attributes, const Of& of)
 {
-    const auto lowerCase = std::count_if(attributes.cbegin(), attributes.cend(), [&of](const RecognizedAttribute& a) {
-        return !of(a).isEmpty() && of(a) == of(a).toLower();
-    });
+    const auto lowerCase =
+        std::count_if(attributes.cbegin(), attributes.cend(), [&of](const RecognizedAttribute& a) {
+            return !of(a).isEmpty() && of(a) == of(a).toLower();
+        });
     return !attributes.isEmpty() && 2 * lowerCase >= attributes.size();
 }
 

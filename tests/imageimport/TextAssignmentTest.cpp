@@ -218,7 +218,8 @@ private slots:
                               word(120, 40, 70, 10, QStringLiteral("BIGINT")),
                               word(10, 60, 40, 10, QStringLiteral("flag")),
                               word(120, 60, 70, 10, QStringLiteral("BOOL"))}
-            << QStringList{QStringLiteral("body/LONGTEXT"), QStringLiteral("size/BIGINT"), QStringLiteral("flag/BOOL")};
+            << QStringList{QStringLiteral("body/LONGTEXT"), QStringLiteral("size/BIGINT"),
+                           QStringLiteral("flag/BOOL")};
         QTest::newRow("capital L kept among capitals")
             << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("LastName")), word(10, 40, 80, 10, QStringLiteral("Length")),
                                word(10, 60, 40, 10, QStringLiteral("L_TAX"))}
