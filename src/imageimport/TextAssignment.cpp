@@ -175,13 +175,15 @@ bool isCamelCase(const QString& name)
     return false;
 }
 
-// A word whose only capitals are L, read in a font whose lower-case l carries a foot: lower case.
-void mendFootedL(QString& text)
+// A word whose only capitals are L, read in a font whose lower-case l carries a foot: lower case. A name
+// read with both ("lLast_update") keeps one l; a type's two are the word's own ("smalLint").
+void mendFootedL(QString& text, bool bothRead = true)
 {
-    if (text.contains(QLatin1Char('L')) && !hasUpperOtherThanL(text))
-        text = text.replace(QLatin1String("lL"), QLatin1String("l"))
-                   .replace(QLatin1String("Ll"), QLatin1String("l"))
-                   .toLower();
+    if (!text.contains(QLatin1Char('L')) || hasUpperOtherThanL(text))
+        return;
+    if (bothRead)
+        text.replace(QLatin1String("lL"), QLatin1String("l")).replace(QLatin1String("Ll"), QLatin1String("l"));
+    text = text.toLower();
 }
 
 // Whether most of the texts `of` gives for the attributes are written in lower case.
@@ -209,7 +211,7 @@ void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attribut
     const auto typeOf = [](const RecognizedAttribute& a) -> const QString& { return a.type; };
     if (mostlyLowerCase(attributes, typeOf)) {
         for (RecognizedAttribute& attribute : attributes)
-            mendFootedL(attribute.type);
+            mendFootedL(attribute.type, false);
     }
     const auto nameOf = [](const RecognizedAttribute& a) -> const QString& { return a.name; };
     if (!mostlyLowerCase(attributes, nameOf) ||

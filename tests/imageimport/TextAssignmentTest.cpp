@@ -208,9 +208,9 @@ private slots:
                               word(10, 40, 40, 10, QStringLiteral("hidden")),
                               word(120, 40, 70, 10, QStringLiteral("integer")),
                               word(10, 60, 40, 10, QStringLiteral("guid")),
-                              word(120, 60, 70, 10, QStringLiteral("text"))}
+                              word(120, 60, 70, 10, QStringLiteral("smalLint"))}
             << QStringList{QStringLiteral("url/longvarchar"), QStringLiteral("hidden/integer"),
-                           QStringLiteral("guid/text")};
+                           QStringLiteral("guid/smallint")};
         QTest::newRow("capital L kept in types written in capitals")
             << QList<OcrWord>{word(10, 20, 40, 10, QStringLiteral("body")),
                               word(120, 20, 70, 10, QStringLiteral("LONGTEXT")),
