@@ -182,7 +182,8 @@ void mendFootedL(QString& text, bool bothRead = true)
     if (!text.contains(QLatin1Char('L')) || hasUpperOtherThanL(text))
         return;
     if (bothRead)
-        text.replace(QLatin1String("lL"), QLatin1String("l")).replace(QLatin1String("Ll"), QLatin1String("l"));
+        text.replace(QLatin1String("lL"), QLatin1String("l"))
+            .replace(QLatin1String("Ll"), QLatin1String("l"));
     text = text.toLower();
 }
 
