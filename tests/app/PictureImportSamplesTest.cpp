@@ -167,17 +167,17 @@ void afterRow()
 }
 
 // The rows of one set: each sample on its road in turn, the turn counted over all sets so that a
-// sample's road does not depend on which class runs it. The check, fresh, unseen, untouched and reserve
-// samples run with the held-out ones.
+// sample's road does not depend on which class runs it. The check, fresh, unseen, untouched, reserve and
+// blind samples run with the held-out ones.
 void addSampleRows(bool heldOut)
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("road");
     int turn = 0;
-    for (const auto* list :
-         {&sample_schemas::samples(), &sample_schemas::heldOutSamples(), &sample_schemas::checkSamples(),
-          &sample_schemas::freshSamples(), &sample_schemas::unseenSamples(),
-          &sample_schemas::untouchedSamples(), &sample_schemas::reserveSamples()}) {
+    for (const auto* list : {&sample_schemas::samples(), &sample_schemas::heldOutSamples(),
+                             &sample_schemas::checkSamples(), &sample_schemas::freshSamples(),
+                             &sample_schemas::unseenSamples(), &sample_schemas::untouchedSamples(),
+                             &sample_schemas::reserveSamples(), &sample_schemas::blindSamples()}) {
         const bool tuned = list == &sample_schemas::samples();
         const char* set = tuned                                         ? "tuned"
                           : list == &sample_schemas::heldOutSamples()   ? "held out"
@@ -185,7 +185,8 @@ void addSampleRows(bool heldOut)
                           : list == &sample_schemas::freshSamples()     ? "fresh"
                           : list == &sample_schemas::unseenSamples()    ? "unseen"
                           : list == &sample_schemas::untouchedSamples() ? "untouched"
-                                                                        : "reserve";
+                          : list == &sample_schemas::reserveSamples()   ? "reserve"
+                                                                        : "blind";
         for (const sample_schemas::Sample& sample : *list) {
             for (Road road : roadsFor(sample, &turn)) {
                 if (tuned != heldOut)

@@ -227,6 +227,8 @@ private slots:
         // Measured only, no ceiling weighed on them: their counts are printed.
         for (const sample_schemas::Sample& sample : sample_schemas::reserveSamples())
             QTest::addRow("reserve: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
+        for (const sample_schemas::Sample& sample : sample_schemas::blindSamples())
+            QTest::addRow("blind: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
     }
     void closeLinesKeepApart()
     {
@@ -326,8 +328,9 @@ private slots:
             QStringLiteral("map-database.mmd"), QStringLiteral("issue-tracker.mmd")};
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;
-        for (const sample_schemas::Sample& sample :
-             sample_schemas::untouchedSamples() + sample_schemas::reserveSamples())
+        for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples() +
+                                                        sample_schemas::reserveSamples() +
+                                                        sample_schemas::blindSamples())
             untouched << sample.file;
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);

@@ -226,10 +226,35 @@ inline const QList<Sample>& reserveSamples()
     return list;
 }
 
+// Samples added once the reserve samples were in use: the check set others' changes are judged on from
+// then, measured only, never tuned on nor looked into.
+inline const QList<Sample>& blindSamples()
+{
+    static const QList<Sample> list = {
+        // 23 tables keyed on guids; an account inside a parent account, bill terms and tax tables naming a
+        // parent; a book naming two accounts, a price two commodities; an entry naming two accounts, two
+        // invoices and two tax tables; tables that join nothing.
+        {"personal accounts", QStringLiteral("personal-accounts.mmd"), 23, 38},
+        // 15 tables; patrons of 83 columns, a patron guaranteed by a patron; a checkout and a fee naming two
+        // patrons, a transfer and an item two libraries; an item type and a library group inside a parent;
+        // rules keyed on two foreign keys; front matter.
+        {"library catalogue", QStringLiteral("library-catalogue.mmd"), 15, 33},
+        // 14 tables labelled with verbs; a group member naming two principals; a calendar shared through its
+        // instances; tables that join nothing.
+        {"calendar and contacts server", QStringLiteral("calendar-contacts-server.mmd"), 14, 11},
+        // 42 tables, 76 lines; a ticket, department, help topic, queue, form, FAQ category and thread entry
+        // inside a parent; access, team members, form values and file chunks keyed on two columns that are
+        // foreign keys; a department naming two mail boxes; a user and its default e-mail naming each other.
+        {"help desk", QStringLiteral("help-desk.mmd"), 42, 76},
+    };
+    return list;
+}
+
 inline const QList<Sample>& allSamples()
 {
     static const QList<Sample> list = samples() + heldOutSamples() + checkSamples() + freshSamples() +
-                                      unseenSamples() + untouchedSamples() + reserveSamples();
+                                      unseenSamples() + untouchedSamples() + reserveSamples() +
+                                      blindSamples();
     return list;
 }
 

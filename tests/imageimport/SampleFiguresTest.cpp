@@ -289,6 +289,25 @@ private:
     bool m_engineReads = false;
 };
 
+// The samples added once the reserve ones were in use, the check set others' changes are judged on from
+// then, never tuned on nor looked into, on every default road: by default those of up to 20 tables, the
+// others only with TESSVAR_FIGURES=all.
+class BlindFiguresTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_engineReads = engineReads(); }
+    void figures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("road");
+        addRows(sample_schemas::blindSamples(), "blind", allRoads(), kMostFreshTablesByDefault);
+    }
+    void figures() { checkFigures(m_engineReads); }
+
+private:
+    bool m_engineReads = false;
+};
+
 TESSVAR_TEST(SampleFiguresTest)
 TESSVAR_TEST(HeldOutExportFiguresTest)
 TESSVAR_TEST(HeldOutScreenshotFiguresTest)
@@ -297,4 +316,5 @@ TESSVAR_TEST(FreshFiguresTest)
 TESSVAR_TEST(UnseenFiguresTest)
 TESSVAR_TEST(UntouchedFiguresTest)
 TESSVAR_TEST(ReserveFiguresTest)
+TESSVAR_TEST(BlindFiguresTest)
 #include "SampleFiguresTest.moc"
