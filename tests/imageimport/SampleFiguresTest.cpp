@@ -139,8 +139,8 @@ void checkFigures(bool engineReads)
 
 // Every public sample schema laid out as a user would, exported (SVG, PNG at 100 %) and grabbed from the
 // canvas (light and dark, 100 % and 50 %), read back: titles, column names, types, relationships found
-// and links that match no relationship, against the floors each road must reach. The rows are four
-// classes, so that CTest runs them side by side and each stays within its time limit on a slow machine.
+// and links that match no relationship, against the floors each road must reach. The rows are one
+// class per set, so that CTest runs them side by side and each stays within its time limit on a slow machine.
 class SampleFiguresTest : public QObject {
     Q_OBJECT
 private slots:
