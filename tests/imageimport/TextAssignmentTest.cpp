@@ -208,9 +208,11 @@ private slots:
                               word(10, 40, 40, 10, QStringLiteral("hidden")),
                               word(120, 40, 70, 10, QStringLiteral("integer")),
                               word(10, 60, 40, 10, QStringLiteral("guid")),
-                              word(120, 60, 70, 10, QStringLiteral("smalLint"))}
+                              word(120, 60, 70, 10, QStringLiteral("smalLint")),
+                              word(10, 80, 40, 10, QStringLiteral("title")),
+                              word(120, 80, 70, 10, QStringLiteral("text"))}
             << QStringList{QStringLiteral("url/longvarchar"), QStringLiteral("hidden/integer"),
-                           QStringLiteral("guid/smallint")};
+                           QStringLiteral("guid/smallint"), QStringLiteral("title/text")};
         QTest::newRow("capital L kept in types written in capitals")
             << QList<OcrWord>{word(10, 20, 40, 10, QStringLiteral("body")),
                               word(120, 20, 70, 10, QStringLiteral("LONGTEXT")),
