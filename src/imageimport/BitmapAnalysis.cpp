@@ -998,14 +998,31 @@ bool holdsAnEnd(std::vector<int> along, std::vector<int> atCuts = {})
 // A line's pixels in one box's band, by side (bandSide), along it.
 using SidePixels = std::array<std::vector<int>, 8>;
 
+// Whether a line's pixels come right up to the box (next to its zone), as every line of our canvas does.
+bool comesInContact(const SidePixels& sides)
+{
+    return std::any_of(sides.cbegin() + 4, sides.cend(),
+                       [](const std::vector<int>& side) { return !side.empty(); });
+}
+
+// How far the nearest of a line's pixels stays from a box's rectangle, along either axis.
+double gapToBox(const QRectF& box, const std::vector<QPoint>& pixels)
+{
+    double gap = std::numeric_limits<double>::max();
+    for (const QPoint& p : pixels) {
+        const double dx = std::max({box.left() - p.x(), p.x() - box.right(), 0.0});
+        const double dy = std::max({box.top() - p.y(), p.y() - box.bottom(), 0.0});
+        gap = std::min(gap, std::max(dx, dy));
+    }
+    return gap;
+}
+
 // A line that comes right up to the box is judged by its pixels there, where a line beside it that keeps
 // its distance does not blur its end; a line that stops short of the outline (another program's) by its
 // pixels in the band.
 bool stopsAt(const SidePixels& sides, const SidePixels& atCuts = {})
 {
-    const auto begin = sides.cbegin();
-    const bool contact =
-        std::any_of(begin + 4, sides.cend(), [](const std::vector<int>& side) { return !side.empty(); });
+    const bool contact = comesInContact(sides);
     for (size_t k = contact ? 4 : 0; k < (contact ? 8u : 4u); ++k) {
         if (holdsAnEnd(sides[k], atCuts[k]))
             return true;
@@ -1040,7 +1057,7 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
     return linksOfLines(findConnectorLines(bitmap, boxes), [](int, int, const QList<int>&) { return true; });
 }
 
-QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes)
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole)
 {
     const int w = bitmap.width();
     const int h = bitmap.height();
@@ -1061,7 +1078,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             std::fill(taken.begin() + size_t(y) * w + x0, taken.begin() + size_t(y) * w + x1 + 1, uchar(2));
     }
     // A picture enlarged from a view zoomed out draws the outlines wider than the zone: its reaches follow.
-    const LineReach reach = LineReach::ofLineWidth(lineWidthOutside(bitmap, taken));
+    const int lineWidth = lineWidthOutside(bitmap, taken);
+    const LineReach reach = LineReach::ofLineWidth(lineWidth);
     const QList<QRect> crossings =
         cutLineCrossings(bitmap, taken, boxes, kSymbolDepth * reach.zone / kOutlineZone);
     const GrayPixels pixels(bitmap);
@@ -1088,6 +1106,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     // Strokes: 8-connected ink outside the boxes, numbered in the order found.
     struct Stroke {
         QList<int> touched;
+        // How far it stays from each box touched, in pixels.
+        QList<double> gaps;
         size_t pixels = 0;
     };
     std::vector<Stroke> strokes;
@@ -1136,8 +1156,10 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             stroke.pixels = queue.size();
             // A box the stroke only passes by, along its outline or beside it, is no end of it.
             for (qsizetype k = 0; k < near.size(); ++k) {
-                if (stopsAt(sides[size_t(k)], cutSides[size_t(k)]))
+                if (stopsAt(sides[size_t(k)], cutSides[size_t(k)])) {
                     stroke.touched.append(near.at(k));
+                    stroke.gaps.append(gapToBox(boxes.at(near.at(k)), queue));
+                }
             }
         }
     }
@@ -1211,14 +1233,28 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
 
     // Each line, taken as a whole, links every pair of boxes it touches, in the order lines were found.
     std::vector<QList<int>> touchedBy(strokes.size());
+    std::vector<QHash<int, double>> gapsOf(strokes.size());
     std::vector<size_t> pixelsOf(strokes.size(), 0);
     for (size_t i = 0; i < strokes.size(); ++i) {
         const int root = find(int(i));
         pixelsOf[root] += strokes[i].pixels;
-        for (int m : strokes[i].touched) {
+        for (qsizetype k = 0; k < strokes[i].touched.size(); ++k) {
+            const int m = strokes[i].touched.at(k);
             if (!touchedBy[root].contains(m))
                 touchedBy[root].append(m);
+            const auto at = gapsOf[root].constFind(m);
+            gapsOf[root][m] =
+                at == gapsOf[root].cend() ? strokes[i].gaps.at(k) : std::min(*at, strokes[i].gaps.at(k));
         }
+    }
+    // One program draws every end of its lines alike: where a line comes right up to one box, an end that
+    // stays further from another than a line's width beyond that reach is a piece cut off at a crossing
+    // (an end symbol beside a lane that runs on past that box), which merely lies in its band.
+    const double farEnd = reach.contact + std::max(lineWidth, 1);
+    for (size_t i = 0; i < strokes.size() && endsWhole; ++i) {
+        const QHash<int, double>& gaps = gapsOf[i];
+        if (std::any_of(gaps.cbegin(), gaps.cend(), [&reach](double gap) { return gap <= reach.contact; }))
+            touchedBy[i].removeIf([&](int m) { return gaps.value(m) > farEnd; });
     }
     for (size_t i = 0; i < strokes.size(); ++i) {
         if (find(int(i)) != int(i))

@@ -61,8 +61,10 @@ QList<QRectF> findBoxes(const QImage& bitmap);
 // two lines cross, each goes on straight through the other and they stay two lines.
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes);
 // The lines themselves: for each, the indices of the boxes it touches (two or more, ascending), in
-// the order the lines were found.
-QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes);
+// the order the lines were found. `endsWhole`: the picture is drawn at least as large as the canvas at
+// 100 %, so that its lines' ends come right up to the outlines they end at (drawn smaller, the thin strokes
+// of end symbols fade, and ends stop short).
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole = true);
 // How near a line comes to a box where it ends there, in pixels of the picture analysed. A picture
 // enlarged from a view zoomed out draws its outlines wider than the canvas at 100 %: its reaches grow by
 // its lines' width against the canvas's (never below those). The band around a box, the corners and an

@@ -128,12 +128,16 @@ void readBoxTexts(RecognitionResult& result, const QImage& readable, const QImag
 // neighbourhood passes grow every stroke and close small gaps, so lines drawn a few pixels apart would run
 // together there). Where lines still run together across several boxes, a column that names the other
 // box tells which of their pairs are drawn.
-QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<RecognizedBox>& boxes)
+// `endsWhole`: the picture is analysed pixel for pixel, with letters of their usual size, so that its lines'
+// ends come right up to the outlines; a picture reduced to the working bitmap's side, or drawn small and
+// enlarged, loses or blurs the thin strokes of end symbols, and its ends stop short.
+QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<RecognizedBox>& boxes,
+                                     bool endsWhole)
 {
     QList<QRectF> rects;
     for (const RecognizedBox& box : boxes)
         rects.append(box.box);
-    return linksOfLines(findConnectorLines(thresholded, rects),
+    return linksOfLines(findConnectorLines(thresholded, rects, endsWhole),
                         [&boxes](int a, int b, const QList<int>& line) {
                             return columnNamesBox(boxes, a, b, line) || columnNamesBox(boxes, b, a, line);
                         });
@@ -367,7 +371,9 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     // Names mended from the other boxes: a key's underline hides a character now and then.
     mendNamesFromOtherBoxes(found.boxes);
     // Connectors.
-    found.links = connectorLinks(working, found.boxes);
+    const bool ownSize = factor == 1.0 && thresholded.size() == readable.size();
+    found.links =
+        connectorLinks(working, found.boxes, ownSize && (!(letters > 0) || letters >= kSmallLetters));
     if (factor != 1.0)
         mapBoxes(found.boxes, QTransform::fromScale(double(thresholded.width()) / working.width(),
                                                     double(thresholded.height()) / working.height()));

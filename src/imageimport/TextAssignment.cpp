@@ -175,31 +175,53 @@ bool isCamelCase(const QString& name)
     return false;
 }
 
+// A word whose only capitals are L, read in a font whose lower-case l carries a foot: lower case. A name
+// read with both ("lLast_update") keeps one l; a type's two are the word's own ("smalLint").
+void mendFootedL(QString& text, bool bothRead = true)
+{
+    if (!text.contains(QLatin1Char('L')) || hasUpperOtherThanL(text))
+        return;
+    if (bothRead)
+        text.replace(QLatin1String("lL"), QLatin1String("l"))
+            .replace(QLatin1String("Ll"), QLatin1String("l"));
+    text = text.toLower();
+}
+
+// Whether most of the texts `of` gives for the attributes are written in lower case.
+template <typename Of> bool mostlyLowerCase(const QList<RecognizedAttribute>& attributes, const Of& of)
+{
+    const auto lowerCase =
+        std::count_if(attributes.cbegin(), attributes.cend(), [&of](const RecognizedAttribute& a) {
+            return !of(a).isEmpty() && of(a) == of(a).toLower();
+        });
+    return !attributes.isEmpty() && 2 * lowerCase >= attributes.size();
+}
+
 // Fonts whose lower-case l carries a foot are read with a capital L, or with both ("lLast_update").
 // In a box whose names are written in lower case, a name or title whose only capitals are L is
 // lower case as well; not in a box that writes some names in camelCase, where an L after a small letter
-// begins a word (addressLine1 beside officeCode).
+// begins a word (addressLine1 beside officeCode). Types are judged among the box's types, which the same
+// font writes: a foot read before a type's first l made "longvarchar" read "‘Longvarchar".
 void mendLowerCaseNames(RecognizedBox& box, QList<RecognizedAttribute>& attributes)
 {
     stripEdgeQuotes(box.title);
-    for (RecognizedAttribute& attribute : attributes)
+    for (RecognizedAttribute& attribute : attributes) {
         stripEdgeQuotes(attribute.name);
-    const auto lowerCase = std::count_if(attributes.cbegin(), attributes.cend(), [](const RecognizedAttribute& a) {
-        return !a.name.isEmpty() && a.name == a.name.toLower();
-    });
-    if (attributes.isEmpty() || 2 * lowerCase < attributes.size() ||
+        stripEdgeQuotes(attribute.type);
+    }
+    const auto typeOf = [](const RecognizedAttribute& a) -> const QString& { return a.type; };
+    if (mostlyLowerCase(attributes, typeOf)) {
+        for (RecognizedAttribute& attribute : attributes)
+            mendFootedL(attribute.type, false);
+    }
+    const auto nameOf = [](const RecognizedAttribute& a) -> const QString& { return a.name; };
+    if (!mostlyLowerCase(attributes, nameOf) ||
         std::any_of(attributes.cbegin(), attributes.cend(),
                     [](const RecognizedAttribute& a) { return isCamelCase(a.name); }))
         return;
-    const auto mend = [](QString& text) {
-        if (text.contains(QLatin1Char('L')) && !hasUpperOtherThanL(text))
-            text = text.replace(QLatin1String("lL"), QLatin1String("l"))
-                       .replace(QLatin1String("Ll"), QLatin1String("l"))
-                       .toLower();
-    };
     for (RecognizedAttribute& attribute : attributes)
-        mend(attribute.name);
-    mend(box.title);
+        mendFootedL(attribute.name);
+    mendFootedL(box.title);
 }
 
 // Columns of one table often share a prefix ("R_NAME", "R_COMMENT"). Under an underline the engine

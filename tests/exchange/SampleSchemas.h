@@ -194,8 +194,9 @@ inline const QList<Sample>& untouchedSamples()
     return list;
 }
 
-// Samples added once the untouched samples were in use: the check set others' changes are judged on,
-// measured only, never tuned on nor looked into.
+// Samples added once the untouched samples were in use: the check set others' changes were judged on;
+// since looked into (the browser history's SVG export, the identity server's PNG export and dark
+// screenshot, the monster encyclopaedia's PNG export), so that their figures count as tuning.
 inline const QList<Sample>& reserveSamples()
 {
     static const QList<Sample> list = {

@@ -209,6 +209,15 @@ private slots:
             painter.drawEllipse(QPoint(100, 155), 5, 5);
         }
         QTest::newRow("line through a ring between two lanes") << ring << 3 << Links{{0, 1}};
+        // A ring end symbol on a line that comes right up to one box, left alone where a crossing cut it off
+        // its lane, stops 10 short of the box beside it: a piece, no end there.
+        QImage piece = drawingWithText(QSize(700, 500), {big, middle}, {QLine(240, 80, 400, 80)});
+        {
+            QPainter painter(&piece);
+            painter.setPen(QPen(Qt::black, 2));
+            painter.drawEllipse(QPoint(235, 80), 5, 5);
+        }
+        QTest::newRow("end symbol short of the box beside it") << piece << 2 << Links{};
         // A lane along a box's top, cut short of the corner by a line crossing it into the box, leaves a
         // piece beside the box no longer than an end symbol: it runs on past the cut, and stops at no box.
         QTest::newRow("lane along a box cut near its corner")

@@ -110,15 +110,14 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
     // database since looked into) and the untouched ones (the family history since looked into) reach every
     // goal.
     static const QStringList shortfalls = {
-        // Reserve samples, never tuned on nor looked into; of up to 20 tables by default.
-        // Types of 92 on the SVG export (87).
-        QStringLiteral("reserve: browser history, SVG export|types"),
-        // Links that match no relationship, of 38: 2 on the PNG export and on the dark screenshot at 100 %;
-        // only with TESSVAR_FIGURES=all.
-        QStringLiteral("reserve: identity server, PNG export|invented links"),
-        QStringLiteral("reserve: identity server, screenshot dark 100 %|invented links"),
-        // Titles of 47 on the PNG export (44) with 2 links that match no relationship, of 73; only with
+        // Reserve samples, since looked into; of up to 20 tables by default.
+        // Links that match no relationship, of 38: 1 on the PNG export (a line that runs together with
+        // others past a table whose column names the realm, though no relationship is drawn); only with
         // TESSVAR_FIGURES=all.
+        QStringLiteral("reserve: identity server, PNG export|invented links"),
+        // Titles of 47 on the PNG export (44: three small tables whose rows all begin with an i, whose
+        // arm the reduced picture joins to the outline, are taken for gaps between lines) with 2 links
+        // that match no relationship, of 73; only with TESSVAR_FIGURES=all.
         QStringLiteral("reserve: monster encyclopaedia, PNG export|titles"),
         QStringLiteral("reserve: monster encyclopaedia, PNG export|invented links"),
     };

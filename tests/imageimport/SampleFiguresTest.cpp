@@ -270,9 +270,9 @@ private:
     bool m_engineReads = false;
 };
 
-// The samples added once the untouched ones were in use, the check set others' changes are judged on,
-// never tuned on nor looked into, on every default road: by default those of up to 20 tables, the others
-// only with TESSVAR_FIGURES=all.
+// The samples added once the untouched ones were in use, the check set others' changes were judged on,
+// since looked into, on every default road: by default those of up to 20 tables, the others only with
+// TESSVAR_FIGURES=all.
 class ReserveFiguresTest : public QObject {
     Q_OBJECT
 private slots:

@@ -201,6 +201,27 @@ private slots:
                               word(10, 80, 40, 10, QStringLiteral("phone"))}
             << QStringList{QStringLiteral("officeCode/undefined"), QStringLiteral("addressLine1/undefined"),
                            QStringLiteral("city/undefined"), QStringLiteral("phone/undefined")};
+        // The same foot before a type's first l reads as a quote and a capital.
+        QTest::newRow("quote and L for l in a lower-case type")
+            << QList<OcrWord>{word(10, 20, 40, 10, QStringLiteral("url")),
+                              word(120, 20, 70, 10, QString::fromUtf8("\u2018Longvarchar")),
+                              word(10, 40, 40, 10, QStringLiteral("hidden")),
+                              word(120, 40, 70, 10, QStringLiteral("integer")),
+                              word(10, 60, 40, 10, QStringLiteral("guid")),
+                              word(120, 60, 70, 10, QStringLiteral("smalLint")),
+                              word(10, 80, 40, 10, QStringLiteral("title")),
+                              word(120, 80, 70, 10, QStringLiteral("text"))}
+            << QStringList{QStringLiteral("url/longvarchar"), QStringLiteral("hidden/integer"),
+                           QStringLiteral("guid/smallint"), QStringLiteral("title/text")};
+        QTest::newRow("capital L kept in types written in capitals")
+            << QList<OcrWord>{word(10, 20, 40, 10, QStringLiteral("body")),
+                              word(120, 20, 70, 10, QStringLiteral("LONGTEXT")),
+                              word(10, 40, 40, 10, QStringLiteral("size")),
+                              word(120, 40, 70, 10, QStringLiteral("BIGINT")),
+                              word(10, 60, 40, 10, QStringLiteral("flag")),
+                              word(120, 60, 70, 10, QStringLiteral("BOOL"))}
+            << QStringList{QStringLiteral("body/LONGTEXT"), QStringLiteral("size/BIGINT"),
+                           QStringLiteral("flag/BOOL")};
         QTest::newRow("capital L kept among capitals")
             << QList<OcrWord> {word(10, 20, 80, 10, QStringLiteral("LastName")), word(10, 40, 80, 10, QStringLiteral("Length")),
                                word(10, 60, 40, 10, QStringLiteral("L_TAX"))}
