@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <utility>
+
 using namespace picture_goals;
 using namespace roundtrip;
 
@@ -194,118 +196,88 @@ private:
     bool m_engineReads = false;
 };
 
-// The samples added last, never tuned on nor looked into, on every default road: a class of their own so
-// that the held-out classes stay within their time limit.
-class CheckFiguresTest : public QObject {
+// One set of samples on every default road, a class of its own so that each stays within its time limit.
+class SetFiguresTest : public QObject {
     Q_OBJECT
+public:
+    SetFiguresTest(QList<sample_schemas::Sample> samples, const char* set,
+                   int mostTables = kMostTablesByDefault)
+        : m_samples(std::move(samples)), m_set(set), m_mostTables(mostTables)
+    {
+    }
+
 private slots:
     void initTestCase() { m_engineReads = engineReads(); }
     void figures_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("road");
-        addRows(sample_schemas::checkSamples(), "check");
+        addRows(m_samples, m_set, allRoads(), m_mostTables);
     }
     void figures() { checkFigures(m_engineReads); }
 
 private:
+    QList<sample_schemas::Sample> m_samples;
+    const char* m_set;
+    int m_mostTables;
     bool m_engineReads = false;
 };
 
-// The samples added after the check samples, since tuned on, on every default road: of them by default
-// those of up to 20 tables, so that the class stays within its time limit under the
-// sanitizers on a slow machine.
+// The samples added after the held-out ones, since looked into.
+class CheckFiguresTest : public SetFiguresTest {
+    Q_OBJECT
+public:
+    CheckFiguresTest() : SetFiguresTest(sample_schemas::checkSamples(), "check") {}
+};
+
+// The later sets hold larger samples: by default those of up to 20 tables, so that each class stays within
+// its time limit under the sanitizers on a slow machine; the others only with TESSVAR_FIGURES=all.
 constexpr int kMostFreshTablesByDefault = 20;
 
-class FreshFiguresTest : public QObject {
+// The samples added after the check samples, since tuned on.
+class FreshFiguresTest : public SetFiguresTest {
     Q_OBJECT
-private slots:
-    void initTestCase() { m_engineReads = engineReads(); }
-    void figures_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("road");
-        addRows(sample_schemas::freshSamples(), "fresh", allRoads(), kMostFreshTablesByDefault);
-    }
-    void figures() { checkFigures(m_engineReads); }
-
-private:
-    bool m_engineReads = false;
+public:
+    FreshFiguresTest() : SetFiguresTest(sample_schemas::freshSamples(), "fresh", kMostFreshTablesByDefault) {}
 };
 
-// The samples added once the fresh ones were tuned on, since tuned on in their turn, on every default
-// road: by default those of up to 20 tables, the others only with TESSVAR_FIGURES=all.
-class UnseenFiguresTest : public QObject {
+// The samples added once the fresh ones were tuned on, since tuned on in their turn.
+class UnseenFiguresTest : public SetFiguresTest {
     Q_OBJECT
-private slots:
-    void initTestCase() { m_engineReads = engineReads(); }
-    void figures_data()
+public:
+    UnseenFiguresTest() : SetFiguresTest(sample_schemas::unseenSamples(), "unseen", kMostFreshTablesByDefault)
     {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("road");
-        addRows(sample_schemas::unseenSamples(), "unseen", allRoads(), kMostFreshTablesByDefault);
     }
-    void figures() { checkFigures(m_engineReads); }
-
-private:
-    bool m_engineReads = false;
 };
 
 // The samples added once the unseen ones were tuned on, never tuned on nor looked into but the family
-// history (since looked into), on every default road: by default those of up to 20 tables, the others only
-// with TESSVAR_FIGURES=all.
-class UntouchedFiguresTest : public QObject {
+// history (since looked into).
+class UntouchedFiguresTest : public SetFiguresTest {
     Q_OBJECT
-private slots:
-    void initTestCase() { m_engineReads = engineReads(); }
-    void figures_data()
+public:
+    UntouchedFiguresTest()
+        : SetFiguresTest(sample_schemas::untouchedSamples(), "untouched", kMostFreshTablesByDefault)
     {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("road");
-        addRows(sample_schemas::untouchedSamples(), "untouched", allRoads(), kMostFreshTablesByDefault);
     }
-    void figures() { checkFigures(m_engineReads); }
-
-private:
-    bool m_engineReads = false;
 };
 
 // The samples added once the untouched ones were in use, the check set others' changes were judged on,
-// since looked into, on every default road: by default those of up to 20 tables, the others only with
-// TESSVAR_FIGURES=all.
-class ReserveFiguresTest : public QObject {
+// since looked into.
+class ReserveFiguresTest : public SetFiguresTest {
     Q_OBJECT
-private slots:
-    void initTestCase() { m_engineReads = engineReads(); }
-    void figures_data()
+public:
+    ReserveFiguresTest()
+        : SetFiguresTest(sample_schemas::reserveSamples(), "reserve", kMostFreshTablesByDefault)
     {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("road");
-        addRows(sample_schemas::reserveSamples(), "reserve", allRoads(), kMostFreshTablesByDefault);
     }
-    void figures() { checkFigures(m_engineReads); }
-
-private:
-    bool m_engineReads = false;
 };
 
 // The samples added once the reserve ones were in use, the check set others' changes are judged on from
-// then, never tuned on nor looked into, on every default road: by default those of up to 20 tables, the
-// others only with TESSVAR_FIGURES=all.
-class BlindFiguresTest : public QObject {
+// then, never tuned on nor looked into.
+class BlindFiguresTest : public SetFiguresTest {
     Q_OBJECT
-private slots:
-    void initTestCase() { m_engineReads = engineReads(); }
-    void figures_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("road");
-        addRows(sample_schemas::blindSamples(), "blind", allRoads(), kMostFreshTablesByDefault);
-    }
-    void figures() { checkFigures(m_engineReads); }
-
-private:
-    bool m_engineReads = false;
+public:
+    BlindFiguresTest() : SetFiguresTest(sample_schemas::blindSamples(), "blind", kMostFreshTablesByDefault) {}
 };
 
 TESSVAR_TEST(SampleFiguresTest)
