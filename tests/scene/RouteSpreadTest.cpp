@@ -255,6 +255,39 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
+    // A table without relationships dropped beside the middle of a line between two others, its border a
+    // few units off the line: the line moves off it where the corridor has room, as it would have kept
+    // clear of a table standing there before.
+    void tableDroppedBesideALineMovesItOff_data()
+    {
+        QTest::addColumn<QPointF>("offset");
+        // The line runs down x = 420 from y = 31.5 to 431.5; the table is 140 wide.
+        QTest::newRow("left border 3 right of the line") << QPointF(423 - 1200, 200 - 1200);
+        QTest::newRow("right border 4 left of the line") << QPointF(276 - 1200, 150 - 1200);
+        QTest::newRow("top border 4 below the first segment") << QPointF(220 - 1200, 35.5 - 1200);
+        QTest::newRow("bottom border 5 above the last segment") << QPointF(480 - 1200, 363.5 - 1200);
+    }
+    void tableDroppedBesideALineMovesItOff()
+    {
+        QFETCH(QPointF, offset);
+        const QJsonArray entities{oneKeyTable(QStringLiteral("a"), 0, 0),
+                                  oneKeyTable(QStringLiteral("b"), 700, 400),
+                                  oneKeyTable(QStringLiteral("c"), 1200, 1200)};
+        const QJsonArray edges{QJsonObject{{QStringLiteral("id"), QStringLiteral("e")},
+                                           {QStringLiteral("from"), QStringLiteral("a")},
+                                           {QStringLiteral("to"), QStringLiteral("b")}}};
+        ERScene scene;
+        loadQuietly(scene,
+                    QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}});
+        QCOMPARE(edgesOf(scene).size(), 1);
+        EntityItem* dropped = entityTitled(scene, QStringLiteral("c"));
+        QVERIFY(dropped);
+        entitydrag::dragBy(scene, dropped, offset);
+        QCOMPARE(dropped->pos(), QPointF(1200, 1200) + offset);
+        const routefigures::Figures f = routefigures::measure(scene);
+        QVERIFY2(f.alongTables == 0, qPrintable(f.found.join(QStringLiteral("; "))));
+    }
+
     // Two stubs 3 apart that run towards each other from slots on facing sides cannot move apart: one is
     // cut short instead, its bend moving out of the other's range, a gap beyond the other's bend when that
     // stands there. The slots and the stubs' directions stay.
