@@ -255,6 +255,64 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
+    // A table without relationships dropped beside the middle of a segment of a line between two others,
+    // its border a few units off the line and as long as it along it: the line moves off it where the
+    // corridor has room, as it would have kept clear of a table standing there before. An inner segment
+    // steps aside, an end segment moves with its slot.
+    void tableDroppedBesideALineMovesItOff_data()
+    {
+        QTest::addColumn<int>("segment");
+        // Which way from the segment the table lies (+1: towards larger coordinates), and how far its
+        // border lies from the line.
+        QTest::addColumn<int>("towards");
+        QTest::addColumn<double>("gap");
+        // The line leaves `a` to the right, runs down between the two tables and enters `b` from the left.
+        QTest::newRow("right of the middle segment, 3 off") << 1 << 1 << 3.0;
+        QTest::newRow("left of the middle segment, 4 off") << 1 << -1 << 4.0;
+        QTest::newRow("below the first segment, 4 off") << 0 << 1 << 4.0;
+        QTest::newRow("above the last segment, 5 off") << 2 << -1 << 5.0;
+    }
+    void tableDroppedBesideALineMovesItOff()
+    {
+        QFETCH(int, segment);
+        QFETCH(int, towards);
+        QFETCH(double, gap);
+        const QJsonArray entities{oneKeyTable(QStringLiteral("a"), 0, 0),
+                                  oneKeyTable(QStringLiteral("b"), 700, 400),
+                                  oneKeyTable(QStringLiteral("c"), 1200, 1200)};
+        const QJsonArray edges{QJsonObject{{QStringLiteral("id"), QStringLiteral("e")},
+                                           {QStringLiteral("from"), QStringLiteral("a")},
+                                           {QStringLiteral("to"), QStringLiteral("b")}}};
+        ERScene scene;
+        loadQuietly(scene,
+                    QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}});
+        QCOMPARE(edgesOf(scene).size(), 1);
+        const QList<QPointF> route = edgesOf(scene).first()->route();
+        QCOMPARE(route.size(), 4);
+        EntityItem* dropped = entityTitled(scene, QStringLiteral("c"));
+        QVERIFY(dropped);
+
+        // The table's box centred on the segment's middle, its near border `gap` off the line.
+        const QRectF box = dropped->mapRectToScene(dropped->rect());
+        const QPointF p = route[segment];
+        const QPointF q = route[segment + 1];
+        const bool vertical = p.x() == q.x();
+        QVERIFY(vertical || p.y() == q.y());
+        const double length = vertical ? std::abs(q.y() - p.y()) : std::abs(q.x() - p.x());
+        QVERIFY(length > (vertical ? box.height() : box.width()) + 2 * kLineGap);
+        QPointF centre = (p + q) / 2;
+        const double across = gap + (vertical ? box.width() : box.height()) / 2;
+        centre += vertical ? QPointF(towards * across, 0) : QPointF(0, towards * across);
+        const QPointF offset = centre - box.center();
+        entitydrag::dragBy(scene, dropped, offset);
+        QCOMPARE(dropped->pos(), QPointF(1200, 1200) + offset);
+
+        const routefigures::Figures f = routefigures::measure(scene);
+        QVERIFY2(f.alongTables == 0, qPrintable(f.found.join(QStringLiteral("; "))));
+        QStringList found;
+        QCOMPARE(segmentsOnOtherTables(scene, &found), 0);
+    }
+
     // Two stubs 3 apart that run towards each other from slots on facing sides cannot move apart: one is
     // cut short instead, its bend moving out of the other's range, a gap beyond the other's bend when that
     // stands there. The slots and the stubs' directions stay.

@@ -162,7 +162,33 @@ QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QLis
             edges.append(edge);
         }
     }
+    // A line of other entities that the moved box now lies along (closer than a line's clearance, longer
+    // than two lines still read apart) moves off it with the routes laid anew, where its corridor has room:
+    // it reads as belonging to that box. Only lines near the box are looked at, not all lines.
+    QList<EdgeItem*> along;
+    for (const EntityItem* entity : moved) {
+        const QList<QRectF> movedBox{insetRect(entity->sceneBoundingRect())};
+        const QRectF zone =
+            movedBox.first().adjusted(-kBoxClearance, -kBoxClearance, kBoxClearance, kBoxClearance);
+        for (QGraphicsItem* item : scene->items(zone, Qt::IntersectsItemBoundingRect)) {
+            if (item->type() != EdgeItem::Type)
+                continue;
+            auto* edge = static_cast<EdgeItem*>(item);
+            if (seen.contains(edge) || !edge->fromEntity() || !edge->toEntity() ||
+                edge->fromEntity() == edge->toEntity() || edge->isManualRoute() ||
+                lengthNearRects(edge->route(), movedBox) <= kLongestRunTogether)
+                continue;
+            seen.insert(edge);
+            along.append(edge);
+        }
+    }
     mendSceneRoutes(edges);
+    // An end segment along the box moves with its slot, which may slide along its side; the inner
+    // segments step off with the lanes pass below.
+    if (!along.isEmpty()) {
+        mendSceneRoutes(along, true);
+        edges += along;
+    }
     // The routes laid anew leave the lanes of the other pairs' routes.
     if (SceneRoutingSession::of(scene).searchActive() && !edges.isEmpty()) {
         QList<EdgeItem*> all;

@@ -54,7 +54,10 @@ bool keepLanesApart(const QList<EdgeItem*>& movable, const QList<EdgeItem*>& lai
 // After entities were dragged, where `rerouted` are the edges already routed anew: an edge of other
 // entities whose route now runs under a moved entity is routed anew too (a route drawn by hand stays), and
 // every one of these that still touches an entity it does not join takes a clean route where one exists.
-// Gives `rerouted` with the edges routed here after it.
+// An edge of other entities whose route now runs along a moved entity (within a line's clearance, for
+// longer than two lines still read apart) moves off it where there is room: an end segment as its slot
+// slides along its side, the inner segments with the lanes pass. Gives `rerouted` with the edges routed or
+// moved here after it.
 QList<EdgeItem*> mendRoutesAfterMove(const QList<EntityItem*>& moved, const QList<EdgeItem*>& rerouted);
 
 // After the lines were laid and moved apart and some entities' slots moved again: each loop of `edges` that
