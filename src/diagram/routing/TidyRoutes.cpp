@@ -40,9 +40,11 @@ constexpr long long kSearchSetUp = 1000;
 // A line that still runs along a box searches a route clear of it with at most this many states: its
 // route is known and clean, and the new one is a short step beside it.
 constexpr long long kMostClearingStates = 4000;
-// The searches that clear lines off boxes may do this much work per line of the pass, in states: few lines
-// still run along a box, and on a large, crowded diagram the searches add at most a few percent.
-constexpr long long kClearingStatesPerLine = 200;
+// The searches that clear lines off boxes may do this much work, in states: enough for every line that
+// needs one on a diagram of a hundred lines, and per line no more than adds a percent or two to the layout
+// of a large, crowded diagram.
+constexpr long long kLeastClearingStates = 40000;
+constexpr long long kClearingStatesPerLine = 100;
 // A route clear of a box may take this many bends more than the one along it: round the box's corner and
 // back.
 constexpr int kMostExtraBends = 4;
@@ -961,14 +963,16 @@ void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& 
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
     LanesWhenNeeded laid(edges, session);
-    const long long budget = kClearingStatesPerLine * edges.size();
+    const long long budget = kLeastClearingStates + kClearingStatesPerLine * edges.size();
     long long states = 0;
     for (EdgeRoute& e : edges) {
         if (states >= budget)
             break;
-        if (!tidy.tidied(e) || !tidy.isSlottedLine(e) || tidy.touchesBoxes(e))
+        if (!tidy.tidied(e) || !tidy.isSlottedLine(e) || e.points.size() < 2)
             continue;
-        if (lengthNearRects(e.points, tidy.othersNear(e)) <= kLongestRunTogether)
+        // Only the boxes within a line gap of the route count: most lines run along none.
+        const QList<QRectF> beside = tidy.others(e.fromBox, e.toBox, routeBounds(e.points, kLineGap));
+        if (lengthNearRects(e.points, beside) <= kLongestRunTogether || tidy.touchesBoxes(e))
             continue;
         OrthogonalRouteSearch::TakenLanes& lanes = laid();
         lanes.set(&e, {});
