@@ -44,7 +44,7 @@ constexpr long long kMostClearingStates = 4000;
 // needs one on a diagram of a hundred lines, and per line no more than adds a percent or two to the layout
 // of a large, crowded diagram.
 constexpr long long kLeastClearingStates = 40000;
-constexpr long long kClearingStatesPerLine = 100;
+constexpr long long kClearingStatesPerLine = 75;
 // A route clear of a box may take this many bends more than the one along it: round the box's corner and
 // back.
 constexpr int kMostExtraBends = 4;
