@@ -324,10 +324,11 @@ private slots:
         // though the corridor beside it has room (a long segment whose lanes beside the table are taken
         // further along it, a bundle spaced closer than a line gap); in every other sample no line does. The
         // world geography is clear since a segment hemmed in by the lines beside it moves off the table with
-        // them.
-        const QStringList alongWithRoom{
-            QStringLiteral("manufacturing-company.mmd"), QStringLiteral("decision-support-large.mmd"),
-            QStringLiteral("map-database.mmd"), QStringLiteral("issue-tracker.mmd")};
+        // them, the issue tracker since a line still along a table after Auto layout searches a route clear
+        // of it.
+        const QStringList alongWithRoom{QStringLiteral("manufacturing-company.mmd"),
+                                        QStringLiteral("decision-support-large.mmd"),
+                                        QStringLiteral("map-database.mmd")};
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;
         for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples() +

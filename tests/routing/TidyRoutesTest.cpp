@@ -430,6 +430,91 @@ private slots:
         QCOMPARE(d.lines[1].points, (Route{QPointF(364, 300), QPointF(364, 216), QPointF(600, 216)}));
     }
 
+    // Two tables side by side, both slots on their bottom sides, and a wide table between them a little
+    // lower, too close to them for a line to pass above it: the line runs under it, 6 units off its
+    // bottom side for its whole width. Where the corridor below has
+    // room, the line takes a route clear of the table, a line gap off a kept line that lies in the lane
+    // it would take first; where a wide table closes the corridor below, only a long detour would clear
+    // it, and the line stays; without the search nothing moves.
+    void lineAlongATableSearchesClearOfIt_data()
+    {
+        QTest::addColumn<bool>("keptBelow");
+        QTest::addColumn<bool>("closedBelow");
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<bool>("clears");
+        QTest::newRow("open corridor") << false << false << true << true;
+        QTest::newRow("a kept line in the lane below") << true << false << true << true;
+        QTest::newRow("no room below") << false << true << true << false;
+        QTest::newRow("search off") << false << false << false << false;
+    }
+    void lineAlongATableSearchesClearOfIt()
+    {
+        QFETCH(bool, keptBelow);
+        QFETCH(bool, closedBelow);
+        QFETCH(bool, search);
+        QFETCH(bool, clears);
+        QList<QRectF> rects{QRectF(0, 0, 100, 100), QRectF(600, 0, 100, 100), QRectF(110, 108, 480, 72),
+                            QRectF(-300, 600, 100, 60), QRectF(900, 600, 100, 60)};
+        if (closedBelow)
+            rects << QRectF(-100, 192, 900, 300);
+        Diagram d(rects);
+        EdgeRoute line;
+        line.fromBox = 0;
+        line.toBox = 1;
+        line.fromSlot = d.board.addSlot({0, S::Bottom, QPointF(50, 100), 0});
+        line.toSlot = d.board.addSlot({1, S::Bottom, QPointF(50, 100), 0});
+        line.fromPort = d.board.anchor(line.fromSlot);
+        line.toPort = d.board.anchor(line.toSlot);
+        line.fromSide = S::Bottom;
+        line.toSide = S::Bottom;
+        line.points = {line.fromPort, QPointF(50, 186), QPointF(650, 186), line.toPort};
+        line.tag = 0;
+        d.lines = {line};
+        EdgeRoute kept;
+        kept.role = EdgeRoute::Role::Keep;
+        kept.fromBox = 3;
+        kept.toBox = 4;
+        kept.tag = 1;
+        // Where the lane 16 off the middle table runs.
+        kept.points = {QPointF(-200, 630), QPointF(-100, 630), QPointF(-100, 199),
+                       QPointF(800, 199),  QPointF(800, 630),  QPointF(900, 630)};
+        if (keptBelow)
+            d.lines.append(kept);
+        const QList<QRectF> others = othersOf(d.boxes.rects, 0, 1);
+        QVERIFY(lengthNearRects(line.points, others) > kLongestRunTogether);
+
+        RoutingSession session;
+        session.setSearchEnabled(search);
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Clear;
+        passes.board = &d.board;
+        routeEdges(d.lines, d.boxes, session, passes);
+
+        const EdgeRoute& cleared = d.lines[0];
+        QCOMPARE(d.board.anchor(cleared.fromSlot), line.fromPort);
+        QCOMPARE(d.board.anchor(cleared.toSlot), line.toPort);
+        if (keptBelow)
+            QCOMPARE(d.lines[1].points, kept.points);
+        if (!clears) {
+            QCOMPARE(cleared.points, line.points);
+            return;
+        }
+        // Ends on its slots at right angles, touches no table, runs along none and keeps off the kept line.
+        QVERIFY(isAxisParallelRoute(cleared.points));
+        QVERIFY(QLineF(cleared.points.first(), line.fromPort).length() < 0.5);
+        QVERIFY(QLineF(cleared.points.last(), line.toPort).length() < 0.5);
+        QCOMPARE(
+            routeHitCount(cleared.points, others, {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
+            0);
+        QVERIFY(lengthNearRects(cleared.points, others) <= kLongestRunTogether);
+        QVERIFY(routeLength(cleared.points) < 1.25 * routeLength(line.points));
+        OrthogonalRouteSearch::TakenLanes lanes;
+        lanes.set(&kept, kept.points);
+        const double beside = lanes.runOnLanes(cleared.points, {}, kLeastLineGap, true);
+        // The lane below the table is the one the line takes where it is free.
+        QCOMPARE(beside <= kLongestRunTogether, keptBelow);
+    }
+
     // The slide's search weighs every place of a slot at once: where the slot's own place sends the line
     // on top of a taken lane, a place beside it wins; where nothing is taken, the slot's own place.
     void slideSearchWeighsEveryPlace_data()

@@ -466,6 +466,13 @@ public:
     // those that run along it, so that crossing the lane costs nothing more.
     void markLane(const QRectF& r, bool horizontal) { mark(r, m_onLane, horizontal, !horizontal); }
 
+    // The steps along a box or on a taken lane, marked so far, blocked.
+    void blockMarked()
+    {
+        for (std::size_t k = 0; k < m_blocked.size(); ++k)
+            m_blocked[k] |= m_near[k] | m_onLane[k];
+    }
+
     // Every grid edge that meets the closed rectangle, in `steps`.
     void mark(const QRectF& r, std::vector<BlockedSteps>& steps, bool horizontal = true, bool vertical = true)
     {
@@ -1031,15 +1038,21 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
         grid.markNear(nearZones.back());
     }
     // The lanes of routes between other pairs: a step closer to one than kLaneClearance runs on it.
+    // A route that keeps clear of the lanes keeps clear of them when its jogs are straightened too.
+    QList<QRectF> laneZones;
     if (ends.lanes) {
         constexpr double across = kLaneClearance - 0.5;
-        for (const QRectF& taken : ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd})) {
+        for (const QRectF& taken : ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd}, ends.keepsClear)) {
             const bool horizontal = taken.height() == 0.0;
-            grid.markLane(horizontal ? taken.adjusted(0.5, -across, -0.5, across)
-                                     : taken.adjusted(-across, 0.5, across, -0.5),
-                          horizontal);
+            const QRectF zone = horizontal ? taken.adjusted(0.5, -across, -0.5, across)
+                                           : taken.adjusted(-across, 0.5, across, -0.5);
+            grid.markLane(zone, horizontal);
+            if (ends.keepsClear)
+                laneZones << zone;
         }
     }
+    if (ends.keepsClear)
+        grid.blockMarked();
     for (const QList<QRectF>* list : {&share.blocks, &std::as_const(ownBlocks)}) {
         for (const QRectF& b : *list)
             grid.block(b);
@@ -1108,7 +1121,8 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     for (const QPointF& p : found.nodes)
         route << p;
     route << to.port;
-    route = straighten(simplifyRoute(route), nearZones, ownBlocks);
+    route =
+        straighten(simplifyRoute(route), nearZones, laneZones.isEmpty() ? ownBlocks : ownBlocks + laneZones);
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};

@@ -58,6 +58,9 @@ public:
         QList<Shift> toShifts{};
         // The states the search may expand, over all its regions: at most kSearchExpansionBudget.
         long long mostStates = kSearchExpansionBudget;
+        // Where set, a step along another box (within kBoxClearance) or on another pair's lane is no step
+        // at all, not merely a dearer one: the route keeps clear of both, or there is none.
+        bool keepsClear = false;
     };
 
     // Cost of a bend, in units of length.
@@ -157,8 +160,9 @@ public:
 
         // The taken segments of routes between other pairs than `pair` whose lane lies in `region` (a
         // rectangle per segment, of no width across its lane), for the search's lane term: at most a
-        // bounded number, so a region crowded with lines costs no more than that.
-        QList<QRectF> lanesIn(const QRectF& region, const Pair& pair) const;
+        // bounded number, so a region crowded with lines costs no more than that; with `many`, four times
+        // as many (a search that keeps clear of every lane it is given).
+        QList<QRectF> lanesIn(const QRectF& region, const Pair& pair, bool many = false) const;
 
         // The route, clean and right-angled, with each inner segment that runs along taken lanes moved to
         // the nearest lane beside them where it runs along less, the three segments the move changes stay

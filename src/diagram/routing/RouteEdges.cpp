@@ -618,6 +618,10 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
         if (passes.board)
             slideEdgeSlots(edges, boxes, *passes.board, session, passes.pinnedSlots);
         return;
+    case RoutePasses::Plan::Clear:
+        if (passes.board)
+            clearBoxRuns(edges, boxes, *passes.board, session);
+        return;
     }
 }
 

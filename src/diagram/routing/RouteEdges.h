@@ -54,15 +54,17 @@ struct EdgeRoute {
 // of a diagram whose boxes were laid out anew, choosing their sides and slots first (tidyEdgeRoutes); Mend
 // gives the lines that still run through a box a clean route, on other sides where need be (mendEdgeRoutes);
 // Slide lets the lines to route that run on top of another line or along a box slide their slots off them
-// (slideEdgeSlots: after a load, for the slots the file does not place).
+// (slideEdgeSlots: after a load, for the slots the file does not place); Clear lets the lines to route that
+// still run along a box search a route clear of it from their slots (clearBoxRuns: last after a layout).
 struct RoutePasses {
-    enum class Plan { Lay, Follow, Tidy, Mend, Slide };
+    enum class Plan { Lay, Follow, Tidy, Mend, Slide, Clear };
     Plan plan = Plan::Lay;
     // Tidy: the boxes whose slots spread, in order, and what runs after every few routes (the caller's
     // events); may be empty.
     QList<int> spreadOrder;
     std::function<void()> serve;
-    // Tidy, Mend, Slide: the boxes' slots (one box of it for each of RouteBoxes), which the passes move.
+    // Tidy, Mend, Slide, Clear: the boxes' slots (one box of it for each of RouteBoxes), which the passes
+    // move.
     RouteSlots* board = nullptr;
     // Slide: the slots of `board` that stay where they are (placed by a file).
     QSet<int> pinnedSlots;

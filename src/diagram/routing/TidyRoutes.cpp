@@ -37,6 +37,19 @@ constexpr double kSlideCost = 1.0;
 constexpr long long kMostSlideStates = 3000;
 // A search costs about this many states' work before it expands any: the grid of its region is built.
 constexpr long long kSearchSetUp = 1000;
+// A line that still runs along a box searches a route clear of it with at most this many states: its
+// route is known and clean, and the new one is a short step beside it.
+constexpr long long kMostClearingStates = 4000;
+// The searches that clear lines off boxes may do this much work, in states: enough for every line that
+// needs one on a diagram of a hundred lines, and per line no more than adds a percent or two to the layout
+// of a large, crowded diagram.
+constexpr long long kLeastClearingStates = 40000;
+constexpr long long kClearingStatesPerLine = 75;
+// A route clear of a box may take this many bends more than the one along it: round the box's corner and
+// back.
+constexpr int kMostExtraBends = 4;
+// A route clear of a box may be this much longer than the one along it, and two detours more.
+constexpr double kLongestClearingDetour = 1.25;
 // The work the slides of one pass may do, in states (kSearchSetUp for each search, then the states it
 // expands), per line of the pass: a diagram of a few dozen lines slides every line that needs it, while on
 // a large, crowded diagram the slides add at most a few percent to Auto layout.
@@ -619,6 +632,80 @@ public:
         return false;
     }
 
+    // How many boxes the route runs along for longer than reads apart, and how far along them in all.
+    struct BoxRuns {
+        int boxes = 0;
+        double length = 0.0;
+    };
+    static BoxRuns boxRunsOf(const Route& r, const QList<QRectF>& obstacles)
+    {
+        BoxRuns runs;
+        for (const QRectF& box : obstacles) {
+            const double along = lengthNearRects(r, {box});
+            if (along > kLongestFaultlessRun) {
+                ++runs.boxes;
+                runs.length += along;
+            }
+        }
+        return runs;
+    }
+
+    // A line that still runs along a box it does not join, for longer than reads apart, searches a route
+    // of its own from its slots as they are, keeping off every other line's lanes: the passes before
+    // only moved its segments a lane or two, and a long segment whose lanes beside the box are taken
+    // further along finds no such lane. The new route is taken where it runs along fewer boxes, touches
+    // none, lies on top of no more lines (by kind), runs no closer beside other lines, and is not much
+    // longer. `states` grows by the states the search expanded. Gives whether it moved.
+    bool searchOffBoxes(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states)
+    {
+        EdgeRoute& e = m_edges[line];
+        if (!isSlottedLine(e) || e.points.size() < 2)
+            return false;
+        const Route before = e.points;
+        if (boxRunsOf(before, othersNear(e)).boxes == 0)
+            return false;
+        OrthogonalRouteSearch::Ends search{m_boxes.rects[e.fromBox],
+                                           m_boxes.rects[e.toBox],
+                                           e.fromPort,
+                                           e.toPort,
+                                           e.fromSide,
+                                           e.toSide,
+                                           &lanes,
+                                           keyOf(e.fromBox),
+                                           keyOf(e.toBox)};
+        search.mostStates = kMostClearingStates;
+        search.keepsClear = true;
+        const Route found = simplifyRoute(
+            OrthogonalRouteSearch::find(search, m_snapshot.indexedObstacles(keyOf(e.fromBox), keyOf(e.toBox)),
+                                        m_session.searchScratch()));
+        states += kSearchSetUp + m_session.searchScratch().lastExpansions();
+        if (found.size() < 2 || !near(found.first(), e.fromPort) || !near(found.last(), e.toPort) ||
+            !isAxisParallelRoute(found) || bendCount(found) > bendCount(before) + kMostExtraBends ||
+            routeLength(found) > kLongestClearingDetour * routeLength(before) + 2 * kDetourOffset)
+            return false;
+        const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
+        if (routeHitCount(found, others(e.fromBox, e.toBox, routeBounds(found, 2.0)), ends, 0) > 0)
+            return false;
+        const QRectF area = routeBounds(before, 2 * kDetourOffset) | routeBounds(found, 2 * kDetourOffset);
+        const QList<QRectF> obstacles = others(e.fromBox, e.toBox, area);
+        const BoxRuns runsNow = boxRunsOf(found, obstacles);
+        const BoxRuns runsWas = boxRunsOf(before, obstacles);
+        if (runsNow.boxes >= runsWas.boxes || runsNow.length >= runsWas.length)
+            return false;
+        if (onOtherLines(found, lanes) > std::max(kLongestRunTogether, onOtherLines(before, lanes)) ||
+            lanes.runOnLanes(found, {}, kLeastLineGap, true) >
+                std::max(kLongestRunTogether, lanes.runOnLanes(before, {}, kLeastLineGap, true)))
+            return false;
+        const QList<int> beside =
+            linesNear(line, routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) | area);
+        const Faults faultsWas = faultsOf(line, before, beside, {});
+        const Faults faults = faultsOf(line, found, beside, {});
+        if (faults.otherPairs > faultsWas.otherPairs || faults.samePair > faultsWas.samePair)
+            return false;
+        e.points = found;
+        return true;
+    }
+
     // The boxes of some lines, each once, in the order first met, their slots spread.
     class Ends {
     public:
@@ -860,6 +947,36 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         OrthogonalRouteSearch::TakenLanes& lanes = laid();
         lanes.set(&e, {});
         tidy.slideOffOtherLines(int(&e - edges.data()), lanes, states);
+        lanes.set(&e, e.points);
+    }
+}
+
+void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
+                  RoutingSession& session)
+{
+    if (!session.searchActive())
+        return;
+    // The lanes are owned by the lines' places in the list.
+    edges.detach();
+    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const RoutingSession::SnapshotInUse inUse(session, snapshot);
+    Tidy tidy(edges, boxes, board, snapshot, session);
+    tidy.syncAllPorts();
+    LanesWhenNeeded laid(edges, session);
+    const long long budget = kLeastClearingStates + kClearingStatesPerLine * edges.size();
+    long long states = 0;
+    for (EdgeRoute& e : edges) {
+        if (states >= budget)
+            break;
+        if (!tidy.tidied(e) || !tidy.isSlottedLine(e) || e.points.size() < 2)
+            continue;
+        // Only the boxes within a line gap of the route count: most lines run along none.
+        const QList<QRectF> beside = tidy.others(e.fromBox, e.toBox, routeBounds(e.points, kLineGap));
+        if (lengthNearRects(e.points, beside) <= kLongestRunTogether || tidy.touchesBoxes(e))
+            continue;
+        OrthogonalRouteSearch::TakenLanes& lanes = laid();
+        lanes.set(&e, {});
+        tidy.searchOffBoxes(int(&e - edges.data()), lanes, states);
         lanes.set(&e, e.points);
     }
 }

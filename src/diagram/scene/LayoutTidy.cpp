@@ -159,6 +159,42 @@ private:
     QList<SlotItem*> m_slotItems;
 };
 
+// The edges of `edges` between two entities with their slots, handed to the routing room for `passes` as
+// plain lines; those whose route changed take it back. Gives their positions in `edges`.
+QList<int> changedByPasses(const QList<EdgeItem*>& edges, RoutePasses passes)
+{
+    QGraphicsScene* const scene = sceneOf(edges);
+    if (!scene)
+        return {};
+    const QList<EntityItem*> boxes = boxesTopmostFirst(scene);
+    QList<EdgeItem*> routed;
+    QList<int> position;
+    for (int i = 0; i < edges.size(); ++i) {
+        EdgeItem* edge = edges[i];
+        if (hasBothEnds(edge) && edge->scene() == scene && edge->fromSlot() && edge->toSlot()) {
+            routed.append(edge);
+            position.append(i);
+        }
+    }
+    SceneSlots lines(boxes, routed);
+    QList<QList<QPointF>> before;
+    for (int k = 0; k < routed.size(); ++k)
+        before.append(lines.lines[k].points);
+    passes.board = &lines.board;
+    routeEdges(lines.lines, lines.boxes, SceneRoutingSession::of(scene), passes);
+    // Only the edges whose route changed take it back: the others keep theirs as they are.
+    QList<int> changed;
+    for (int k = 0; k < routed.size(); ++k) {
+        if (lines.lines[k].points != before[k])
+            changed.append(position[k]);
+        else
+            lines.lines[k].role = EdgeRoute::Role::Keep;
+    }
+    if (!changed.isEmpty())
+        lines.apply();
+    return changed;
+}
+
 } // namespace
 
 void serveLayoutEvents()
@@ -228,43 +264,18 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
         movable[i] = true;
     if (!mended.isEmpty())
         spreadBundledSegments(edges, movable, {}, false);
+    // Last, the lines that still run along a table search a route clear of it, where one reads better.
+    RoutePasses clear;
+    clear.plan = RoutePasses::Plan::Clear;
+    changedByPasses(edges, clear);
 }
 
 QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
 {
-    QGraphicsScene* const scene = sceneOf(edges);
-    if (!scene)
-        return {};
-    const QList<EntityItem*> boxes = boxesTopmostFirst(scene);
-    QList<EdgeItem*> routed;
-    QList<int> position;
-    for (int i = 0; i < edges.size(); ++i) {
-        EdgeItem* edge = edges[i];
-        if (hasBothEnds(edge) && edge->scene() == scene && edge->fromSlot() && edge->toSlot()) {
-            routed.append(edge);
-            position.append(i);
-        }
-    }
-    SceneSlots lines(boxes, routed);
-    QList<QList<QPointF>> before;
-    for (int k = 0; k < routed.size(); ++k)
-        before.append(lines.lines[k].points);
     RoutePasses passes;
     passes.plan = RoutePasses::Plan::Mend;
-    passes.board = &lines.board;
     passes.slideSlots = slideSlots;
-    routeEdges(lines.lines, lines.boxes, SceneRoutingSession::of(scene), passes);
-    // Only the edges whose route changed take it back: the others keep theirs as they are.
-    QList<int> mended;
-    for (int k = 0; k < routed.size(); ++k) {
-        if (lines.lines[k].points != before[k])
-            mended.append(position[k]);
-        else
-            lines.lines[k].role = EdgeRoute::Role::Keep;
-    }
-    if (!mended.isEmpty())
-        lines.apply();
-    return mended;
+    return changedByPasses(edges, passes);
 }
 
 void slideLoadedSlots(const QList<EdgeItem*>& edges, const QSet<const SlotItem*>& kept)

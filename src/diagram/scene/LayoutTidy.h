@@ -23,8 +23,8 @@ void serveLayoutEvents();
 // side pairs, recomputes every route (the routing room's tidy-up, tidyEdgeRoutes) and spreads lines that
 // still run close side by side. Sorts `edges` in place.
 // When the route search is active, the routes that still run through an entity then take a clean route
-// for their sides where one exists, moved off close parallel segments of other routes; nothing else
-// changes.
+// for their sides where one exists, moved off close parallel segments of other routes; last, the routes
+// that still run along a table they do not join search a route clear of it (RoutePasses::Clear).
 void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& entities);
 
 // The steps of tidyEdgesAfterLayout before any mending, with the router as it is called: the edges and
