@@ -212,12 +212,11 @@ bool yieldsLane(const EdgeRoute& e, int count)
            e.toBox < count && e.fromBox != e.toBox && e.points.size() >= 4;
 }
 
-// The spreading, then the lines still on top of another pair's line move onto a free lane beside it; last,
-// the segments the spreading left along boxes move clear of them where there is room.
-void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
-                 RoutingSession& session, bool endParts = true)
+// The lines still on top of another pair's line move onto a free lane beside it (nudgeOntoFreeLanes, on
+// `terms`), each as an edge shows it afterwards. Gives whether any line moved.
+bool nudgeAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                RoutingSession& session, bool endParts, LaneTerms terms)
 {
-    spreadApart(edges, boxes, snapshot, session);
     const int count = int(boxes.rects.size());
     QList<SpreadRoute> spread;
     spread.reserve(edges.size());
@@ -235,7 +234,7 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
         return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
     };
-    const bool nudged = nudgeOntoFreeLanes(spread, obstacles, endParts);
+    const bool nudged = nudgeOntoFreeLanes(spread, obstacles, endParts, terms);
     for (int i = 0; i < edges.size() && nudged; ++i) {
         if (!(spread[i].movable || spread[i].yields) || spread[i].points == edges[i].points)
             continue;
@@ -244,6 +243,16 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
                               ? simplifyRoute(spread[i].points)
                               : shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
     }
+    return nudged;
+}
+
+// The spreading, then the lines still on top of another pair's line move onto a free lane beside it; last,
+// the segments the spreading left along boxes move clear of them where there is room.
+void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                 RoutingSession& session, bool endParts = true)
+{
+    spreadApart(edges, boxes, snapshot, session);
+    nudgeAmong(edges, boxes, snapshot, session, endParts, LaneTerms::Free);
     apartAmong(edges, boxes, snapshot, session, false);
 }
 
@@ -444,75 +453,9 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
     return moved;
 }
 
-// The farthest a segment still on top of another pair's line moves to a free lane: six lanes, the reach
-// the lanes pass gathers obstacles in.
-constexpr int kMostFreeLaneSteps = 6;
-
-// The route with each inner segment that still runs on top of lines between other pairs (closer than
-// kOnTopDistance, longer than kLongestRunTogether) moved to the nearest lane within six line gaps where it
-// and the two segments beside it lie on top of no other pair's line for longer than two lines still read
-// apart, and run less along them (closer than kLeastLineGap): a corridor whose near lanes are all taken
-// may hold a freer one further across. Kept where the three segments touch no obstacle (an inner one neither
-// of `endRects`), run along the obstacles no more than before and keep their directions (a stub its length,
-// up to a least one).
-QList<QPointF> ontoFreeLane(QList<QPointF> route, const OrthogonalRouteSearch::TakenLanes& lanes,
-                            const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
-                            const OrthogonalRouteSearch::TakenLanes::Pair& pair)
-{
-    if (!isAxisParallelRoute(route))
-        return route;
-    const int n = int(route.size());
-    for (int k = 1; k + 2 < n; ++k) {
-        const QPointF a = route[k];
-        const QPointF b = route[k + 1];
-        const bool horizontal = a.y() == b.y() && a.x() != b.x();
-        if (!horizontal && !(a.x() == b.x() && a.y() != b.y()))
-            continue;
-        const QList<QPointF> segment{a, b};
-        if (lanes.runOnLanes(segment, pair, kOnTopDistance, true) <= kLongestRunTogether)
-            continue;
-        auto axisOf = [horizontal](QPointF p) { return horizontal ? p.y() : p.x(); };
-        const double axis = axisOf(a);
-        auto keeps = [axis](double moved, double end, bool stub) {
-            const double least = stub ? std::min(kShortestStub, std::abs(axis - end)) : 1.0;
-            return (moved - end) * (axis - end) > 0 && std::abs(moved - end) >= least;
-        };
-        const double before = axisOf(route[k - 1]);
-        const double after = axisOf(route[k + 2]);
-        const double nearWas = lengthNearRects(route.mid(k - 1, 4), obstacles);
-        const double besideWas = lanes.runOnLanes(route.mid(k - 1, 4), pair, kLeastLineGap, true);
-        bool moved = false;
-        for (int step = 1; step <= kMostFreeLaneSteps && !moved; ++step) {
-            for (const double to : {axis + step * kLineGap, axis - step * kLineGap}) {
-                if (!keeps(to, before, k == 1) || !keeps(to, after, k + 2 == n - 1))
-                    continue;
-                QList<QPointF> c = route;
-                for (const int m : {k, k + 1}) {
-                    if (horizontal)
-                        c[m].setY(to);
-                    else
-                        c[m].setX(to);
-                }
-                const QList<QPointF> span = c.mid(k - 1, 4);
-                if (!isAxisParallelRoute(span) ||
-                    lanes.runOnLanes(span, pair, kOnTopDistance, true) > kLongestRunTogether ||
-                    lanes.runOnLanes(span, pair, kLeastLineGap, true) >= besideWas ||
-                    countSegmentRectHits(c, k - 1, k + 1, obstacles, 0) != 0 ||
-                    countSegmentRectHits(c, std::max(k - 1, 1), std::min(k + 1, n - 3), endRects, 0) != 0 ||
-                    lengthNearRects(span, obstacles) > nearWas)
-                    continue;
-                route = c;
-                moved = true;
-                break;
-            }
-        }
-    }
-    return route;
-}
-
 // The lines that still run on top of another pair's line where their corridor crosses another turn
-// into the crossing one before they meet it, or after they have passed it (cornersOffClearOf). Gives
-// whether any line moved.
+// into the crossing one before they meet it, or after they have passed it (cornersOffClearOf); those
+// still on top then take the lanes pass again with its stepped lanes too. Gives whether any line moved.
 bool cornersOffAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                      RoutingSession& session)
 {
@@ -526,14 +469,12 @@ bool cornersOffAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obs
             lanes.runOnLanes(e.points, pairOf(e), kOnTopDistance) <= kLongestRunTogether)
             continue;
         const QList<QPointF>& route = e.points;
-        // A moved corner stays within the route's range and a line gap beyond it, a moved segment within
-        // six lanes of it.
-        const QRectF area = routeBounds(route, (kMostFreeLaneSteps + 1) * kLineGap);
+        // A moved corner stays within the route's range and a line gap beyond it; the boxes a few lanes
+        // further off count too, as in the other lanes passes.
+        const QRectF area = routeBounds(route, 7 * kLineGap);
         const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
         const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
-        QList<QPointF> off = lanes.cornersOffClearOf(route, obstacles, endRects, pairOf(e));
-        if (off == route)
-            off = ontoFreeLane(route, lanes, obstacles, endRects, pairOf(e));
+        const QList<QPointF> off = lanes.cornersOffClearOf(route, obstacles, endRects, pairOf(e));
         if (off == route)
             continue;
         // A loop goes round its own box: no route of its slots replaces it.
@@ -541,7 +482,7 @@ bool cornersOffAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obs
         lanes.set(&e, e.points, pairOf(e));
         moved = true;
     }
-    return moved;
+    return nudgeAmong(edges, boxes, snapshot, session, true, LaneTerms::Stepped) || moved;
 }
 
 } // namespace
