@@ -463,8 +463,12 @@ public:
     void markNear(const QRectF& r) { mark(r, m_near); }
 
     // Marks the grid edges along a lane (the rectangle around it) that another pair's route takes: only
-    // those that run along it, so that crossing the lane costs nothing more.
-    void markLane(const QRectF& r, bool horizontal) { mark(r, m_onLane, horizontal, !horizontal); }
+    // those that run along it, so that crossing the lane costs nothing more. With `blocks`, those edges
+    // are blocked instead.
+    void markLane(const QRectF& r, bool horizontal, bool blocks = false)
+    {
+        mark(r, blocks ? m_blocked : m_onLane, horizontal, !horizontal);
+    }
 
     // Every grid edge that meets the closed rectangle, in `steps`.
     void mark(const QRectF& r, std::vector<BlockedSteps>& steps, bool horizontal = true, bool vertical = true)
@@ -997,6 +1001,17 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     constexpr double lane = OrthogonalRouteSearch::kLane;
     std::vector<double> xs{region.left(), region.right()};
     std::vector<double> ys{region.top(), region.bottom()};
+    const QList<QRectF> taken =
+        ends.lanes ? ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd}, ends.offLines) : QList<QRectF>();
+    // Kept off the other lines, the route needs the lanes beside theirs.
+    if (ends.offLines) {
+        for (const QRectF& t : taken) {
+            std::vector<double>& values = t.height() == 0.0 ? ys : xs;
+            const double axis = t.height() == 0.0 ? t.top() : t.left();
+            values.push_back(axis - kLineGap);
+            values.push_back(axis + kLineGap);
+        }
+    }
     for (const std::vector<EndPlace>* places : {&froms, &tos}) {
         for (const EndPlace& place : *places) {
             xs.push_back(place.stub.x());
@@ -1028,17 +1043,18 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     nearZones.reserve(share.blocks.size());
     for (const QRectF& b : share.blocks) {
         nearZones << b.adjusted(-reach, -reach, reach, reach);
-        grid.markNear(nearZones.back());
+        if (ends.offLines)
+            grid.block(nearZones.back());
+        else
+            grid.markNear(nearZones.back());
     }
     // The lanes of routes between other pairs: a step closer to one than kLaneClearance runs on it.
-    if (ends.lanes) {
-        constexpr double across = kLaneClearance - 0.5;
-        for (const QRectF& taken : ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd})) {
-            const bool horizontal = taken.height() == 0.0;
-            grid.markLane(horizontal ? taken.adjusted(0.5, -across, -0.5, across)
-                                     : taken.adjusted(-across, 0.5, across, -0.5),
-                          horizontal);
-        }
+    constexpr double across = kLaneClearance - 0.5;
+    for (const QRectF& t : taken) {
+        const bool horizontal = t.height() == 0.0;
+        grid.markLane(horizontal ? t.adjusted(0.5, -across, -0.5, across)
+                                 : t.adjusted(-across, 0.5, across, -0.5),
+                      horizontal, ends.offLines);
     }
     for (const QList<QRectF>* list : {&share.blocks, &std::as_const(ownBlocks)}) {
         for (const QRectF& b : *list)

@@ -58,6 +58,10 @@ public:
         QList<Shift> toShifts{};
         // The states the search may expand, over all its regions: at most kSearchExpansionBudget.
         long long mostStates = kSearchExpansionBudget;
+        // Whether the route keeps off the taken lanes and the other boxes' margins altogether (not merely
+        // at a cost), on lanes a line gap beside the taken ones where need be: a line that has found no
+        // lane of its own otherwise.
+        bool offLines = false;
     };
 
     // Cost of a bend, in units of length.
@@ -157,8 +161,9 @@ public:
 
         // The taken segments of routes between other pairs than `pair` whose lane lies in `region` (a
         // rectangle per segment, of no width across its lane), for the search's lane term: at most a
-        // bounded number, so a region crowded with lines costs no more than that.
-        QList<QRectF> lanesIn(const QRectF& region, const Pair& pair) const;
+        // bounded number, so a region crowded with lines costs no more than that; `wide` allows four times
+        // as many (a search kept off the lines, which must see them).
+        QList<QRectF> lanesIn(const QRectF& region, const Pair& pair, bool wide = false) const;
 
         // The route, clean and right-angled, with each inner segment that runs along taken lanes moved to
         // the nearest lane beside them where it runs along less, the three segments the move changes stay

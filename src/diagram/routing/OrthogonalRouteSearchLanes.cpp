@@ -160,8 +160,10 @@ double OrthogonalRouteSearch::TakenLanes::runOnLanes(const QList<QPointF>& route
     return run;
 }
 
-QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, const Pair& pair) const
+QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, const Pair& pair,
+                                                         bool wide) const
 {
+    const std::size_t most = wide ? kMostLooked : kMostLookedInRegion;
     QList<QRectF> out;
     if (!std::isfinite(region.left()) || !std::isfinite(region.top()) || !std::isfinite(region.right()) ||
         !std::isfinite(region.bottom()))
@@ -180,7 +182,7 @@ QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, c
             if (it == m_bands[orientation].cend())
                 continue;
             for (int index : it.value()) {
-                if (++looked > kMostLookedInRegion)
+                if (++looked > most)
                     return out;
                 const Filed& f = m_segments[orientation][std::size_t(index)];
                 const Segment& g = f.segment;

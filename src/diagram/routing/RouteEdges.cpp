@@ -485,6 +485,81 @@ bool cornersOffAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obs
     return nudgeAmong(edges, boxes, snapshot, session, true, LaneTerms::Stepped) || moved;
 }
 
+// A line searched again off another pair's line takes at most this many bends more than it had, and is
+// at most this share longer: a detour past that reads worse than the shared lane.
+constexpr int kMostBendsMoreOff = 2;
+constexpr double kMostLengthMoreOff = 0.25;
+
+// The lines still on top of another pair's line after every other pass (longest run first, at most
+// kMostRoutedAgain of them, within kMostStatesRoutedAgain states) search their way again among the lanes of
+// all the others. The new route is taken only where it leaves every other pair's line (kOnTopDistance,
+// kLongestRunTogether), runs close beside other pairs' lines and along boxes no longer than before, touches
+// no box and ends on its slots, with at most kMostBendsMoreOff bends more and kMostLengthMoreOff longer.
+// Gives whether any line moved.
+bool searchOffOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& boxes,
+                              const ObstacleSnapshot& snapshot, RoutingSession& session)
+{
+    if (!session.searchActive())
+        return false;
+    const int count = int(boxes.rects.size());
+    OrthogonalRouteSearch::TakenLanes lanes;
+    for (const EdgeRoute& e : std::as_const(edges))
+        lanes.set(&e, e.points, pairOf(e));
+    std::vector<std::pair<double, int>> onTop;
+    for (int i = 0; i < edges.size(); ++i) {
+        const EdgeRoute& e = edges[i];
+        if (!leavesLanes(e, count) || e.fromBox == e.toBox)
+            continue;
+        const double run = lanes.runOnLanes(e.points, pairOf(e), kOnTopDistance);
+        if (run > kLongestRunTogether)
+            onTop.emplace_back(-run, i);
+    }
+    std::sort(onTop.begin(), onTop.end());
+    if (onTop.size() > std::size_t(kMostRoutedAgain))
+        onTop.resize(std::size_t(kMostRoutedAgain));
+    bool moved = false;
+    long long states = 0;
+    for (const auto& [longest, i] : onTop) {
+        if (states > kMostStatesRoutedAgain)
+            break;
+        EdgeRoute& e = edges[i];
+        const OrthogonalRouteSearch::TakenLanes::Pair pair = pairOf(e);
+        if (lanes.runOnLanes(e.points, pair, kOnTopDistance) <= kLongestRunTogether)
+            continue;
+        const void* from = keyOf(e.fromBox);
+        const void* to = keyOf(e.toBox);
+        lanes.set(&e, {});
+        OrthogonalRouteSearch::Ends ends{
+            boxes.rects[e.fromBox], boxes.rects[e.toBox], e.fromPort, e.toPort, e.fromSide, e.toSide};
+        ends.lanes = &lanes;
+        ends.fromEnd = pair.a;
+        ends.toEnd = pair.b;
+        ends.offLines = true;
+        const QList<QPointF> found = simplifyRoute(OrthogonalRouteSearch::find(
+            ends, [&](const QRectF& region) { return snapshot.obstacles(from, to, &region); },
+            session.searchScratch()));
+        states += session.searchScratch().lastExpansions();
+        if (found.size() >= 2 && isAxisParallelRoute(found) && near(found.first(), e.fromPort) &&
+            near(found.last(), e.toPort)) {
+            const QRectF area = routeBounds(found, kLineGap) | routeBounds(e.points, kLineGap);
+            const QList<QRectF> obstacles = snapshot.obstacles(from, to, &area);
+            const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+            if (lanes.runOnLanes(found, pair, kOnTopDistance, true) <= kLongestRunTogether &&
+                lanes.runOnLanes(found, pair, kLeastLineGap, true) <=
+                    lanes.runOnLanes(e.points, pair, kLeastLineGap, true) &&
+                lengthNearRects(found, obstacles) <= lengthNearRects(e.points, obstacles) + 1e-6 &&
+                bendCount(found) <= bendCount(e.points) + kMostBendsMoreOff &&
+                routeLength(found) <= (1.0 + kMostLengthMoreOff) * routeLength(e.points) &&
+                routeHitCount(found, obstacles, endRects, 0) == 0) {
+                e.points = found;
+                moved = true;
+            }
+        }
+        lanes.set(&e, e.points, pair);
+    }
+    return moved;
+}
+
 } // namespace
 
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
@@ -524,6 +599,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     apartAmong(edges, boxes, snapshot, session);
     spreadAmong(edges, boxes, snapshot, session);
     cornersOffAmong(edges, boxes, snapshot, session);
+    searchOffOtherPairsLines(edges, boxes, snapshot, session);
 }
 
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
