@@ -10,6 +10,7 @@
 #include "diagram/routing/TidyRoutes.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,6 +83,25 @@ OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
 constexpr int kMostRoutedAgain = 32;
 constexpr long long kMostStatesRoutedAgain = 4 * kSearchExpansionBudget;
 
+// The lines `routes` names (by place) that run on top of other pairs' lines for longer than
+// kLongestRunTogether (their end segments too with `endsToo`), longest run first, at most kMostRoutedAgain.
+std::vector<int> longestOnTop(const QList<EdgeRoute>& edges, const OrthogonalRouteSearch::TakenLanes& lanes,
+                              const std::function<bool(int)>& routes, bool endsToo)
+{
+    std::vector<std::pair<double, int>> onTop;
+    for (int i = 0; i < edges.size(); ++i) {
+        const double run =
+            routes(i) ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance, endsToo) : 0.0;
+        if (run > kLongestRunTogether)
+            onTop.emplace_back(-run, i);
+    }
+    std::sort(onTop.begin(), onTop.end());
+    std::vector<int> out;
+    for (std::size_t k = 0; k < onTop.size() && k < std::size_t(kMostRoutedAgain); ++k)
+        out.push_back(onTop[k].second);
+    return out;
+}
+
 // Lines that still run on top of a line between another pair of boxes after the spreading (a corridor with
 // no room for all the lines routed into it) are routed again, where the search runs, among the lanes of
 // all the others: the candidate router, then the search around the taken lanes. The new route is taken
@@ -98,19 +118,9 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
     OrthogonalRouteSearch::TakenLanes& lanes = laid.lanes();
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
-    std::vector<std::pair<double, int>> onTop;
-    for (int i = 0; i < edges.size(); ++i) {
-        const double run = spread[i].movable
-                               ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance, true)
-                               : 0.0;
-        if (run > kLongestRunTogether)
-            onTop.emplace_back(-run, i);
-    }
-    std::sort(onTop.begin(), onTop.end());
-    if (onTop.size() > std::size_t(kMostRoutedAgain))
-        onTop.resize(std::size_t(kMostRoutedAgain));
     long long states = 0;
-    for (const auto& [longest, i] : onTop) {
+    for (const int i : longestOnTop(
+             edges, lanes, [&](int j) { return spread[j].movable; }, true)) {
         if (states > kMostStatesRoutedAgain)
             break;
         EdgeRoute& e = edges[i];
@@ -505,21 +515,10 @@ bool searchOffOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& boxes,
     OrthogonalRouteSearch::TakenLanes lanes;
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
-    std::vector<std::pair<double, int>> onTop;
-    for (int i = 0; i < edges.size(); ++i) {
-        const EdgeRoute& e = edges[i];
-        if (!leavesLanes(e, count) || e.fromBox == e.toBox)
-            continue;
-        const double run = lanes.runOnLanes(e.points, pairOf(e), kOnTopDistance);
-        if (run > kLongestRunTogether)
-            onTop.emplace_back(-run, i);
-    }
-    std::sort(onTop.begin(), onTop.end());
-    if (onTop.size() > std::size_t(kMostRoutedAgain))
-        onTop.resize(std::size_t(kMostRoutedAgain));
+    auto searched = [&](int i) { return leavesLanes(edges[i], count) && edges[i].fromBox != edges[i].toBox; };
     bool moved = false;
     long long states = 0;
-    for (const auto& [longest, i] : onTop) {
+    for (const int i : longestOnTop(edges, lanes, searched, false)) {
         if (states > kMostStatesRoutedAgain)
             break;
         EdgeRoute& e = edges[i];
