@@ -234,6 +234,52 @@ private slots:
         QCOMPARE(off, oriented({{0, 58}, {0, 100}, {turn, 100}, {turn, 300}, {400, 300}}));
         QCOMPARE(countRectHits(off, obstacles), 0);
     }
+
+    // A tall box stands between two others; both ways round it are full of other pairs' lines, a line gap
+    // apart, further across than a lane-leaving move reaches (weighed as a cost, their lanes take the
+    // search's route). Kept off them, the route runs a line gap past the bundle.
+    void searchKeptOffLinesTakesALaneBeside()
+    {
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(400, 0, 100, 60);
+        const QList<QRectF> walls{insetRect(QRectF(170, -60, 60, 180))};
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        Lanes lanes;
+        QList<Route> bundle;
+        for (const double middle : {-60.0 - kLane, 120.0 + kLane}) {
+            for (int k = -6; k <= 6; ++k) {
+                const double y = middle + k * kLineGap;
+                bundle.append({{120, middle < 0 ? -1000.0 : 1000.0}, {120, y}, {380, y}, {380, -1000}});
+            }
+        }
+        for (const Route& r : std::as_const(bundle))
+            lanes.set(&r, r, {&c, &r});
+        OrthogonalRouteSearch::Ends ends{from, to, {100, 30}, {400, 30}, SlotSide::Right, SlotSide::Left};
+        ends.lanes = &lanes;
+        ends.fromEnd = &a;
+        ends.toEnd = &b;
+        ends.keepsClear = true;
+        const Route route = OrthogonalRouteSearch::find(ends, [&](const QRectF&) { return walls; });
+        QVERIFY(!route.isEmpty());
+        QVERIFY(isAxisParallelRoute(route));
+        QCOMPARE(countRectHits(route, walls, 0), 0);
+        // The longest run of the route on top of one of the bundle's lines (within kOnTopDistance).
+        double longest = 0.0;
+        for (int i = 0; i + 1 < route.size(); ++i) {
+            if (route[i].y() != route[i + 1].y())
+                continue;
+            for (const Route& r : std::as_const(bundle)) {
+                if (std::abs(r[1].y() - route[i].y()) > kOnTopDistance)
+                    continue;
+                const double lo = std::max(std::min(route[i].x(), route[i + 1].x()), 120.0);
+                const double hi = std::min(std::max(route[i].x(), route[i + 1].x()), 380.0);
+                longest = std::max(longest, hi - lo);
+            }
+        }
+        QVERIFY2(longest <= kLongestRunTogether, qPrintable(QString::number(longest)));
+    }
 };
 
 TESSVAR_TEST(LaneCostsTest)

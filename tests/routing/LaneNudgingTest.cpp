@@ -11,6 +11,7 @@
 using Route = QList<QPointF>;
 
 Q_DECLARE_METATYPE(SpreadRoute)
+Q_DECLARE_METATYPE(LaneTerms)
 
 namespace {
 
@@ -258,6 +259,46 @@ private slots:
             }
         }
         QCOMPARE(crossings(routes), crossingsAfter);
+    }
+
+    // A line of another pair at x = 200 and a box close on the right of the movable line (at x = 201):
+    // every lane a gap from the other line shortens the stubs below the room for an end symbol and a bend.
+    // The stepped lanes take the nearest whole number of gaps that leaves a stub the end symbol's room.
+    void stepsOntoALaneWhereNoneIsFree_data()
+    {
+        QTest::addColumn<LaneTerms>("terms");
+        QTest::addColumn<double>("slotX");   // of both ends of the movable line, left of it
+        QTest::addColumn<double>("middleX"); // of its middle segment afterwards
+        QTest::newRow("free lanes only: it stays") << LaneTerms::Free << 170.0 << 201.0;
+        QTest::newRow("stepped: a gap to the left") << LaneTerms::Stepped << 170.0 << 201.0 - kLineGap;
+        // Less than the end symbol's room is left to the left.
+        QTest::newRow("stepped, but the stubs too short") << LaneTerms::Stepped << 190.0 << 201.0;
+    }
+    void stepsOntoALaneWhereNoneIsFree()
+    {
+        QFETCH(LaneTerms, terms);
+        QFETCH(double, slotX);
+        QFETCH(double, middleX);
+        const QRectF box(206, -50, 100, 400);
+        QList<SpreadRoute> routes{movable({{slotX, 0}, {201, 0}, {201, 300}, {slotX, 300}}, 1),
+                                  kept({{400, -100}, {200, -100}, {200, 400}, {400, 400}}, 2)};
+        const QList<SpreadRoute> before = routes;
+        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
+            return region.intersects(box) ? QList<QRectF>{box} : QList<QRectF>{};
+        };
+        QCOMPARE(nudgeOntoFreeLanes(routes, obstacles, true, terms), middleX != 201.0);
+        const Route& r = routes[0].points;
+        QCOMPARE(r.size(), 4);
+        QCOMPARE(r.first(), before[0].points.first());
+        QCOMPARE(r.last(), before[0].points.last());
+        QCOMPARE(r[1].x(), middleX);
+        QCOMPARE(r[2].x(), middleX);
+        QCOMPARE(routes[1].points, before[1].points);
+        QCOMPARE(countRectHits(r, {box}, 0), 0);
+        if (middleX != 201.0) {
+            QVERIFY(onTop(r, routes[1].points) <= kLongestRunTogether);
+            QVERIFY(r[1].x() - slotX >= kShortestStub);
+        }
     }
 
     // Two lines that leave one slot together run on top of each other for their whole first segment: the

@@ -31,6 +31,9 @@ constexpr std::size_t kMostPushed = 6;
 constexpr double kLeastOverlap = 0.5;
 // Two end segments leaving one point share it for a stub's length, which counts as no run together.
 constexpr double kSharedStub = kStubLength;
+// The stepped lanes (LaneTerms::Stepped) lie whole line gaps from the segment, up to this many: the reach
+// in which the callers gather obstacles.
+constexpr int kMostLaneSteps = 6;
 
 struct Segment {
     int route = 0;
@@ -46,8 +49,8 @@ struct Segment {
 
 class Nudger {
 public:
-    Nudger(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts)
-        : m_routes(routes), m_obstacles(obstacles), m_endParts(endParts)
+    Nudger(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts, LaneTerms terms)
+        : m_routes(routes), m_obstacles(obstacles), m_endParts(endParts), m_terms(terms)
     {
         m_ids.resize(std::size_t(routes.size()));
         for (int r = 0; r < int(routes.size()); ++r) {
@@ -97,6 +100,8 @@ private:
     struct Measure {
         double onTop = 0.0;
         double close = 0.0;
+        // Of `close`, beside the lines of other pairs.
+        double closeToOthers = 0.0;
         bool known = true;
     };
 
@@ -207,7 +212,10 @@ private:
             if (shared <= kLeastOverlap || d >= kLeastLineGap)
                 continue;
             m.close += shared;
-            if (d <= kOnTopDistance && !samePair(s, o))
+            if (samePair(s, o))
+                continue;
+            m.closeToOthers += shared;
+            if (d <= kOnTopDistance)
                 m.onTop += shared;
         }
         return m;
@@ -232,9 +240,9 @@ private:
     }
 
     // Whether inner segment `index` of the route may lie on `axis` as far as its own shape and the boxes
-    // go: the segments across keep their direction and a stub the room for its end symbol and bend, and
-    // the three segments touch no box and run along boxes no longer than now.
-    bool shapeFits(int route, int index, double axis)
+    // go: the segments across keep their direction and a stub `leastStub` (or what it had), and the three
+    // segments touch no box and run along boxes no longer than now.
+    bool shapeFits(int route, int index, double axis, double leastStub)
     {
         const SpreadRoute& r = m_routes[route];
         const QList<QPointF>& points = r.points;
@@ -250,7 +258,7 @@ private:
             const double before = was - c;
             const double after = axis - c;
             const bool stub = end == 0 || end == n - 1;
-            const double least = stub ? std::min(kStubLength, std::abs(before)) : 1.0;
+            const double least = stub ? std::min(leastStub, std::abs(before)) : 1.0;
             if (before * after <= 0 || std::abs(after) < least - 1e-9)
                 return false;
         }
@@ -274,8 +282,11 @@ private:
     // Moves inner segments (route, index) to their axes, in order, where each fits (shapeFits) and the
     // segments they change run on top of other pairs' lines less than before and close beside other lines
     // no longer, and segment `clears` (where given) no longer runs on top of another pair's line; else
-    // leaves every one where it was.
-    bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves, int clears = -1)
+    // leaves every one where it was. A `stepped` move (toSteppedLane) lets the stubs shrink to kShortestStub
+    // and adds crossings, but takes the changed segments off every other pair's line and runs them less
+    // close beside other pairs' lines.
+    bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves, int clears = -1,
+                  bool stepped = false)
     {
         std::vector<int> touched;
         for (const auto& [at, axis] : moves) {
@@ -294,7 +305,7 @@ private:
         bool fits = true;
         for (const auto& [at, axis] : moves) {
             const int id = m_ids[std::size_t(at.first)][std::size_t(at.second)];
-            if (!shapeFits(at.first, at.second, axis)) {
+            if (!shapeFits(at.first, at.second, axis, stepped ? kShortestStub : kStubLength)) {
                 fits = false;
                 break;
             }
@@ -308,8 +319,15 @@ private:
         if (fits) {
             const Measure after = measureAll(touched);
             // The crossings last: counting them costs the most, and most moves fail before.
-            if (after.known && after.onTop < before.onTop - 1e-6 && after.close <= before.close + 1e-6 &&
+            const bool apart = stepped ? after.onTop <= kLongestRunTogether &&
+                                             after.closeToOthers < before.closeToOthers - 1e-6
+                                       : after.close <= before.close + 1e-6;
+            if (after.known && after.onTop < before.onTop - 1e-6 && apart &&
                 (clears < 0 || measure(clears).onTop <= kLongestRunTogether)) {
+                // A stepped move may cross the lines of its own corridor that it steps over: a line off
+                // every other pair's line reads, one crossing more or not.
+                if (stepped)
+                    return true;
                 const std::optional<int> crossingsAfter = crossingsOf(touched);
                 undo();
                 const std::optional<int> crossingsBefore = crossingsOf(touched);
@@ -335,6 +353,7 @@ private:
             const Measure m = measure(id);
             sum.onTop += m.onTop;
             sum.close += m.close;
+            sum.closeToOthers += m.closeToOthers;
             sum.known = sum.known && m.known;
         }
         return sum;
@@ -695,6 +714,22 @@ private:
                     return true;
             }
         }
+        return m_terms == LaneTerms::Stepped && toSteppedLane(id);
+    }
+
+    // The second tier, where no lane is free of every line beside it: the nearest axis a whole number of
+    // line gaps away on which the segment runs on top of no other pair's line (tryMoves, stepped). A
+    // crowded corridor whose lanes are all taken somewhere along the segment may still hold one clear of
+    // the lines that share its range.
+    bool toSteppedLane(int id)
+    {
+        const Segment s = m_segments[std::size_t(id)];
+        for (int step = 1; step <= kMostLaneSteps; ++step) {
+            for (const double c : {s.axis + step * kLineGap, s.axis - step * kLineGap}) {
+                if (tryMoves({{{s.route, s.index}, c}}, -1, true))
+                    return true;
+            }
+        }
         return false;
     }
 
@@ -778,6 +813,7 @@ private:
     QList<SpreadRoute>& m_routes;
     const SpreadObstacles& m_obstacles;
     const bool m_endParts;
+    const LaneTerms m_terms;
     std::vector<Segment> m_segments;
     // Per route: segment index to record (-1: not filed).
     std::vector<std::vector<int>> m_ids;
@@ -788,13 +824,19 @@ private:
 
 } // namespace
 
-bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts)
+bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts,
+                        LaneTerms terms)
 {
     bool any = false;
     for (const SpreadRoute& r : std::as_const(routes))
         any = any || (r.movable && r.points.size() >= 4);
     if (!any)
         return false;
-    Nudger nudger(routes, obstacles, endParts);
-    return nudger.run();
+    Nudger nudger(routes, obstacles, endParts, terms);
+    const bool moved = nudger.run();
+    // A stepped move may free a lane for a line looked at before it, or put a line it stepped over on
+    // top of another: those take one more look.
+    if (moved && terms == LaneTerms::Stepped)
+        nudger.run();
+    return moved;
 }

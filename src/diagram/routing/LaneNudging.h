@@ -21,7 +21,13 @@
 // before (two lines on top of one another that leave their run on opposite sides cross there, unseen: parting
 // them shows that crossing, which counts as there before), and keep their directions and the stubs' lengths
 // (kStubLength, or what they had). Each segment looks at a bounded number of lines near it and of lanes.
-// Where a movable route's segment finds no such move, the yielding routes on top of it (SpreadRoute::yields)
-// step aside by the same moves. Without `endParts`, no end segment moves in part. Gives whether any route
-// changed.
-bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts = true);
+// With LaneTerms::Stepped, an inner segment that finds none of those moves tries the axes whole line gaps
+// from it (six at most) as well, taken where the three segments it changes then run on top of no other
+// pair's line and less close beside other pairs' lines than before, touch no box and run along no more,
+// a stub keeping the room for its end symbol (kShortestStub); such a move may cross the lines it steps
+// over. The lines then take a second look. Where a movable route's segment finds no such move, the
+// yielding routes on top of it (SpreadRoute::yields) step aside by the same moves. Without `endParts`, no
+// end segment moves in part. Gives whether any route changed.
+enum class LaneTerms { Free, Stepped };
+bool nudgeOntoFreeLanes(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, bool endParts = true,
+                        LaneTerms terms = LaneTerms::Free);

@@ -463,14 +463,11 @@ public:
     void markNear(const QRectF& r) { mark(r, m_near); }
 
     // Marks the grid edges along a lane (the rectangle around it) that another pair's route takes: only
-    // those that run along it, so that crossing the lane costs nothing more.
-    void markLane(const QRectF& r, bool horizontal) { mark(r, m_onLane, horizontal, !horizontal); }
-
-    // The steps along a box or on a taken lane, marked so far, blocked.
-    void blockMarked()
+    // those that run along it, so that crossing the lane costs nothing more. With `blocks`, those edges
+    // are blocked instead.
+    void markLane(const QRectF& r, bool horizontal, bool blocks = false)
     {
-        for (std::size_t k = 0; k < m_blocked.size(); ++k)
-            m_blocked[k] |= m_near[k] | m_onLane[k];
+        mark(r, blocks ? m_blocked : m_onLane, horizontal, !horizontal);
     }
 
     // Every grid edge that meets the closed rectangle, in `steps`.
@@ -1004,6 +1001,17 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     constexpr double lane = OrthogonalRouteSearch::kLane;
     std::vector<double> xs{region.left(), region.right()};
     std::vector<double> ys{region.top(), region.bottom()};
+    const QList<QRectF> taken =
+        ends.lanes ? ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd}, ends.keepsClear) : QList<QRectF>();
+    // Kept off the other lines, the route needs the lanes beside theirs.
+    if (ends.keepsClear) {
+        for (const QRectF& t : taken) {
+            std::vector<double>& values = t.height() == 0.0 ? ys : xs;
+            const double axis = t.height() == 0.0 ? t.top() : t.left();
+            values.push_back(axis - kLineGap);
+            values.push_back(axis + kLineGap);
+        }
+    }
     for (const std::vector<EndPlace>* places : {&froms, &tos}) {
         for (const EndPlace& place : *places) {
             xs.push_back(place.stub.x());
@@ -1035,24 +1043,23 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     nearZones.reserve(share.blocks.size());
     for (const QRectF& b : share.blocks) {
         nearZones << b.adjusted(-reach, -reach, reach, reach);
-        grid.markNear(nearZones.back());
+        if (ends.keepsClear)
+            grid.block(nearZones.back());
+        else
+            grid.markNear(nearZones.back());
     }
     // The lanes of routes between other pairs: a step closer to one than kLaneClearance runs on it.
     // A route that keeps clear of the lanes keeps clear of them when its jogs are straightened too.
     QList<QRectF> laneZones;
-    if (ends.lanes) {
-        constexpr double across = kLaneClearance - 0.5;
-        for (const QRectF& taken : ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd}, ends.keepsClear)) {
-            const bool horizontal = taken.height() == 0.0;
-            const QRectF zone = horizontal ? taken.adjusted(0.5, -across, -0.5, across)
-                                           : taken.adjusted(-across, 0.5, across, -0.5);
-            grid.markLane(zone, horizontal);
-            if (ends.keepsClear)
-                laneZones << zone;
-        }
+    constexpr double across = kLaneClearance - 0.5;
+    for (const QRectF& t : taken) {
+        const bool horizontal = t.height() == 0.0;
+        const QRectF zone =
+            horizontal ? t.adjusted(0.5, -across, -0.5, across) : t.adjusted(-across, 0.5, across, -0.5);
+        grid.markLane(zone, horizontal, ends.keepsClear);
+        if (ends.keepsClear)
+            laneZones << zone;
     }
-    if (ends.keepsClear)
-        grid.blockMarked();
     for (const QList<QRectF>* list : {&share.blocks, &std::as_const(ownBlocks)}) {
         for (const QRectF& b : *list)
             grid.block(b);

@@ -59,7 +59,8 @@ public:
         // The states the search may expand, over all its regions: at most kSearchExpansionBudget.
         long long mostStates = kSearchExpansionBudget;
         // Where set, a step along another box (within kBoxClearance) or on another pair's lane is no step
-        // at all, not merely a dearer one: the route keeps clear of both, or there is none.
+        // at all, not merely a dearer one: the route keeps clear of both, on lanes a line gap beside the
+        // taken ones where need be, or there is none.
         bool keepsClear = false;
     };
 

@@ -10,6 +10,7 @@
 #include "diagram/routing/TidyRoutes.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,6 +83,25 @@ OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
 constexpr int kMostRoutedAgain = 32;
 constexpr long long kMostStatesRoutedAgain = 4 * kSearchExpansionBudget;
 
+// The lines `routes` names (by place) that run on top of other pairs' lines for longer than
+// kLongestRunTogether (their end segments too with `endsToo`), longest run first, at most kMostRoutedAgain.
+std::vector<int> longestOnTop(const QList<EdgeRoute>& edges, const OrthogonalRouteSearch::TakenLanes& lanes,
+                              const std::function<bool(int)>& routes, bool endsToo)
+{
+    std::vector<std::pair<double, int>> onTop;
+    for (int i = 0; i < edges.size(); ++i) {
+        const double run =
+            routes(i) ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance, endsToo) : 0.0;
+        if (run > kLongestRunTogether)
+            onTop.emplace_back(-run, i);
+    }
+    std::sort(onTop.begin(), onTop.end());
+    std::vector<int> out;
+    for (std::size_t k = 0; k < onTop.size() && k < std::size_t(kMostRoutedAgain); ++k)
+        out.push_back(onTop[k].second);
+    return out;
+}
+
 // Lines that still run on top of a line between another pair of boxes after the spreading (a corridor with
 // no room for all the lines routed into it) are routed again, where the search runs, among the lanes of
 // all the others: the candidate router, then the search around the taken lanes. The new route is taken
@@ -98,19 +118,9 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
     OrthogonalRouteSearch::TakenLanes& lanes = laid.lanes();
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
-    std::vector<std::pair<double, int>> onTop;
-    for (int i = 0; i < edges.size(); ++i) {
-        const double run = spread[i].movable
-                               ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance, true)
-                               : 0.0;
-        if (run > kLongestRunTogether)
-            onTop.emplace_back(-run, i);
-    }
-    std::sort(onTop.begin(), onTop.end());
-    if (onTop.size() > std::size_t(kMostRoutedAgain))
-        onTop.resize(std::size_t(kMostRoutedAgain));
     long long states = 0;
-    for (const auto& [longest, i] : onTop) {
+    for (const int i : longestOnTop(
+             edges, lanes, [&](int j) { return spread[j].movable; }, true)) {
         if (states > kMostStatesRoutedAgain)
             break;
         EdgeRoute& e = edges[i];
@@ -212,12 +222,11 @@ bool yieldsLane(const EdgeRoute& e, int count)
            e.toBox < count && e.fromBox != e.toBox && e.points.size() >= 4;
 }
 
-// The spreading, then the lines still on top of another pair's line move onto a free lane beside it; last,
-// the segments the spreading left along boxes move clear of them where there is room.
-void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
-                 RoutingSession& session, bool endParts = true)
+// The lines still on top of another pair's line move onto a free lane beside it (nudgeOntoFreeLanes, on
+// `terms`), each as an edge shows it afterwards. Gives whether any line moved.
+bool nudgeAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                RoutingSession& session, bool endParts, LaneTerms terms)
 {
-    spreadApart(edges, boxes, snapshot, session);
     const int count = int(boxes.rects.size());
     QList<SpreadRoute> spread;
     spread.reserve(edges.size());
@@ -235,7 +244,7 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
         return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
     };
-    const bool nudged = nudgeOntoFreeLanes(spread, obstacles, endParts);
+    const bool nudged = nudgeOntoFreeLanes(spread, obstacles, endParts, terms);
     for (int i = 0; i < edges.size() && nudged; ++i) {
         if (!(spread[i].movable || spread[i].yields) || spread[i].points == edges[i].points)
             continue;
@@ -244,6 +253,16 @@ void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
                               ? simplifyRoute(spread[i].points)
                               : shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
     }
+    return nudged;
+}
+
+// The spreading, then the lines still on top of another pair's line move onto a free lane beside it; last,
+// the segments the spreading left along boxes move clear of them where there is room.
+void spreadAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
+                 RoutingSession& session, bool endParts = true)
+{
+    spreadApart(edges, boxes, snapshot, session);
+    nudgeAmong(edges, boxes, snapshot, session, endParts, LaneTerms::Free);
     apartAmong(edges, boxes, snapshot, session, false);
 }
 
@@ -444,75 +463,9 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
     return moved;
 }
 
-// The farthest a segment still on top of another pair's line moves to a free lane: six lanes, the reach
-// the lanes pass gathers obstacles in.
-constexpr int kMostFreeLaneSteps = 6;
-
-// The route with each inner segment that still runs on top of lines between other pairs (closer than
-// kOnTopDistance, longer than kLongestRunTogether) moved to the nearest lane within six line gaps where it
-// and the two segments beside it lie on top of no other pair's line for longer than two lines still read
-// apart, and run less along them (closer than kLeastLineGap): a corridor whose near lanes are all taken
-// may hold a freer one further across. Kept where the three segments touch no obstacle (an inner one neither
-// of `endRects`), run along the obstacles no more than before and keep their directions (a stub its length,
-// up to a least one).
-QList<QPointF> ontoFreeLane(QList<QPointF> route, const OrthogonalRouteSearch::TakenLanes& lanes,
-                            const QList<QRectF>& obstacles, const QList<QRectF>& endRects,
-                            const OrthogonalRouteSearch::TakenLanes::Pair& pair)
-{
-    if (!isAxisParallelRoute(route))
-        return route;
-    const int n = int(route.size());
-    for (int k = 1; k + 2 < n; ++k) {
-        const QPointF a = route[k];
-        const QPointF b = route[k + 1];
-        const bool horizontal = a.y() == b.y() && a.x() != b.x();
-        if (!horizontal && !(a.x() == b.x() && a.y() != b.y()))
-            continue;
-        const QList<QPointF> segment{a, b};
-        if (lanes.runOnLanes(segment, pair, kOnTopDistance, true) <= kLongestRunTogether)
-            continue;
-        auto axisOf = [horizontal](QPointF p) { return horizontal ? p.y() : p.x(); };
-        const double axis = axisOf(a);
-        auto keeps = [axis](double moved, double end, bool stub) {
-            const double least = stub ? std::min(kShortestStub, std::abs(axis - end)) : 1.0;
-            return (moved - end) * (axis - end) > 0 && std::abs(moved - end) >= least;
-        };
-        const double before = axisOf(route[k - 1]);
-        const double after = axisOf(route[k + 2]);
-        const double nearWas = lengthNearRects(route.mid(k - 1, 4), obstacles);
-        const double besideWas = lanes.runOnLanes(route.mid(k - 1, 4), pair, kLeastLineGap, true);
-        bool moved = false;
-        for (int step = 1; step <= kMostFreeLaneSteps && !moved; ++step) {
-            for (const double to : {axis + step * kLineGap, axis - step * kLineGap}) {
-                if (!keeps(to, before, k == 1) || !keeps(to, after, k + 2 == n - 1))
-                    continue;
-                QList<QPointF> c = route;
-                for (const int m : {k, k + 1}) {
-                    if (horizontal)
-                        c[m].setY(to);
-                    else
-                        c[m].setX(to);
-                }
-                const QList<QPointF> span = c.mid(k - 1, 4);
-                if (!isAxisParallelRoute(span) ||
-                    lanes.runOnLanes(span, pair, kOnTopDistance, true) > kLongestRunTogether ||
-                    lanes.runOnLanes(span, pair, kLeastLineGap, true) >= besideWas ||
-                    countSegmentRectHits(c, k - 1, k + 1, obstacles, 0) != 0 ||
-                    countSegmentRectHits(c, std::max(k - 1, 1), std::min(k + 1, n - 3), endRects, 0) != 0 ||
-                    lengthNearRects(span, obstacles) > nearWas)
-                    continue;
-                route = c;
-                moved = true;
-                break;
-            }
-        }
-    }
-    return route;
-}
-
 // The lines that still run on top of another pair's line where their corridor crosses another turn
-// into the crossing one before they meet it, or after they have passed it (cornersOffClearOf). Gives
-// whether any line moved.
+// into the crossing one before they meet it, or after they have passed it (cornersOffClearOf); those
+// still on top then take the lanes pass again with its stepped lanes too. Gives whether any line moved.
 bool cornersOffAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                      RoutingSession& session)
 {
@@ -526,20 +479,82 @@ bool cornersOffAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obs
             lanes.runOnLanes(e.points, pairOf(e), kOnTopDistance) <= kLongestRunTogether)
             continue;
         const QList<QPointF>& route = e.points;
-        // A moved corner stays within the route's range and a line gap beyond it, a moved segment within
-        // six lanes of it.
-        const QRectF area = routeBounds(route, (kMostFreeLaneSteps + 1) * kLineGap);
+        // A moved corner stays within the route's range and a line gap beyond it; the boxes a few lanes
+        // further off count too, as in the other lanes passes.
+        const QRectF area = routeBounds(route, 7 * kLineGap);
         const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
         const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
-        QList<QPointF> off = lanes.cornersOffClearOf(route, obstacles, endRects, pairOf(e));
-        if (off == route)
-            off = ontoFreeLane(route, lanes, obstacles, endRects, pairOf(e));
+        const QList<QPointF> off = lanes.cornersOffClearOf(route, obstacles, endRects, pairOf(e));
         if (off == route)
             continue;
         // A loop goes round its own box: no route of its slots replaces it.
         e.points = e.fromBox == e.toBox ? simplifyRoute(off) : shownRoute(e, off, boxes, snapshot, session);
         lanes.set(&e, e.points, pairOf(e));
         moved = true;
+    }
+    return nudgeAmong(edges, boxes, snapshot, session, true, LaneTerms::Stepped) || moved;
+}
+
+// A line searched again off another pair's line takes at most this many bends more than it had, and is
+// at most this share longer: a detour past that reads worse than the shared lane.
+constexpr int kMostBendsMoreOff = 2;
+constexpr double kMostLengthMoreOff = 0.25;
+
+// The lines still on top of another pair's line after every other pass (longest run first, at most
+// kMostRoutedAgain of them, within kMostStatesRoutedAgain states) search their way again among the lanes of
+// all the others. The new route is taken only where it leaves every other pair's line (kOnTopDistance,
+// kLongestRunTogether), runs close beside other pairs' lines and along boxes no longer than before, touches
+// no box and ends on its slots, with at most kMostBendsMoreOff bends more and kMostLengthMoreOff longer.
+// Gives whether any line moved.
+bool searchOffOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& boxes,
+                              const ObstacleSnapshot& snapshot, RoutingSession& session)
+{
+    if (!session.searchActive())
+        return false;
+    const int count = int(boxes.rects.size());
+    OrthogonalRouteSearch::TakenLanes lanes;
+    for (const EdgeRoute& e : std::as_const(edges))
+        lanes.set(&e, e.points, pairOf(e));
+    auto searched = [&](int i) { return leavesLanes(edges[i], count) && edges[i].fromBox != edges[i].toBox; };
+    bool moved = false;
+    long long states = 0;
+    for (const int i : longestOnTop(edges, lanes, searched, false)) {
+        if (states > kMostStatesRoutedAgain)
+            break;
+        EdgeRoute& e = edges[i];
+        const OrthogonalRouteSearch::TakenLanes::Pair pair = pairOf(e);
+        if (lanes.runOnLanes(e.points, pair, kOnTopDistance) <= kLongestRunTogether)
+            continue;
+        const void* from = keyOf(e.fromBox);
+        const void* to = keyOf(e.toBox);
+        lanes.set(&e, {});
+        OrthogonalRouteSearch::Ends ends{
+            boxes.rects[e.fromBox], boxes.rects[e.toBox], e.fromPort, e.toPort, e.fromSide, e.toSide};
+        ends.lanes = &lanes;
+        ends.fromEnd = pair.a;
+        ends.toEnd = pair.b;
+        ends.keepsClear = true;
+        const QList<QPointF> found = simplifyRoute(OrthogonalRouteSearch::find(
+            ends, [&](const QRectF& region) { return snapshot.obstacles(from, to, &region); },
+            session.searchScratch()));
+        states += session.searchScratch().lastExpansions();
+        if (found.size() >= 2 && isAxisParallelRoute(found) && near(found.first(), e.fromPort) &&
+            near(found.last(), e.toPort)) {
+            const QRectF area = routeBounds(found, kLineGap) | routeBounds(e.points, kLineGap);
+            const QList<QRectF> obstacles = snapshot.obstacles(from, to, &area);
+            const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+            if (lanes.runOnLanes(found, pair, kOnTopDistance, true) <= kLongestRunTogether &&
+                lanes.runOnLanes(found, pair, kLeastLineGap, true) <=
+                    lanes.runOnLanes(e.points, pair, kLeastLineGap, true) &&
+                lengthNearRects(found, obstacles) <= lengthNearRects(e.points, obstacles) + 1e-6 &&
+                bendCount(found) <= bendCount(e.points) + kMostBendsMoreOff &&
+                routeLength(found) <= (1.0 + kMostLengthMoreOff) * routeLength(e.points) &&
+                routeHitCount(found, obstacles, endRects, 0) == 0) {
+                e.points = found;
+                moved = true;
+            }
+        }
+        lanes.set(&e, e.points, pair);
     }
     return moved;
 }
@@ -583,6 +598,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     apartAmong(edges, boxes, snapshot, session);
     spreadAmong(edges, boxes, snapshot, session);
     cornersOffAmong(edges, boxes, snapshot, session);
+    searchOffOtherPairsLines(edges, boxes, snapshot, session);
 }
 
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,

@@ -77,8 +77,11 @@ struct RoutePasses {
 // where that route still touches a box and the session lets the search run, the search's route; a clean
 // route leaves the lanes of the lines before it (and of every kept one) where the search runs. Then the
 // lines that may spread and run close side by side move apart, and those (loops included) that still run
-// on the lane of another pair's line take a lane of their own (keepEdgeRoutesApart). A route is kept as an
-// edge shows it: simplified, ending on its slots at right angles. Lines without two boxes keep their points.
+// on the lane of another pair's line take a lane of their own (keepEdgeRoutesApart). Last, where the search
+// runs, a bounded number of lines still on top of another pair's line search their way again kept off the
+// other lines and the boxes' margins, taken only where that leaves every other pair's line. A route is kept
+// as an edge shows it: simplified, ending on its slots at right angles. Lines without two boxes keep their
+// points.
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session);
 // The same entry for every plan: Lay as above; Follow gives each line to route the router's route from its
 // slots, as an edge shows it, and nothing else; Tidy may move slots and reorder the lines (see `tag`).
