@@ -1001,8 +1001,9 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     constexpr double lane = OrthogonalRouteSearch::kLane;
     std::vector<double> xs{region.left(), region.right()};
     std::vector<double> ys{region.top(), region.bottom()};
-    const QList<QRectF> taken =
-        ends.lanes ? ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd}, ends.keepsClear) : QList<QRectF>();
+    const QList<QRectF> taken = ends.lanes
+                                    ? ends.lanes->lanesIn(region, {ends.fromEnd, ends.toEnd}, ends.keepsClear)
+                                    : QList<QRectF>();
     // Kept off the other lines, the route needs the lanes beside theirs.
     if (ends.keepsClear) {
         for (const QRectF& t : taken) {
