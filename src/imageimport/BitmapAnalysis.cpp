@@ -1277,7 +1277,8 @@ namespace {
 // Of lines run together, the related pairs that their ends bear out: every end serves one line, so a box
 // takes no more links from them than it has ends there. A pair is taken where one of its boxes has ends
 // for all its pairs and the other has ends for every such claim on it; a box whose ends are all taken
-// takes no further pair. What stays open cannot be told apart from a crossing and is left out.
+// that way takes no further pair. Ends that several lines share where they meet the box count once, so
+// what no taken pair settles stays with the texts.
 QSet<std::pair<int, int>> pairsTheEndsBear(const QList<std::pair<int, int>>& candidates,
                                            const QHash<int, int>& ends)
 {
@@ -1326,6 +1327,8 @@ QSet<std::pair<int, int>> pairsTheEndsBear(const QList<std::pair<int, int>>& can
                 changed = true;
         }
     }
+    for (const std::pair<int, int>& pair : std::as_const(open))
+        taken.insert(pair);
     return taken;
 }
 

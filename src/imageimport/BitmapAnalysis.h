@@ -82,8 +82,9 @@ bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels,
                     const LineReach& reach = LineReach::ofLineWidth(0));
 // The links of lines: every pair of boxes a line touches, once, from the smaller index to the larger;
 // of a line across three boxes or more, only the pairs that `related` accepts (given the line's boxes,
-// each once) and its ends bear out: a box that a line repeats has that many ends there, and takes no more
-// links from it; a pair that a line of its own joins takes none. Pairs the ends cannot tell apart stay out.
+// each once) and its ends bear out: a box that a line repeats has that many ends there; where the pairs
+// that must have a box's ends take them all, it takes no further link from that line. A pair that a line
+// of its own joins takes no end.
 QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
                                    const std::function<bool(int, int, const QList<int>&)>& related);
 // The usual height of the letters of a thresholded picture: the median height of the ink specks shaped

@@ -615,7 +615,7 @@ private slots:
         // Boxes 0 and 2 are related by their texts, 1 and 3, and 0 and 3. A box repeated in a line has
         // that many ends there.
         QTest::newRow("two boxes linked whatever their texts") << QList<QList<int>> {{0, 1}} << LinkPairs {{0, 1}};
-        // 0 and 3 have an end each, which the pairs their only partners claim take.
+        // 0 and 3 have an end each, which the pairs their only partners claim take: (0, 3) is left out.
         QTest::newRow("lines run together: only related pairs their ends bear")
             << QList<QList<int>>{{0, 1, 2, 3}} << LinkPairs{{0, 2}, {1, 3}};
         QTest::newRow("none related: none, as a crossing cannot be told")
@@ -625,8 +625,9 @@ private slots:
             << QList<QList<int>>{{0, 0, 1, 2, 3, 3}} << LinkPairs{{0, 2}, {0, 3}, {1, 3}};
         QTest::newRow("a pair drawn alone takes no end of lines run together")
             << QList<QList<int>>{{0, 3}, {0, 1, 2, 3}} << LinkPairs{{0, 3}, {0, 2}, {1, 3}};
-        QTest::newRow("two pairs for one end cannot be told apart")
-            << QList<QList<int>>{{0, 2, 3}} << LinkPairs{};
+        // Shared ends count once: where no pair must have the one end, the texts decide.
+        QTest::newRow("two pairs for one end, neither settled by ends")
+            << QList<QList<int>>{{0, 2, 3}} << LinkPairs{{0, 2}, {0, 3}};
     }
     void linksOfLines()
     {
