@@ -1276,9 +1276,9 @@ namespace {
 
 // Of lines run together, the related pairs that their ends bear out: every end serves one line, so a box
 // takes no more links from them than it has ends there. A pair is taken where one of its boxes has ends
-// for all its pairs and the other has ends for every such claim on it; a box whose ends are all taken
-// that way takes no further pair. Ends that several lines share where they meet the box count once, so
-// what no taken pair settles stays with the texts.
+// for all its pairs and the other has ends for every such claim on it; a pair both of whose boxes have
+// all their ends taken that way is left out. Ends that several lines share where they meet the box count
+// once, so what is not settled so stays with the texts.
 QSet<std::pair<int, int>> pairsTheEndsBear(const QList<std::pair<int, int>>& candidates,
                                            const QHash<int, int>& ends)
 {
@@ -1321,7 +1321,7 @@ QSet<std::pair<int, int>> pairsTheEndsBear(const QList<std::pair<int, int>>& can
         }
         open.clear();
         for (const std::pair<int, int>& pair : std::as_const(still)) {
-            if (free.value(pair.first) > 0 && free.value(pair.second) > 0)
+            if (free.value(pair.first) > 0 || free.value(pair.second) > 0)
                 open.append(pair);
             else
                 changed = true;
