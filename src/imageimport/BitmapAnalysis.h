@@ -82,9 +82,9 @@ bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels,
                     const LineReach& reach = LineReach::ofLineWidth(0));
 // The links of lines: every pair of boxes a line touches, once, from the smaller index to the larger;
 // of a line across three boxes or more, only the pairs that `related` accepts (given the line's boxes,
-// each once) and its ends bear out: a box that a line repeats has that many ends there; where the pairs
-// that must have a box's ends take them all, it takes no further link from that line. A pair that a line
-// of its own joins takes no end.
+// each once) and its ends bear out: a box that a line repeats has that many ends there; a pair both of
+// whose boxes have all their ends taken by pairs that must have them is left out. A pair that a line of
+// its own joins takes no end.
 QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
                                    const std::function<bool(int, int, const QList<int>&)>& related);
 // The usual height of the letters of a thresholded picture: the median height of the ink specks shaped
