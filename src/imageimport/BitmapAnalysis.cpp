@@ -1106,7 +1106,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     // Strokes: 8-connected ink outside the boxes, numbered in the order found.
     struct Stroke {
         QList<int> touched;
-        // How far it stays from each box touched, in pixels.
+        // How far it stays from each box touched, in pixels; only where the ends are whole.
         QList<double> gaps;
         size_t pixels = 0;
     };
@@ -1158,7 +1158,9 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             for (qsizetype k = 0; k < near.size(); ++k) {
                 if (stopsAt(sides[size_t(k)], cutSides[size_t(k)])) {
                     stroke.touched.append(near.at(k));
-                    stroke.gaps.append(gapToBox(boxes.at(near.at(k)), queue));
+                    // The gaps only tell ends apart where the ends are whole.
+                    if (endsWhole)
+                        stroke.gaps.append(gapToBox(boxes.at(near.at(k)), queue));
                 }
             }
         }
@@ -1240,8 +1242,10 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
         pixelsOf[root] += strokes[i].pixels;
         for (qsizetype k = 0; k < strokes[i].touched.size(); ++k) {
             const int m = strokes[i].touched.at(k);
-            if (!touchedBy[root].contains(m))
-                touchedBy[root].append(m);
+            // Once per piece that ends at the box: each is an end of one of the lines run together.
+            touchedBy[root].append(m);
+            if (!endsWhole)
+                continue;
             const auto at = gapsOf[root].constFind(m);
             gapsOf[root][m] =
                 at == gapsOf[root].cend() ? strokes[i].gaps.at(k) : std::min(*at, strokes[i].gaps.at(k));
@@ -1260,35 +1264,126 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
         if (find(int(i)) != int(i))
             continue;
         QList<int>& touched = touchedBy[i];
-        if (pixelsOf[i] < 18 || touched.size() < 2)
-            continue;
         std::sort(touched.begin(), touched.end());
+        if (pixelsOf[i] < 18 || touched.isEmpty() || touched.constFirst() == touched.constLast())
+            continue;
         lines.append(touched);
     }
     return lines;
 }
 
+namespace {
+
+// Of lines run together, the related pairs that their ends bear out: every end serves one line, so a box
+// takes no more links from them than it has ends there. A pair is taken where one of its boxes has ends
+// for all its pairs and the other has ends for every such claim on it; a pair both of whose boxes have
+// all their ends taken that way is left out. Ends that several lines share where they meet the box count
+// once, so what is not settled so stays with the texts.
+QSet<std::pair<int, int>> pairsTheEndsBear(const QList<std::pair<int, int>>& candidates,
+                                           const QHash<int, int>& ends)
+{
+    QSet<std::pair<int, int>> taken;
+    QList<std::pair<int, int>> open = candidates;
+    QHash<int, int> free = ends;
+    for (bool changed = true; changed && !open.isEmpty();) {
+        changed = false;
+        QHash<int, int> pending;
+        for (const std::pair<int, int>& pair : std::as_const(open)) {
+            ++pending[pair.first];
+            ++pending[pair.second];
+        }
+        const auto settled = [&](int box) { return pending.value(box) <= free.value(box); };
+        // The claims on each box from pairs whose other box is settled.
+        QHash<int, int> claims;
+        for (const std::pair<int, int>& pair : std::as_const(open)) {
+            if (settled(pair.second))
+                ++claims[pair.first];
+            if (settled(pair.first))
+                ++claims[pair.second];
+        }
+        const auto bears = [&](int box, int other) {
+            return settled(box) || (settled(other) && claims.value(box) <= free.value(box));
+        };
+        QList<std::pair<int, int>> still;
+        for (const std::pair<int, int>& pair : std::as_const(open)) {
+            if ((settled(pair.first) || settled(pair.second)) && bears(pair.first, pair.second) &&
+                bears(pair.second, pair.first))
+                taken.insert(pair);
+            else
+                still.append(pair);
+        }
+        for (const std::pair<int, int>& pair : std::as_const(taken)) {
+            if (open.contains(pair)) {
+                --free[pair.first];
+                --free[pair.second];
+                changed = true;
+            }
+        }
+        open.clear();
+        for (const std::pair<int, int>& pair : std::as_const(still)) {
+            if (free.value(pair.first) > 0 || free.value(pair.second) > 0)
+                open.append(pair);
+            else
+                changed = true;
+        }
+    }
+    for (const std::pair<int, int>& pair : std::as_const(open))
+        taken.insert(pair);
+    return taken;
+}
+
+} // namespace
+
 QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
                                    const std::function<bool(int, int, const QList<int>&)>& related)
 {
+    const auto boxesOf = [](const QList<int>& line, QHash<int, int>* ends) {
+        QList<int> touched;
+        for (const int m : line) {
+            if ((*ends)[m]++ == 0)
+                touched.append(m);
+        }
+        std::sort(touched.begin(), touched.end());
+        return touched;
+    };
+    // The pairs that a line of their own joins: lines run together need not serve them.
+    QSet<std::pair<int, int>> drawnAlone;
+    for (const QList<int>& line : lines) {
+        QHash<int, int> ends;
+        const QList<int> touched = boxesOf(line, &ends);
+        if (touched.size() == 2)
+            drawnAlone.insert({touched.first(), touched.last()});
+    }
     QList<RecognizedLink> links;
     QSet<std::pair<int, int>> recorded;
-    for (const QList<int>& touched : lines) {
+    for (const QList<int>& line : lines) {
+        QHash<int, int> ends;
+        const QList<int> touched = boxesOf(line, &ends);
         // A line between two boxes links them; of lines run together across more boxes, only the
-        // pairs that their texts relate. The others cannot be told from a crossing: a line left out is
-        // drawn again by hand in a moment, an invented one is wrong data nobody sees.
+        // pairs that their texts relate and their ends bear out. The others cannot be told from a
+        // crossing: a line left out is drawn again by hand in a moment, an invented one is wrong data
+        // nobody sees.
         const bool runTogether = touched.size() > 2;
+        QList<std::pair<int, int>> candidates;
         for (int a = 0; a < touched.size(); ++a) {
             for (int b = a + 1; b < touched.size(); ++b) {
                 const std::pair<int, int> pair(touched.at(a), touched.at(b));
-                if (recorded.contains(pair) || (runTogether && !related(pair.first, pair.second, touched)))
-                    continue;
-                recorded.insert(pair);
-                RecognizedLink link;
-                link.from = pair.first;
-                link.to = pair.second;
-                links.append(link);
+                const bool wanted =
+                    !runTogether || (!drawnAlone.contains(pair) && related(pair.first, pair.second, touched));
+                if (wanted && !recorded.contains(pair))
+                    candidates.append(pair);
             }
+        }
+        // A line between two boxes has an end at each: its one pair is always borne out.
+        const QSet<std::pair<int, int>> borne = pairsTheEndsBear(candidates, ends);
+        for (const std::pair<int, int>& pair : std::as_const(candidates)) {
+            if (!borne.contains(pair))
+                continue;
+            recorded.insert(pair);
+            RecognizedLink link;
+            link.from = pair.first;
+            link.to = pair.second;
+            links.append(link);
         }
     }
     return links;

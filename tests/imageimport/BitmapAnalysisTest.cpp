@@ -345,6 +345,55 @@ private slots:
         QCOMPARE(linkPairs(result), (LinkPairs {{0, 1}}));
     }
 
+    // Two lines run together where one's end symbol lies on the other (an H of ink): each box has one end
+    // there. The lower left table holds a column that names the upper left one, though no line joins
+    // them; the ends go to the pairs the lines draw, and that one is left out.
+    void linesRunTogetherAtAnEndSymbol_data()
+    {
+        QTest::addColumn<bool>("joined");
+        QTest::newRow("lines apart") << false;
+        QTest::newRow("lines run together") << true;
+    }
+    void linesRunTogetherAtAnEndSymbol()
+    {
+        QFETCH(bool, joined);
+        // Largest first: realm, component, client_scope, protocol_mapper.
+        const QList<QRect> boxes = {QRect(20, 20, 200, 120), QRect(450, 20, 190, 115),
+                                    QRect(20, 300, 180, 110), QRect(450, 300, 180, 105)};
+        QList<QLine> lines = {QLine(220, 80, 450, 80), QLine(200, 360, 450, 360)};
+        if (joined)
+            lines.append(QLine(330, 80, 330, 360));
+        const QImage picture = drawing(QSize(700, 450), boxes, lines);
+        setOcrWordSourceForTesting([](const QImage&) {
+            const auto word = [](double x, double y, const char* text) {
+                return OcrWord{QRectF(x, y, 8.0 * qstrlen(text), 12), QString::fromLatin1(text)};
+            };
+            return QList<OcrWord>{word(30, 25, "realm"),
+                                  word(30, 60, "id"),
+                                  word(180, 60, "int"),
+                                  word(460, 25, "component"),
+                                  word(460, 45, "id"),
+                                  word(600, 45, "int"),
+                                  word(460, 65, "realm_id"),
+                                  word(600, 65, "int"),
+                                  word(30, 305, "client_scope"),
+                                  word(30, 325, "id"),
+                                  word(160, 325, "int"),
+                                  word(30, 345, "realm_id"),
+                                  word(160, 345, "int"),
+                                  word(460, 305, "protocol_mapper"),
+                                  word(460, 325, "id"),
+                                  word(600, 325, "int"),
+                                  word(460, 345, "client_scope_id"),
+                                  word(600, 345, "int")};
+        });
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QCOMPARE(result.boxes.size(), 4);
+        QCOMPARE(result.boxes.at(2).attributes.value(1).name, QStringLiteral("realm_id"));
+        QCOMPARE(linkPairs(result), (LinkPairs{{0, 1}, {2, 3}}));
+    }
+
     // Whether a line ends at a box (100, 100, 200 x 100), from its pixels: it meets a side over no more than
     // an end's width; one that lies along a side, or passes a corner along the outline, runs on past it.
     void lineStopsAtBox_data()
@@ -563,20 +612,29 @@ private slots:
     {
         QTest::addColumn<QList<QList<int>>>("lines");
         QTest::addColumn<LinkPairs>("links");
-        // Boxes 0 and 2 are related by their texts, and 1 and 3.
+        // Boxes 0 and 2 are related by their texts, 1 and 3, and 0 and 3. A box repeated in a line has
+        // that many ends there.
         QTest::newRow("two boxes linked whatever their texts") << QList<QList<int>> {{0, 1}} << LinkPairs {{0, 1}};
-        QTest::newRow("lines run together: only related pairs")
-            << QList<QList<int>> {{0, 1, 2, 3}} << LinkPairs {{0, 2}, {1, 3}};
+        // 0 and 3 have an end each, which the pairs their only partners claim take: (0, 3) is left out.
+        QTest::newRow("lines run together: only related pairs their ends bear")
+            << QList<QList<int>>{{0, 1, 2, 3}} << LinkPairs{{0, 2}, {1, 3}};
         QTest::newRow("none related: none, as a crossing cannot be told")
             << QList<QList<int>>{{0, 1, 4}} << LinkPairs{};
         QTest::newRow("a pair once") << QList<QList<int>> {{0, 2}, {0, 1, 2}} << LinkPairs {{0, 2}};
+        QTest::newRow("an end for each pair")
+            << QList<QList<int>>{{0, 0, 1, 2, 3, 3}} << LinkPairs{{0, 2}, {0, 3}, {1, 3}};
+        QTest::newRow("a pair drawn alone takes no end of lines run together")
+            << QList<QList<int>>{{0, 3}, {0, 1, 2, 3}} << LinkPairs{{0, 3}, {0, 2}, {1, 3}};
+        // Shared ends count once: where no pair must have the one end, the texts decide.
+        QTest::newRow("two pairs for one end, neither settled by ends")
+            << QList<QList<int>>{{0, 2, 3}} << LinkPairs{{0, 2}, {0, 3}};
     }
     void linksOfLines()
     {
         QFETCH(QList<QList<int>>, lines);
         QFETCH(LinkPairs, links);
         const auto related = [](int a, int b, const QList<int>&) {
-            return (a == 0 && b == 2) || (a == 1 && b == 3);
+            return (a == 0 && b == 2) || (a == 1 && b == 3) || (a == 0 && b == 3);
         };
         LinkPairs got;
         for (const RecognizedLink& link : ::linksOfLines(lines, related))

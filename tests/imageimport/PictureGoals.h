@@ -111,10 +111,6 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
     // goal.
     static const QStringList shortfalls = {
         // Reserve samples, since looked into; of up to 20 tables by default.
-        // Links that match no relationship, of 38: 1 on the PNG export (a line that runs together with
-        // others past a table whose column names the realm, though no relationship is drawn); only with
-        // TESSVAR_FIGURES=all.
-        QStringLiteral("reserve: identity server, PNG export|invented links"),
         // Titles of 47 on the PNG export (44: three small tables whose rows all begin with an i, whose
         // arm the reduced picture joins to the outline, are taken for gaps between lines) with 2 links
         // that match no relationship, of 73; only with TESSVAR_FIGURES=all.
