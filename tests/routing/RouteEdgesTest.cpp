@@ -245,8 +245,8 @@ private slots:
         }
     }
 
-    // A line's inner segment on the lane of a kept line of another pair, beside a table on its left, with
-    // the next lane to its right taken too: the lane two over takes it where that one is clear of the
+    // A line's inner segment on the lane of a kept line of another pair (4 off it, not on top of it),
+    // beside a table on its left, with the next lane to its right taken too: the lane two over takes it where that one is clear of the
     // table on the right, and never where it would run along that table instead.
     void lanesPassKeepsOffATableItWasClearOf_data()
     {
@@ -261,11 +261,11 @@ private slots:
         QFETCH(bool, twoOver);
         const QRectF rightBox(rightTable, 100, 50, 200);
         const RouteBoxes boxes{{QRectF(0, 0, 100, 60), QRectF(300, 400, 100, 60), QRectF(120, 100, 77, 200),
-                                rightBox, QRectF(180, -150, 40, 40), QRectF(180, 540, 40, 40),
+                                rightBox, QRectF(184, -150, 40, 40), QRectF(184, 540, 40, 40),
                                 QRectF(188, -300, 40, 40), QRectF(188, 640, 40, 40)}};
-        EdgeRoute keptOn = line(4, 5, {200, -110}, S::Bottom, {200, 540}, S::Top);
+        EdgeRoute keptOn = line(4, 5, {204, -110}, S::Bottom, {204, 540}, S::Top);
         keptOn.role = Role::Keep;
-        keptOn.points = {{200, -110}, {200, 540}};
+        keptOn.points = {{204, -110}, {204, 540}};
         EdgeRoute keptBeside = line(6, 7, {208, -260}, S::Bottom, {208, 640}, S::Top);
         keptBeside.role = Role::Keep;
         keptBeside.points = {{208, -260}, {208, 640}};

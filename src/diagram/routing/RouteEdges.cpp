@@ -475,7 +475,10 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
         const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
         const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
         QList<QPointF> apart = lanesToo ? lanes.apartClearOf(route, obstacles, endRects, pairOf(e)) : route;
-        if (apart != route && comesAlongRects(route, apart, obstacles))
+        // Off another pair's line it lies on top of, a line may come along a box: two lines drawn as one
+        // read worse.
+        if (apart != route && comesAlongRects(route, apart, obstacles) &&
+            lanes.runOnLanes(route, pairOf(e), kOnTopDistance, true) <= kLongestRunTogether)
             apart = route;
         apart = lanes.offBoxes(apart, obstacles, endRects, pairOf(e));
         if (apart == route) {

@@ -421,7 +421,8 @@ double lengthNearRects(RoutePoints route, const QList<QRectF>& rects, double cle
 
 bool comesAlongRects(const QList<QPointF>& was, const QList<QPointF>& moved, const QList<QRectF>& rects)
 {
-    if (moved.isEmpty())
+    // Most moved lines run along no box at all: one look at all of them answers.
+    if (moved.isEmpty() || lengthNearRects(moved, rects) <= kLongestRunTogether)
         return false;
     double left = moved.first().x(), right = left, top = moved.first().y(), bottom = top;
     for (const QPointF& p : moved) {
