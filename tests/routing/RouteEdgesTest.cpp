@@ -246,8 +246,8 @@ private slots:
     }
 
     // A line's inner segment on the lane of a kept line of another pair (4 off it, not on top of it),
-    // beside a table on its left, with the next lane to its right taken too: the lane two over takes it where that one is clear of the
-    // table on the right, and never where it would run along that table instead.
+    // beside a table on its left, with the next lane to its right taken too: the lane two over takes it where
+    // that one is clear of the table on the right, and never where it would run along that table instead.
     void lanesPassKeepsOffATableItWasClearOf_data()
     {
         QTest::addColumn<double>("rightTable"); // the left side of the table on the right
