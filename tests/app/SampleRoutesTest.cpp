@@ -325,9 +325,9 @@ private slots:
         // further along it, a bundle spaced closer than a line gap); in every other sample no line does. The
         // world geography is clear since a segment hemmed in by the lines beside it moves off the table with
         // them, the issue tracker since a line still along a table after Auto layout searches a route clear
-        // of it.
+        // of it, the larger decision-support benchmark since a line spread from a bundle no longer moves
+        // along a table it was clear of.
         const QStringList alongWithRoom{QStringLiteral("manufacturing-company.mmd"),
-                                        QStringLiteral("decision-support-large.mmd"),
                                         QStringLiteral("map-database.mmd")};
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;

@@ -245,6 +245,51 @@ private slots:
         }
     }
 
+    // A line's inner segment on the lane of a kept line of another pair (4 off it, not on top of it),
+    // beside a table on its left, with the next lane to its right taken too: the lane two over takes it where
+    // that one is clear of the table on the right, and never where it would run along that table instead.
+    void lanesPassKeepsOffATableItWasClearOf_data()
+    {
+        QTest::addColumn<double>("rightTable"); // the left side of the table on the right
+        QTest::addColumn<bool>("twoOver");
+        QTest::newRow("room two lanes over") << 240.0 << true;
+        QTest::newRow("two lanes over runs along the table") << 219.0 << false;
+    }
+    void lanesPassKeepsOffATableItWasClearOf()
+    {
+        QFETCH(double, rightTable);
+        QFETCH(bool, twoOver);
+        const QRectF rightBox(rightTable, 100, 50, 200);
+        const RouteBoxes boxes{{QRectF(0, 0, 100, 60), QRectF(300, 400, 100, 60), QRectF(120, 100, 77, 200),
+                                rightBox, QRectF(184, -150, 40, 40), QRectF(184, 540, 40, 40),
+                                QRectF(188, -300, 40, 40), QRectF(188, 640, 40, 40)}};
+        EdgeRoute keptOn = line(4, 5, {204, -110}, S::Bottom, {204, 540}, S::Top);
+        keptOn.role = Role::Keep;
+        keptOn.points = {{204, -110}, {204, 540}};
+        EdgeRoute keptBeside = line(6, 7, {208, -260}, S::Bottom, {208, 640}, S::Top);
+        keptBeside.role = Role::Keep;
+        keptBeside.points = {{208, -260}, {208, 640}};
+        EdgeRoute e = line(0, 1, {100, 30}, S::Right, {300, 430}, S::Left);
+        e.role = Role::Route;
+        e.spreads = true;
+        e.points = {{100, 30}, {200, 30}, {200, 430}, {300, 430}};
+        const QList<QRectF> right{insetRect(rightBox)};
+        QCOMPARE(lengthNearRects(e.points, right), 0.0);
+        QList<EdgeRoute> edges{keptOn, keptBeside, e};
+        RoutingSession session;
+        keepEdgeRoutesApart(edges, boxes, session);
+        const Route& moved = edges[2].points;
+        QCOMPARE(moved.first(), e.points.first());
+        QCOMPARE(moved.last(), e.points.last());
+        QVERIFY(isAxisParallelRoute(moved));
+        QCOMPARE(hitsOf(edges[2], boxes), 0);
+        QVERIFY(lengthNearRects(moved, right) <= kLongestRunTogether);
+        if (twoOver) {
+            QCOMPARE(moved.size(), 4);
+            QCOMPARE(moved[1].x(), 216.0);
+        }
+    }
+
     // The same lines among the same boxes come out the same, in a fresh session or the same one.
     void sameInputSameRoutes()
     {

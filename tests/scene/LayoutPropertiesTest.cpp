@@ -32,8 +32,10 @@ private slots:
         // (each slide is up to twelve searches): on top 33 -> 28, along 42 -> 26, close 50 -> 48. One
         // search weighing every place of the slot at once, for every such line within a bound of work:
         // along 26 -> 20, close 48 -> 46. Lines spread beside a table clear of it where the corridor has
-        // room, not on the edge of its clearance: along 20 -> 19.
-        QTest::newRow("300 tables") << 300 << 28 << 19 << 46;
+        // room, not on the edge of its clearance: along 20 -> 19. A line leaving another pair's lane or
+        // spread from a bundle kept out of a table's clearance it was clear of, unless it leaves a line it
+        // lies on top of: on top 28 -> 27, along 19 -> 16.
+        QTest::newRow("300 tables") << 300 << 27 << 16 << 46;
     }
     void laidOutDiagramsReadApart()
     {

@@ -1050,16 +1050,12 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
             grid.markNear(nearZones.back());
     }
     // The lanes of routes between other pairs: a step closer to one than kLaneClearance runs on it.
-    // A route that keeps clear of the lanes keeps clear of them when its jogs are straightened too.
-    QList<QRectF> laneZones;
     constexpr double across = kLaneClearance - 0.5;
     for (const QRectF& t : taken) {
         const bool horizontal = t.height() == 0.0;
         const QRectF zone =
             horizontal ? t.adjusted(0.5, -across, -0.5, across) : t.adjusted(-across, 0.5, across, -0.5);
         grid.markLane(zone, horizontal, ends.keepsClear);
-        if (ends.keepsClear)
-            laneZones << zone;
     }
     for (const QList<QRectF>* list : {&share.blocks, &std::as_const(ownBlocks)}) {
         for (const QRectF& b : *list)
@@ -1130,7 +1126,7 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
         route << p;
     route << to.port;
     route =
-        straighten(simplifyRoute(route), nearZones, laneZones.isEmpty() ? ownBlocks : ownBlocks + laneZones);
+        straighten(simplifyRoute(route), nearZones, ownBlocks);
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -58,6 +59,15 @@ QList<QPointF> shownRoute(const EdgeRoute& e, const QList<QPointF>& route, const
     return routeOf(e, boxes, snapshot, session);
 }
 
+// Whether `moved` runs along a box the line does not join that its route now keeps clear of: a pass that
+// moves a line off another pair's lane, or spreads a bundle, does not move it into a box's clearance
+// where it was clear, however much lane it gains.
+bool runsAlongMore(const EdgeRoute& e, const QList<QPointF>& moved, const ObstacleSnapshot& snapshot)
+{
+    const QRectF area = routeBounds(moved, kLineGap) | routeBounds(e.points, kLineGap);
+    return comesAlongRects(e.points, moved, snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area));
+}
+
 // The pair of boxes a line joins as the spreading's key (either order), 0 for a line without two boxes.
 quint64 pairKey(const EdgeRoute& e, int count)
 {
@@ -75,6 +85,42 @@ OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
         return {keyOf(e.fromBox), &e};
     return {keyOf(e.fromBox), keyOf(e.toBox)};
 }
+
+// The spreading moves a line into a box's clearance where it was clear (runsAlongMore) only off another
+// pair's line it lies on top of: two lines drawn as one read worse than a line beside a box. The lines'
+// lanes are filed at the first such move only, and follow the moves taken after it.
+class SpreadAlongRule {
+public:
+    SpreadAlongRule(const QList<EdgeRoute>& edges, const ObstacleSnapshot& snapshot)
+        : m_edges(edges), m_snapshot(snapshot)
+    {
+    }
+
+    bool refuses(int i, const QList<QPointF>& moved)
+    {
+        const EdgeRoute& e = m_edges[i];
+        if (!runsAlongMore(e, moved, m_snapshot))
+            return false;
+        if (!m_lanes) {
+            m_lanes = std::make_unique<OrthogonalRouteSearch::TakenLanes>();
+            for (const EdgeRoute& other : m_edges)
+                m_lanes->set(&other, other.points, pairOf(other));
+        }
+        return m_lanes->runOnLanes(e.points, pairOf(e), kOnTopDistance, true) <= kLongestRunTogether;
+    }
+
+    // Line i took its new route.
+    void moved(int i)
+    {
+        if (m_lanes)
+            m_lanes->set(&m_edges[i], m_edges[i].points, pairOf(m_edges[i]));
+    }
+
+private:
+    const QList<EdgeRoute>& m_edges;
+    const ObstacleSnapshot& m_snapshot;
+    std::unique_ptr<OrthogonalRouteSearch::TakenLanes> m_lanes;
+};
 
 // A pass routes at most this many lines again, those that run longest on other pairs' lines first, and
 // stops once its searches have expanded this many states (a route that takes no search counts the last
@@ -179,10 +225,14 @@ void spreadApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     const SpreadObstacles obstacles = [&](int r, const QRectF& region) {
         return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
     };
+    SpreadAlongRule along(edges, snapshot);
     if (spreadRouteBundles(spread, obstacles)) {
         for (int i = 0; i < edges.size(); ++i) {
-            if (spread[i].movable && spread[i].points != edges[i].points)
+            if (spread[i].movable && spread[i].points != edges[i].points &&
+                !along.refuses(i, spread[i].points)) {
                 edges[i].points = shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
+                along.moved(i);
+            }
         }
     }
     const QList<int> rerouted = leaveOtherPairsLanes(edges, spread, boxes, snapshot, session);
@@ -199,8 +249,10 @@ void spreadApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     if (!spreadRouteBundles(spread, obstacles))
         return;
     for (int i : rerouted) {
-        if (spread[i].movable && spread[i].points != edges[i].points)
+        if (spread[i].movable && spread[i].points != edges[i].points && !along.refuses(i, spread[i].points)) {
             edges[i].points = shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
+            along.moved(i);
+        }
     }
 }
 
@@ -245,13 +297,16 @@ bool nudgeAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
         return snapshot.obstacles(keyOf(edges[r].fromBox), keyOf(edges[r].toBox), &region);
     };
     const bool nudged = nudgeOntoFreeLanes(spread, obstacles, endParts, terms);
+    SpreadAlongRule along(edges, snapshot);
     for (int i = 0; i < edges.size() && nudged; ++i) {
-        if (!(spread[i].movable || spread[i].yields) || spread[i].points == edges[i].points)
+        if (!(spread[i].movable || spread[i].yields) || spread[i].points == edges[i].points ||
+            along.refuses(i, spread[i].points))
             continue;
         // A loop goes round its own box: no route of its slots replaces it.
         edges[i].points = edges[i].fromBox == edges[i].toBox
                               ? simplifyRoute(spread[i].points)
                               : shownRoute(edges[i], spread[i].points, boxes, snapshot, session);
+        along.moved(i);
     }
     return nudged;
 }
@@ -438,9 +493,13 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
         const QRectF area = routeBounds(route, 7 * kLineGap);
         const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
         const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
-        const QList<QPointF> apart =
-            lanes.offBoxes(lanesToo ? lanes.apartClearOf(route, obstacles, endRects, pairOf(e)) : route,
-                           obstacles, endRects, pairOf(e));
+        QList<QPointF> apart = lanesToo ? lanes.apartClearOf(route, obstacles, endRects, pairOf(e)) : route;
+        // Off another pair's line it lies on top of, a line may come along a box: two lines drawn as one
+        // read worse.
+        if (apart != route && comesAlongRects(route, apart, obstacles) &&
+            lanes.runOnLanes(route, pairOf(e), kOnTopDistance, true) <= kLongestRunTogether)
+            apart = route;
+        apart = lanes.offBoxes(apart, obstacles, endRects, pairOf(e));
         if (apart == route) {
             // Hemmed in by the lines beside it: the bundle moves off the box together.
             const int line = int(&e - edges.data());

@@ -419,6 +419,30 @@ double lengthNearRects(RoutePoints route, const QList<QRectF>& rects, double cle
     return total;
 }
 
+bool comesAlongRects(const QList<QPointF>& was, const QList<QPointF>& moved, const QList<QRectF>& rects)
+{
+    // Most moved lines run along no box at all: one look at all of them answers.
+    if (moved.isEmpty() || lengthNearRects(moved, rects) <= kLongestRunTogether)
+        return false;
+    double left = moved.first().x(), right = left, top = moved.first().y(), bottom = top;
+    for (const QPointF& p : moved) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    for (const QRectF& rect : rects) {
+        if (rect.right() + kBoxClearance < left || rect.left() - kBoxClearance > right ||
+            rect.bottom() + kBoxClearance < top || rect.top() - kBoxClearance > bottom)
+            continue;
+        const QList<QRectF> one{rect};
+        if (lengthNearRects(moved, one) > kLongestRunTogether &&
+            lengthNearRects(was, one) <= kLongestRunTogether)
+            return true;
+    }
+    return false;
+}
+
 bool isHorizontalSide(SlotSide side)
 {
     return side == SlotSide::Left || side == SlotSide::Right;

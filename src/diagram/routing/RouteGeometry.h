@@ -103,6 +103,10 @@ double lengthNearRects(const QList<QPointF>& route, const QList<QRectF>& rects,
 double lengthNearRects(RoutePoints route, const QList<QRectF>& rects, double clearance = kBoxClearance,
                        const RectGrid* grid = nullptr);
 
+// Whether `moved` runs along one of the rectangles (lengthNearRects, longer than kLongestRunTogether) that
+// `was` runs along no longer than that: a line moved so reads as belonging to a box it was clear of.
+bool comesAlongRects(const QList<QPointF>& was, const QList<QPointF>& moved, const QList<QRectF>& rects);
+
 // Left and Right: the sides whose routes leave along x.
 bool isHorizontalSide(SlotSide side);
 
