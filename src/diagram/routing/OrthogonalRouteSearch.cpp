@@ -1125,8 +1125,7 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     for (const QPointF& p : found.nodes)
         route << p;
     route << to.port;
-    route =
-        straighten(simplifyRoute(route), nearZones, ownBlocks);
+    route = straighten(simplifyRoute(route), nearZones, ownBlocks);
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};
