@@ -592,15 +592,7 @@ public:
         const bool fromFirst = endRunsOnOthers(e, lanes, false) && !endRunsOnOthers(e, lanes, true);
         for (const bool toEnd : {!fromFirst, fromFirst}) {
             const int slot = toEnd ? e.toSlot : e.fromSlot;
-            OrthogonalRouteSearch::Ends search{m_boxes.rects[e.fromBox],
-                                               m_boxes.rects[e.toBox],
-                                               e.fromPort,
-                                               e.toPort,
-                                               e.fromSide,
-                                               e.toSide,
-                                               &lanes,
-                                               keyOf(e.fromBox),
-                                               keyOf(e.toBox)};
+            OrthogonalRouteSearch::Ends search = searchEndsOf(e, lanes);
             (toEnd ? search.toShifts : search.fromShifts) = slidePlaces(slot);
             search.mostStates = kMostSlideStates;
             if ((toEnd ? search.toShifts : search.fromShifts).isEmpty())
@@ -630,6 +622,21 @@ public:
             e.points = before;
         }
         return false;
+    }
+
+    // The search's ends for a line from its slots as they are, among `lanes`.
+    OrthogonalRouteSearch::Ends searchEndsOf(const EdgeRoute& e,
+                                             const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        return {m_boxes.rects[e.fromBox],
+                m_boxes.rects[e.toBox],
+                e.fromPort,
+                e.toPort,
+                e.fromSide,
+                e.toSide,
+                &lanes,
+                keyOf(e.fromBox),
+                keyOf(e.toBox)};
     }
 
     // How many boxes the route runs along for longer than reads apart, and how far along them in all.
@@ -664,15 +671,7 @@ public:
         const Route before = e.points;
         if (boxRunsOf(before, othersNear(e)).boxes == 0)
             return false;
-        OrthogonalRouteSearch::Ends search{m_boxes.rects[e.fromBox],
-                                           m_boxes.rects[e.toBox],
-                                           e.fromPort,
-                                           e.toPort,
-                                           e.fromSide,
-                                           e.toSide,
-                                           &lanes,
-                                           keyOf(e.fromBox),
-                                           keyOf(e.toBox)};
+        OrthogonalRouteSearch::Ends search = searchEndsOf(e, lanes);
         search.mostStates = kMostClearingStates;
         search.keepsClear = true;
         const Route found = simplifyRoute(
