@@ -167,9 +167,12 @@ std::vector<bool> framesAmong(const QList<QRectF>& candidates)
     return frames;
 }
 
-// A title bar drawn above its body, or the body below it: left and right edges aligned, at most 14
-// apart (or overlapping by 4).
-bool isTitleBarAndBody(const QRectF& a, const QRectF& b)
+// How far apart a title bar and its body may lie, at 100 %: the rule between them, with room to spare.
+constexpr double kMostBarGap = 14;
+
+// A title bar drawn above its body, or the body below it: left and right edges aligned, at most
+// `mostGap` apart (or overlapping by 4).
+bool isTitleBarAndBody(const QRectF& a, const QRectF& b, double mostGap = kMostBarGap)
 {
     const bool aUpper = a.y() <= b.y();
     const QRectF& upper = aUpper ? a : b;
@@ -177,7 +180,7 @@ bool isTitleBarAndBody(const QRectF& a, const QRectF& b)
     const double tol = std::max(0.08 * std::min(a.width(), b.width()), 6.0);
     const double gap = lower.y() - (upper.y() + upper.height());
     return std::abs(upper.x() - lower.x()) <= tol
-           && std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4 && gap <= 14;
+           && std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4 && gap <= mostGap;
 }
 
 // Every rectangle that isTitleBarAndBody pairs with `r` meets this one: its edges lie within the
@@ -200,17 +203,24 @@ bool inkNear(const QImage& bitmap, int x, int y)
     return false;
 }
 
+// The outline and the cleaning's growth beyond a region's paper, and a pixel of the probe's neighbours.
+constexpr int kClearOfOutline = 6;
+
 // Whether the lines along the sides of a region's rectangle go on beyond its corners, as crossing
 // connectors do; a drawn outline turns at its corners. Two of the eight ways out must hold ink.
-bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
+// The probes lie beside the outline, a pixel of the cleaning's growth apart, and past the corner by a
+// length of the canvas: at 100 % a lane 16 pixels away passes them, as it should. However small the
+// picture, they stay clear of the outline and its growth, which the probe's neighbours would reach.
+bool linesRunPastCorners(const QImage& bitmap, const QRect& r, CanvasScale scale)
 {
     constexpr int kBeside = 2;
-    constexpr int kBeyond = 9;
+    constexpr double kPastCorner = 9;
+    const int beyond = std::max(kClearOfOutline, int(std::lround(scale.of(kPastCorner))));
     const QPoint probes[8] = {
-        {r.left() - kBeside, r.top() - kBeyond},  {r.left() - kBeside, r.bottom() + kBeyond},
-        {r.right() + kBeside, r.top() - kBeyond}, {r.right() + kBeside, r.bottom() + kBeyond},
-        {r.left() - kBeyond, r.top() - kBeside},  {r.right() + kBeyond, r.top() - kBeside},
-        {r.left() - kBeyond, r.bottom() + kBeside}, {r.right() + kBeyond, r.bottom() + kBeside}};
+        {r.left() - kBeside, r.top() - beyond},  {r.left() - kBeside, r.bottom() + beyond},
+        {r.right() + kBeside, r.top() - beyond}, {r.right() + kBeside, r.bottom() + beyond},
+        {r.left() - beyond, r.top() - kBeside},  {r.right() + beyond, r.top() - kBeside},
+        {r.left() - beyond, r.bottom() + kBeside}, {r.right() + beyond, r.bottom() + kBeside}};
     int hits = 0;
     for (const QPoint& p : probes)
         hits += inkNear(bitmap, p.x(), p.y()) ? 1 : 0;
@@ -224,25 +234,25 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
 // body of a box with text. A gap between two lines above a box lies on the box's own title bar, which has
 // its body under it in turn.
 bool isSmallTitleBar(int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects,
-                     const BoxGrid& grid)
+                     const BoxGrid& grid, CanvasScale scale)
 {
     const EnclosedRegion& region = regions.at(index);
     const QRectF& bar = rects.at(index);
-    if (bar.height() >= kLeastBoxHeight || contentInk(region) < kTextInk)
+    if (bar.height() >= kLeastBoxHeight || contentInk(region, scale) < kTextInk)
         return false;
     const auto bodyUnder = [&](int upper) {
         const QRectF& top = rects.at(upper);
         return grid.findNear(titleBarReach(top), [&](int i) {
             const QRectF& body = rects.at(i);
             return i != upper && i != index && regions.at(i).holes >= kTextInk && body.y() > top.y() &&
-                   isTitleBarAndBody(top, body);
+                   isTitleBarAndBody(top, body, scale.of(kMostBarGap));
         });
     };
     bool found = false;
     grid.findNear(titleBarReach(bar), [&](int i) {
         const QRectF& body = rects.at(i);
         if (i == index || regions.at(i).holes < kTextInk || body.y() <= bar.y() ||
-            !isTitleBarAndBody(bar, body))
+            !isTitleBarAndBody(bar, body, scale.of(kMostBarGap)))
             return false;
         found = !bodyUnder(i);
         return true;
@@ -258,7 +268,7 @@ bool isSmallTitleBar(int index, const QList<EnclosedRegion>& regions, const QLis
 // where two gaps stacked between connectors do not), and a region inside another shares no outline
 // with it.
 bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedRegion>& regions,
-                        const QList<QRectF>& rects, const BoxGrid& grid)
+                        const QList<QRectF>& rects, const BoxGrid& grid, CanvasScale scale)
 {
     const EnclosedRegion& region = regions.at(index);
     if (region.holes >= kTextInk)
@@ -266,18 +276,18 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     // A rectangle whose content touches its outline (a title bar drawn small) is still a rectangle; its
     // content alone does not tell it from the end markers of lines beside a gap.
     const QRect& r = region.rect;
-    if (double(region.pixels) + contentInk(region) < 0.9 * double(r.width()) * double(r.height()))
+    if (double(region.pixels) + contentInk(region, scale) < 0.9 * double(r.width()) * double(r.height()))
         return true;
     const QRectF& a = rects.at(index);
-    if (isSmallTitleBar(index, regions, rects, grid))
+    if (isSmallTitleBar(index, regions, rects, grid, scale))
         return false;
     const bool partOfBox = grid.findNear(titleBarReach(a), [&](int i) {
-        return i != index && isTitleBarAndBody(a, rects.at(i)) &&
-               !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
+        return i != index && isTitleBarAndBody(a, rects.at(i), scale.of(kMostBarGap)) &&
+               !linesRunPastCorners(bitmap, r.united(regions.at(i).rect), scale);
     });
     if (partOfBox)
         return false;
-    if (linesRunPastCorners(bitmap, r))
+    if (linesRunPastCorners(bitmap, r, scale))
         return true;
     const QRectF around = grownBy(a, 3);
     return grid.findNear(grownBy(a, 6), [&](int i) {
@@ -713,13 +723,15 @@ QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const
     return regions;
 }
 
-int contentInk(const EnclosedRegion& region)
+int contentInk(const EnclosedRegion& region, CanvasScale scale)
 {
     // The paper of the letters' counters reached through their ink, a few pixels each; paper beyond the
-    // lines that bound a gap between shapes is far more.
+    // lines that bound a gap between shapes is far more. In a reduced picture the cleaning's growth, a
+    // pixel whatever the scale, joins letters to the outline and closes pockets of paper between them: the
+    // share grows as the canvas's lengths shrink.
     constexpr double kCountersShare = 0.05;
     const double area = double(region.rect.width()) * double(region.rect.height());
-    if (region.outsidePaper > kCountersShare * area)
+    if (region.outsidePaper > kCountersShare / scale.factor * area)
         return region.holes;
     return region.holes + region.outsideInk;
 }
@@ -732,7 +744,7 @@ QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask
     return rects;
 }
 
-QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions)
+QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions, CanvasScale scale)
 {
     QList<QRectF> rects;
     for (const EnclosedRegion& region : regions) {
@@ -744,15 +756,16 @@ QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& r
         grid.add(i, rects.at(i));
     QList<QRectF> candidates;
     for (int i = 0; i < regions.size(); ++i) {
-        if (!isGapBetweenShapes(bitmap, i, regions, rects, grid))
+        if (!isGapBetweenShapes(bitmap, i, regions, rects, grid, scale))
             candidates.append(rects.at(i));
     }
     return candidates;
 }
 
-QList<QRectF> findBoxes(const QImage& bitmap)
+QList<QRectF> findBoxes(const QImage& bitmap, CanvasScale scale)
 {
-    return mergeBoxes(boxCandidates(bitmap, findEnclosedRegionsWithContent(bitmap, outsidePaperMask(bitmap))));
+    return mergeBoxes(
+        boxCandidates(bitmap, findEnclosedRegionsWithContent(bitmap, outsidePaperMask(bitmap)), scale));
 }
 
 QList<QRectF> mergeBoxes(QList<QRectF> candidates)
@@ -936,7 +949,7 @@ constexpr double kTouchCorner = kCornerReach;
 // The widest end a line has at an outline: a crow's foot spans 0.7 of the 14-unit end symbol, plus the pen
 // and the cleaning's growth; twice the symbol's size leaves room for a picture drawn larger. A line that
 // runs along a side lies beside it for the side's length.
-constexpr int kWidestEnd = 28;
+constexpr double kWidestEnd = 28;
 // A box's zone, which the search for lines leaves out: its rectangle grown by its outline and the
 // cleaning's growth.
 constexpr double kOutlineZone = 3;
@@ -951,8 +964,8 @@ constexpr double kCanvasLineWidth = 3;
 // or beyond the corners.
 std::pair<int, int> bandSide(const QRectF& box, QPoint p, const LineReach& reach)
 {
-    const QRectF band = grownBy(box, kTouchBand);
-    const QRectF inner = grownBy(box, -kTouchInner);
+    const QRectF band = grownBy(box, reach.band);
+    const QRectF inner = grownBy(box, -reach.inner);
     const double x = p.x();
     const double y = p.y();
     if (x < band.left() || x > band.right() || y < band.top() || y > band.bottom() ||
@@ -963,9 +976,9 @@ std::pair<int, int> bandSide(const QRectF& box, QPoint p, const LineReach& reach
     if (grownBy(box, reach.zone).contains(QPointF(p)))
         return {-1, 0};
     const int contact = grownBy(box, reach.contact).contains(QPointF(p)) ? 4 : 0;
-    if (y >= box.top() + kTouchCorner && y <= box.bottom() - kTouchCorner)
+    if (y >= box.top() + reach.corner && y <= box.bottom() - reach.corner)
         return {contact + (x < box.center().x() ? 0 : 1), p.y()};
-    if (x >= box.left() + kTouchCorner && x <= box.right() - kTouchCorner)
+    if (x >= box.left() + reach.corner && x <= box.right() - reach.corner)
         return {contact + (y < box.center().y() ? 2 : 3), p.x()};
     return {-1, 0};
 }
@@ -974,7 +987,7 @@ std::pair<int, int> bandSide(const QRectF& box, QPoint p, const LineReach& reach
 // pixels, no wider than a line's end. A run that ends at a cut (`atCuts`, where the pixel before or after
 // it along the side is cut out) is a piece of a lane along the side that runs on through a crossing: a
 // line that stops at the box ends in the open.
-bool holdsAnEnd(std::vector<int> along, std::vector<int> atCuts = {})
+bool holdsAnEnd(std::vector<int> along, double widestEnd, std::vector<int> atCuts = {})
 {
     if (along.empty())
         return false;
@@ -988,7 +1001,7 @@ bool holdsAnEnd(std::vector<int> along, std::vector<int> atCuts = {})
     for (size_t i = 1; i <= along.size(); ++i) {
         if (i < along.size() && along[i] - along[i - 1] <= 2)
             continue;
-        if (along[i - 1] - along[start] <= kWidestEnd && !(cutNear(along[start]) || cutNear(along[i - 1])))
+        if (along[i - 1] - along[start] <= widestEnd && !(cutNear(along[start]) || cutNear(along[i - 1])))
             return true;
         start = i;
     }
@@ -1020,11 +1033,11 @@ double gapToBox(const QRectF& box, const std::vector<QPoint>& pixels)
 // A line that comes right up to the box is judged by its pixels there, where a line beside it that keeps
 // its distance does not blur its end; a line that stops short of the outline (another program's) by its
 // pixels in the band.
-bool stopsAt(const SidePixels& sides, const SidePixels& atCuts = {})
+bool stopsAt(const SidePixels& sides, const LineReach& reach, const SidePixels& atCuts = {})
 {
     const bool contact = comesInContact(sides);
     for (size_t k = contact ? 4 : 0; k < (contact ? 8u : 4u); ++k) {
-        if (holdsAnEnd(sides[k], atCuts[k]))
+        if (holdsAnEnd(sides[k], reach.widestEnd, atCuts[k]))
             return true;
     }
     return false;
@@ -1032,12 +1045,27 @@ bool stopsAt(const SidePixels& sides, const SidePixels& atCuts = {})
 
 } // namespace
 
-LineReach LineReach::ofLineWidth(int width)
+CanvasScale CanvasScale::ofReduction(double reduction)
 {
-    const double scale = std::max(1.0, width / kCanvasLineWidth);
+    CanvasScale scale;
+    if (reduction > 0 && reduction < 1)
+        scale.factor = reduction;
+    return scale;
+}
+
+LineReach LineReach::ofLineWidth(int width, CanvasScale scale)
+{
+    const double wider = std::max(1.0, width / kCanvasLineWidth);
     LineReach reach;
-    reach.zone = kOutlineZone * scale;
+    reach.zone = kOutlineZone * wider;
     reach.contact = reach.zone + kContactBeyondZone;
+    // However small the picture, the band reaches past the pixels right next to the zone.
+    reach.band = std::max(scale.of(kTouchBand), std::min(kTouchBand, reach.contact + kContactBeyondZone));
+    reach.inner = scale.of(kTouchInner);
+    reach.corner = scale.of(kTouchCorner);
+    reach.widestEnd = scale.of(kWidestEnd);
+    reach.symbolDepth = scale.of(kSymbolDepth) * wider;
+    reach.ringHollow = scale.of(kRingHollow) * wider;
     return reach;
 }
 
@@ -1049,7 +1077,7 @@ bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels, const LineRe
         if (side.first >= 0)
             sides[size_t(side.first)].push_back(side.second);
     }
-    return stopsAt(sides);
+    return stopsAt(sides, reach);
 }
 
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes)
@@ -1057,7 +1085,8 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
     return linksOfLines(findConnectorLines(bitmap, boxes), [](int, int, const QList<int>&) { return true; });
 }
 
-QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole)
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole,
+                                     CanvasScale scale)
 {
     const int w = bitmap.width();
     const int h = bitmap.height();
@@ -1079,9 +1108,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     }
     // A picture enlarged from a view zoomed out draws the outlines wider than the zone: its reaches follow.
     const int lineWidth = lineWidthOutside(bitmap, taken);
-    const LineReach reach = LineReach::ofLineWidth(lineWidth);
-    const QList<QRect> crossings =
-        cutLineCrossings(bitmap, taken, boxes, kSymbolDepth * reach.zone / kOutlineZone);
+    const LineReach reach = LineReach::ofLineWidth(lineWidth, scale);
+    const QList<QRect> crossings = cutLineCrossings(bitmap, taken, boxes, reach.symbolDepth);
     const GrayPixels pixels(bitmap);
 
     // Touching is tested only against the boxes whose band reaches the pixel's cell.
@@ -1090,7 +1118,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     const int cellsY = (h + kCell - 1) / kCell;
     std::vector<std::vector<int>> cells(size_t(cellsX) * size_t(cellsY));
     for (int m = 0; m < boxes.size(); ++m) {
-        const QRectF band = grownBy(boxes.at(m), kTouchBand);
+        const QRectF band = grownBy(boxes.at(m), reach.band);
         const int cx0 = std::clamp(int(std::floor(band.left())) / kCell, 0, cellsX - 1);
         const int cx1 = std::clamp(int(std::floor(band.right())) / kCell, 0, cellsX - 1);
         const int cy0 = std::clamp(int(std::floor(band.top())) / kCell, 0, cellsY - 1);
@@ -1156,7 +1184,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             stroke.pixels = queue.size();
             // A box the stroke only passes by, along its outline or beside it, is no end of it.
             for (qsizetype k = 0; k < near.size(); ++k) {
-                if (stopsAt(sides[size_t(k)], cutSides[size_t(k)])) {
+                if (stopsAt(sides[size_t(k)], reach, cutSides[size_t(k)])) {
                     stroke.touched.append(near.at(k));
                     // The gaps only tell ends apart where the ends are whole.
                     if (endsWhole)
@@ -1197,7 +1225,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     // Where a ring end symbol lies between two lanes, its hollow parts the cut on the one lane from the
     // cut on the other: the walk goes on over paper no longer than the hollow, when it comes to the other
     // cut there (a line beyond that merely runs past is no cut).
-    const int hollow = int(std::ceil(kRingHollow * reach.zone / kOutlineZone));
+    const int hollow = int(std::ceil(reach.ringHollow));
     const auto cutNear = [&](int x, int y) {
         for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
             for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
@@ -1305,19 +1333,20 @@ QSet<std::pair<int, int>> pairsTheEndsBear(const QList<std::pair<int, int>>& can
             return settled(box) || (settled(other) && claims.value(box) <= free.value(box));
         };
         QList<std::pair<int, int>> still;
+        // The round's own pairs take their ends once the round is judged; earlier rounds' took theirs then.
+        QList<std::pair<int, int>> takenNow;
         for (const std::pair<int, int>& pair : std::as_const(open)) {
             if ((settled(pair.first) || settled(pair.second)) && bears(pair.first, pair.second) &&
                 bears(pair.second, pair.first))
-                taken.insert(pair);
+                takenNow.append(pair);
             else
                 still.append(pair);
         }
-        for (const std::pair<int, int>& pair : std::as_const(taken)) {
-            if (open.contains(pair)) {
-                --free[pair.first];
-                --free[pair.second];
-                changed = true;
-            }
+        for (const std::pair<int, int>& pair : std::as_const(takenNow)) {
+            taken.insert(pair);
+            --free[pair.first];
+            --free[pair.second];
+            changed = true;
         }
         open.clear();
         for (const std::pair<int, int>& pair : std::as_const(still)) {

@@ -16,6 +16,20 @@
 // The longest side of the working bitmap: bounds every per-pixel pass.
 constexpr int kMaxBitmapSide = 3600;
 
+// How large a working bitmap draws the canvas, against the canvas at 100 %: a picture larger than the
+// working bitmap's side is analysed reduced, and every length of the canvas with it. The reaches near a box
+// that stand for such lengths (the band a line ends in, the corners, an end's width, the end symbols'
+// depth, the probes past a gap's corners) are taken at this scale: at 100 % they reach about twice as far
+// as they should in a large diagram's picture, into the lanes and end symbols beside the box. Never above 1:
+// a picture drawn larger keeps the reaches at 100 %, which leave room for it.
+struct CanvasScale {
+    double factor = 1.0;
+    // The scale of a picture reduced by `reduction` (working bitmap against the picture, across).
+    static CanvasScale ofReduction(double reduction);
+    // A length of the canvas at 100 %, in pixels of the working bitmap.
+    double of(double canvasLength) const { return canvasLength * factor; }
+};
+
 // The working bitmap of a picture: transparent pixels laid over white, grey, inverted when mostly dark,
 // thresholded by Otsu's method and cleaned by three neighbourhood passes.
 QImage binarizeImage(QImage picture);
@@ -41,14 +55,15 @@ struct EnclosedRegion {
 };
 // The ink of a region's content: its holes, and the ink that reaches its outline away from the corners
 // where its rectangle holds next to no paper beyond it (a title's descenders on the rule of a title bar
-// drawn small).
-int contentInk(const EnclosedRegion& region);
+// drawn small). `scale`: the canvas's scale in the picture, which the counters' share of paper follows.
+int contentInk(const EnclosedRegion& region, CanvasScale scale = {});
 // The enclosed paper regions of at least 280 pixels, in the order found.
 QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const QImage& outsideMask);
 // Their bounding rectangles.
 QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask);
 // Candidate boxes: each region's rectangle grown by 2, without the bare gaps that lines enclose.
-QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions);
+QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions,
+                            CanvasScale scale = {});
 // The entity boxes among candidate rectangles: frames around other boxes dropped, too small or too
 // narrow ones dropped, near-equal ones merged, nested ones dropped, a title bar joined to its body.
 QList<QRectF> mergeBoxes(QList<QRectF> candidates);
@@ -56,7 +71,7 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates);
 // such a box joins no other box that holds its own. Candidates past the list's end hold none.
 QList<QRectF> mergeBoxes(QList<QRectF> candidates, const QList<bool>& titled);
 // The entity boxes of a working bitmap: enclosed regions, candidates, merged.
-QList<QRectF> findBoxes(const QImage& bitmap);
+QList<QRectF> findBoxes(const QImage& bitmap, CanvasScale scale = {});
 // Links between boxes joined by ink strokes outside them: from the smaller index to the larger. Where
 // two lines cross, each goes on straight through the other and they stay two lines.
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes);
@@ -65,15 +80,23 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
 // the order the lines were found. `endsWhole`: the picture is drawn at least as large as the canvas at
 // 100 %, so that its lines' ends come right up to the outlines they end at (drawn smaller, the thin strokes
 // of end symbols fade, and ends stop short).
-QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole = true);
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole = true,
+                                     CanvasScale scale = {});
 // How near a line comes to a box where it ends there, in pixels of the picture analysed. A picture
 // enlarged from a view zoomed out draws its outlines wider than the canvas at 100 %: its reaches grow by
 // its lines' width against the canvas's (never below those). The band around a box, the corners and an
-// end's width stay: they leave room for a picture drawn twice as large.
+// end's width follow the canvas's scale where the picture is reduced; drawn larger, they stay: they leave
+// room for a picture drawn twice as large.
 struct LineReach {
     double zone = 0;    // the box's rectangle grown by its outline, which holds no line
     double contact = 0; // right next to the zone, where a line of our canvas ends
-    static LineReach ofLineWidth(int width);
+    double band = 0;    // the box's rectangle grown by this: outside it a line belongs to no box
+    double inner = 0;   // the rectangle shrunk by this: inside it a line would be in the box
+    double corner = 0;  // this far from a corner along a side, a line comes out past the corner
+    double widestEnd = 0; // the widest end a line has at an outline, along the side
+    double symbolDepth = 0; // how far beyond the outline the end symbols and the lanes through them reach
+    double ringHollow = 0;  // the hollow of a ring end symbol, across
+    static LineReach ofLineWidth(int width, CanvasScale scale = {});
 };
 // Whether a line stops at a box, given its pixels: those in the box's band (its rectangle grown by 14,
 // less the rectangle shrunk by 6, at 100 %) meet one side, away from the corners, over no more than an
