@@ -179,8 +179,9 @@ bool isTitleBarAndBody(const QRectF& a, const QRectF& b, double mostGap = kMostB
     const QRectF& lower = aUpper ? b : a;
     const double tol = std::max(0.08 * std::min(a.width(), b.width()), 6.0);
     const double gap = lower.y() - (upper.y() + upper.height());
-    return std::abs(upper.x() - lower.x()) <= tol
-           && std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4 && gap <= mostGap;
+    return std::abs(upper.x() - lower.x()) <= tol &&
+           std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4 &&
+           gap <= mostGap;
 }
 
 // Every rectangle that isTitleBarAndBody pairs with `r` meets this one: its edges lie within the
@@ -217,9 +218,9 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r, CanvasScale scale
     constexpr double kPastCorner = 9;
     const int beyond = std::max(kClearOfOutline, int(std::lround(scale.of(kPastCorner))));
     const QPoint probes[8] = {
-        {r.left() - kBeside, r.top() - beyond},  {r.left() - kBeside, r.bottom() + beyond},
-        {r.right() + kBeside, r.top() - beyond}, {r.right() + kBeside, r.bottom() + beyond},
-        {r.left() - beyond, r.top() - kBeside},  {r.right() + beyond, r.top() - kBeside},
+        {r.left() - kBeside, r.top() - beyond},    {r.left() - kBeside, r.bottom() + beyond},
+        {r.right() + kBeside, r.top() - beyond},   {r.right() + kBeside, r.bottom() + beyond},
+        {r.left() - beyond, r.top() - kBeside},    {r.right() + beyond, r.top() - kBeside},
         {r.left() - beyond, r.bottom() + kBeside}, {r.right() + beyond, r.bottom() + kBeside}};
     int hits = 0;
     for (const QPoint& p : probes)

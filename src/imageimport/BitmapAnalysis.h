@@ -93,7 +93,7 @@ struct LineReach {
     double band = 0;    // the box's rectangle grown by this: outside it a line belongs to no box
     double inner = 0;   // the rectangle shrunk by this: inside it a line would be in the box
     double corner = 0;  // this far from a corner along a side, a line comes out past the corner
-    double widestEnd = 0; // the widest end a line has at an outline, along the side
+    double widestEnd = 0;   // the widest end a line has at an outline, along the side
     double symbolDepth = 0; // how far beyond the outline the end symbols and the lanes through them reach
     double ringHollow = 0;  // the hollow of a ring end symbol, across
     static LineReach ofLineWidth(int width, CanvasScale scale = {});

@@ -477,6 +477,42 @@ private slots:
         QCOMPARE(joined, linked ? (QList<QPair<int, int>>{{0, 6}}) : (QList<QPair<int, int>>{}));
     }
 
+    // A line between two boxes that bends 18 pixels below a third at 100 %, just beside its corner, passes
+    // it by. A large diagram is analysed reduced to the working bitmap's side: there the bend lies 9
+    // pixels below, where a reach at 100 % would take it for an end at the third box.
+    void bendBelowABoxInAReducedPicture_data()
+    {
+        QTest::addColumn<double>("reduction");
+        QTest::newRow("at 100 %") << 1.0;
+        QTest::newRow("reduced to half") << 0.5;
+        QTest::newRow("reduced to 0.55") << 0.55;
+    }
+    void bendBelowABoxInAReducedPicture()
+    {
+        QFETCH(double, reduction);
+        const QList<QRect> boxes = {QRect(40, 40, 160, 100), QRect(250, 300, 160, 100),
+                                    QRect(300, 40, 160, 100)};
+        QImage picture(520, 440, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setPen(QPen(Qt::black, 2));
+            for (const QRect& box : boxes)
+                painter.drawRect(box);
+            painter.setPen(QPen(Qt::black, 3));
+            painter.drawPolyline(
+                QPolygon({QPoint(320, 300), QPoint(320, 158), QPoint(120, 158), QPoint(120, 140)}));
+        }
+        const QImage reduced = picture.scaled((QSizeF(picture.size()) * reduction).toSize(),
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QList<QRectF> rects;
+        for (const QRect& box : boxes)
+            rects.append(QRectF(QRectF(box).topLeft() * reduction, QRectF(box).size() * reduction));
+        QCOMPARE(
+            findConnectorLines(thresholdImage(reduced), rects, false, CanvasScale::ofReduction(reduction)),
+            (QList<QList<int>>{{0, 1}}));
+    }
+
     // A title as wide as its box: grown, its letters fill a row, which is no header rule; every header
     // of one picture is drawn as high.
     void titleAsWideAsItsBox()
