@@ -950,7 +950,7 @@ constexpr double kTouchCorner = kCornerReach;
 // The widest end a line has at an outline: a crow's foot spans 0.7 of the 14-unit end symbol, plus the pen
 // and the cleaning's growth; twice the symbol's size leaves room for a picture drawn larger. A line that
 // runs along a side lies beside it for the side's length.
-constexpr double kWidestEnd = 28;
+constexpr int kWidestEnd = 28;
 // A box's zone, which the search for lines leaves out: its rectangle grown by its outline and the
 // cleaning's growth.
 constexpr double kOutlineZone = 3;
@@ -965,8 +965,8 @@ constexpr double kCanvasLineWidth = 3;
 // or beyond the corners.
 std::pair<int, int> bandSide(const QRectF& box, QPoint p, const LineReach& reach)
 {
-    const QRectF band = grownBy(box, reach.band);
-    const QRectF inner = grownBy(box, -reach.inner);
+    const QRectF band = grownBy(box, kTouchBand);
+    const QRectF inner = grownBy(box, -kTouchInner);
     const double x = p.x();
     const double y = p.y();
     if (x < band.left() || x > band.right() || y < band.top() || y > band.bottom() ||
@@ -977,9 +977,9 @@ std::pair<int, int> bandSide(const QRectF& box, QPoint p, const LineReach& reach
     if (grownBy(box, reach.zone).contains(QPointF(p)))
         return {-1, 0};
     const int contact = grownBy(box, reach.contact).contains(QPointF(p)) ? 4 : 0;
-    if (y >= box.top() + reach.corner && y <= box.bottom() - reach.corner)
+    if (y >= box.top() + kTouchCorner && y <= box.bottom() - kTouchCorner)
         return {contact + (x < box.center().x() ? 0 : 1), p.y()};
-    if (x >= box.left() + reach.corner && x <= box.right() - reach.corner)
+    if (x >= box.left() + kTouchCorner && x <= box.right() - kTouchCorner)
         return {contact + (y < box.center().y() ? 2 : 3), p.x()};
     return {-1, 0};
 }
@@ -988,7 +988,7 @@ std::pair<int, int> bandSide(const QRectF& box, QPoint p, const LineReach& reach
 // pixels, no wider than a line's end. A run that ends at a cut (`atCuts`, where the pixel before or after
 // it along the side is cut out) is a piece of a lane along the side that runs on through a crossing: a
 // line that stops at the box ends in the open.
-bool holdsAnEnd(std::vector<int> along, double widestEnd, std::vector<int> atCuts = {})
+bool holdsAnEnd(std::vector<int> along, std::vector<int> atCuts = {})
 {
     if (along.empty())
         return false;
@@ -1002,7 +1002,7 @@ bool holdsAnEnd(std::vector<int> along, double widestEnd, std::vector<int> atCut
     for (size_t i = 1; i <= along.size(); ++i) {
         if (i < along.size() && along[i] - along[i - 1] <= 2)
             continue;
-        if (along[i - 1] - along[start] <= widestEnd && !(cutNear(along[start]) || cutNear(along[i - 1])))
+        if (along[i - 1] - along[start] <= kWidestEnd && !(cutNear(along[start]) || cutNear(along[i - 1])))
             return true;
         start = i;
     }
@@ -1034,11 +1034,11 @@ double gapToBox(const QRectF& box, const std::vector<QPoint>& pixels)
 // A line that comes right up to the box is judged by its pixels there, where a line beside it that keeps
 // its distance does not blur its end; a line that stops short of the outline (another program's) by its
 // pixels in the band.
-bool stopsAt(const SidePixels& sides, const LineReach& reach, const SidePixels& atCuts = {})
+bool stopsAt(const SidePixels& sides, const SidePixels& atCuts = {})
 {
     const bool contact = comesInContact(sides);
     for (size_t k = contact ? 4 : 0; k < (contact ? 8u : 4u); ++k) {
-        if (holdsAnEnd(sides[k], reach.widestEnd, atCuts[k]))
+        if (holdsAnEnd(sides[k], atCuts[k]))
             return true;
     }
     return false;
@@ -1054,19 +1054,12 @@ CanvasScale CanvasScale::ofReduction(double reduction)
     return scale;
 }
 
-LineReach LineReach::ofLineWidth(int width, CanvasScale scale)
+LineReach LineReach::ofLineWidth(int width)
 {
-    const double wider = std::max(1.0, width / kCanvasLineWidth);
+    const double scale = std::max(1.0, width / kCanvasLineWidth);
     LineReach reach;
-    reach.zone = kOutlineZone * wider;
+    reach.zone = kOutlineZone * scale;
     reach.contact = reach.zone + kContactBeyondZone;
-    // However small the picture, the band reaches past the pixels right next to the zone.
-    reach.band = std::max(scale.of(kTouchBand), std::min(kTouchBand, reach.contact + kContactBeyondZone));
-    reach.inner = scale.of(kTouchInner);
-    reach.corner = scale.of(kTouchCorner);
-    reach.widestEnd = scale.of(kWidestEnd);
-    reach.symbolDepth = scale.of(kSymbolDepth) * wider;
-    reach.ringHollow = scale.of(kRingHollow) * wider;
     return reach;
 }
 
@@ -1078,7 +1071,7 @@ bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels, const LineRe
         if (side.first >= 0)
             sides[size_t(side.first)].push_back(side.second);
     }
-    return stopsAt(sides, reach);
+    return stopsAt(sides);
 }
 
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes)
@@ -1086,8 +1079,7 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
     return linksOfLines(findConnectorLines(bitmap, boxes), [](int, int, const QList<int>&) { return true; });
 }
 
-QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole,
-                                     CanvasScale scale)
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole)
 {
     const int w = bitmap.width();
     const int h = bitmap.height();
@@ -1109,8 +1101,9 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     }
     // A picture enlarged from a view zoomed out draws the outlines wider than the zone: its reaches follow.
     const int lineWidth = lineWidthOutside(bitmap, taken);
-    const LineReach reach = LineReach::ofLineWidth(lineWidth, scale);
-    const QList<QRect> crossings = cutLineCrossings(bitmap, taken, boxes, reach.symbolDepth);
+    const LineReach reach = LineReach::ofLineWidth(lineWidth);
+    const QList<QRect> crossings =
+        cutLineCrossings(bitmap, taken, boxes, kSymbolDepth * reach.zone / kOutlineZone);
     const GrayPixels pixels(bitmap);
 
     // Touching is tested only against the boxes whose band reaches the pixel's cell.
@@ -1119,7 +1112,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     const int cellsY = (h + kCell - 1) / kCell;
     std::vector<std::vector<int>> cells(size_t(cellsX) * size_t(cellsY));
     for (int m = 0; m < boxes.size(); ++m) {
-        const QRectF band = grownBy(boxes.at(m), reach.band);
+        const QRectF band = grownBy(boxes.at(m), kTouchBand);
         const int cx0 = std::clamp(int(std::floor(band.left())) / kCell, 0, cellsX - 1);
         const int cx1 = std::clamp(int(std::floor(band.right())) / kCell, 0, cellsX - 1);
         const int cy0 = std::clamp(int(std::floor(band.top())) / kCell, 0, cellsY - 1);
@@ -1185,7 +1178,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             stroke.pixels = queue.size();
             // A box the stroke only passes by, along its outline or beside it, is no end of it.
             for (qsizetype k = 0; k < near.size(); ++k) {
-                if (stopsAt(sides[size_t(k)], reach, cutSides[size_t(k)])) {
+                if (stopsAt(sides[size_t(k)], cutSides[size_t(k)])) {
                     stroke.touched.append(near.at(k));
                     // The gaps only tell ends apart where the ends are whole.
                     if (endsWhole)
@@ -1226,7 +1219,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     // Where a ring end symbol lies between two lanes, its hollow parts the cut on the one lane from the
     // cut on the other: the walk goes on over paper no longer than the hollow, when it comes to the other
     // cut there (a line beyond that merely runs past is no cut).
-    const int hollow = int(std::ceil(reach.ringHollow));
+    const int hollow = int(std::ceil(kRingHollow * reach.zone / kOutlineZone));
     const auto cutNear = [&](int x, int y) {
         for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
             for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {

@@ -17,11 +17,12 @@
 constexpr int kMaxBitmapSide = 3600;
 
 // How large a working bitmap draws the canvas, against the canvas at 100 %: a picture larger than the
-// working bitmap's side is analysed reduced, and every length of the canvas with it. The reaches near a box
-// that stand for such lengths (the band a line ends in, the corners, an end's width, the end symbols'
-// depth, the probes past a gap's corners) are taken at this scale: at 100 % they reach about twice as far
-// as they should in a large diagram's picture, into the lanes and end symbols beside the box. Never above 1:
-// a picture drawn larger keeps the reaches at 100 %, which leave room for it.
+// working bitmap's side is analysed reduced, and every length of the canvas with it. The box search's
+// reaches that stand for such lengths (the probes past a region's corners, the gap between a title bar and
+// its body) are taken at this scale: at 100 % they reach about twice as far as they should in a large
+// diagram's picture, into the lanes beside a box; and the share of paper that letters joined to the
+// outline enclose grows as it shrinks. Never above 1: a picture drawn larger keeps the reaches at 100 %,
+// which leave room for it.
 struct CanvasScale {
     double factor = 1.0;
     // The scale of a picture reduced by `reduction` (working bitmap against the picture, across).
@@ -80,23 +81,15 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
 // the order the lines were found. `endsWhole`: the picture is drawn at least as large as the canvas at
 // 100 %, so that its lines' ends come right up to the outlines they end at (drawn smaller, the thin strokes
 // of end symbols fade, and ends stop short).
-QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole = true,
-                                     CanvasScale scale = {});
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole = true);
 // How near a line comes to a box where it ends there, in pixels of the picture analysed. A picture
 // enlarged from a view zoomed out draws its outlines wider than the canvas at 100 %: its reaches grow by
 // its lines' width against the canvas's (never below those). The band around a box, the corners and an
-// end's width follow the canvas's scale where the picture is reduced; drawn larger, they stay: they leave
-// room for a picture drawn twice as large.
+// end's width stay: they leave room for a picture drawn twice as large.
 struct LineReach {
     double zone = 0;    // the box's rectangle grown by its outline, which holds no line
     double contact = 0; // right next to the zone, where a line of our canvas ends
-    double band = 0;    // the box's rectangle grown by this: outside it a line belongs to no box
-    double inner = 0;   // the rectangle shrunk by this: inside it a line would be in the box
-    double corner = 0;  // this far from a corner along a side, a line comes out past the corner
-    double widestEnd = 0;   // the widest end a line has at an outline, along the side
-    double symbolDepth = 0; // how far beyond the outline the end symbols and the lanes through them reach
-    double ringHollow = 0;  // the hollow of a ring end symbol, across
-    static LineReach ofLineWidth(int width, CanvasScale scale = {});
+    static LineReach ofLineWidth(int width);
 };
 // Whether a line stops at a box, given its pixels: those in the box's band (its rectangle grown by 14,
 // less the rectangle shrunk by 6, at 100 %) meet one side, away from the corners, over no more than an

@@ -132,12 +132,12 @@ void readBoxTexts(RecognitionResult& result, const QImage& readable, const QImag
 // ends come right up to the outlines; a picture reduced to the working bitmap's side, or drawn small and
 // enlarged, loses or blurs the thin strokes of end symbols, and its ends stop short.
 QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<RecognizedBox>& boxes,
-                                     bool endsWhole, CanvasScale scale)
+                                     bool endsWhole)
 {
     QList<QRectF> rects;
     for (const RecognizedBox& box : boxes)
         rects.append(box.box);
-    return linksOfLines(findConnectorLines(thresholded, rects, endsWhole, scale),
+    return linksOfLines(findConnectorLines(thresholded, rects, endsWhole),
                         [&boxes](int a, int b, const QList<int>& line) {
                             return columnNamesBox(boxes, a, b, line) || columnNamesBox(boxes, b, a, line);
                         });
@@ -360,9 +360,9 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
                                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     // Boxes. A picture past the working bitmap's side is reduced, and the canvas's lengths with it (it is
     // never enlarged then).
-    const CanvasScale scale = CanvasScale::ofReduction(factor * thresholded.width() / readable.width());
     const QImage bitmap = cleanThresholded(working);
-    const QList<QRectF> rects = findBoxes(bitmap, scale);
+    const QList<QRectF> rects =
+        findBoxes(bitmap, CanvasScale::ofReduction(factor * thresholded.width() / readable.width()));
     if (rects.isEmpty())
         return false;
     RecognitionResult found = result;
@@ -375,7 +375,7 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
     // Connectors.
     const bool ownSize = factor == 1.0 && thresholded.size() == readable.size();
     found.links =
-        connectorLinks(working, found.boxes, ownSize && (!(letters > 0) || letters >= kSmallLetters), scale);
+        connectorLinks(working, found.boxes, ownSize && (!(letters > 0) || letters >= kSmallLetters));
     if (factor != 1.0)
         mapBoxes(found.boxes, QTransform::fromScale(double(thresholded.width()) / working.width(),
                                                     double(thresholded.height()) / working.height()));
