@@ -417,8 +417,8 @@ void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved)
     // that finds no free lane of its own: then it steps aside.
     spreadBundledSegments(edges, movable, QList<bool>(edges.size(), true));
     // A moved line that runs along a table it does not join (laid from its slots alone, or spread onto the
-    // table's border) searches a route clear of it, as after a layout: only these lines, so the work stays
-    // bounded however large the diagram.
+    // table's border) searches a route clear of it, as after a layout: only these lines search, each within
+    // a fixed number of states, however many lines the diagram holds.
     clearSceneRoutes(moved);
 }
 
