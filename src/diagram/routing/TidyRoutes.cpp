@@ -962,7 +962,11 @@ void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& 
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
     LanesWhenNeeded laid(edges, session);
-    const long long budget = kLeastClearingStates + kClearingStatesPerLine * edges.size();
+    // Only the lines to route count: after a drag the list holds every line of the diagram, most kept.
+    const long long budget =
+        kLeastClearingStates +
+        kClearingStatesPerLine * std::count_if(edges.cbegin(), edges.cend(),
+                                               [&tidy](const EdgeRoute& e) { return tidy.tidied(e); });
     long long states = 0;
     for (EdgeRoute& e : edges) {
         if (states >= budget)
