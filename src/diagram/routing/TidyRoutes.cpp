@@ -8,6 +8,7 @@
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteSlots.h"
 #include "diagram/routing/RoutingSession.h"
+#include "diagram/routing/SearchAgain.h"
 #include "diagram/routing/SelfLoopRoute.h"
 #include "diagram/routing/SlotSpreading.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 using Route = QList<QPointF>;
 using Role = EdgeRoute::Role;
+constexpr auto keyOf = &ObstacleSnapshot::keyOfIndex;
 
 // Routes are laid this many at a time, the caller served between.
 constexpr int kServedEvery = 8;
@@ -63,8 +65,6 @@ public:
         : m_edges(edges), m_boxes(boxes), m_slots(board), m_snapshot(snapshot), m_session(session)
     {
     }
-
-    static const void* keyOf(int box) { return reinterpret_cast<const void*>(quintptr(box + 1)); }
 
     bool joins(const EdgeRoute& e) const
     {
@@ -657,29 +657,23 @@ public:
         return runs;
     }
 
-    // A line that still runs along a box it does not join, for longer than reads apart, searches a route
-    // of its own from its slots as they are, keeping off every other line's lanes: the passes before
-    // only moved its segments a lane or two, and a long segment whose lanes beside the box are taken
-    // further along finds no such lane. The new route is taken where it runs along fewer boxes, touches
-    // none, lies on top of no more lines (by kind), runs no closer beside other lines, and is not much
-    // longer. `states` grows by the states the search expanded. Gives whether it moved.
-    bool searchOffBoxes(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states)
+    // Whether the line runs along a box it does not join for longer than reads apart: it searches a route
+    // of its own from its slots as they are, keeping off every other line's lanes (clearBoxRuns). The
+    // passes before only moved its segments a lane or two, and a long segment whose lanes beside the box
+    // are taken further along finds no such lane.
+    bool runsAlongBoxes(const EdgeRoute& e) const
     {
-        EdgeRoute& e = m_edges[line];
-        if (!isSlottedLine(e) || e.points.size() < 2)
-            return false;
-        const Route before = e.points;
-        if (boxRunsOf(before, othersNear(e)).boxes == 0)
-            return false;
-        OrthogonalRouteSearch::Ends search = searchEndsOf(e, lanes);
-        search.mostStates = kMostClearingStates;
-        search.keepsClear = true;
-        const Route found = simplifyRoute(
-            OrthogonalRouteSearch::find(search, m_snapshot.indexedObstacles(keyOf(e.fromBox), keyOf(e.toBox)),
-                                        m_session.searchScratch()));
-        states += kSearchSetUp + m_session.searchScratch().lastExpansions();
-        if (found.size() < 2 || !near(found.first(), e.fromPort) || !near(found.last(), e.toPort) ||
-            !isAxisParallelRoute(found) || bendCount(found) > bendCount(before) + kMostExtraBends ||
+        return isSlottedLine(e) && e.points.size() >= 2 && boxRunsOf(e.points, othersNear(e)).boxes > 0;
+    }
+
+    // Whether the route found for a line that runs along a box reads better: it runs along fewer boxes,
+    // touches none, lies on top of no more lines (by kind), runs no closer beside other lines, and is not
+    // much longer.
+    bool clearsBoxes(int line, const Route& found, const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        const EdgeRoute& e = m_edges[line];
+        const Route& before = e.points;
+        if (bendCount(found) > bendCount(before) + kMostExtraBends ||
             routeLength(found) > kLongestClearingDetour * routeLength(before) + 2 * kDetourOffset)
             return false;
         const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
@@ -699,10 +693,7 @@ public:
             linesNear(line, routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) | area);
         const Faults faultsWas = faultsOf(line, before, beside, {});
         const Faults faults = faultsOf(line, found, beside, {});
-        if (faults.otherPairs > faultsWas.otherPairs || faults.samePair > faultsWas.samePair)
-            return false;
-        e.points = found;
-        return true;
+        return faults.otherPairs <= faultsWas.otherPairs && faults.samePair <= faultsWas.samePair;
     }
 
     // The boxes of some lines, each once, in the order first met, their slots spread.
@@ -783,15 +774,6 @@ private:
     RoutingSession& m_session;
 };
 
-// The boxes keyed as the passes know them.
-QList<ObstacleSnapshot::Box> keyedBoxes(const RouteBoxes& boxes)
-{
-    QList<ObstacleSnapshot::Box> keyed;
-    for (int i = 0; i < int(boxes.rects.size()); ++i)
-        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
-    return keyed;
-}
-
 // The lanes of every line, laid on the first call only.
 class LanesWhenNeeded {
 public:
@@ -821,7 +803,7 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
                     const QList<int>& spreadOrder, RoutingSession& session,
                     const std::function<void()>& serve)
 {
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
@@ -887,7 +869,7 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 {
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     // The lanes of every line. A mended route keeps off them all, the lanes of lines between its own two
@@ -929,7 +911,7 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         return;
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.pin(pinned);
@@ -957,25 +939,29 @@ void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& 
         return;
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
     LanesWhenNeeded laid(edges, session);
-    const long long budget = kLeastClearingStates + kClearingStatesPerLine * edges.size();
-    long long states = 0;
-    for (EdgeRoute& e : edges) {
-        if (states >= budget)
-            break;
+    SearchAgain::Terms terms;
+    terms.order.reserve(edges.size());
+    for (int i = 0; i < edges.size(); ++i)
+        terms.order.push_back(i);
+    terms.needs = [&](int i) {
+        const EdgeRoute& e = edges[i];
         if (!tidy.tidied(e) || !tidy.isSlottedLine(e) || e.points.size() < 2)
-            continue;
+            return false;
         // Only the boxes within a line gap of the route count: most lines run along none.
         const QList<QRectF> beside = tidy.others(e.fromBox, e.toBox, routeBounds(e.points, kLineGap));
-        if (lengthNearRects(e.points, beside) <= kLongestRunTogether || tidy.touchesBoxes(e))
-            continue;
-        OrthogonalRouteSearch::TakenLanes& lanes = laid();
-        lanes.set(&e, {});
-        tidy.searchOffBoxes(int(&e - edges.data()), lanes, states);
-        lanes.set(&e, e.points);
-    }
+        return lengthNearRects(e.points, beside) > kLongestRunTogether && !tidy.touchesBoxes(e) &&
+               tidy.runsAlongBoxes(e);
+    };
+    terms.better = [&](int i, const Route& found) { return tidy.clearsBoxes(i, found, laid()); };
+    terms.lanes = [&]() -> OrthogonalRouteSearch::TakenLanes& { return laid(); };
+    terms.pairOf = [](const EdgeRoute&) { return OrthogonalRouteSearch::TakenLanes::Pair(); };
+    terms.mostStates = kLeastClearingStates + kClearingStatesPerLine * edges.size();
+    terms.setUpStates = kSearchSetUp;
+    terms.mostStatesPerSearch = kMostClearingStates;
+    SearchAgain::run(edges, boxes, snapshot, session, terms);
 }
