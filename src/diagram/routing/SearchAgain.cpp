@@ -19,8 +19,15 @@ bool SearchAgain::run(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Ob
         lanes.set(&e, {});
         const void* from = ObstacleSnapshot::keyOfIndex(e.fromBox);
         const void* to = ObstacleSnapshot::keyOfIndex(e.toBox);
-        OrthogonalRouteSearch::Ends ends{boxes.rects[e.fromBox], boxes.rects[e.toBox], e.fromPort, e.toPort,
-                                         e.fromSide, e.toSide, &lanes, from, to};
+        OrthogonalRouteSearch::Ends ends{boxes.rects[e.fromBox],
+                                         boxes.rects[e.toBox],
+                                         e.fromPort,
+                                         e.toPort,
+                                         e.fromSide,
+                                         e.toSide,
+                                         &lanes,
+                                         from,
+                                         to};
         ends.mostStates = terms.mostStatesPerSearch;
         ends.keepsClear = true;
         const QList<QPointF> found = simplifyRoute(

@@ -102,10 +102,12 @@ public:
             syncPorts(e);
     }
 
-    // Slots placed on the pair's sides, each towards the other box's centre.
+    // Slots placed on the pair's sides, each towards the other box's centre, in place of the line's own.
     void placeSlots(int line, SidePair pair)
     {
         EdgeRoute& e = m_edges[line];
+        m_slots.release(e.fromSlot);
+        e.fromSlot = -1;
         m_slots.release(e.toSlot);
         e.toSlot = -1;
         const QPointF fromTarget = m_slots.toLocal(e.fromBox, m_boxes.rects[e.toBox].center());
@@ -116,6 +118,14 @@ public:
             pointOnSide(m_slots.frame(e.toBox).bounds, pair.to, toTarget, kLeastSlotInset, kMostSlotInset);
         e.fromSlot = m_slots.acquireAt(e.fromBox, pair.from, fromPoint, line);
         e.toSlot = m_slots.acquireAt(e.toBox, pair.to, toPoint, line);
+        syncPorts(e);
+    }
+
+    // The line's slots step clear of the other slots on their sides.
+    void keepClearOfOthers(EdgeRoute& e)
+    {
+        keepClearOfOtherSlots(m_slots, e.fromSlot);
+        keepClearOfOtherSlots(m_slots, e.toSlot);
         syncPorts(e);
     }
 
@@ -135,8 +145,6 @@ public:
         const QRectF& b = m_boxes.rects[e.toBox];
         const SidePair pair =
             chooseSidePair(a, b, others(e.fromBox, e.toBox, routeSearchArea(a, b)), m_session.hitGrids());
-        m_slots.release(e.fromSlot);
-        e.fromSlot = -1;
         placeSlots(line, pair);
     }
 
@@ -262,12 +270,8 @@ public:
         case SideRetry::Outcome::MoveSides:
             break;
         }
-        m_slots.release(e.fromSlot);
-        e.fromSlot = -1;
         placeSlots(line, retry.pair);
-        keepClearOfOtherSlots(m_slots, e.fromSlot);
-        keepClearOfOtherSlots(m_slots, e.toSlot);
-        syncPorts(e);
+        keepClearOfOthers(e);
         return true;
     }
 
@@ -311,14 +315,10 @@ public:
                                             m_session.searchScratch())
                     .isEmpty())
                 continue;
-            m_slots.release(e.fromSlot);
-            e.fromSlot = -1;
             placeSlots(line, pair);
             const QPointF fromPlaced = m_slots.slot(e.fromSlot).at;
             const QPointF toPlaced = m_slots.slot(e.toSlot).at;
-            keepClearOfOtherSlots(m_slots, e.fromSlot);
-            keepClearOfOtherSlots(m_slots, e.toSlot);
-            syncPorts(e);
+            keepClearOfOthers(e);
             recompute(e);
             if (clean(e.points))
                 return true;
@@ -333,8 +333,6 @@ public:
             }
         }
         // Nothing clean: the slots and the route as they were.
-        m_slots.release(e.fromSlot);
-        e.fromSlot = -1;
         placeSlots(line, current);
         m_slots.moveTo(e.fromSlot, fromAt);
         m_slots.moveTo(e.toSlot, toAt);
