@@ -21,6 +21,7 @@ namespace {
 
 using Role = EdgeRoute::Role;
 
+// The snapshot knows box i of RouteBoxes under this key.
 constexpr auto keyOf = &ObstacleSnapshot::keyOfIndex;
 
 // The route of a line between two different boxes, with what the session says.

@@ -22,6 +22,7 @@ namespace {
 
 using Route = QList<QPointF>;
 using Role = EdgeRoute::Role;
+// The snapshot knows box i of RouteBoxes under this key.
 constexpr auto keyOf = &ObstacleSnapshot::keyOfIndex;
 
 // Routes are laid this many at a time, the caller served between.
