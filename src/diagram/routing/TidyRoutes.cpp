@@ -8,6 +8,7 @@
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteSlots.h"
 #include "diagram/routing/RoutingSession.h"
+#include "diagram/routing/SearchAgain.h"
 #include "diagram/routing/SelfLoopRoute.h"
 #include "diagram/routing/SlotSpreading.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 using Route = QList<QPointF>;
 using Role = EdgeRoute::Role;
+// The snapshot knows box i of RouteBoxes under this key.
+constexpr auto keyOf = &ObstacleSnapshot::keyOfIndex;
 
 // Routes are laid this many at a time, the caller served between.
 constexpr int kServedEvery = 8;
@@ -64,8 +67,6 @@ public:
     {
     }
 
-    static const void* keyOf(int box) { return reinterpret_cast<const void*>(quintptr(box + 1)); }
-
     bool joins(const EdgeRoute& e) const
     {
         const int count = int(m_boxes.rects.size());
@@ -102,10 +103,12 @@ public:
             syncPorts(e);
     }
 
-    // Slots placed on the pair's sides, each towards the other box's centre.
+    // Slots placed on the pair's sides, each towards the other box's centre, in place of the line's own.
     void placeSlots(int line, SidePair pair)
     {
         EdgeRoute& e = m_edges[line];
+        m_slots.release(e.fromSlot);
+        e.fromSlot = -1;
         m_slots.release(e.toSlot);
         e.toSlot = -1;
         const QPointF fromTarget = m_slots.toLocal(e.fromBox, m_boxes.rects[e.toBox].center());
@@ -116,6 +119,14 @@ public:
             pointOnSide(m_slots.frame(e.toBox).bounds, pair.to, toTarget, kLeastSlotInset, kMostSlotInset);
         e.fromSlot = m_slots.acquireAt(e.fromBox, pair.from, fromPoint, line);
         e.toSlot = m_slots.acquireAt(e.toBox, pair.to, toPoint, line);
+        syncPorts(e);
+    }
+
+    // The line's slots step clear of the other slots on their sides.
+    void keepClearOfOthers(EdgeRoute& e)
+    {
+        keepClearOfOtherSlots(m_slots, e.fromSlot);
+        keepClearOfOtherSlots(m_slots, e.toSlot);
         syncPorts(e);
     }
 
@@ -135,8 +146,6 @@ public:
         const QRectF& b = m_boxes.rects[e.toBox];
         const SidePair pair =
             chooseSidePair(a, b, others(e.fromBox, e.toBox, routeSearchArea(a, b)), m_session.hitGrids());
-        m_slots.release(e.fromSlot);
-        e.fromSlot = -1;
         placeSlots(line, pair);
     }
 
@@ -262,12 +271,8 @@ public:
         case SideRetry::Outcome::MoveSides:
             break;
         }
-        m_slots.release(e.fromSlot);
-        e.fromSlot = -1;
         placeSlots(line, retry.pair);
-        keepClearOfOtherSlots(m_slots, e.fromSlot);
-        keepClearOfOtherSlots(m_slots, e.toSlot);
-        syncPorts(e);
+        keepClearOfOthers(e);
         return true;
     }
 
@@ -311,14 +316,10 @@ public:
                                             m_session.searchScratch())
                     .isEmpty())
                 continue;
-            m_slots.release(e.fromSlot);
-            e.fromSlot = -1;
             placeSlots(line, pair);
             const QPointF fromPlaced = m_slots.slot(e.fromSlot).at;
             const QPointF toPlaced = m_slots.slot(e.toSlot).at;
-            keepClearOfOtherSlots(m_slots, e.fromSlot);
-            keepClearOfOtherSlots(m_slots, e.toSlot);
-            syncPorts(e);
+            keepClearOfOthers(e);
             recompute(e);
             if (clean(e.points))
                 return true;
@@ -333,8 +334,6 @@ public:
             }
         }
         // Nothing clean: the slots and the route as they were.
-        m_slots.release(e.fromSlot);
-        e.fromSlot = -1;
         placeSlots(line, current);
         m_slots.moveTo(e.fromSlot, fromAt);
         m_slots.moveTo(e.toSlot, toAt);
@@ -657,29 +656,23 @@ public:
         return runs;
     }
 
-    // A line that still runs along a box it does not join, for longer than reads apart, searches a route
-    // of its own from its slots as they are, keeping off every other line's lanes: the passes before
-    // only moved its segments a lane or two, and a long segment whose lanes beside the box are taken
-    // further along finds no such lane. The new route is taken where it runs along fewer boxes, touches
-    // none, lies on top of no more lines (by kind), runs no closer beside other lines, and is not much
-    // longer. `states` grows by the states the search expanded. Gives whether it moved.
-    bool searchOffBoxes(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states)
+    // Whether the line runs along a box it does not join for longer than reads apart: it searches a route
+    // of its own from its slots as they are, keeping off every other line's lanes (clearBoxRuns). The
+    // passes before only moved its segments a lane or two, and a long segment whose lanes beside the box
+    // are taken further along finds no such lane.
+    bool runsAlongBoxes(const EdgeRoute& e) const
     {
-        EdgeRoute& e = m_edges[line];
-        if (!isSlottedLine(e) || e.points.size() < 2)
-            return false;
-        const Route before = e.points;
-        if (boxRunsOf(before, othersNear(e)).boxes == 0)
-            return false;
-        OrthogonalRouteSearch::Ends search = searchEndsOf(e, lanes);
-        search.mostStates = kMostClearingStates;
-        search.keepsClear = true;
-        const Route found = simplifyRoute(
-            OrthogonalRouteSearch::find(search, m_snapshot.indexedObstacles(keyOf(e.fromBox), keyOf(e.toBox)),
-                                        m_session.searchScratch()));
-        states += kSearchSetUp + m_session.searchScratch().lastExpansions();
-        if (found.size() < 2 || !near(found.first(), e.fromPort) || !near(found.last(), e.toPort) ||
-            !isAxisParallelRoute(found) || bendCount(found) > bendCount(before) + kMostExtraBends ||
+        return isSlottedLine(e) && e.points.size() >= 2 && boxRunsOf(e.points, othersNear(e)).boxes > 0;
+    }
+
+    // Whether the route found for a line that runs along a box reads better: it runs along fewer boxes,
+    // touches none, lies on top of no more lines (by kind), runs no closer beside other lines, and is not
+    // much longer.
+    bool clearsBoxes(int line, const Route& found, const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        const EdgeRoute& e = m_edges[line];
+        const Route& before = e.points;
+        if (bendCount(found) > bendCount(before) + kMostExtraBends ||
             routeLength(found) > kLongestClearingDetour * routeLength(before) + 2 * kDetourOffset)
             return false;
         const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
@@ -699,10 +692,7 @@ public:
             linesNear(line, routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) | area);
         const Faults faultsWas = faultsOf(line, before, beside, {});
         const Faults faults = faultsOf(line, found, beside, {});
-        if (faults.otherPairs > faultsWas.otherPairs || faults.samePair > faultsWas.samePair)
-            return false;
-        e.points = found;
-        return true;
+        return faults.otherPairs <= faultsWas.otherPairs && faults.samePair <= faultsWas.samePair;
     }
 
     // The boxes of some lines, each once, in the order first met, their slots spread.
@@ -783,15 +773,6 @@ private:
     RoutingSession& m_session;
 };
 
-// The boxes keyed as the passes know them.
-QList<ObstacleSnapshot::Box> keyedBoxes(const RouteBoxes& boxes)
-{
-    QList<ObstacleSnapshot::Box> keyed;
-    for (int i = 0; i < int(boxes.rects.size()); ++i)
-        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
-    return keyed;
-}
-
 // The lanes of every line, laid on the first call only.
 class LanesWhenNeeded {
 public:
@@ -821,7 +802,7 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
                     const QList<int>& spreadOrder, RoutingSession& session,
                     const std::function<void()>& serve)
 {
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
@@ -887,7 +868,7 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 {
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     // The lanes of every line. A mended route keeps off them all, the lanes of lines between its own two
@@ -929,7 +910,7 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         return;
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.pin(pinned);
@@ -957,29 +938,33 @@ void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& 
         return;
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
     LanesWhenNeeded laid(edges, session);
+    SearchAgain::Terms terms;
+    terms.order.reserve(edges.size());
+    for (int i = 0; i < edges.size(); ++i)
+        terms.order.push_back(i);
+    terms.needs = [&](int i) {
+        const EdgeRoute& e = edges[i];
+        if (!tidy.tidied(e) || !tidy.isSlottedLine(e) || e.points.size() < 2)
+            return false;
+        // Only the boxes within a line gap of the route count: most lines run along none.
+        const QList<QRectF> beside = tidy.others(e.fromBox, e.toBox, routeBounds(e.points, kLineGap));
+        return lengthNearRects(e.points, beside) > kLongestRunTogether && !tidy.touchesBoxes(e) &&
+               tidy.runsAlongBoxes(e);
+    };
+    terms.better = [&](int i, const Route& found) { return tidy.clearsBoxes(i, found, laid()); };
+    terms.lanes = [&]() -> OrthogonalRouteSearch::TakenLanes& { return laid(); };
+    terms.pairOf = [](const EdgeRoute&) { return OrthogonalRouteSearch::TakenLanes::Pair(); };
     // Only the lines to route count: after a drag the list holds every line of the diagram, most kept.
-    const long long budget =
+    terms.mostStates =
         kLeastClearingStates +
         kClearingStatesPerLine * std::count_if(edges.cbegin(), edges.cend(),
                                                [&tidy](const EdgeRoute& e) { return tidy.tidied(e); });
-    long long states = 0;
-    for (EdgeRoute& e : edges) {
-        if (states >= budget)
-            break;
-        if (!tidy.tidied(e) || !tidy.isSlottedLine(e) || e.points.size() < 2)
-            continue;
-        // Only the boxes within a line gap of the route count: most lines run along none.
-        const QList<QRectF> beside = tidy.others(e.fromBox, e.toBox, routeBounds(e.points, kLineGap));
-        if (lengthNearRects(e.points, beside) <= kLongestRunTogether || tidy.touchesBoxes(e))
-            continue;
-        OrthogonalRouteSearch::TakenLanes& lanes = laid();
-        lanes.set(&e, {});
-        tidy.searchOffBoxes(int(&e - edges.data()), lanes, states);
-        lanes.set(&e, e.points);
-    }
+    terms.setUpStates = kSearchSetUp;
+    terms.mostStatesPerSearch = kMostClearingStates;
+    SearchAgain::run(edges, boxes, snapshot, session, terms);
 }
