@@ -54,6 +54,9 @@ constexpr double kLongestClearingDetour = 1.25;
 // expands), per line of the pass: a diagram of a few dozen lines slides every line that needs it, while on
 // a large, crowded diagram the slides add at most a few percent to Auto layout.
 constexpr long long kSlideStatesPerLine = 1000;
+// After a load's slides, at most this many lines still on top of another pair's line slide both slots at
+// once, each search within kMostClearingStates: a load's last step, bounded however large the diagram.
+constexpr int kMostSlidLinesClear = 32;
 
 // The boxes of the lines and what the passes share.
 class Tidy {
@@ -624,6 +627,60 @@ public:
         return false;
     }
 
+    // A line still on top of a line between another pair of boxes after its slides, one slot at a time,
+    // may have both ends hemmed in by the lines beside them (two slots facing across a gap, each stub
+    // ending on another line's lane): both slots slide at once, on a route that keeps clear of every other
+    // pair's line and of the boxes, with at most kMostExtraBends bends more and kLongestClearingDetour
+    // longer. `lanes` are paired (lines of one pair may share a lane). `states` grows by the states the
+    // search expanded. Gives whether it moved.
+    bool slideBothClearOf(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states)
+    {
+        EdgeRoute& e = m_edges[line];
+        if (!isSlottedLine(e) || e.points.size() < 2)
+            return false;
+        syncPorts(e);
+        const OrthogonalRouteSearch::TakenLanes::Pair pair(keyOf(e.fromBox), keyOf(e.toBox));
+        if (lanes.runOnLanes(e.points, pair, kOnTopDistance, true) <= kLongestRunTogether)
+            return false;
+        OrthogonalRouteSearch::Ends search = searchEndsOf(e, lanes);
+        search.fromShifts = slidePlaces(e.fromSlot);
+        search.toShifts = slidePlaces(e.toSlot);
+        if (search.fromShifts.isEmpty() && search.toShifts.isEmpty())
+            return false;
+        search.fromShifts.prepend({0.0, 0.0});
+        search.toShifts.prepend({0.0, 0.0});
+        search.keepsClear = true;
+        search.mostStates = kMostClearingStates;
+        const OrthogonalRouteSearch::Slid slid = OrthogonalRouteSearch::findSliding(
+            search, m_snapshot.indexedObstacles(keyOf(e.fromBox), keyOf(e.toBox)), m_session.searchScratch());
+        states += kSearchSetUp + m_session.searchScratch().lastExpansions();
+        const Route found = simplifyRoute(slid.route);
+        const Route before = e.points;
+        if (found.size() < 2 || !isAxisParallelRoute(found) ||
+            bendCount(found) > bendCount(before) + kMostExtraBends ||
+            routeLength(found) > kLongestClearingDetour * routeLength(before) + 2 * kDetourOffset ||
+            lanes.runOnLanes(found, pair, kOnTopDistance, true) > kLongestRunTogether)
+            return false;
+        const QList<QRectF> obstacles = others(e.fromBox, e.toBox, routeBounds(found, 2 * kDetourOffset));
+        const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
+        if (routeHitCount(found, obstacles, ends, 0) > 0 ||
+            lengthNearRects(found, obstacles) > std::max(kLongestRunTogether, lengthNearRects(before, obstacles)))
+            return false;
+        const QPointF fromWas = m_slots.slot(e.fromSlot).at;
+        const QPointF toWas = m_slots.slot(e.toSlot).at;
+        slideSlot(e.fromSlot, slid.fromOffset);
+        slideSlot(e.toSlot, slid.toOffset);
+        syncPorts(e);
+        if (!near(found.first(), e.fromPort) || !near(found.last(), e.toPort)) {
+            m_slots.moveTo(e.fromSlot, fromWas);
+            m_slots.moveTo(e.toSlot, toWas);
+            syncPorts(e);
+            return false;
+        }
+        e.points = found;
+        return true;
+    }
+
     // The search's ends for a line from its slots as they are, among `lanes`.
     OrthogonalRouteSearch::Ends searchEndsOf(const EdgeRoute& e,
                                              const OrthogonalRouteSearch::TakenLanes& lanes) const
@@ -815,6 +872,40 @@ private:
     std::optional<RoutingSession::LaidLanes> m_laid;
 };
 
+// The lines between two different boxes that run on top of a line between another pair of boxes for
+// longer than reads apart, longest run first, at most kMostSlidLinesClear of them; `lanes` takes every line's
+// lane, with its pair.
+QList<int> longestOnOtherPairs(const QList<EdgeRoute>& edges, int boxCount,
+                               OrthogonalRouteSearch::TakenLanes& lanes)
+{
+    auto joins = [boxCount](const EdgeRoute& e) {
+        return e.fromBox >= 0 && e.fromBox < boxCount && e.toBox >= 0 && e.toBox < boxCount;
+    };
+    for (const EdgeRoute& e : edges) {
+        // A loop shares its lanes with no other line.
+        if (joins(e))
+            lanes.set(&e, e.points,
+                      e.fromBox == e.toBox
+                          ? OrthogonalRouteSearch::TakenLanes::Pair(Tidy::keyOf(e.fromBox), &e)
+                          : OrthogonalRouteSearch::TakenLanes::Pair(Tidy::keyOf(e.fromBox), Tidy::keyOf(e.toBox)));
+    }
+    std::vector<std::pair<double, int>> onTop;
+    for (int i = 0; i < edges.size(); ++i) {
+        const EdgeRoute& e = edges[i];
+        if (!joins(e) || e.fromBox == e.toBox)
+            continue;
+        const double run = lanes.runOnLanes(
+            e.points, {Tidy::keyOf(e.fromBox), Tidy::keyOf(e.toBox)}, kOnTopDistance, true);
+        if (run > kLongestRunTogether)
+            onTop.emplace_back(-run, i);
+    }
+    std::stable_sort(onTop.begin(), onTop.end());
+    QList<int> out;
+    for (std::size_t k = 0; k < onTop.size() && k < std::size_t(kMostSlidLinesClear); ++k)
+        out.append(onTop[k].second);
+    return out;
+}
+
 } // namespace
 
 void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
@@ -947,6 +1038,18 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         lanes.set(&e, {});
         tidy.slideOffOtherLines(int(&e - edges.data()), lanes, states);
         lanes.set(&e, e.points);
+    }
+    // Then the lines still on top of another pair's line slide both slots at once, clear of the others.
+    OrthogonalRouteSearch::TakenLanes paired;
+    long long clearStates = 0;
+    for (const int line : longestOnOtherPairs(edges, int(boxes.rects.size()), paired)) {
+        EdgeRoute& e = edges[line];
+        if (!tidy.tidied(e) || tidy.touchesBoxes(e))
+            continue;
+        const OrthogonalRouteSearch::TakenLanes::Pair pair(Tidy::keyOf(e.fromBox), Tidy::keyOf(e.toBox));
+        paired.set(&e, {});
+        tidy.slideBothClearOf(line, paired, clearStates);
+        paired.set(&e, e.points, pair);
     }
 }
 
