@@ -664,7 +664,8 @@ public:
         const QList<QRectF> obstacles = others(e.fromBox, e.toBox, routeBounds(found, 2 * kDetourOffset));
         const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
         if (routeHitCount(found, obstacles, ends, 0) > 0 ||
-            lengthNearRects(found, obstacles) > std::max(kLongestRunTogether, lengthNearRects(before, obstacles)))
+            lengthNearRects(found, obstacles) >
+                std::max(kLongestRunTogether, lengthNearRects(before, obstacles)))
             return false;
         const QPointF fromWas = m_slots.slot(e.fromSlot).at;
         const QPointF toWas = m_slots.slot(e.toSlot).at;
@@ -884,18 +885,19 @@ QList<int> longestOnOtherPairs(const QList<EdgeRoute>& edges, int boxCount,
     for (const EdgeRoute& e : edges) {
         // A loop shares its lanes with no other line.
         if (joins(e))
-            lanes.set(&e, e.points,
-                      e.fromBox == e.toBox
-                          ? OrthogonalRouteSearch::TakenLanes::Pair(Tidy::keyOf(e.fromBox), &e)
-                          : OrthogonalRouteSearch::TakenLanes::Pair(Tidy::keyOf(e.fromBox), Tidy::keyOf(e.toBox)));
+            lanes.set(
+                &e, e.points,
+                e.fromBox == e.toBox
+                    ? OrthogonalRouteSearch::TakenLanes::Pair(Tidy::keyOf(e.fromBox), &e)
+                    : OrthogonalRouteSearch::TakenLanes::Pair(Tidy::keyOf(e.fromBox), Tidy::keyOf(e.toBox)));
     }
     std::vector<std::pair<double, int>> onTop;
     for (int i = 0; i < edges.size(); ++i) {
         const EdgeRoute& e = edges[i];
         if (!joins(e) || e.fromBox == e.toBox)
             continue;
-        const double run = lanes.runOnLanes(
-            e.points, {Tidy::keyOf(e.fromBox), Tidy::keyOf(e.toBox)}, kOnTopDistance, true);
+        const double run =
+            lanes.runOnLanes(e.points, {Tidy::keyOf(e.fromBox), Tidy::keyOf(e.toBox)}, kOnTopDistance, true);
         if (run > kLongestRunTogether)
             onTop.emplace_back(-run, i);
     }
