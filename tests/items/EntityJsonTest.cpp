@@ -1,7 +1,6 @@
 #include "EntityTestSupport.h"
 #include "TestRegistry.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
@@ -42,21 +41,6 @@ QJsonObject wideTable(int rows, int hidden)
     for (int h = 0; h < hidden; ++h)
         hiddenIds.append(QStringLiteral("h%1").arg(h));
     return QJsonObject{{"title", "wide"}, {"attributes", attributes}, {"hiddenColumns", hiddenIds}};
-}
-
-// Reads the object into a new entity in a scene, as the diagram reader does; the time it took, in ns.
-qint64 timedRead(const QJsonObject& json, EntityItem** kept = nullptr, QGraphicsScene* keepIn = nullptr)
-{
-    QGraphicsScene scene;
-    auto* entity = new EntityItem(QStringLiteral("wide"), QSizeF(150, 70));
-    (keepIn ? keepIn : &scene)->addItem(entity);
-    QElapsedTimer clock;
-    clock.start();
-    entity->fromJson(json);
-    const qint64 ns = clock.nsecsElapsed();
-    if (kept)
-        *kept = entity;
-    return ns;
 }
 
 } // namespace
@@ -337,47 +321,34 @@ private slots:
         QCOMPARE(entity->effectiveColorScheme(ThemeKind::Dark).border, ThemeManager::darkColors().itemBorder);
     }
 
-    // A wide table, or one with many hidden ids, is read in time that grows with its size: the larger
-    // object, `growth` times the smaller one, may take at most 10 times what linear growth allows (from
-    // the fastest of three reads of the smaller one, plus 100 ms for a busy machine).
-    void wideObjectsReadInLinearTime_data()
+    // A wide table, or one with many hidden ids, is read whole and laid out once (how its reading time
+    // grows is measured by bench_EntityReadBench).
+    void wideObjectsReadWhole_data()
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("hidden");
-        QTest::addColumn<int>("growth");
-        QTest::newRow("4,000 rows") << 250 << 0 << 16;
-        QTest::newRow("64,000 hidden ids") << 1 << 2000 << 32;
+        QTest::newRow("4,000 rows") << 4000 << 0;
+        QTest::newRow("64,000 hidden ids") << 1 << 64000;
     }
 
-    void wideObjectsReadInLinearTime()
+    void wideObjectsReadWhole()
     {
         QFETCH(int, rows);
         QFETCH(int, hidden);
-        QFETCH(int, growth);
-        const QJsonObject small = wideTable(rows, hidden);
-        qint64 smallNs = timedRead(small);
-        for (int run = 0; run < 2; ++run)
-            smallNs = std::min(smallNs, timedRead(small));
-
-        const int bigRows = rows == 1 ? 1 : rows * growth;
         QGraphicsScene scene;
-        EntityItem* entity = nullptr;
-        const qint64 bigNs = timedRead(wideTable(bigRows, hidden * growth), &entity, &scene);
-        const qint64 budget = 10 * growth * smallNs + 100000000;
-        QVERIFY2(bigNs <= budget, qPrintable(QStringLiteral("%1 ms for the larger object, budget %2 ms")
-                                                 .arg(bigNs / 1000000)
-                                                 .arg(budget / 1000000)));
+        auto* entity = new EntityItem(QStringLiteral("wide"), QSizeF(150, 70));
+        scene.addItem(entity);
+        entity->fromJson(wideTable(rows, hidden));
 
-        // Read whole and laid out once: every row in place, the box sized for all of them.
-        QCOMPARE(entity->attributeCount(), bigRows);
-        QCOMPARE(entity->attributeColumnId(bigRows - 1), QStringLiteral("c%1").arg(bigRows - 1));
-        QCOMPARE(entity->nameCell(bigRows - 1).pos().y(), 33.0 + 18 * (bigRows - 1));
-        QCOMPARE(entity->rect().height(), 45.0 + 18 * bigRows);
-        QVERIFY(entity->nameCell(bigRows - 1).isLastRow());
-        QVERIFY(bigRows == 1 || !entity->nameCell(bigRows - 2).isLastRow());
-        QCOMPARE(entity->hiddenColumns().size(), hidden * growth);
+        QCOMPARE(entity->attributeCount(), rows);
+        QCOMPARE(entity->attributeColumnId(rows - 1), QStringLiteral("c%1").arg(rows - 1));
+        QCOMPARE(entity->nameCell(rows - 1).pos().y(), 33.0 + 18 * (rows - 1));
+        QCOMPARE(entity->rect().height(), 45.0 + 18 * rows);
+        QVERIFY(entity->nameCell(rows - 1).isLastRow());
+        QVERIFY(rows == 1 || !entity->nameCell(rows - 2).isLastRow());
+        QCOMPARE(entity->hiddenColumns().size(), hidden);
         if (hidden > 0)
-            QCOMPARE(entity->hiddenColumns().last(), QStringLiteral("h%1").arg(hidden * growth - 1));
+            QCOMPARE(entity->hiddenColumns().last(), QStringLiteral("h%1").arg(hidden - 1));
     }
 
     void readingReplacesEveryRow()
