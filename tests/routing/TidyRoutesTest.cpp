@@ -377,6 +377,73 @@ private slots:
         }
     }
 
+    // Two tables side by side, their facing slots at one height, and a kept line between two tables below
+    // that comes up right beside the left table's side and runs through the whole gap at that height: a
+    // slide of one slot still leaves the other slot's stub on top of it for longer than reads apart. After
+    // a load both slots slide at once, so that the line keeps clear of the kept one; slots the file placed
+    // stay.
+    void loadSlidesBothSlotsOffALine_data()
+    {
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("slots spread by the load") << false;
+        QTest::newRow("slots placed by the file") << true;
+    }
+    void loadSlidesBothSlotsOffALine()
+    {
+        QFETCH(bool, pinned);
+        Diagram d({QRectF(0, 0, 100, 100), QRectF(300, 0, 100, 100), QRectF(40, 300, 100, 60),
+                   QRectF(260, 300, 100, 60)});
+        EdgeRoute line;
+        line.fromBox = 0;
+        line.toBox = 1;
+        line.fromSlot = d.board.addSlot({0, S::Right, QPointF(100, 50), 0});
+        line.toSlot = d.board.addSlot({1, S::Left, QPointF(0, 50), 0});
+        line.fromPort = d.board.anchor(line.fromSlot);
+        line.toPort = d.board.anchor(line.toSlot);
+        line.fromSide = S::Right;
+        line.toSide = S::Left;
+        line.points = {line.fromPort, line.toPort};
+        line.tag = 0;
+        EdgeRoute kept;
+        kept.role = EdgeRoute::Role::Keep;
+        kept.fromBox = 2;
+        kept.toBox = 3;
+        kept.tag = 1;
+        kept.points = {QPointF(101, 297), QPointF(101, 50), QPointF(299, 50), QPointF(299, 297)};
+        d.lines = {line, kept};
+
+        RoutingSession session;
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Slide;
+        passes.board = &d.board;
+        if (pinned)
+            passes.pinnedSlots = {line.fromSlot, line.toSlot};
+        routeEdges(d.lines, d.boxes, session, passes);
+
+        const EdgeRoute& slid = d.lines[0];
+        QCOMPARE(d.lines[1].points, kept.points);
+        OrthogonalRouteSearch::TakenLanes lanes;
+        lanes.set(&d.lines[1], kept.points);
+        if (pinned) {
+            QCOMPARE(slid.points, line.points);
+            return;
+        }
+        // The line no longer runs on the kept line, ends on its slots at right angles and touches no table;
+        // a slot moved a line gap or more along its own side, and no farther than three.
+        QVERIFY2(lanes.runOnLanes(slid.points, {}, kOnTopDistance, true) <= kLongestRunTogether,
+                 qPrintable(QString::number(lanes.runOnLanes(slid.points, {}, kOnTopDistance, true))));
+        QVERIFY(isAxisParallelRoute(slid.points));
+        QVERIFY(QLineF(slid.points.first(), d.board.anchor(slid.fromSlot)).length() < 0.5);
+        QVERIFY(QLineF(slid.points.last(), d.board.anchor(slid.toSlot)).length() < 0.5);
+        QCOMPARE(routeHitCount(slid.points, othersOf(d.boxes.rects, 0, 1),
+                               {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
+                 0);
+        for (const int slot : {slid.fromSlot, slid.toSlot}) {
+            const double shift = std::abs(d.board.anchor(slot).y() - 50);
+            QVERIFY(shift == 0 || (shift >= kLineGap - 0.01 && shift <= 3 * kLineGap + 0.01));
+        }
+    }
+
     // A line whose end segment leaves its slot on a table's top level with the right side of a table
     // beside it runs along that table. The slots of two other lines beside the slot leave no place a line
     // gap or more along the side: the slot slides the few units that take the end segment just clear of
