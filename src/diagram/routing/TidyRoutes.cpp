@@ -631,9 +631,8 @@ public:
     // may have both ends hemmed in by the lines beside them (two slots facing across a gap, each stub
     // ending on another line's lane): both slots slide at once, on a route that keeps clear of every other
     // pair's line and of the boxes, with at most kMostExtraBends bends more and kLongestClearingDetour
-    // longer. `lanes` are paired (lines of one pair may share a lane). `states` grows by the states the
-    // search expanded. Gives whether it moved.
-    bool slideBothClearOf(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states)
+    // longer. `lanes` are paired (lines of one pair may share a lane). Gives whether it moved.
+    bool slideBothClearOf(int line, const OrthogonalRouteSearch::TakenLanes& lanes)
     {
         EdgeRoute& e = m_edges[line];
         if (!isSlottedLine(e) || e.points.size() < 2)
@@ -653,7 +652,6 @@ public:
         search.mostStates = kMostClearingStates;
         const OrthogonalRouteSearch::Slid slid = OrthogonalRouteSearch::findSliding(
             search, m_snapshot.indexedObstacles(keyOf(e.fromBox), keyOf(e.toBox)), m_session.searchScratch());
-        states += kSearchSetUp + m_session.searchScratch().lastExpansions();
         const Route found = simplifyRoute(slid.route);
         const Route before = e.points;
         if (found.size() < 2 || !isAxisParallelRoute(found) ||
@@ -874,8 +872,8 @@ private:
 };
 
 // The lines between two different boxes that run on top of a line between another pair of boxes for
-// longer than reads apart, longest run first, at most kMostSlidLinesClear of them; `lanes` takes every line's
-// lane, with its pair.
+// longer than reads apart, longest run first, at most kMostSlidLinesClear of them; `lanes` takes every
+// line's lane, with its pair.
 QList<int> longestOnOtherPairs(const QList<EdgeRoute>& edges, int boxCount,
                                OrthogonalRouteSearch::TakenLanes& lanes)
 {
@@ -1043,14 +1041,13 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
     }
     // Then the lines still on top of another pair's line slide both slots at once, clear of the others.
     OrthogonalRouteSearch::TakenLanes paired;
-    long long clearStates = 0;
     for (const int line : longestOnOtherPairs(edges, int(boxes.rects.size()), paired)) {
         EdgeRoute& e = edges[line];
         if (!tidy.tidied(e) || tidy.touchesBoxes(e))
             continue;
         const OrthogonalRouteSearch::TakenLanes::Pair pair(Tidy::keyOf(e.fromBox), Tidy::keyOf(e.toBox));
         paired.set(&e, {});
-        tidy.slideBothClearOf(line, paired, clearStates);
+        tidy.slideBothClearOf(line, paired);
         paired.set(&e, e.points, pair);
     }
 }
