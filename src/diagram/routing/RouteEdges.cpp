@@ -57,14 +57,8 @@ quint64 pairKey(const EdgeRoute& e, int count)
     return (quint64(quint32(a) + 1) << 32) | quint64(quint32(b) + 1);
 }
 
-// The pair of boxes a line joins, as the session's context names it: lines of one pair may share a lane.
-// A loop shares with none but itself: two loops of one box on one lane read as one loop.
-OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
-{
-    if (e.fromBox == e.toBox)
-        return {keyOf(e.fromBox), &e};
-    return {keyOf(e.fromBox), keyOf(e.toBox)};
-}
+// The pair a line's lane is filed under; a loop's is its own.
+constexpr auto pairOf = &SearchAgain::pairOf;
 
 // A pass that moves a line off another pair's lane, or spreads a bundle, does not move it into a box's
 // clearance where its route keeps clear of the box, however much lane it gains; but it does move a line
@@ -132,25 +126,6 @@ private:
 constexpr int kMostRoutedAgain = 32;
 constexpr long long kMostStatesRoutedAgain = 4 * kSearchExpansionBudget;
 
-// The lines `routes` names (by place) that run on top of other pairs' lines for longer than
-// kLongestRunTogether (their end segments too with `endsToo`), longest run first, at most kMostRoutedAgain.
-std::vector<int> longestOnTop(const QList<EdgeRoute>& edges, const OrthogonalRouteSearch::TakenLanes& lanes,
-                              const std::function<bool(int)>& routes, bool endsToo)
-{
-    std::vector<std::pair<double, int>> onTop;
-    for (int i = 0; i < edges.size(); ++i) {
-        const double run =
-            routes(i) ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance, endsToo) : 0.0;
-        if (run > kLongestRunTogether)
-            onTop.emplace_back(-run, i);
-    }
-    std::sort(onTop.begin(), onTop.end());
-    std::vector<int> out;
-    for (std::size_t k = 0; k < onTop.size() && k < std::size_t(kMostRoutedAgain); ++k)
-        out.push_back(onTop[k].second);
-    return out;
-}
-
 // Lines that still run on top of a line between another pair of boxes after the spreading (a corridor with
 // no room for all the lines routed into it) are routed again, where the search runs, among the lanes of
 // all the others: the candidate router, then the search around the taken lanes. The new route is taken
@@ -168,8 +143,8 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
     long long states = 0;
-    for (const int i : longestOnTop(
-             edges, lanes, [&](int j) { return spread[j].movable; }, true)) {
+    for (const int i : SearchAgain::longestOnTop(
+             edges, lanes, [&](int j) { return spread[j].movable; }, true, kMostRoutedAgain)) {
         if (states > kMostStatesRoutedAgain)
             break;
         EdgeRoute& e = edges[i];
@@ -577,7 +552,7 @@ bool searchOffOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& boxes,
         lanes.set(&e, e.points, pairOf(e));
     auto searched = [&](int i) { return leavesLanes(edges[i], count) && edges[i].fromBox != edges[i].toBox; };
     SearchAgain::Terms terms;
-    terms.order = longestOnTop(edges, lanes, searched, false);
+    terms.order = SearchAgain::longestOnTop(edges, lanes, searched, false, kMostRoutedAgain);
     terms.needs = [&](int i) {
         return lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance) > kLongestRunTogether;
     };

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -57,6 +59,9 @@ constexpr double kLongestClearingDetour = 1.25;
 // expands), per line of the pass: a diagram of a few dozen lines slides every line that needs it, while on
 // a large, crowded diagram the slides add at most a few percent to Auto layout.
 constexpr long long kSlideStatesPerLine = 1000;
+// After a load's slides, at most this many lines still on top of another pair's line slide both slots at
+// once, each search within kMostClearingStates: a load's last step, bounded however large the diagram.
+constexpr int kMostSlidLinesClear = 32;
 
 // The boxes of the lines and what the passes share.
 class Tidy {
@@ -623,6 +628,73 @@ public:
         return false;
     }
 
+    // A line still on top of a line between another pair of boxes after its slides, one slot at a time,
+    // may have both ends hemmed in by the lines beside them (two slots facing across a gap, each stub
+    // ending on another line's lane): both slots slide at once (slideEdgeSlots). Whether it runs on top of
+    // one among `lanes`, which are paired (lines of one pair may share a lane); its ports follow its slots.
+    bool onOtherPairsLine(EdgeRoute& e, const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        if (!isSlottedLine(e) || e.points.size() < 2)
+            return false;
+        syncPorts(e);
+        return lanes.runOnLanes(e.points, SearchAgain::pairOf(e), kOnTopDistance, true) > kLongestRunTogether;
+    }
+
+    // The places both slots of the line may take in one search, each slot's own among them; false where
+    // neither has room to slide.
+    bool bothSlidePlaces(int line, OrthogonalRouteSearch::Ends& search) const
+    {
+        const EdgeRoute& e = m_edges[line];
+        search.fromShifts = slidePlaces(e.fromSlot);
+        search.toShifts = slidePlaces(e.toSlot);
+        if (search.fromShifts.isEmpty() && search.toShifts.isEmpty())
+            return false;
+        search.fromShifts.prepend({0.0, 0.0});
+        search.toShifts.prepend({0.0, 0.0});
+        return true;
+    }
+
+    // Both slots of the line moved by the offsets along their sides, its ports with them; gives what puts
+    // them back.
+    std::function<void()> slideBoth(int line, double fromOffset, double toOffset)
+    {
+        EdgeRoute& e = m_edges[line];
+        const QPointF fromWas = m_slots.slot(e.fromSlot).at;
+        const QPointF toWas = m_slots.slot(e.toSlot).at;
+        slideSlot(e.fromSlot, fromOffset);
+        slideSlot(e.toSlot, toOffset);
+        syncPorts(e);
+        return [this, &e, fromWas, toWas] {
+            m_slots.moveTo(e.fromSlot, fromWas);
+            m_slots.moveTo(e.toSlot, toWas);
+            syncPorts(e);
+        };
+    }
+
+    // Whether the route found with both slots slid keeps clear of every other pair's line in `lanes` and of
+    // the boxes, and detours little.
+    bool clearsOtherPairs(int line, const Route& found, const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        const EdgeRoute& e = m_edges[line];
+        const Route& before = e.points;
+        if (!detoursLittle(found, before) ||
+            lanes.runOnLanes(found, SearchAgain::pairOf(e), kOnTopDistance, true) > kLongestRunTogether)
+            return false;
+        const QList<QRectF> obstacles = others(e.fromBox, e.toBox, routeBounds(found, 2 * kDetourOffset));
+        const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
+        return routeHitCount(found, obstacles, ends, 0) == 0 &&
+               lengthNearRects(found, obstacles) <=
+                   std::max(kLongestRunTogether, lengthNearRects(before, obstacles));
+    }
+
+    // Whether a route searched again detours little from the one it would replace: at most kMostExtraBends
+    // bends more and kLongestClearingDetour longer.
+    static bool detoursLittle(const Route& found, const Route& before)
+    {
+        return bendCount(found) <= bendCount(before) + kMostExtraBends &&
+               routeLength(found) <= kLongestClearingDetour * routeLength(before) + 2 * kDetourOffset;
+    }
+
     // The search's ends for a line from its slots as they are, among `lanes`.
     OrthogonalRouteSearch::Ends searchEndsOf(const EdgeRoute& e,
                                              const OrthogonalRouteSearch::TakenLanes& lanes) const
@@ -672,8 +744,7 @@ public:
     {
         const EdgeRoute& e = m_edges[line];
         const Route& before = e.points;
-        if (bendCount(found) > bendCount(before) + kMostExtraBends ||
-            routeLength(found) > kLongestClearingDetour * routeLength(before) + 2 * kDetourOffset)
+        if (!detoursLittle(found, before))
             return false;
         const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
         if (routeHitCount(found, others(e.fromBox, e.toBox, routeBounds(found, 2.0)), ends, 0) > 0)
@@ -929,6 +1000,34 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         tidy.slideOffOtherLines(int(&e - edges.data()), lanes, states);
         lanes.set(&e, e.points);
     }
+    // Then the lines still on top of another pair's line, longest run first, slide both slots at once,
+    // clear of the others. The lanes are paired: lines of one pair may share a lane.
+    OrthogonalRouteSearch::TakenLanes paired;
+    for (const EdgeRoute& e : std::as_const(edges)) {
+        if (tidy.joins(e))
+            paired.set(&e, e.points, SearchAgain::pairOf(e));
+    }
+    SearchAgain::Terms terms;
+    terms.order = SearchAgain::longestOnTop(
+        edges, paired, [&](int i) { return tidy.joins(edges[i]) && !tidy.isLoop(edges[i]); }, true,
+        kMostSlidLinesClear);
+    terms.needs = [&](int i) {
+        EdgeRoute& e = edges[i];
+        return tidy.tidied(e) && !tidy.touchesBoxes(e) && tidy.onOtherPairsLine(e, paired);
+    };
+    terms.better = [&](int i, const Route& found) { return tidy.clearsOtherPairs(i, found, paired); };
+    terms.lanes = [&]() -> OrthogonalRouteSearch::TakenLanes& { return paired; };
+    terms.pairOf = SearchAgain::pairOf;
+    // The count of lines bounds the step, each search within kMostClearingStates.
+    terms.mostStates = std::numeric_limits<long long>::max();
+    terms.mostStatesPerSearch = kMostClearingStates;
+    terms.slidePlaces = [&](int i, OrthogonalRouteSearch::Ends& search) {
+        return tidy.bothSlidePlaces(i, search);
+    };
+    terms.slide = [&](int i, double fromOffset, double toOffset) {
+        return tidy.slideBoth(i, fromOffset, toOffset);
+    };
+    SearchAgain::run(edges, boxes, snapshot, session, terms);
 }
 
 void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
