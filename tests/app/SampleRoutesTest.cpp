@@ -321,14 +321,14 @@ private slots:
             QStringLiteral("airline-bookings.mmd"), QStringLiteral("network-monitoring.mmd")};
         const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
         // Where a line still runs along a table as imported, after Auto layout, a round trip or a drag
-        // though the corridor beside it has room; in every other sample no line does. The issue tracker's
-        // drag routes a line of the dragged table along another table, and nothing after the drag searches
-        // a route clear of it. The world geography is clear since a segment hemmed in by the lines beside it
+        // though the corridor beside it has room; in every other sample no line does. The issue tracker is
+        // clear since a dragged table's line spread onto another table's border searches a route clear of
+        // it after the drag. The world geography is clear since a segment hemmed in by the lines beside it
         // moves off the table with them; the manufacturing company and the map database since a line still
         // along a table after Auto layout searches a route clear of it, keeping off the other lines and
         // their margins; the larger decision-support benchmark since a line spread from a bundle no longer
         // moves along a table it was clear of.
-        const QStringList alongWithRoom{QStringLiteral("issue-tracker.mmd")};
+        const QStringList alongWithRoom;
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;
         for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples() +

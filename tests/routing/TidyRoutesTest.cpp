@@ -300,19 +300,26 @@ private slots:
     // Two tables side by side, their facing slots at one height, and a kept line between two tables below
     // whose top segment runs through the gap at that height: the straight line lies on top of it for 100
     // units. A slide moves one slot a line gap or more along its side, so that the line clears the other
-    // one; a slot the file placed stays, and without slides nothing moves.
+    // one; a slot the file placed stays, and without slides nothing moves. Where the kept line comes up
+    // right beside the left table's side and runs through the whole gap, a slide of one slot still leaves
+    // the other slot's stub on top of it: after a load both slots slide at once, so that the line keeps
+    // clear of it.
     void slideTakesALineOffAnother_data()
     {
         QTest::addColumn<int>("plan");
         QTest::addColumn<bool>("slides");
         QTest::addColumn<bool>("pinned");
         QTest::addColumn<bool>("moves");
+        QTest::addColumn<bool>("hemmed");
         const int mend = int(RoutePasses::Plan::Mend);
         const int slide = int(RoutePasses::Plan::Slide);
-        QTest::newRow("after a layout") << mend << true << false << true;
-        QTest::newRow("after a layout, no slides") << mend << false << false << false;
-        QTest::newRow("after a load") << slide << true << false << true;
-        QTest::newRow("after a load, slots placed by the file") << slide << true << true << false;
+        QTest::newRow("after a layout") << mend << true << false << true << false;
+        QTest::newRow("after a layout, no slides") << mend << false << false << false << false;
+        QTest::newRow("after a load") << slide << true << false << true << false;
+        QTest::newRow("after a load, slots placed by the file") << slide << true << true << false << false;
+        QTest::newRow("after a load, both slots hemmed in") << slide << false << false << true << true;
+        QTest::newRow("after a load, both slots hemmed in, slots placed by the file")
+            << slide << false << true << false << true;
     }
     void slideTakesALineOffAnother()
     {
@@ -320,8 +327,12 @@ private slots:
         QFETCH(bool, slides);
         QFETCH(bool, pinned);
         QFETCH(bool, moves);
-        Diagram d({QRectF(0, 0, 100, 100), QRectF(300, 0, 100, 100), QRectF(100, 300, 100, 60),
-                   QRectF(200, 300, 100, 60)});
+        QFETCH(bool, hemmed);
+        // Hemmed in, the kept line comes up right beside the left table's side and runs through the gap.
+        const double keptLeft = hemmed ? 101 : 150;
+        const double keptRight = hemmed ? 299 : 250;
+        Diagram d({QRectF(0, 0, 100, 100), QRectF(300, 0, 100, 100), QRectF(keptLeft - 50, 300, 100, 60),
+                   QRectF(keptRight - 50, 300, 100, 60)});
         EdgeRoute line;
         line.fromBox = 0;
         line.toBox = 1;
@@ -338,7 +349,8 @@ private slots:
         kept.fromBox = 2;
         kept.toBox = 3;
         kept.tag = 1;
-        kept.points = {QPointF(150, 297), QPointF(150, 50), QPointF(250, 50), QPointF(250, 297)};
+        kept.points = {QPointF(keptLeft, 297), QPointF(keptLeft, 50), QPointF(keptRight, 50),
+                       QPointF(keptRight, 297)};
         d.lines = {line, kept};
         QCOMPARE(QLineF(line.fromPort, QPointF(100, 50)).length(), 0.0);
 
@@ -360,7 +372,7 @@ private slots:
             QCOMPARE(slid.points, line.points);
             return;
         }
-        // The line ends on its slots at right angles, touches no table and keeps a line gap off the other.
+        // The line ends on its slots at right angles, touches no table and keeps off the other.
         QVERIFY(isAxisParallelRoute(slid.points));
         QVERIFY(QLineF(slid.points.first(), d.board.anchor(slid.fromSlot)).length() < 0.5);
         QVERIFY(QLineF(slid.points.last(), d.board.anchor(slid.toSlot)).length() < 0.5);
@@ -369,7 +381,8 @@ private slots:
                  0);
         OrthogonalRouteSearch::TakenLanes lanes;
         lanes.set(&d.lines[1], kept.points);
-        QVERIFY(lanes.runOnLanes(slid.points, {}, kLeastLineGap, true) <= kLongestRunTogether);
+        QVERIFY2(lanes.runOnLanes(slid.points, {}, kLeastLineGap, true) <= kLongestRunTogether,
+                 qPrintable(QString::number(lanes.runOnLanes(slid.points, {}, kLeastLineGap, true))));
         // A slot moved a line gap or more along its own side, and no farther than three.
         for (const int slot : {slid.fromSlot, slid.toSlot}) {
             const double shift = std::abs(d.board.anchor(slot).y() - 50);

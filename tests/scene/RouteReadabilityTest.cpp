@@ -4,6 +4,7 @@
 #include "EntityDragSupport.h"
 #include "RouteFigures.h"
 
+#include "diagram/edges/EdgeRoutePasses.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/scene/LayoutScene.h"
 
@@ -163,6 +164,51 @@ private slots:
             else
                 QCOMPARE(routes, first);
         }
+    }
+
+    // The last step of a drag: a moved line that runs along a table it does not join (as the spreading may
+    // leave it, or the router from its slots alone) searches a route clear of it from the same slots where
+    // another corridor has room. Here its inner segment runs in a slit between two tables, or beside one.
+    void dragStepClearsLineAlongTable_data()
+    {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("between two tables") << true << true;
+        QTest::newRow("right of the segment") << false << true;
+        QTest::newRow("left of the segment") << true << false;
+    }
+    void dragStepClearsLineAlongTable()
+    {
+        QFETCH(bool, left);
+        QFETCH(bool, right);
+        ERScene scene;
+        loadQuietly(
+            scene,
+            diagramOf({tableOf(QStringLiteral("a"), 4, 0, 0), tableOf(QStringLiteral("b"), 4, 600, 300),
+                       tableOf(QStringLiteral("c"), 3, 0, 1000), tableOf(QStringLiteral("d"), 3, 0, 1300)},
+                      {edgeOf(QStringLiteral("e1"), QStringLiteral("a"), QStringLiteral("b"))}));
+        EdgeItem* edge = edgesOf(scene).first();
+        const QList<QPointF> was = edge->route();
+        QCOMPARE(was.size(), 4);
+        QVERIFY(routefigures::measure(scene).clean());
+        // The tables' borders a stroke or two off the vertical inner segment, halfway along it.
+        for (EntityItem* table : entitiesOf(scene)) {
+            const bool c = table->title() == QStringLiteral("c");
+            if ((c && !right) || (table->title() == QStringLiteral("d") && !left) ||
+                (!c && table->title() != QStringLiteral("d")))
+                continue;
+            const QRectF box = table->sceneBoundingRect();
+            const double x = c ? was[1].x() + 2.0 : was[1].x() - 2.0 - box.width();
+            table->setPos(table->pos() + QPointF(x - box.left(), (was[1].y() + was[2].y()) / 2 -
+                                                                     box.height() / 2 - box.top()));
+        }
+        QCOMPARE(edge->route(), was);
+        QVERIFY(routefigures::measure(scene).alongTables > 0);
+        spreadMovedRoutes(&scene, {edge});
+        const routefigures::Figures f = routefigures::measure(scene);
+        QVERIFY2(f.clean(), qPrintable(f.found.join(QLatin1Char('\n'))));
+        QCOMPARE(edge->route().first(), was.first());
+        QCOMPARE(edge->route().last(), was.last());
     }
 
     // A file that gives each edge's slots but no route keeps the slots where it put them; the slots it

@@ -416,6 +416,10 @@ void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved)
     // The lines near the moved ones stay where they are, unless one of them lies on top of a moved line
     // that finds no free lane of its own: then it steps aside.
     spreadBundledSegments(edges, movable, QList<bool>(edges.size(), true));
+    // A moved line that runs along a table it does not join (laid from its slots alone, or spread onto the
+    // table's border) searches a route clear of it, as after a layout: only these lines search, each within
+    // a fixed number of states, however many lines the diagram holds.
+    clearSceneRoutes(moved);
 }
 
 void followLoopSlots(const QList<EdgeItem*>& edges)

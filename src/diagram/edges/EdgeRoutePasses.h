@@ -39,7 +39,8 @@ void spreadBundledSegments(const QList<EdgeItem*>& edges, const QList<bool>& mov
                            const QList<bool>& yielding = {}, bool endParts = true);
 
 // After entities were dragged: spreads the routes of `moved` (the edges that were re-routed) off the
-// lines of the scene's edges near them; no other edge changes.
+// lines of the scene's edges near them; then those of `moved` that run along an entity they do not join
+// search a route clear of it (clearSceneRoutes). No other edge changes.
 void spreadMovedRoutes(QGraphicsScene* scene, const QList<EdgeItem*>& moved);
 
 // Whether the edge's route touches another entity, or its own two between its first and last segment.

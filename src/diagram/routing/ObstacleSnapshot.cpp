@@ -18,6 +18,15 @@ ObstacleSnapshot::ObstacleSnapshot(const QList<Box>& boxes) : m_boxes(boxes)
 
 ObstacleSnapshot::~ObstacleSnapshot() = default;
 
+QList<ObstacleSnapshot::Box> ObstacleSnapshot::indexed(const QList<QRectF>& rects)
+{
+    QList<Box> keyed;
+    keyed.reserve(rects.size());
+    for (int i = 0; i < int(rects.size()); ++i)
+        keyed.append({keyOfIndex(i), rects[i]});
+    return keyed;
+}
+
 QList<QRectF> ObstacleSnapshot::obstacles(const void* fromEnd, const void* toEnd, const QRectF* region) const
 {
     // The grid only narrows down which entries are tested: the answer is the scan's, in entry order. Its

@@ -22,6 +22,11 @@ public:
     };
 
     explicit ObstacleSnapshot(const QList<Box>& boxes);
+
+    // The key of the box at `index` of a plain list of boxes; none (null) for -1.
+    static const void* keyOfIndex(int index) { return reinterpret_cast<const void*>(quintptr(index + 1)); }
+    // The boxes of a plain list, each under keyOfIndex of its place.
+    static QList<Box> indexed(const QList<QRectF>& rects);
     ~ObstacleSnapshot();
 
     ObstacleSnapshot(const ObstacleSnapshot&) = delete;

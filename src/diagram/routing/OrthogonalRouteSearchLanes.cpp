@@ -32,6 +32,21 @@ constexpr std::size_t kMostLookedInRegion = kMostLooked / 4;
 // questions, and a corridor crowded with lines ending at many places would otherwise cost one per line.
 constexpr int kMostCorners = 4;
 
+// Whether the segment from a to b runs along an axis (a point or a slant does not), and which.
+bool runsAlongAxis(QPointF a, QPointF b, bool& horizontal)
+{
+    horizontal = a.y() == b.y() && a.x() != b.x();
+    return horizontal || (a.x() == b.x() && a.y() != b.y());
+}
+
+// Whether the segment from `end` to a point moved from `was` to `moved` keeps its direction and a length
+// (a stub its own, up to kShortestStub).
+bool keepsDirection(double moved, double was, double end, bool stub)
+{
+    const double least = stub ? std::min(kShortestStub, std::abs(was - end)) : 1.0;
+    return (moved - end) * (was - end) > 0 && std::abs(moved - end) >= least;
+}
+
 // Whether the three segments around the moved segment k (k - 1 to k + 1) still run along an axis.
 bool rightAngled(const QList<QPointF>& route, qsizetype k)
 {
@@ -125,9 +140,8 @@ void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPoin
     for (qsizetype k = 0; k + 1 < route.size(); ++k) {
         const QPointF a = route[k];
         const QPointF b = route[k + 1];
-        const bool horizontal = a.y() == b.y() && a.x() != b.x();
-        const bool vertical = a.x() == b.x() && a.y() != b.y();
-        if (!horizontal && !vertical)
+        bool horizontal = false;
+        if (!runsAlongAxis(a, b, horizontal))
             continue;
         const double axis = horizontal ? a.y() : a.x();
         const double p = horizontal ? a.x() : a.y();
@@ -257,8 +271,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, co
         auto axisOf = [horizontal](QPointF p) { return horizontal ? p.y() : p.x(); };
         const double axis = axisOf(route[k]);
         auto keeps = [axis](double moved, double end, bool stub) {
-            const double least = stub ? std::min(kShortestStub, std::abs(axis - end)) : 1.0;
-            return (moved - end) * (axis - end) > 0 && std::abs(moved - end) >= least;
+            return keepsDirection(moved, axis, end, stub);
         };
         const double before = axisOf(route[k - 1]);
         const double after = axisOf(route[k + 2]);
@@ -307,9 +320,8 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::cornersOffClearOf(const QList<
     for (qsizetype k = 1; k + 2 < n; ++k) {
         const QPointF a = out[k];
         const QPointF b = out[k + 1];
-        const bool horizontal = a.y() == b.y() && a.x() != b.x();
-        const bool vertical = a.x() == b.x() && a.y() != b.y();
-        if (!horizontal && !vertical)
+        bool horizontal = false;
+        if (!runsAlongAxis(a, b, horizontal))
             continue;
         // One walk over the near lanes gives both the run on top and where it lies.
         ranges.clear();
@@ -335,12 +347,6 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::cornersOffClearOf(const QList<
             }
             return run;
         };
-        // Whether the segment from `end` to a point moved from `was` to `moved` keeps its direction and a
-        // length (a stub its own, up to a least one).
-        auto keeps = [](double moved, double was, double end, bool stub) {
-            const double least = stub ? std::min(kShortestStub, std::abs(was - end)) : 1.0;
-            return (moved - end) * (was - end) > 0 && std::abs(moved - end) >= least;
-        };
         struct Move {
             QList<QPointF> route;
             qsizetype first;
@@ -364,7 +370,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::cornersOffClearOf(const QList<
                 const double meets = s > 0 ? lo : hi;
                 const double leaves = s > 0 ? hi : lo;
                 const double moved = atEnd ? meets - s * kOffset : leaves + s * kOffset;
-                if (keeps(moved, was, fixed, false) && keeps(moved, was, farAlong, farStub))
+                if (keepsDirection(moved, was, fixed, false) && keepsDirection(moved, was, farAlong, farStub))
                     places.push_back(moved);
             }
             // Nearest the fixed end first: the corner that leaves the shortest run along the others.
@@ -453,9 +459,8 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
     for (int k = 1; k + 2 < n; ++k) {
         const QPointF a = route[k];
         const QPointF b = route[k + 1];
-        const bool horizontal = a.y() == b.y() && a.x() != b.x();
-        const bool vertical = a.x() == b.x() && a.y() != b.y();
-        if (!horizontal && !vertical)
+        bool horizontal = false;
+        if (!runsAlongAxis(a, b, horizontal))
             continue;
         // An end segment along a box cannot move itself (its slot holds it): the segment after it moves
         // across instead, which cuts the end segment short of the box. It may come beside another line
@@ -493,8 +498,7 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
             return at;
         };
         auto keeps = [axis](double moved, double end, bool stub) {
-            const double least = stub ? std::min(kShortestStub, std::abs(axis - end)) : 1.0;
-            return (moved - end) * (axis - end) > 0 && std::abs(moved - end) >= least;
+            return keepsDirection(moved, axis, end, stub);
         };
         const double before = axisOf(route[k - 1]);
         const double after = axisOf(route[k + 2]);

@@ -7,6 +7,7 @@
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteSpreading.h"
 #include "diagram/routing/RoutingSession.h"
+#include "diagram/routing/SearchAgain.h"
 #include "diagram/routing/TidyRoutes.h"
 
 #include <algorithm>
@@ -20,20 +21,8 @@ namespace {
 
 using Role = EdgeRoute::Role;
 
-// The snapshot's key of box `index`; none (null) for -1.
-const void* keyOf(int index)
-{
-    return reinterpret_cast<const void*>(quintptr(index + 1));
-}
-
-QList<ObstacleSnapshot::Box> keyedBoxes(const RouteBoxes& boxes)
-{
-    QList<ObstacleSnapshot::Box> keyed;
-    keyed.reserve(boxes.rects.size());
-    for (int i = 0; i < int(boxes.rects.size()); ++i)
-        keyed.append({keyOf(i), boxes.rects[i]});
-    return keyed;
-}
+// The snapshot knows box i of RouteBoxes under this key.
+constexpr auto keyOf = &ObstacleSnapshot::keyOfIndex;
 
 // The route of a line between two different boxes, with what the session says.
 QList<QPointF> routeOf(const EdgeRoute& e, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
@@ -59,15 +48,6 @@ QList<QPointF> shownRoute(const EdgeRoute& e, const QList<QPointF>& route, const
     return routeOf(e, boxes, snapshot, session);
 }
 
-// Whether `moved` runs along a box the line does not join that its route now keeps clear of: a pass that
-// moves a line off another pair's lane, or spreads a bundle, does not move it into a box's clearance
-// where it was clear, however much lane it gains.
-bool runsAlongMore(const EdgeRoute& e, const QList<QPointF>& moved, const ObstacleSnapshot& snapshot)
-{
-    const QRectF area = routeBounds(moved, kLineGap) | routeBounds(e.points, kLineGap);
-    return comesAlongRects(e.points, moved, snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area));
-}
-
 // The pair of boxes a line joins as the spreading's key (either order), 0 for a line without two boxes.
 quint64 pairKey(const EdgeRoute& e, int count)
 {
@@ -77,36 +57,41 @@ quint64 pairKey(const EdgeRoute& e, int count)
     return (quint64(quint32(a) + 1) << 32) | quint64(quint32(b) + 1);
 }
 
-// The pair of boxes a line joins, as the session's context names it: lines of one pair may share a lane.
-// A loop shares with none but itself: two loops of one box on one lane read as one loop.
-OrthogonalRouteSearch::TakenLanes::Pair pairOf(const EdgeRoute& e)
-{
-    if (e.fromBox == e.toBox)
-        return {keyOf(e.fromBox), &e};
-    return {keyOf(e.fromBox), keyOf(e.toBox)};
-}
+// The pair a line's lane is filed under; a loop's is its own.
+constexpr auto pairOf = &SearchAgain::pairOf;
 
-// The spreading moves a line into a box's clearance where it was clear (runsAlongMore) only off another
-// pair's line it lies on top of: two lines drawn as one read worse than a line beside a box. The lines'
-// lanes are filed at the first such move only, and follow the moves taken after it.
+// A pass that moves a line off another pair's lane, or spreads a bundle, does not move it into a box's
+// clearance where its route keeps clear of the box, however much lane it gains; but it does move a line
+// off another pair's line it lies on top of: two lines drawn as one read worse than a line beside a box.
+// The spreading's lanes are filed at the first such move only; a pass that keeps lanes of its own lends
+// them. Either way they follow the moves taken after it.
 class SpreadAlongRule {
 public:
     SpreadAlongRule(const QList<EdgeRoute>& edges, const ObstacleSnapshot& snapshot)
         : m_edges(edges), m_snapshot(snapshot)
     {
     }
+    SpreadAlongRule(const QList<EdgeRoute>& edges, const ObstacleSnapshot& snapshot,
+                    OrthogonalRouteSearch::TakenLanes& lanes)
+        : m_edges(edges), m_snapshot(snapshot), m_lanes(&lanes)
+    {
+    }
 
+    // Whether line i stays off `moved`, weighed against the boxes near either route.
     bool refuses(int i, const QList<QPointF>& moved)
     {
         const EdgeRoute& e = m_edges[i];
-        if (!runsAlongMore(e, moved, m_snapshot))
+        const QRectF area = routeBounds(moved, kLineGap) | routeBounds(e.points, kLineGap);
+        return refuses(i, moved, m_snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area));
+    }
+
+    // The same against the caller's boxes, which take in those near either route.
+    bool refuses(int i, const QList<QPointF>& moved, const QList<QRectF>& obstacles)
+    {
+        const EdgeRoute& e = m_edges[i];
+        if (!comesAlongRects(e.points, moved, obstacles))
             return false;
-        if (!m_lanes) {
-            m_lanes = std::make_unique<OrthogonalRouteSearch::TakenLanes>();
-            for (const EdgeRoute& other : m_edges)
-                m_lanes->set(&other, other.points, pairOf(other));
-        }
-        return m_lanes->runOnLanes(e.points, pairOf(e), kOnTopDistance, true) <= kLongestRunTogether;
+        return lanes().runOnLanes(e.points, pairOf(e), kOnTopDistance, true) <= kLongestRunTogether;
     }
 
     // Line i took its new route.
@@ -117,9 +102,21 @@ public:
     }
 
 private:
+    OrthogonalRouteSearch::TakenLanes& lanes()
+    {
+        if (!m_lanes) {
+            m_owned = std::make_unique<OrthogonalRouteSearch::TakenLanes>();
+            m_lanes = m_owned.get();
+            for (const EdgeRoute& other : m_edges)
+                m_lanes->set(&other, other.points, pairOf(other));
+        }
+        return *m_lanes;
+    }
+
     const QList<EdgeRoute>& m_edges;
     const ObstacleSnapshot& m_snapshot;
-    std::unique_ptr<OrthogonalRouteSearch::TakenLanes> m_lanes;
+    std::unique_ptr<OrthogonalRouteSearch::TakenLanes> m_owned;
+    OrthogonalRouteSearch::TakenLanes* m_lanes = nullptr;
 };
 
 // A pass routes at most this many lines again, those that run longest on other pairs' lines first, and
@@ -128,25 +125,6 @@ private:
 // large diagram crowds together (on the samples a pass takes a few thousand states).
 constexpr int kMostRoutedAgain = 32;
 constexpr long long kMostStatesRoutedAgain = 4 * kSearchExpansionBudget;
-
-// The lines `routes` names (by place) that run on top of other pairs' lines for longer than
-// kLongestRunTogether (their end segments too with `endsToo`), longest run first, at most kMostRoutedAgain.
-std::vector<int> longestOnTop(const QList<EdgeRoute>& edges, const OrthogonalRouteSearch::TakenLanes& lanes,
-                              const std::function<bool(int)>& routes, bool endsToo)
-{
-    std::vector<std::pair<double, int>> onTop;
-    for (int i = 0; i < edges.size(); ++i) {
-        const double run =
-            routes(i) ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance, endsToo) : 0.0;
-        if (run > kLongestRunTogether)
-            onTop.emplace_back(-run, i);
-    }
-    std::sort(onTop.begin(), onTop.end());
-    std::vector<int> out;
-    for (std::size_t k = 0; k < onTop.size() && k < std::size_t(kMostRoutedAgain); ++k)
-        out.push_back(onTop[k].second);
-    return out;
-}
 
 // Lines that still run on top of a line between another pair of boxes after the spreading (a corridor with
 // no room for all the lines routed into it) are routed again, where the search runs, among the lanes of
@@ -165,8 +143,8 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
     long long states = 0;
-    for (const int i : longestOnTop(
-             edges, lanes, [&](int j) { return spread[j].movable; }, true)) {
+    for (const int i : SearchAgain::longestOnTop(
+             edges, lanes, [&](int j) { return spread[j].movable; }, true, kMostRoutedAgain)) {
         if (states > kMostStatesRoutedAgain)
             break;
         EdgeRoute& e = edges[i];
@@ -483,26 +461,24 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
     OrthogonalRouteSearch::TakenLanes lanes;
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
+    SpreadAlongRule along(edges, snapshot, lanes);
     bool moved = false;
     int pushes = 0;
     for (EdgeRoute& e : edges) {
         if (!leavesLanes(e, count))
             continue;
+        const int line = int(&e - edges.data());
         const QList<QPointF>& route = e.points;
         // A moved segment stays within six lanes' offsets of where it was.
         const QRectF area = routeBounds(route, 7 * kLineGap);
         const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
         const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
         QList<QPointF> apart = lanesToo ? lanes.apartClearOf(route, obstacles, endRects, pairOf(e)) : route;
-        // Off another pair's line it lies on top of, a line may come along a box: two lines drawn as one
-        // read worse.
-        if (apart != route && comesAlongRects(route, apart, obstacles) &&
-            lanes.runOnLanes(route, pairOf(e), kOnTopDistance, true) <= kLongestRunTogether)
+        if (apart != route && along.refuses(line, apart, obstacles))
             apart = route;
         apart = lanes.offBoxes(apart, obstacles, endRects, pairOf(e));
         if (apart == route) {
             // Hemmed in by the lines beside it: the bundle moves off the box together.
-            const int line = int(&e - edges.data());
             for (const auto& [k, step] : stepsOffBoxes(route, obstacles)) {
                 if (++pushes > kMostPushes)
                     break;
@@ -516,7 +492,7 @@ bool apartAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacle
         // A loop goes round its own box: no route of its slots replaces it.
         e.points =
             e.fromBox == e.toBox ? simplifyRoute(apart) : shownRoute(e, apart, boxes, snapshot, session);
-        lanes.set(&e, e.points, pairOf(e));
+        along.moved(line);
         moved = true;
     }
     return moved;
@@ -575,47 +551,30 @@ bool searchOffOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& boxes,
     for (const EdgeRoute& e : std::as_const(edges))
         lanes.set(&e, e.points, pairOf(e));
     auto searched = [&](int i) { return leavesLanes(edges[i], count) && edges[i].fromBox != edges[i].toBox; };
-    bool moved = false;
-    long long states = 0;
-    for (const int i : longestOnTop(edges, lanes, searched, false)) {
-        if (states > kMostStatesRoutedAgain)
-            break;
-        EdgeRoute& e = edges[i];
+    SearchAgain::Terms terms;
+    terms.order = SearchAgain::longestOnTop(edges, lanes, searched, false, kMostRoutedAgain);
+    terms.needs = [&](int i) {
+        return lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance) > kLongestRunTogether;
+    };
+    terms.better = [&](int i, const QList<QPointF>& found) {
+        const EdgeRoute& e = edges[i];
         const OrthogonalRouteSearch::TakenLanes::Pair pair = pairOf(e);
-        if (lanes.runOnLanes(e.points, pair, kOnTopDistance) <= kLongestRunTogether)
-            continue;
-        const void* from = keyOf(e.fromBox);
-        const void* to = keyOf(e.toBox);
-        lanes.set(&e, {});
-        OrthogonalRouteSearch::Ends ends{
-            boxes.rects[e.fromBox], boxes.rects[e.toBox], e.fromPort, e.toPort, e.fromSide, e.toSide};
-        ends.lanes = &lanes;
-        ends.fromEnd = pair.a;
-        ends.toEnd = pair.b;
-        ends.keepsClear = true;
-        const QList<QPointF> found = simplifyRoute(OrthogonalRouteSearch::find(
-            ends, [&](const QRectF& region) { return snapshot.obstacles(from, to, &region); },
-            session.searchScratch()));
-        states += session.searchScratch().lastExpansions();
-        if (found.size() >= 2 && isAxisParallelRoute(found) && near(found.first(), e.fromPort) &&
-            near(found.last(), e.toPort)) {
-            const QRectF area = routeBounds(found, kLineGap) | routeBounds(e.points, kLineGap);
-            const QList<QRectF> obstacles = snapshot.obstacles(from, to, &area);
-            const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
-            if (lanes.runOnLanes(found, pair, kOnTopDistance, true) <= kLongestRunTogether &&
-                lanes.runOnLanes(found, pair, kLeastLineGap, true) <=
-                    lanes.runOnLanes(e.points, pair, kLeastLineGap, true) &&
-                lengthNearRects(found, obstacles) <= lengthNearRects(e.points, obstacles) + 1e-6 &&
-                bendCount(found) <= bendCount(e.points) + kMostBendsMoreOff &&
-                routeLength(found) <= (1.0 + kMostLengthMoreOff) * routeLength(e.points) &&
-                routeHitCount(found, obstacles, endRects, 0) == 0) {
-                e.points = found;
-                moved = true;
-            }
-        }
-        lanes.set(&e, e.points, pair);
-    }
-    return moved;
+        const QRectF area = routeBounds(found, kLineGap) | routeBounds(e.points, kLineGap);
+        const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
+        const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+        return lanes.runOnLanes(found, pair, kOnTopDistance, true) <= kLongestRunTogether &&
+               lanes.runOnLanes(found, pair, kLeastLineGap, true) <=
+                   lanes.runOnLanes(e.points, pair, kLeastLineGap, true) &&
+               lengthNearRects(found, obstacles) <= lengthNearRects(e.points, obstacles) + 1e-6 &&
+               bendCount(found) <= bendCount(e.points) + kMostBendsMoreOff &&
+               routeLength(found) <= (1.0 + kMostLengthMoreOff) * routeLength(e.points) &&
+               routeHitCount(found, obstacles, endRects, 0) == 0;
+    };
+    terms.lanes = [&]() -> OrthogonalRouteSearch::TakenLanes& { return lanes; };
+    terms.pairOf = pairOf;
+    // The step goes on while its searches have expanded no more than kMostStatesRoutedAgain.
+    terms.mostStates = kMostStatesRoutedAgain + 1;
+    return SearchAgain::run(edges, boxes, snapshot, session, terms);
 }
 
 } // namespace
@@ -624,7 +583,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
 {
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     const int count = int(boxes.rects.size());
     auto routed = [count](const EdgeRoute& e) {
@@ -668,7 +627,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
         routeEdges(edges, boxes, session);
         return;
     case RoutePasses::Plan::Follow: {
-        const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+        const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
         const RoutingSession::SnapshotInUse inUse(session, snapshot);
         const int count = int(boxes.rects.size());
         for (EdgeRoute& e : edges) {
@@ -703,7 +662,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
 void spreadEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
                       bool endParts)
 {
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     spreadAmong(edges, boxes, snapshot, session, endParts);
 }
@@ -712,7 +671,7 @@ bool keepEdgeRoutesApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, Routi
 {
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     return apartAmong(edges, boxes, snapshot, session);
 }

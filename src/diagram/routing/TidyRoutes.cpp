@@ -8,6 +8,7 @@
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteSlots.h"
 #include "diagram/routing/RoutingSession.h"
+#include "diagram/routing/SearchAgain.h"
 #include "diagram/routing/SelfLoopRoute.h"
 #include "diagram/routing/SlotSpreading.h"
 
@@ -15,12 +16,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
 
 namespace {
 
 using Route = QList<QPointF>;
 using Role = EdgeRoute::Role;
+// The snapshot knows box i of RouteBoxes under this key.
+constexpr auto keyOf = &ObstacleSnapshot::keyOfIndex;
 
 // Routes are laid this many at a time, the caller served between.
 constexpr int kServedEvery = 8;
@@ -54,6 +59,9 @@ constexpr double kLongestClearingDetour = 1.25;
 // expands), per line of the pass: a diagram of a few dozen lines slides every line that needs it, while on
 // a large, crowded diagram the slides add at most a few percent to Auto layout.
 constexpr long long kSlideStatesPerLine = 1000;
+// After a load's slides, at most this many lines still on top of another pair's line slide both slots at
+// once, each search within kMostClearingStates: a load's last step, bounded however large the diagram.
+constexpr int kMostSlidLinesClear = 32;
 
 // The boxes of the lines and what the passes share.
 class Tidy {
@@ -63,8 +71,6 @@ public:
         : m_edges(edges), m_boxes(boxes), m_slots(board), m_snapshot(snapshot), m_session(session)
     {
     }
-
-    static const void* keyOf(int box) { return reinterpret_cast<const void*>(quintptr(box + 1)); }
 
     bool joins(const EdgeRoute& e) const
     {
@@ -102,10 +108,12 @@ public:
             syncPorts(e);
     }
 
-    // Slots placed on the pair's sides, each towards the other box's centre.
+    // Slots placed on the pair's sides, each towards the other box's centre, in place of the line's own.
     void placeSlots(int line, SidePair pair)
     {
         EdgeRoute& e = m_edges[line];
+        m_slots.release(e.fromSlot);
+        e.fromSlot = -1;
         m_slots.release(e.toSlot);
         e.toSlot = -1;
         const QPointF fromTarget = m_slots.toLocal(e.fromBox, m_boxes.rects[e.toBox].center());
@@ -116,6 +124,14 @@ public:
             pointOnSide(m_slots.frame(e.toBox).bounds, pair.to, toTarget, kLeastSlotInset, kMostSlotInset);
         e.fromSlot = m_slots.acquireAt(e.fromBox, pair.from, fromPoint, line);
         e.toSlot = m_slots.acquireAt(e.toBox, pair.to, toPoint, line);
+        syncPorts(e);
+    }
+
+    // The line's slots step clear of the other slots on their sides.
+    void keepClearOfOthers(EdgeRoute& e)
+    {
+        keepClearOfOtherSlots(m_slots, e.fromSlot);
+        keepClearOfOtherSlots(m_slots, e.toSlot);
         syncPorts(e);
     }
 
@@ -135,8 +151,6 @@ public:
         const QRectF& b = m_boxes.rects[e.toBox];
         const SidePair pair =
             chooseSidePair(a, b, others(e.fromBox, e.toBox, routeSearchArea(a, b)), m_session.hitGrids());
-        m_slots.release(e.fromSlot);
-        e.fromSlot = -1;
         placeSlots(line, pair);
     }
 
@@ -262,12 +276,8 @@ public:
         case SideRetry::Outcome::MoveSides:
             break;
         }
-        m_slots.release(e.fromSlot);
-        e.fromSlot = -1;
         placeSlots(line, retry.pair);
-        keepClearOfOtherSlots(m_slots, e.fromSlot);
-        keepClearOfOtherSlots(m_slots, e.toSlot);
-        syncPorts(e);
+        keepClearOfOthers(e);
         return true;
     }
 
@@ -311,14 +321,10 @@ public:
                                             m_session.searchScratch())
                     .isEmpty())
                 continue;
-            m_slots.release(e.fromSlot);
-            e.fromSlot = -1;
             placeSlots(line, pair);
             const QPointF fromPlaced = m_slots.slot(e.fromSlot).at;
             const QPointF toPlaced = m_slots.slot(e.toSlot).at;
-            keepClearOfOtherSlots(m_slots, e.fromSlot);
-            keepClearOfOtherSlots(m_slots, e.toSlot);
-            syncPorts(e);
+            keepClearOfOthers(e);
             recompute(e);
             if (clean(e.points))
                 return true;
@@ -333,8 +339,6 @@ public:
             }
         }
         // Nothing clean: the slots and the route as they were.
-        m_slots.release(e.fromSlot);
-        e.fromSlot = -1;
         placeSlots(line, current);
         m_slots.moveTo(e.fromSlot, fromAt);
         m_slots.moveTo(e.toSlot, toAt);
@@ -624,6 +628,73 @@ public:
         return false;
     }
 
+    // A line still on top of a line between another pair of boxes after its slides, one slot at a time,
+    // may have both ends hemmed in by the lines beside them (two slots facing across a gap, each stub
+    // ending on another line's lane): both slots slide at once (slideEdgeSlots). Whether it runs on top of
+    // one among `lanes`, which are paired (lines of one pair may share a lane); its ports follow its slots.
+    bool onOtherPairsLine(EdgeRoute& e, const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        if (!isSlottedLine(e) || e.points.size() < 2)
+            return false;
+        syncPorts(e);
+        return lanes.runOnLanes(e.points, SearchAgain::pairOf(e), kOnTopDistance, true) > kLongestRunTogether;
+    }
+
+    // The places both slots of the line may take in one search, each slot's own among them; false where
+    // neither has room to slide.
+    bool bothSlidePlaces(int line, OrthogonalRouteSearch::Ends& search) const
+    {
+        const EdgeRoute& e = m_edges[line];
+        search.fromShifts = slidePlaces(e.fromSlot);
+        search.toShifts = slidePlaces(e.toSlot);
+        if (search.fromShifts.isEmpty() && search.toShifts.isEmpty())
+            return false;
+        search.fromShifts.prepend({0.0, 0.0});
+        search.toShifts.prepend({0.0, 0.0});
+        return true;
+    }
+
+    // Both slots of the line moved by the offsets along their sides, its ports with them; gives what puts
+    // them back.
+    std::function<void()> slideBoth(int line, double fromOffset, double toOffset)
+    {
+        EdgeRoute& e = m_edges[line];
+        const QPointF fromWas = m_slots.slot(e.fromSlot).at;
+        const QPointF toWas = m_slots.slot(e.toSlot).at;
+        slideSlot(e.fromSlot, fromOffset);
+        slideSlot(e.toSlot, toOffset);
+        syncPorts(e);
+        return [this, &e, fromWas, toWas] {
+            m_slots.moveTo(e.fromSlot, fromWas);
+            m_slots.moveTo(e.toSlot, toWas);
+            syncPorts(e);
+        };
+    }
+
+    // Whether the route found with both slots slid keeps clear of every other pair's line in `lanes` and of
+    // the boxes, and detours little.
+    bool clearsOtherPairs(int line, const Route& found, const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        const EdgeRoute& e = m_edges[line];
+        const Route& before = e.points;
+        if (!detoursLittle(found, before) ||
+            lanes.runOnLanes(found, SearchAgain::pairOf(e), kOnTopDistance, true) > kLongestRunTogether)
+            return false;
+        const QList<QRectF> obstacles = others(e.fromBox, e.toBox, routeBounds(found, 2 * kDetourOffset));
+        const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
+        return routeHitCount(found, obstacles, ends, 0) == 0 &&
+               lengthNearRects(found, obstacles) <=
+                   std::max(kLongestRunTogether, lengthNearRects(before, obstacles));
+    }
+
+    // Whether a route searched again detours little from the one it would replace: at most kMostExtraBends
+    // bends more and kLongestClearingDetour longer.
+    static bool detoursLittle(const Route& found, const Route& before)
+    {
+        return bendCount(found) <= bendCount(before) + kMostExtraBends &&
+               routeLength(found) <= kLongestClearingDetour * routeLength(before) + 2 * kDetourOffset;
+    }
+
     // The search's ends for a line from its slots as they are, among `lanes`.
     OrthogonalRouteSearch::Ends searchEndsOf(const EdgeRoute& e,
                                              const OrthogonalRouteSearch::TakenLanes& lanes) const
@@ -657,30 +728,23 @@ public:
         return runs;
     }
 
-    // A line that still runs along a box it does not join, for longer than reads apart, searches a route
-    // of its own from its slots as they are, keeping off every other line's lanes: the passes before
-    // only moved its segments a lane or two, and a long segment whose lanes beside the box are taken
-    // further along finds no such lane. The new route is taken where it runs along fewer boxes, touches
-    // none, lies on top of no more lines (by kind), runs no closer beside other lines, and is not much
-    // longer. `states` grows by the states the search expanded. Gives whether it moved.
-    bool searchOffBoxes(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states)
+    // Whether the line runs along a box it does not join for longer than reads apart: it searches a route
+    // of its own from its slots as they are, keeping off every other line's lanes (clearBoxRuns). The
+    // passes before only moved its segments a lane or two, and a long segment whose lanes beside the box
+    // are taken further along finds no such lane.
+    bool runsAlongBoxes(const EdgeRoute& e) const
     {
-        EdgeRoute& e = m_edges[line];
-        if (!isSlottedLine(e) || e.points.size() < 2)
-            return false;
-        const Route before = e.points;
-        if (boxRunsOf(before, othersNear(e)).boxes == 0)
-            return false;
-        OrthogonalRouteSearch::Ends search = searchEndsOf(e, lanes);
-        search.mostStates = kMostClearingStates;
-        search.keepsClear = true;
-        const Route found = simplifyRoute(
-            OrthogonalRouteSearch::find(search, m_snapshot.indexedObstacles(keyOf(e.fromBox), keyOf(e.toBox)),
-                                        m_session.searchScratch()));
-        states += kSearchSetUp + m_session.searchScratch().lastExpansions();
-        if (found.size() < 2 || !near(found.first(), e.fromPort) || !near(found.last(), e.toPort) ||
-            !isAxisParallelRoute(found) || bendCount(found) > bendCount(before) + kMostExtraBends ||
-            routeLength(found) > kLongestClearingDetour * routeLength(before) + 2 * kDetourOffset)
+        return isSlottedLine(e) && e.points.size() >= 2 && boxRunsOf(e.points, othersNear(e)).boxes > 0;
+    }
+
+    // Whether the route found for a line that runs along a box reads better: it runs along fewer boxes,
+    // touches none, lies on top of no more lines (by kind), runs no closer beside other lines, and is not
+    // much longer.
+    bool clearsBoxes(int line, const Route& found, const OrthogonalRouteSearch::TakenLanes& lanes) const
+    {
+        const EdgeRoute& e = m_edges[line];
+        const Route& before = e.points;
+        if (!detoursLittle(found, before))
             return false;
         const QList<QRectF> ends{insetRect(m_boxes.rects[e.fromBox]), insetRect(m_boxes.rects[e.toBox])};
         if (routeHitCount(found, others(e.fromBox, e.toBox, routeBounds(found, 2.0)), ends, 0) > 0)
@@ -699,10 +763,7 @@ public:
             linesNear(line, routeSearchArea(m_boxes.rects[e.fromBox], m_boxes.rects[e.toBox]) | area);
         const Faults faultsWas = faultsOf(line, before, beside, {});
         const Faults faults = faultsOf(line, found, beside, {});
-        if (faults.otherPairs > faultsWas.otherPairs || faults.samePair > faultsWas.samePair)
-            return false;
-        e.points = found;
-        return true;
+        return faults.otherPairs <= faultsWas.otherPairs && faults.samePair <= faultsWas.samePair;
     }
 
     // The boxes of some lines, each once, in the order first met, their slots spread.
@@ -783,15 +844,6 @@ private:
     RoutingSession& m_session;
 };
 
-// The boxes keyed as the passes know them.
-QList<ObstacleSnapshot::Box> keyedBoxes(const RouteBoxes& boxes)
-{
-    QList<ObstacleSnapshot::Box> keyed;
-    for (int i = 0; i < int(boxes.rects.size()); ++i)
-        keyed.append({Tidy::keyOf(i), boxes.rects[i]});
-    return keyed;
-}
-
 // The lanes of every line, laid on the first call only.
 class LanesWhenNeeded {
 public:
@@ -821,7 +873,7 @@ void tidyEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
                     const QList<int>& spreadOrder, RoutingSession& session,
                     const std::function<void()>& serve)
 {
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
@@ -887,7 +939,7 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 {
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     // The lanes of every line. A mended route keeps off them all, the lanes of lines between its own two
@@ -929,7 +981,7 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         return;
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.pin(pinned);
@@ -948,6 +1000,34 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
         tidy.slideOffOtherLines(int(&e - edges.data()), lanes, states);
         lanes.set(&e, e.points);
     }
+    // Then the lines still on top of another pair's line, longest run first, slide both slots at once,
+    // clear of the others. The lanes are paired: lines of one pair may share a lane.
+    OrthogonalRouteSearch::TakenLanes paired;
+    for (const EdgeRoute& e : std::as_const(edges)) {
+        if (tidy.joins(e))
+            paired.set(&e, e.points, SearchAgain::pairOf(e));
+    }
+    SearchAgain::Terms terms;
+    terms.order = SearchAgain::longestOnTop(
+        edges, paired, [&](int i) { return tidy.joins(edges[i]) && !tidy.isLoop(edges[i]); }, true,
+        kMostSlidLinesClear);
+    terms.needs = [&](int i) {
+        EdgeRoute& e = edges[i];
+        return tidy.tidied(e) && !tidy.touchesBoxes(e) && tidy.onOtherPairsLine(e, paired);
+    };
+    terms.better = [&](int i, const Route& found) { return tidy.clearsOtherPairs(i, found, paired); };
+    terms.lanes = [&]() -> OrthogonalRouteSearch::TakenLanes& { return paired; };
+    terms.pairOf = SearchAgain::pairOf;
+    // The count of lines bounds the step, each search within kMostClearingStates.
+    terms.mostStates = std::numeric_limits<long long>::max();
+    terms.mostStatesPerSearch = kMostClearingStates;
+    terms.slidePlaces = [&](int i, OrthogonalRouteSearch::Ends& search) {
+        return tidy.bothSlidePlaces(i, search);
+    };
+    terms.slide = [&](int i, double fromOffset, double toOffset) {
+        return tidy.slideBoth(i, fromOffset, toOffset);
+    };
+    SearchAgain::run(edges, boxes, snapshot, session, terms);
 }
 
 void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
@@ -957,25 +1037,33 @@ void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& 
         return;
     // The lanes are owned by the lines' places in the list.
     edges.detach();
-    const ObstacleSnapshot snapshot(keyedBoxes(boxes));
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
     LanesWhenNeeded laid(edges, session);
-    const long long budget = kLeastClearingStates + kClearingStatesPerLine * edges.size();
-    long long states = 0;
-    for (EdgeRoute& e : edges) {
-        if (states >= budget)
-            break;
+    SearchAgain::Terms terms;
+    terms.order.reserve(edges.size());
+    for (int i = 0; i < edges.size(); ++i)
+        terms.order.push_back(i);
+    terms.needs = [&](int i) {
+        const EdgeRoute& e = edges[i];
         if (!tidy.tidied(e) || !tidy.isSlottedLine(e) || e.points.size() < 2)
-            continue;
+            return false;
         // Only the boxes within a line gap of the route count: most lines run along none.
         const QList<QRectF> beside = tidy.others(e.fromBox, e.toBox, routeBounds(e.points, kLineGap));
-        if (lengthNearRects(e.points, beside) <= kLongestRunTogether || tidy.touchesBoxes(e))
-            continue;
-        OrthogonalRouteSearch::TakenLanes& lanes = laid();
-        lanes.set(&e, {});
-        tidy.searchOffBoxes(int(&e - edges.data()), lanes, states);
-        lanes.set(&e, e.points);
-    }
+        return lengthNearRects(e.points, beside) > kLongestRunTogether && !tidy.touchesBoxes(e) &&
+               tidy.runsAlongBoxes(e);
+    };
+    terms.better = [&](int i, const Route& found) { return tidy.clearsBoxes(i, found, laid()); };
+    terms.lanes = [&]() -> OrthogonalRouteSearch::TakenLanes& { return laid(); };
+    terms.pairOf = [](const EdgeRoute&) { return OrthogonalRouteSearch::TakenLanes::Pair(); };
+    // Only the lines to route count: after a drag the list holds every line of the diagram, most kept.
+    terms.mostStates =
+        kLeastClearingStates +
+        kClearingStatesPerLine * std::count_if(edges.cbegin(), edges.cend(),
+                                               [&tidy](const EdgeRoute& e) { return tidy.tidied(e); });
+    terms.setUpStates = kSearchSetUp;
+    terms.mostStatesPerSearch = kMostClearingStates;
+    SearchAgain::run(edges, boxes, snapshot, session, terms);
 }

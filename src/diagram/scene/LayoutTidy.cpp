@@ -265,9 +265,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
     if (!mended.isEmpty())
         spreadBundledSegments(edges, movable, {}, false);
     // Last, the lines that still run along a table search a route clear of it, where one reads better.
-    RoutePasses clear;
-    clear.plan = RoutePasses::Plan::Clear;
-    changedByPasses(edges, clear);
+    clearSceneRoutes(edges);
 }
 
 QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
@@ -276,6 +274,13 @@ QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
     passes.plan = RoutePasses::Plan::Mend;
     passes.slideSlots = slideSlots;
     return changedByPasses(edges, passes);
+}
+
+QList<int> clearSceneRoutes(const QList<EdgeItem*>& edges)
+{
+    RoutePasses clear;
+    clear.plan = RoutePasses::Plan::Clear;
+    return changedByPasses(edges, clear);
 }
 
 void slideLoadedSlots(const QList<EdgeItem*>& edges, const QSet<const SlotItem*>& kept)

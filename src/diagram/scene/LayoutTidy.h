@@ -43,6 +43,11 @@ void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly = false,
 // runs on top of another or along a table with an end segment may slide a slot along its side too.
 QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots = false);
 
+// The edges of `edges` (between two entities, with their slots) that run along an entity they do not join
+// search a route clear of it from their slots (RoutePasses::Clear), keeping off the lanes of the scene's
+// other edges; nothing else moves. Gives the positions in `edges` of those whose route changed.
+QList<int> clearSceneRoutes(const QList<EdgeItem*>& edges);
+
 // After a load: the edges of `edges` (between two entities, with their slots) that run on top of another
 // line or along an entity slide their slots along their sides off them (RoutePasses::Slide), except the
 // slots in `kept` (placed by the file). Nothing else changes; nothing happens without the route search.
