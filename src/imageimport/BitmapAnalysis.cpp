@@ -167,17 +167,21 @@ std::vector<bool> framesAmong(const QList<QRectF>& candidates)
     return frames;
 }
 
-// A title bar drawn above its body, or the body below it: left and right edges aligned, at most 14
-// apart (or overlapping by 4).
-bool isTitleBarAndBody(const QRectF& a, const QRectF& b)
+// How far apart a title bar and its body may lie, at 100 %: the rule between them, with room to spare.
+constexpr double kMostBarGap = 14;
+
+// A title bar drawn above its body, or the body below it: left and right edges aligned, at most
+// `mostGap` apart (or overlapping by 4).
+bool isTitleBarAndBody(const QRectF& a, const QRectF& b, double mostGap = kMostBarGap)
 {
     const bool aUpper = a.y() <= b.y();
     const QRectF& upper = aUpper ? a : b;
     const QRectF& lower = aUpper ? b : a;
     const double tol = std::max(0.08 * std::min(a.width(), b.width()), 6.0);
     const double gap = lower.y() - (upper.y() + upper.height());
-    return std::abs(upper.x() - lower.x()) <= tol
-           && std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4 && gap <= 14;
+    return std::abs(upper.x() - lower.x()) <= tol &&
+           std::abs((upper.x() + upper.width()) - (lower.x() + lower.width())) <= tol && gap >= -4 &&
+           gap <= mostGap;
 }
 
 // Every rectangle that isTitleBarAndBody pairs with `r` meets this one: its edges lie within the
@@ -200,17 +204,24 @@ bool inkNear(const QImage& bitmap, int x, int y)
     return false;
 }
 
+// The outline and the cleaning's growth beyond a region's paper, and a pixel of the probe's neighbours.
+constexpr int kClearOfOutline = 6;
+
 // Whether the lines along the sides of a region's rectangle go on beyond its corners, as crossing
 // connectors do; a drawn outline turns at its corners. Two of the eight ways out must hold ink.
-bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
+// The probes lie beside the outline, a pixel of the cleaning's growth apart, and past the corner by a
+// length of the canvas: at 100 % a lane 16 pixels away passes them, as it should. However small the
+// picture, they stay clear of the outline and its growth, which the probe's neighbours would reach.
+bool linesRunPastCorners(const QImage& bitmap, const QRect& r, CanvasScale scale)
 {
     constexpr int kBeside = 2;
-    constexpr int kBeyond = 9;
+    constexpr double kPastCorner = 9;
+    const int beyond = std::max(kClearOfOutline, int(std::lround(scale.of(kPastCorner))));
     const QPoint probes[8] = {
-        {r.left() - kBeside, r.top() - kBeyond},  {r.left() - kBeside, r.bottom() + kBeyond},
-        {r.right() + kBeside, r.top() - kBeyond}, {r.right() + kBeside, r.bottom() + kBeyond},
-        {r.left() - kBeyond, r.top() - kBeside},  {r.right() + kBeyond, r.top() - kBeside},
-        {r.left() - kBeyond, r.bottom() + kBeside}, {r.right() + kBeyond, r.bottom() + kBeside}};
+        {r.left() - kBeside, r.top() - beyond},    {r.left() - kBeside, r.bottom() + beyond},
+        {r.right() + kBeside, r.top() - beyond},   {r.right() + kBeside, r.bottom() + beyond},
+        {r.left() - beyond, r.top() - kBeside},    {r.right() + beyond, r.top() - kBeside},
+        {r.left() - beyond, r.bottom() + kBeside}, {r.right() + beyond, r.bottom() + kBeside}};
     int hits = 0;
     for (const QPoint& p : probes)
         hits += inkNear(bitmap, p.x(), p.y()) ? 1 : 0;
@@ -224,25 +235,25 @@ bool linesRunPastCorners(const QImage& bitmap, const QRect& r)
 // body of a box with text. A gap between two lines above a box lies on the box's own title bar, which has
 // its body under it in turn.
 bool isSmallTitleBar(int index, const QList<EnclosedRegion>& regions, const QList<QRectF>& rects,
-                     const BoxGrid& grid)
+                     const BoxGrid& grid, CanvasScale scale)
 {
     const EnclosedRegion& region = regions.at(index);
     const QRectF& bar = rects.at(index);
-    if (bar.height() >= kLeastBoxHeight || contentInk(region) < kTextInk)
+    if (bar.height() >= kLeastBoxHeight || contentInk(region, scale) < kTextInk)
         return false;
     const auto bodyUnder = [&](int upper) {
         const QRectF& top = rects.at(upper);
         return grid.findNear(titleBarReach(top), [&](int i) {
             const QRectF& body = rects.at(i);
             return i != upper && i != index && regions.at(i).holes >= kTextInk && body.y() > top.y() &&
-                   isTitleBarAndBody(top, body);
+                   isTitleBarAndBody(top, body, scale.of(kMostBarGap));
         });
     };
     bool found = false;
     grid.findNear(titleBarReach(bar), [&](int i) {
         const QRectF& body = rects.at(i);
         if (i == index || regions.at(i).holes < kTextInk || body.y() <= bar.y() ||
-            !isTitleBarAndBody(bar, body))
+            !isTitleBarAndBody(bar, body, scale.of(kMostBarGap)))
             return false;
         found = !bodyUnder(i);
         return true;
@@ -258,7 +269,7 @@ bool isSmallTitleBar(int index, const QList<EnclosedRegion>& regions, const QLis
 // where two gaps stacked between connectors do not), and a region inside another shares no outline
 // with it.
 bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedRegion>& regions,
-                        const QList<QRectF>& rects, const BoxGrid& grid)
+                        const QList<QRectF>& rects, const BoxGrid& grid, CanvasScale scale)
 {
     const EnclosedRegion& region = regions.at(index);
     if (region.holes >= kTextInk)
@@ -266,18 +277,18 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     // A rectangle whose content touches its outline (a title bar drawn small) is still a rectangle; its
     // content alone does not tell it from the end markers of lines beside a gap.
     const QRect& r = region.rect;
-    if (double(region.pixels) + contentInk(region) < 0.9 * double(r.width()) * double(r.height()))
+    if (double(region.pixels) + contentInk(region, scale) < 0.9 * double(r.width()) * double(r.height()))
         return true;
     const QRectF& a = rects.at(index);
-    if (isSmallTitleBar(index, regions, rects, grid))
+    if (isSmallTitleBar(index, regions, rects, grid, scale))
         return false;
     const bool partOfBox = grid.findNear(titleBarReach(a), [&](int i) {
-        return i != index && isTitleBarAndBody(a, rects.at(i)) &&
-               !linesRunPastCorners(bitmap, r.united(regions.at(i).rect));
+        return i != index && isTitleBarAndBody(a, rects.at(i), scale.of(kMostBarGap)) &&
+               !linesRunPastCorners(bitmap, r.united(regions.at(i).rect), scale);
     });
     if (partOfBox)
         return false;
-    if (linesRunPastCorners(bitmap, r))
+    if (linesRunPastCorners(bitmap, r, scale))
         return true;
     const QRectF around = grownBy(a, 3);
     return grid.findNear(grownBy(a, 6), [&](int i) {
@@ -713,13 +724,15 @@ QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const
     return regions;
 }
 
-int contentInk(const EnclosedRegion& region)
+int contentInk(const EnclosedRegion& region, CanvasScale scale)
 {
     // The paper of the letters' counters reached through their ink, a few pixels each; paper beyond the
-    // lines that bound a gap between shapes is far more.
+    // lines that bound a gap between shapes is far more. In a reduced picture the cleaning's growth, a
+    // pixel whatever the scale, joins letters to the outline and closes pockets of paper between them: the
+    // share grows as the canvas's lengths shrink.
     constexpr double kCountersShare = 0.05;
     const double area = double(region.rect.width()) * double(region.rect.height());
-    if (region.outsidePaper > kCountersShare * area)
+    if (region.outsidePaper > kCountersShare / scale.factor * area)
         return region.holes;
     return region.holes + region.outsideInk;
 }
@@ -732,7 +745,7 @@ QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask
     return rects;
 }
 
-QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions)
+QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions, CanvasScale scale)
 {
     QList<QRectF> rects;
     for (const EnclosedRegion& region : regions) {
@@ -744,15 +757,16 @@ QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& r
         grid.add(i, rects.at(i));
     QList<QRectF> candidates;
     for (int i = 0; i < regions.size(); ++i) {
-        if (!isGapBetweenShapes(bitmap, i, regions, rects, grid))
+        if (!isGapBetweenShapes(bitmap, i, regions, rects, grid, scale))
             candidates.append(rects.at(i));
     }
     return candidates;
 }
 
-QList<QRectF> findBoxes(const QImage& bitmap)
+QList<QRectF> findBoxes(const QImage& bitmap, CanvasScale scale)
 {
-    return mergeBoxes(boxCandidates(bitmap, findEnclosedRegionsWithContent(bitmap, outsidePaperMask(bitmap))));
+    return mergeBoxes(
+        boxCandidates(bitmap, findEnclosedRegionsWithContent(bitmap, outsidePaperMask(bitmap)), scale));
 }
 
 QList<QRectF> mergeBoxes(QList<QRectF> candidates)
@@ -1032,6 +1046,14 @@ bool stopsAt(const SidePixels& sides, const SidePixels& atCuts = {})
 
 } // namespace
 
+CanvasScale CanvasScale::ofReduction(double reduction)
+{
+    CanvasScale scale;
+    if (reduction > 0 && reduction < 1)
+        scale.factor = reduction;
+    return scale;
+}
+
 LineReach LineReach::ofLineWidth(int width)
 {
     const double scale = std::max(1.0, width / kCanvasLineWidth);
@@ -1305,19 +1327,20 @@ QSet<std::pair<int, int>> pairsTheEndsBear(const QList<std::pair<int, int>>& can
             return settled(box) || (settled(other) && claims.value(box) <= free.value(box));
         };
         QList<std::pair<int, int>> still;
+        // The round's own pairs take their ends once the round is judged; earlier rounds' took theirs then.
+        QList<std::pair<int, int>> takenNow;
         for (const std::pair<int, int>& pair : std::as_const(open)) {
             if ((settled(pair.first) || settled(pair.second)) && bears(pair.first, pair.second) &&
                 bears(pair.second, pair.first))
-                taken.insert(pair);
+                takenNow.append(pair);
             else
                 still.append(pair);
         }
-        for (const std::pair<int, int>& pair : std::as_const(taken)) {
-            if (open.contains(pair)) {
-                --free[pair.first];
-                --free[pair.second];
-                changed = true;
-            }
+        for (const std::pair<int, int>& pair : std::as_const(takenNow)) {
+            taken.insert(pair);
+            --free[pair.first];
+            --free[pair.second];
+            changed = true;
         }
         open.clear();
         for (const std::pair<int, int>& pair : std::as_const(still)) {

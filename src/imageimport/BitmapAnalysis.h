@@ -16,6 +16,21 @@
 // The longest side of the working bitmap: bounds every per-pixel pass.
 constexpr int kMaxBitmapSide = 3600;
 
+// How large a working bitmap draws the canvas, against the canvas at 100 %: a picture larger than the
+// working bitmap's side is analysed reduced, and every length of the canvas with it. The box search's
+// reaches that stand for such lengths (the probes past a region's corners, the gap between a title bar and
+// its body) are taken at this scale: at 100 % they reach about twice as far as they should in a large
+// diagram's picture, into the lanes beside a box; and the share of paper that letters joined to the
+// outline enclose grows as it shrinks. Never above 1: a picture drawn larger keeps the reaches at 100 %,
+// which leave room for it.
+struct CanvasScale {
+    double factor = 1.0;
+    // The scale of a picture reduced by `reduction` (working bitmap against the picture, across).
+    static CanvasScale ofReduction(double reduction);
+    // A length of the canvas at 100 %, in pixels of the working bitmap.
+    double of(double canvasLength) const { return canvasLength * factor; }
+};
+
 // The working bitmap of a picture: transparent pixels laid over white, grey, inverted when mostly dark,
 // thresholded by Otsu's method and cleaned by three neighbourhood passes.
 QImage binarizeImage(QImage picture);
@@ -41,14 +56,15 @@ struct EnclosedRegion {
 };
 // The ink of a region's content: its holes, and the ink that reaches its outline away from the corners
 // where its rectangle holds next to no paper beyond it (a title's descenders on the rule of a title bar
-// drawn small).
-int contentInk(const EnclosedRegion& region);
+// drawn small). `scale`: the canvas's scale in the picture, which the counters' share of paper follows.
+int contentInk(const EnclosedRegion& region, CanvasScale scale = {});
 // The enclosed paper regions of at least 280 pixels, in the order found.
 QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const QImage& outsideMask);
 // Their bounding rectangles.
 QList<QRect> findEnclosedRegions(const QImage& bitmap, const QImage& outsideMask);
 // Candidate boxes: each region's rectangle grown by 2, without the bare gaps that lines enclose.
-QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions);
+QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& regions,
+                            CanvasScale scale = {});
 // The entity boxes among candidate rectangles: frames around other boxes dropped, too small or too
 // narrow ones dropped, near-equal ones merged, nested ones dropped, a title bar joined to its body.
 QList<QRectF> mergeBoxes(QList<QRectF> candidates);
@@ -56,7 +72,7 @@ QList<QRectF> mergeBoxes(QList<QRectF> candidates);
 // such a box joins no other box that holds its own. Candidates past the list's end hold none.
 QList<QRectF> mergeBoxes(QList<QRectF> candidates, const QList<bool>& titled);
 // The entity boxes of a working bitmap: enclosed regions, candidates, merged.
-QList<QRectF> findBoxes(const QImage& bitmap);
+QList<QRectF> findBoxes(const QImage& bitmap, CanvasScale scale = {});
 // Links between boxes joined by ink strokes outside them: from the smaller index to the larger. Where
 // two lines cross, each goes on straight through the other and they stay two lines.
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes);

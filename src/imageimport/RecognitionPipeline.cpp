@@ -358,9 +358,11 @@ bool analyzeRasterImage(const QImage& picture, RecognitionResult& result)
         factor == 1.0 ? thresholded
                       : thresholdImage(readable.scaled((QSizeF(thresholded.size()) * factor).toSize(),
                                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    // Boxes.
+    // Boxes. A picture past the working bitmap's side is reduced, and the canvas's lengths with it (it is
+    // never enlarged then).
     const QImage bitmap = cleanThresholded(working);
-    const QList<QRectF> rects = findBoxes(bitmap);
+    const QList<QRectF> rects =
+        findBoxes(bitmap, CanvasScale::ofReduction(factor * thresholded.width() / readable.width()));
     if (rects.isEmpty())
         return false;
     RecognitionResult found = result;

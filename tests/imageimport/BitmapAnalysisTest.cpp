@@ -477,6 +477,38 @@ private slots:
         QCOMPARE(joined, linked ? (QList<QPair<int, int>>{{0, 6}}) : (QList<QPair<int, int>>{}));
     }
 
+    // A large diagram is analysed reduced to the working bitmap's side, where a one-word name and a
+    // right-aligned type join the outline on both sides, row after row, and the letters' counters and the
+    // pockets between them and the outline make more of the body's paper than at 100 %: the body is
+    // still a box's, and with its title bar makes one box.
+    void rowsJoinedToTheOutlineInAReducedPicture_data()
+    {
+        QTest::addColumn<double>("reduction");
+        QTest::newRow("reduced to 0.55") << 0.555;
+        QTest::newRow("reduced to half") << 0.5;
+    }
+    void rowsJoinedToTheOutlineInAReducedPicture()
+    {
+        QFETCH(double, reduction);
+        // Outline 40 to 150 by 40 to 112, the header rule at 55; the title apart from it.
+        QImage bitmap = blankTwoLevel(200, 150);
+        fillRect(bitmap, QRect(40, 40, 111, 73));
+        fillRect(bitmap, QRect(42, 42, 107, 69), 255);
+        fillRect(bitmap, QRect(40, 55, 111, 2));
+        fillRect(bitmap, QRect(70, 45, 50, 6));
+        // Four rows, a name against the left outline and a type against the right, with their counters.
+        for (int y : {68, 76, 84, 92}) {
+            for (const QRect& word : {QRect(42, y, 20, 7), QRect(118, y, 31, 7)}) {
+                fillRect(bitmap, word);
+                for (int x = word.left() + 2; x + 3 <= word.right(); x += 5)
+                    fillRect(bitmap, QRect(x, y + 2, 3, 3), 255);
+            }
+        }
+        const QList<QRectF> boxes = findBoxes(bitmap, CanvasScale::ofReduction(reduction));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().toRect(), QRect(40, 40, 111, 73));
+    }
+
     // A title as wide as its box: grown, its letters fill a row, which is no header rule; every header
     // of one picture is drawn as high.
     void titleAsWideAsItsBox()

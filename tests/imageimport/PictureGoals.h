@@ -111,9 +111,11 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
     // goal.
     static const QStringList shortfalls = {
         // Reserve samples, since looked into; of up to 20 tables by default.
-        // Titles of 47 on the PNG export (44: three small tables whose rows all begin with an i, whose
-        // arm the reduced picture joins to the outline, are taken for gaps between lines) with 2 links
-        // that match no relationship, of 73; only with TESSVAR_FIGURES=all.
+        // Titles of 47 on the PNG export (46: in the reduced picture the title of a one-row table joins
+        // its rule and outline, and cuts its title bar in two) with 2 links that match no relationship,
+        // of 73 (item pockets to version groups, regions to encounter slots: lines run together there;
+        // the line search's reaches, scaled as the box search's are, invented links elsewhere); only with
+        // TESSVAR_FIGURES=all.
         QStringLiteral("reserve: monster encyclopaedia, PNG export|titles"),
         QStringLiteral("reserve: monster encyclopaedia, PNG export|invented links"),
     };

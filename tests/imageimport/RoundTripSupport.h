@@ -348,15 +348,23 @@ inline Shares measure(const KnownDiagram& diagram, const QHash<QString, QRectF>&
         const Table& table = diagram.tables.at(i);
         ++shares.tables;
         shares.columns += table.columns.size();
-        if (boxOf.at(i) < 0)
+        if (boxOf.at(i) < 0) {
+            if (qEnvironmentVariableIsSet("TESSVAR_ROUNDTRIP_DETAILS")) {
+                const QRectF r = rects.value(QStringLiteral("t%1").arg(i)).translated(-source.topLeft());
+                qInfo("  %s -> no box at (%.0f, %.0f, %.0f x %.0f)", qPrintable(table.title), r.x(), r.y(),
+                      r.width(), r.height());
+            }
             continue;
+        }
         const RecognizedBox& box = result.boxes.at(boxOf.at(i));
         shares.titles += box.title == table.title ? 1 : 0;
         if (qEnvironmentVariableIsSet("TESSVAR_ROUNDTRIP_DETAILS")) {
             QStringList read;
             for (const RecognizedAttribute& a : box.attributes)
                 read.append(a.name + QLatin1Char(':') + a.type);
-            qInfo("  %s -> %s [%s]", qPrintable(table.title), qPrintable(box.title), qPrintable(read.join(QLatin1String(", "))));
+            qInfo("  %s -> %s (%.0f, %.0f, %.0f x %.0f) [%s]", qPrintable(table.title), qPrintable(box.title),
+                  box.box.x(), box.box.y(), box.box.width(), box.box.height(),
+                  qPrintable(read.join(QLatin1String(", "))));
         }
         for (int c = 0; c < table.columns.size(); ++c) {
             if (c >= box.attributes.size())
