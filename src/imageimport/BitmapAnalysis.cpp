@@ -1342,9 +1342,20 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
                                   std::count(touched.cbegin(), touched.cend(), touched.constLast()) ==
                               touched.size();
         if (twoBoxes) {
-            const bool wide = std::any_of(endsOf[i].cbegin(), endsOf[i].cend(), [&touched](const End& end) {
-                return touched.contains(end.box) && end.to - end.from > kWidestEnd;
-            });
+            // Ends at one box on two of its sides may be a line from the box back to itself, run together
+            // with the one between the two: that one is drawn.
+            const auto sidesAt = [&](int box) {
+                QSet<int> met;
+                for (const End& end : std::as_const(endsOf[i])) {
+                    if (end.box == box && endsAt[i].contains(box))
+                        met.insert(end.side);
+                }
+                return met.size();
+            };
+            const bool wide = sidesAt(touched.constFirst()) > 1 || sidesAt(touched.constLast()) > 1 ||
+                              std::any_of(endsOf[i].cbegin(), endsOf[i].cend(), [&touched](const End& end) {
+                                  return touched.contains(end.box) && end.to - end.from > kWidestEnd;
+                              });
             const QList<int> pair = {touched.constFirst(), touched.constLast()};
             touched = wide ? pair : endsAt[i];
             std::sort(touched.begin(), touched.end());
