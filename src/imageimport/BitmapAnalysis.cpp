@@ -1126,8 +1126,16 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     }
 
     // Strokes: 8-connected ink outside the boxes, numbered in the order found.
+    // Where a piece meets a box: the side, and the span of its pixels along it.
+    struct End {
+        int box = -1;
+        int side = -1;
+        int from = 0;
+        int to = 0;
+    };
     struct Stroke {
         QList<int> touched;
+        QList<End> ends;
         // How far it stays from each box touched, in pixels; only where the ends are whole.
         QList<double> gaps;
         size_t pixels = 0;
@@ -1139,6 +1147,25 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     QList<int> near;
     std::vector<SidePixels> sides;
     std::vector<SidePixels> cutSides;
+    // The side a piece's pixels in a box's band lie along most, right next to the zone or in the band.
+    const auto endAlongSide = [](int box, const SidePixels& along) {
+        End end;
+        end.box = box;
+        size_t most = 0;
+        for (int k = 0; k < 4; ++k) {
+            const size_t count = along[size_t(k)].size() + along[size_t(k + 4)].size();
+            if (count <= most)
+                continue;
+            most = count;
+            end.side = k;
+            std::vector<int> at = along[size_t(k)];
+            at.insert(at.end(), along[size_t(k + 4)].cbegin(), along[size_t(k + 4)].cend());
+            const auto [lo, hi] = std::minmax_element(at.cbegin(), at.cend());
+            end.from = *lo;
+            end.to = *hi;
+        }
+        return end;
+    };
     const auto claim = claimUntaken(taken, w, [&pixels](int x, int y) { return pixels.at(x, y) == kInk; });
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -1180,6 +1207,7 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             for (qsizetype k = 0; k < near.size(); ++k) {
                 if (stopsAt(sides[size_t(k)], cutSides[size_t(k)])) {
                     stroke.touched.append(near.at(k));
+                    stroke.ends.append(endAlongSide(near.at(k), sides[size_t(k)]));
                     // The gaps only tell ends apart where the ends are whole.
                     if (endsWhole)
                         stroke.gaps.append(gapToBox(boxes.at(near.at(k)), queue));
@@ -1257,6 +1285,10 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
 
     // Each line, taken as a whole, links every pair of boxes it touches, in the order lines were found.
     std::vector<QList<int>> touchedBy(strokes.size());
+    // The same, once per end: pieces that meet one side of the box within an end's width are one end that
+    // a crossing beside the box cut apart.
+    std::vector<QList<int>> endsAt(strokes.size());
+    std::vector<QList<End>> endsOf(strokes.size());
     std::vector<QHash<int, double>> gapsOf(strokes.size());
     std::vector<size_t> pixelsOf(strokes.size(), 0);
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -1266,6 +1298,18 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             const int m = strokes[i].touched.at(k);
             // Once per piece that ends at the box: each is an end of one of the lines run together.
             touchedBy[root].append(m);
+            const End& end = strokes[i].ends.at(k);
+            const auto same = std::find_if(endsOf[root].begin(), endsOf[root].end(), [&end](const End& e) {
+                return e.box == end.box && e.side == end.side &&
+                       std::max(e.to, end.to) - std::min(e.from, end.from) <= kWidestEnd;
+            });
+            if (same != endsOf[root].end()) {
+                same->from = std::min(same->from, end.from);
+                same->to = std::max(same->to, end.to);
+            } else {
+                endsOf[root].append(end);
+                endsAt[root].append(m);
+            }
             if (!endsWhole)
                 continue;
             const auto at = gapsOf[root].constFind(m);
@@ -1279,8 +1323,10 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     const double farEnd = reach.contact + std::max(lineWidth, 1);
     for (size_t i = 0; i < strokes.size() && endsWhole; ++i) {
         const QHash<int, double>& gaps = gapsOf[i];
-        if (std::any_of(gaps.cbegin(), gaps.cend(), [&reach](double gap) { return gap <= reach.contact; }))
+        if (std::any_of(gaps.cbegin(), gaps.cend(), [&reach](double gap) { return gap <= reach.contact; })) {
             touchedBy[i].removeIf([&](int m) { return gaps.value(m) > farEnd; });
+            endsAt[i].removeIf([&](int m) { return gaps.value(m) > farEnd; });
+        }
     }
     for (size_t i = 0; i < strokes.size(); ++i) {
         if (find(int(i)) != int(i))
@@ -1289,6 +1335,31 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
         std::sort(touched.begin(), touched.end());
         if (pixelsOf[i] < 18 || touched.isEmpty() || touched.constFirst() == touched.constLast())
             continue;
+        // Between two boxes the ends tell whether one line joins them or lines run together do. A piece that
+        // meets a side wider than an end may hold the ends of several lines run together along it: the ends
+        // there are not counted, and the two are joined as by one line.
+        const bool twoBoxes = std::count(touched.cbegin(), touched.cend(), touched.constFirst()) +
+                                  std::count(touched.cbegin(), touched.cend(), touched.constLast()) ==
+                              touched.size();
+        if (twoBoxes) {
+            // Ends at one box on two of its sides may be a line from the box back to itself, run together
+            // with the one between the two: that one is drawn.
+            const auto sidesAt = [&](int box) {
+                QSet<int> met;
+                for (const End& end : std::as_const(endsOf[i])) {
+                    if (end.box == box && endsAt[i].contains(box))
+                        met.insert(end.side);
+                }
+                return met.size();
+            };
+            const bool wide = sidesAt(touched.constFirst()) > 1 || sidesAt(touched.constLast()) > 1 ||
+                              std::any_of(endsOf[i].cbegin(), endsOf[i].cend(), [&touched](const End& end) {
+                                  return touched.contains(end.box) && end.to - end.from > kWidestEnd;
+                              });
+            const QList<int> pair = {touched.constFirst(), touched.constLast()};
+            touched = wide ? pair : endsAt[i];
+            std::sort(touched.begin(), touched.end());
+        }
         lines.append(touched);
     }
     return lines;
@@ -1369,12 +1440,20 @@ QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
         std::sort(touched.begin(), touched.end());
         return touched;
     };
+    // Lines between two boxes have as many ends at the one as at the other. One end at a box and more at
+    // the other are lines run together (a lane beside another) whose other ends were cut off at crossings:
+    // at most one of them joins the two, and which cannot be told from a crossing.
+    const auto oneEndAgainstMore = [](const QList<int>& line, const QList<int>& touched,
+                                      const QHash<int, int>& ends) {
+        return touched.size() == 2 && line.size() > 2 &&
+               (ends.value(touched.first()) == 1 || ends.value(touched.last()) == 1);
+    };
     // The pairs that a line of their own joins: lines run together need not serve them.
     QSet<std::pair<int, int>> drawnAlone;
     for (const QList<int>& line : lines) {
         QHash<int, int> ends;
         const QList<int> touched = boxesOf(line, &ends);
-        if (touched.size() == 2)
+        if (touched.size() == 2 && !oneEndAgainstMore(line, touched, ends))
             drawnAlone.insert({touched.first(), touched.last()});
     }
     QList<RecognizedLink> links;
@@ -1386,7 +1465,7 @@ QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
         // pairs that their texts relate and their ends bear out. The others cannot be told from a
         // crossing: a line left out is drawn again by hand in a moment, an invented one is wrong data
         // nobody sees.
-        const bool runTogether = touched.size() > 2;
+        const bool runTogether = touched.size() > 2 || oneEndAgainstMore(line, touched, ends);
         QList<std::pair<int, int>> candidates;
         for (int a = 0; a < touched.size(); ++a) {
             for (int b = a + 1; b < touched.size(); ++b) {

@@ -77,10 +77,12 @@ QList<QRectF> findBoxes(const QImage& bitmap, CanvasScale scale = {});
 // two lines cross, each goes on straight through the other and they stay two lines.
 QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRectF>& boxes);
 // The lines themselves: for each, the indices of the boxes it touches (two or more, ascending; a box
-// once per end it has there, so lines run together repeat a box they end at more than once), in
-// the order the lines were found. `endsWhole`: the picture is drawn at least as large as the canvas at
-// 100 %, so that its lines' ends come right up to the outlines they end at (drawn smaller, the thin strokes
-// of end symbols fade, and ends stop short).
+// once per end it has there, so lines run together repeat a box they end at more than once; between two
+// boxes, pieces that a crossing beside a box cut apart within an end's width are one end, and a piece that
+// meets a side wider than an end leaves the two joined as by one line), in the order the lines were found.
+// `endsWhole`: the picture is drawn at least as large as the canvas at 100 %, so that its lines' ends come
+// right up to the outlines they end at (drawn smaller, the thin strokes of end symbols fade, and ends stop
+// short).
 QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole = true);
 // How near a line comes to a box where it ends there, in pixels of the picture analysed. A picture
 // enlarged from a view zoomed out draws its outlines wider than the canvas at 100 %: its reaches grow by
@@ -97,8 +99,9 @@ struct LineReach {
 bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels,
                     const LineReach& reach = LineReach::ofLineWidth(0));
 // The links of lines: every pair of boxes a line touches, once, from the smaller index to the larger;
-// of a line across three boxes or more, only the pairs that `related` accepts (given the line's boxes,
-// each once) and its ends bear out: a box that a line repeats has that many ends there; a pair both of
+// of a line across three boxes or more, or with one end at one of two boxes and more at the other, only
+// the pairs that `related` accepts (given the line's boxes, each once) and its ends bear out: a box that a
+// line repeats has that many ends there; a pair both of
 // whose boxes have all their ends taken by pairs that must have them is left out. A pair that a line of
 // its own joins takes no end.
 QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,

@@ -394,6 +394,43 @@ private slots:
         QCOMPARE(linkPairs(result), (LinkPairs{{0, 1}, {2, 3}}));
     }
 
+    // A line has two ends. Two lines that leave one side of the left table apart and run together on to the
+    // right one have three: which of them joins the pair cannot be told from a crossing, and the texts
+    // name no such pair. One line whose end a lane beside the right table cuts in two has two.
+    void endsOfLinesRunTogether_data()
+    {
+        QTest::addColumn<QList<QLine>>("lines");
+        QTest::addColumn<LinkPairs>("links");
+        // The lower line comes down beside the upper one's lane, so close that their ink runs together (as
+        // lanes a line gap apart do in a reduced picture); a lane across parts their ends.
+        QTest::newRow("two ends at one side, run together")
+            << QList<QLine>{QLine(220, 60, 300, 60),   QLine(300, 60, 300, 350),  QLine(300, 350, 450, 350),
+                            QLine(220, 110, 299, 110), QLine(299, 110, 299, 350), QLine(260, 10, 260, 480)}
+            << LinkPairs{};
+        QTest::newRow("one end cut by a lane beside the box")
+            << QList<QLine>{QLine(220, 60, 300, 60), QLine(300, 60, 300, 350), QLine(300, 350, 450, 350),
+                            QLine(440, 270, 440, 440)}
+            << LinkPairs{{0, 1}};
+    }
+    void endsOfLinesRunTogether()
+    {
+        QFETCH(QList<QLine>, lines);
+        QFETCH(LinkPairs, links);
+        const QImage picture =
+            drawing(QSize(700, 500), {QRect(20, 20, 200, 120), QRect(450, 300, 180, 110)}, lines);
+        setOcrWordSourceForTesting([](const QImage&) {
+            const auto word = [](double x, double y, const char* text) {
+                return OcrWord{QRectF(x, y, 8.0 * qstrlen(text), 12), QString::fromLatin1(text)};
+            };
+            return QList<OcrWord>{word(30, 25, "orders"),   word(30, 60, "id"),     word(180, 60, "int"),
+                                  word(460, 305, "region"), word(460, 340, "code"), word(590, 340, "text")};
+        });
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QCOMPARE(result.boxes.size(), 2);
+        QCOMPARE(linkPairs(result), links);
+    }
+
     // Whether a line ends at a box (100, 100, 200 x 100), from its pixels: it meets a side over no more than
     // an end's width; one that lies along a side, or passes a corner along the outline, runs on past it.
     void lineStopsAtBox_data()
@@ -660,6 +697,11 @@ private slots:
         // Shared ends count once: where no pair must have the one end, the texts decide.
         QTest::newRow("two pairs for one end, neither settled by ends")
             << QList<QList<int>>{{0, 2, 3}} << LinkPairs{{0, 2}, {0, 3}};
+        // One end at a box and two at the other are lines run together whose other ends were lost: only the
+        // texts tell the pair. Two at each are lines drawn between the two.
+        QTest::newRow("one end against two, unrelated") << QList<QList<int>>{{1, 1, 2}} << LinkPairs{};
+        QTest::newRow("one end against two, related") << QList<QList<int>>{{0, 2, 2}} << LinkPairs{{0, 2}};
+        QTest::newRow("two ends against two") << QList<QList<int>>{{1, 1, 2, 2}} << LinkPairs{{1, 2}};
     }
     void linksOfLines()
     {
