@@ -31,6 +31,20 @@ std::vector<int> SearchAgain::longestOnTop(const QList<EdgeRoute>& edges, const 
     return out;
 }
 
+OrthogonalRouteSearch::Ends SearchAgain::endsOf(const EdgeRoute& e, const RouteBoxes& boxes,
+                                                const Lanes& lanes)
+{
+    return {boxes.rects[e.fromBox],
+            boxes.rects[e.toBox],
+            e.fromPort,
+            e.toPort,
+            e.fromSide,
+            e.toSide,
+            &lanes,
+            ObstacleSnapshot::keyOfIndex(e.fromBox),
+            ObstacleSnapshot::keyOfIndex(e.toBox)};
+}
+
 bool SearchAgain::run(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                       RoutingSession& session, const Terms& terms)
 {
@@ -47,15 +61,7 @@ bool SearchAgain::run(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Ob
         lanes.set(&e, {});
         const void* from = ObstacleSnapshot::keyOfIndex(e.fromBox);
         const void* to = ObstacleSnapshot::keyOfIndex(e.toBox);
-        OrthogonalRouteSearch::Ends ends{boxes.rects[e.fromBox],
-                                         boxes.rects[e.toBox],
-                                         e.fromPort,
-                                         e.toPort,
-                                         e.fromSide,
-                                         e.toSide,
-                                         &lanes,
-                                         from,
-                                         to};
+        OrthogonalRouteSearch::Ends ends = endsOf(e, boxes, lanes);
         ends.mostStates = terms.mostStatesPerSearch;
         ends.keepsClear = true;
         if (slides && !terms.slidePlaces(i, ends)) {

@@ -29,6 +29,10 @@ public:
     static std::vector<int> longestOnTop(const QList<EdgeRoute>& edges, const Lanes& lanes,
                                          const std::function<bool(int)>& searches, bool endsToo, int most);
 
+    // The search's ends for a line from its slots as they are, among `lanes`.
+    static OrthogonalRouteSearch::Ends endsOf(const EdgeRoute& e, const RouteBoxes& boxes,
+                                              const Lanes& lanes);
+
     struct Terms {
         // The lines that may search, in the order they do. Each is asked right before its turn whether it
         // still needs to (`needs`): a line searched before it may have cleared it.

@@ -596,7 +596,7 @@ public:
         const bool fromFirst = endRunsOnOthers(e, lanes, false) && !endRunsOnOthers(e, lanes, true);
         for (const bool toEnd : {!fromFirst, fromFirst}) {
             const int slot = toEnd ? e.toSlot : e.fromSlot;
-            OrthogonalRouteSearch::Ends search = searchEndsOf(e, lanes);
+            OrthogonalRouteSearch::Ends search = SearchAgain::endsOf(e, m_boxes, lanes);
             (toEnd ? search.toShifts : search.fromShifts) = slidePlaces(slot);
             search.mostStates = kMostSlideStates;
             if ((toEnd ? search.toShifts : search.fromShifts).isEmpty())
@@ -693,21 +693,6 @@ public:
     {
         return bendCount(found) <= bendCount(before) + kMostExtraBends &&
                routeLength(found) <= kLongestClearingDetour * routeLength(before) + 2 * kDetourOffset;
-    }
-
-    // The search's ends for a line from its slots as they are, among `lanes`.
-    OrthogonalRouteSearch::Ends searchEndsOf(const EdgeRoute& e,
-                                             const OrthogonalRouteSearch::TakenLanes& lanes) const
-    {
-        return {m_boxes.rects[e.fromBox],
-                m_boxes.rects[e.toBox],
-                e.fromPort,
-                e.toPort,
-                e.fromSide,
-                e.toSide,
-                &lanes,
-                keyOf(e.fromBox),
-                keyOf(e.toBox)};
     }
 
     // How many boxes the route runs along for longer than reads apart, and how far along them in all.
