@@ -315,20 +315,26 @@ double mostBarAbove(CanvasScale scale)
 // candidate holds its outline).
 QRectF bodyWithBarAbove(const QImage& bitmap, const QRect& body, CanvasScale scale)
 {
+    // The outline beside a region's paper, with the cleaning's growth; and as far into the paper, where a
+    // rounded corner's arc bends in.
+    constexpr int kOutlineBeside = 4;
+    constexpr int kArcInside = 2;
+    // Fewer columns than this tell no edge across the box from a stroke of its title.
+    constexpr int kLeastSpan = 20;
     const int w = bitmap.width();
-    // The outline's column beside each side, with its growth, and the arc of a rounded corner.
     const int corner = int(std::ceil(scale.of(entity_box::kCornerRadius)));
-    const int left0 = std::max(0, body.left() - 4);
-    const int left1 = body.left() + 2;
-    const int right0 = body.right() - 2;
-    const int right1 = std::min(w - 1, body.right() + 4);
+    const int left0 = std::max(0, body.left() - kOutlineBeside);
+    const int left1 = body.left() + kArcInside;
+    const int right0 = body.right() - kArcInside;
+    const int right1 = std::min(w - 1, body.right() + kOutlineBeside);
     const int spanFrom = body.left() + corner;
     const int spanTo = body.right() - corner;
-    if (spanTo - spanFrom < 20 || left1 >= right0)
+    if (spanTo - spanFrom < kLeastSpan)
         return QRectF();
     const auto inkIn = [](const uchar* line, int from, int to) {
         return std::find(line + from, line + to + 1, kInk) != line + to + 1;
     };
+    // As the header rule is told in titleBandAbove: ink over nine tenths of the row.
     const auto spans = [&](const uchar* line) {
         return 10 * std::count(line + spanFrom, line + spanTo + 1, kInk) >= 9 * (spanTo - spanFrom + 1);
     };

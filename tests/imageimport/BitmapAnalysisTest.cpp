@@ -558,7 +558,8 @@ private slots:
         const QList<QRect> apart = {QRect(62, 46, 40, 6)};
         QTest::newRow("title apart from the outline and the rule") << apart << true << QRect(40, 40, 81, 37);
         QTest::newRow("title joined to the outline and the rule")
-            << (apart + QList<QRect>{QRect(70, 52, 2, 3), QRect(90, 42, 2, 4)}) << true << QRect(40, 40, 81, 37);
+            << (apart + QList<QRect>{QRect(70, 52, 2, 3), QRect(90, 42, 2, 4)}) << true
+            << QRect(40, 40, 81, 37);
         QTest::newRow("a low box under a line") << QList<QRect>{} << false << QRect();
     }
     void oneRowTableInAReducedPicture()
