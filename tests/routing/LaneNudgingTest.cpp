@@ -301,6 +301,32 @@ private slots:
         }
     }
 
+    // The first segment of a line runs on top of a yielding line (y = 1, x = 100 to 290) and of a kept one
+    // (y = -1, from x = 270); a box below it keeps the segment across from coming nearer its slot than past
+    // the yielding line. Turning before the kept line only shortens the run on the yielding one: the line
+    // goes on to leave it, or the yielding line steps aside.
+    void shortenedRunStillOnTopMovesOn()
+    {
+        QList<SpreadRoute> routes{movable({{0, 0}, {300, 0}, {300, 100}, {400, 100}}, 1),
+                                  yielding({{100, -100}, {100, 1}, {290, 1}, {290, -100}}, 2),
+                                  kept({{270, -100}, {270, -1}, {400, -1}, {400, -100}}, 3)};
+        const QRectF box(20, 5, 230, 55);
+        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
+            return region.intersects(box) ? QList<QRectF>{box} : QList<QRectF>{};
+        };
+        QVERIFY(nudgeOntoFreeLanes(routes, obstacles));
+        const Route& r = routes[0].points;
+        QCOMPARE(r.first(), QPointF(0, 0));
+        QCOMPARE(r.last(), QPointF(400, 100));
+        for (const SpreadRoute& route : std::as_const(routes)) {
+            QVERIFY(isAxisParallelRoute(route.points));
+            QCOMPARE(countRectHits(route.points, {box}, 0), 0);
+        }
+        QCOMPARE(routes[2].points, Route({{270, -100}, {270, -1}, {400, -1}, {400, -100}}));
+        for (int j = 1; j < routes.size(); ++j)
+            QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
+    }
+
     // Two lines that leave one slot together run on top of each other for their whole first segment: the
     // one whose next segment may move turns off sooner, its first segment no shorter than a stub.
     void sharedStubIsCutShort()

@@ -90,8 +90,26 @@ public:
             const Segment s = m_segments[std::size_t(id)];
             const int n = int(m_routes[s.route].points.size());
             const bool inner = s.index >= 1 && s.index <= n - 3;
-            const bool done = (inner ? toFreeLane(id) : shortenEnd(id)) || splitToFreeLane(id);
-            moved = done || yieldTo(id) || moved;
+            // A split tried and undone files the route anew: the segment's id as filed now, none once the
+            // route's points changed in number.
+            const qsizetype points = m_routes[s.route].points.size();
+            const auto current = [&] {
+                return m_routes[s.route].points.size() == points
+                           ? m_ids[std::size_t(s.route)][std::size_t(s.index)]
+                           : -1;
+            };
+            const auto stillOnTop = [&] {
+                const int now = current();
+                return now >= 0 && measure(now).onTop > kLongestRunTogether;
+            };
+            // A move that only shortened the run leaves the part still on top to step off by itself, or the
+            // yielding lines under it to step aside.
+            bool done = inner ? toFreeLane(id) : shortenEnd(id);
+            if (!done || stillOnTop())
+                done = (current() >= 0 && splitToFreeLane(current())) || done;
+            if (!done || stillOnTop())
+                done = (current() >= 0 && yieldTo(current())) || done;
+            moved = done || moved;
         }
         return moved;
     }
