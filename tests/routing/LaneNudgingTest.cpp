@@ -59,7 +59,7 @@ double onTop(const Route& a, const Route& b)
             if (ha != hb)
                 continue;
             const double axisA = ha ? p.y() : p.x(), axisB = hb ? r.y() : r.x();
-            if (std::abs(axisA - axisB) > kOnTopDistance)
+            if (!drawnOnTop(std::abs(axisA - axisB)))
                 continue;
             auto along = [ha](QPointF v) { return ha ? v.x() : v.y(); };
             double shared = std::min(std::max(along(p), along(q)), std::max(along(r), along(s))) -

@@ -409,7 +409,7 @@ public:
                 if ((b[k].y() == b[k + 1].y()) != horizontal)
                     continue;
                 const double other = horizontal ? b[k].y() : b[k].x();
-                if (std::abs(other - axis) > kOnTopDistance)
+                if (!drawnOnTop(std::abs(other - axis)))
                     continue;
                 const double from =
                     horizontal ? std::min(b[k].x(), b[k + 1].x()) : std::min(b[k].y(), b[k + 1].y());
