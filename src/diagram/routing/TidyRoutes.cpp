@@ -150,9 +150,8 @@ public:
         }
         const QRectF& a = m_boxes.rects[e.fromBox];
         const QRectF& b = m_boxes.rects[e.toBox];
-        const SidePair pair =
-            chooseSidePair(a, b, others(e.fromBox, e.toBox, routeSearchArea(a, b)), m_session.hitGrids(),
-                           &m_sideRoutes);
+        const SidePair pair = chooseSidePair(a, b, others(e.fromBox, e.toBox, routeSearchArea(a, b)),
+                                             m_session.hitGrids(), &m_sideRoutes);
         placeSlots(line, pair);
     }
 
