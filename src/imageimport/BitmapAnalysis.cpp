@@ -298,6 +298,66 @@ bool isGapBetweenShapes(const QImage& bitmap, int index, const QList<EnclosedReg
     });
 }
 
+// How far above a body its box's top edge may lie: a header of the canvas, and the strokes of the rule and
+// the outline, which the cleaning grows by a pixel or two whatever the scale.
+double mostBarAbove(CanvasScale scale)
+{
+    return scale.of(entity_box::kHeaderHeight) + kClearOfOutline;
+}
+
+// The body of a one-row table drawn small (a large diagram reduced to the working bitmap's side) is lower
+// than the least box, and its title, grown by the cleaning, may join the outline above it and the rule
+// below it and cut the title bar's paper apart: the bar is then no region of its own, and the body finds
+// no bar to join. The bar is found from the body's outline instead: its sides go on up past the rule,
+// along a band holding no row that the ink spans, to the outline's top edge, which spans the box; the
+// highest such edge within a header's height is the box's top. Null where the sides stop first, or no
+// band lies between rule and edge. Returns the candidate grown up to the bar's paper (less 2, as every
+// candidate holds its outline).
+QRectF bodyWithBarAbove(const QImage& bitmap, const QRect& body, CanvasScale scale)
+{
+    // The outline beside a region's paper, with the cleaning's growth; and as far into the paper, where a
+    // rounded corner's arc bends in.
+    constexpr int kOutlineBeside = 4;
+    constexpr int kArcInside = 2;
+    // Fewer columns than this tell no edge across the box from a stroke of its title.
+    constexpr int kLeastSpan = 20;
+    const int w = bitmap.width();
+    const int corner = int(std::ceil(scale.of(entity_box::kCornerRadius)));
+    const int left0 = std::max(0, body.left() - kOutlineBeside);
+    const int left1 = body.left() + kArcInside;
+    const int right0 = body.right() - kArcInside;
+    const int right1 = std::min(w - 1, body.right() + kOutlineBeside);
+    const int spanFrom = body.left() + corner;
+    const int spanTo = body.right() - corner;
+    if (spanTo - spanFrom < kLeastSpan)
+        return QRectF();
+    const auto inkIn = [](const uchar* line, int from, int to) {
+        return std::find(line + from, line + to + 1, kInk) != line + to + 1;
+    };
+    // As the header rule is told in titleBandAbove: ink over nine tenths of the row.
+    const auto spans = [&](const uchar* line) {
+        return 10 * std::count(line + spanFrom, line + spanTo + 1, kInk) >= 9 * (spanTo - spanFrom + 1);
+    };
+    const int limit = std::max(0, body.top() - int(std::ceil(mostBarAbove(scale))));
+    // The row right above the body is the rule's.
+    bool below = true; // whether the row below spans
+    int topPaper = -1; // the row under the highest edge found
+    for (int y = body.top() - 1; y >= limit; --y) {
+        const uchar* line = bitmap.constScanLine(y);
+        if (!inkIn(line, left0, left1) || !inkIn(line, right0, right1))
+            break;
+        const bool across = spans(line);
+        if (y == body.top() - 1 && !across)
+            return QRectF();
+        if (across && !below)
+            topPaper = y + 1;
+        below = across;
+    }
+    if (topPaper < 0 || body.top() - topPaper < kLeastTitleBandHeight)
+        return QRectF();
+    return QRectF(body.left() - 2, topPaper - 2, body.width() + 4, body.bottom() - topPaper + 1 + 4);
+}
+
 // Calls visit(y, start, end) for each run of ink(x, y) along a row of a w × h picture, `end` one past its
 // last pixel.
 template <typename Ink, typename Visit> void forEachInkRun(int w, int h, const Ink& ink, const Visit& visit)
@@ -757,8 +817,18 @@ QList<QRectF> boxCandidates(const QImage& bitmap, const QList<EnclosedRegion>& r
         grid.add(i, rects.at(i));
     QList<QRectF> candidates;
     for (int i = 0; i < regions.size(); ++i) {
-        if (!isGapBetweenShapes(bitmap, i, regions, rects, grid, scale))
-            candidates.append(rects.at(i));
+        if (isGapBetweenShapes(bitmap, i, regions, rects, grid, scale))
+            continue;
+        const QRectF& r = rects.at(i);
+        // A body with text, too low for a box alone: with its title bar above, it is one.
+        if (r.height() < kLeastBoxHeight && r.width() >= kLeastBoxWidth && regions.at(i).holes >= kTextInk) {
+            const QRectF whole = bodyWithBarAbove(bitmap, regions.at(i).rect, scale);
+            if (!whole.isNull()) {
+                candidates.append(whole);
+                continue;
+            }
+        }
+        candidates.append(r);
     }
     return candidates;
 }

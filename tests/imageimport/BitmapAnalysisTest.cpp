@@ -546,6 +546,52 @@ private slots:
         QCOMPARE(boxes.first().toRect(), QRect(40, 40, 111, 73));
     }
 
+    // A one-row table in a picture reduced to 0.555: its body alone is lower than a box, and its title bar
+    // too, whole or cut in two where the title's strokes join the outline above and the rule below. The
+    // body and the bar above it make one box; a low box under a line that does not close it with the
+    // box's sides stays too low.
+    void oneRowTableInAReducedPicture_data()
+    {
+        QTest::addColumn<QList<QRect>>("title");
+        QTest::addColumn<bool>("barAbove");
+        QTest::addColumn<QRect>("box");
+        const QList<QRect> apart = {QRect(62, 46, 40, 6)};
+        QTest::newRow("title apart from the outline and the rule") << apart << true << QRect(40, 40, 81, 37);
+        QTest::newRow("title joined to the outline and the rule")
+            << (apart + QList<QRect>{QRect(70, 52, 2, 3), QRect(90, 42, 2, 4)}) << true
+            << QRect(40, 40, 81, 37);
+        QTest::newRow("a low box under a line") << QList<QRect>{} << false << QRect();
+    }
+    void oneRowTableInAReducedPicture()
+    {
+        QFETCH(QList<QRect>, title);
+        QFETCH(bool, barAbove);
+        QFETCH(QRect, box);
+        // Outline 40 to 120 by 40 to 76, the header rule at 55 to 57: the body's paper is 17 rows high.
+        QImage bitmap = blankTwoLevel(200, 120);
+        if (barAbove) {
+            fillRect(bitmap, QRect(40, 40, 81, 37));
+            fillRect(bitmap, QRect(42, 42, 77, 33), 255);
+        } else {
+            fillRect(bitmap, QRect(40, 40, 81, 2));
+            fillRect(bitmap, QRect(40, 55, 81, 22));
+            fillRect(bitmap, QRect(42, 58, 77, 17), 255);
+        }
+        fillRect(bitmap, QRect(40, 55, 81, 3));
+        for (const QRect& stroke : title)
+            fillRect(bitmap, stroke);
+        // One row: a name and a type, with their counters.
+        for (const QRect& word : {QRect(46, 63, 12, 7), QRect(90, 63, 26, 7)}) {
+            fillRect(bitmap, word);
+            for (int x = word.left() + 2; x + 3 <= word.right(); x += 5)
+                fillRect(bitmap, QRect(x, word.top() + 2, 3, 3), 255);
+        }
+        const QList<QRectF> boxes = findBoxes(bitmap, CanvasScale::ofReduction(0.555));
+        QCOMPARE(boxes.size(), box.isNull() ? 0 : 1);
+        if (!box.isNull())
+            QCOMPARE(boxes.first().toRect(), box);
+    }
+
     // A title as wide as its box: grown, its letters fill a row, which is no header rule; every header
     // of one picture is drawn as high.
     void titleAsWideAsItsBox()
