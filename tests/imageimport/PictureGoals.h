@@ -112,12 +112,8 @@ inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
     static const QStringList shortfalls = {
         // Reserve samples, since looked into; of up to 20 tables by default.
         // Titles of 47 on the PNG export (46: in the reduced picture the title of a one-row table joins
-        // its rule and outline, and cuts its title bar in two) with 2 links that match no relationship,
-        // of 73 (item pockets to version groups, regions to encounter slots: lines run together there;
-        // the line search's reaches, scaled as the box search's are, invented links elsewhere); only with
-        // TESSVAR_FIGURES=all.
+        // its rule and outline, and cuts its title bar in two); only with TESSVAR_FIGURES=all.
         QStringLiteral("reserve: monster encyclopaedia, PNG export|titles"),
-        QStringLiteral("reserve: monster encyclopaedia, PNG export|invented links"),
     };
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }
