@@ -271,7 +271,7 @@ private slots:
             if (route[i].y() != route[i + 1].y())
                 continue;
             for (const Route& r : std::as_const(bundle)) {
-                if (std::abs(r[1].y() - route[i].y()) > kOnTopDistance)
+                if (!drawnOnTop(std::abs(r[1].y() - route[i].y())))
                     continue;
                 const double lo = std::max(std::min(route[i].x(), route[i + 1].x()), 120.0);
                 const double hi = std::min(std::max(route[i].x(), route[i + 1].x()), 380.0);

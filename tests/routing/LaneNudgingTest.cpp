@@ -59,7 +59,7 @@ double onTop(const Route& a, const Route& b)
             if (ha != hb)
                 continue;
             const double axisA = ha ? p.y() : p.x(), axisB = hb ? r.y() : r.x();
-            if (std::abs(axisA - axisB) > kOnTopDistance)
+            if (!drawnOnTop(std::abs(axisA - axisB)))
                 continue;
             auto along = [ha](QPointF v) { return ha ? v.x() : v.y(); };
             double shared = std::min(std::max(along(p), along(q)), std::max(along(r), along(s))) -
@@ -299,6 +299,32 @@ private slots:
             QVERIFY(onTop(r, routes[1].points) <= kLongestRunTogether);
             QVERIFY(r[1].x() - slotX >= kShortestStub);
         }
+    }
+
+    // The first segment of a line runs on top of a yielding line (y = 1, x = 100 to 290) and of a kept one
+    // (y = -1, from x = 270); a box below it keeps the segment across from coming nearer its slot than past
+    // the yielding line. Turning before the kept line only shortens the run on the yielding one: the line
+    // goes on to leave it, or the yielding line steps aside.
+    void shortenedRunStillOnTopMovesOn()
+    {
+        QList<SpreadRoute> routes{movable({{0, 0}, {300, 0}, {300, 100}, {400, 100}}, 1),
+                                  yielding({{100, -100}, {100, 1}, {290, 1}, {290, -100}}, 2),
+                                  kept({{270, -100}, {270, -1}, {400, -1}, {400, -100}}, 3)};
+        const QRectF box(20, 5, 230, 55);
+        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
+            return region.intersects(box) ? QList<QRectF>{box} : QList<QRectF>{};
+        };
+        QVERIFY(nudgeOntoFreeLanes(routes, obstacles));
+        const Route& r = routes[0].points;
+        QCOMPARE(r.first(), QPointF(0, 0));
+        QCOMPARE(r.last(), QPointF(400, 100));
+        for (const SpreadRoute& route : std::as_const(routes)) {
+            QVERIFY(isAxisParallelRoute(route.points));
+            QCOMPARE(countRectHits(route.points, {box}, 0), 0);
+        }
+        QCOMPARE(routes[2].points, Route({{270, -100}, {270, -1}, {400, -1}, {400, -100}}));
+        for (int j = 1; j < routes.size(); ++j)
+            QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
     }
 
     // Two lines that leave one slot together run on top of each other for their whole first segment: the

@@ -1,7 +1,9 @@
 #include "TestRegistry.h"
 
+#include "diagram/routing/CandidateRouter.h"
 #include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/SideRouteMemo.h"
 
 #include <QtTest>
 
@@ -170,6 +172,44 @@ private slots:
                                                    QRectF(200, 0, 100, 60), {}, S::Right, S::Left);
         QVERIFY(!s.found);
         QCOMPARE(s.hits, 1000000);
+    }
+
+    // A kept route serves only the obstacles it was found among: asked again among others, the memo
+    // answers as the router does, never with the route of the earlier list.
+    void memoFollowsObstacles_data()
+    {
+        QTest::addColumn<QList<QRectF>>("first");
+        QTest::addColumn<QList<QRectF>>("second");
+        QTest::addColumn<bool>("routeChanges");
+
+        const QRectF between(170, 10, 60, 40);
+        QTest::newRow("same obstacles") << QList<QRectF>{between} << QList<QRectF>{between} << false;
+        QTest::newRow("obstacle moved off the way")
+            << QList<QRectF>{between} << QList<QRectF>{between.translated(0, 400)} << true;
+        QTest::newRow("obstacle added") << QList<QRectF>{} << QList<QRectF>{between} << true;
+        QTest::newRow("obstacle removed") << QList<QRectF>{between} << QList<QRectF>{} << true;
+        QTest::newRow("same count, other box")
+            << QList<QRectF>{between.translated(0, 400)} << QList<QRectF>{between} << true;
+    }
+    void memoFollowsObstacles()
+    {
+        QFETCH(QList<QRectF>, first);
+        QFETCH(QList<QRectF>, second);
+        QFETCH(bool, routeChanges);
+        const QRectF a(0, 0, 100, 60);
+        const QRectF b(300, 0, 100, 60);
+        auto fresh = [&](const QList<QRectF>& obstacles) {
+            return bestRouteForSides(a, b, S::Right, S::Left, obstacles, nullptr, nullptr, nullptr);
+        };
+        // The fixture must move the route, else a stale answer would pass unseen.
+        QCOMPARE(fresh(first) != fresh(second), routeChanges);
+        SideRouteMemo memo;
+        QCOMPARE(memo.route(a, b, S::Right, S::Left, first, nullptr), fresh(first));
+        // A list of its own, not the one the memo holds: only the values may tell them apart.
+        QList<QRectF> copy = second;
+        copy.detach();
+        QCOMPARE(memo.route(a, b, S::Right, S::Left, copy, nullptr), fresh(second));
+        QCOMPARE(memo.route(a, b, S::Right, S::Left, first, nullptr), fresh(first));
     }
 };
 

@@ -42,8 +42,7 @@ inline Properties propertiesOf(QGraphicsScene& scene)
             bool close = false;
             forEachParallelPair(
                 a.mid(1, a.size() - 2), b.mid(1, b.size() - 2), [&](double distance, double overlap) {
-                    close =
-                        close || (distance < kLeastLineGap && overlap > routefigures::kLongestRunTogether);
+                    close = close || (distance < kLeastLineGap && overlap > kLongestRunTogether);
                 });
             p.close += close ? 1 : 0;
         }

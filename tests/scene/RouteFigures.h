@@ -7,6 +7,7 @@
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RoutingRules.h"
 
 #include <QGraphicsScene>
 #include <QHash>
@@ -21,11 +22,9 @@
 
 namespace routefigures {
 
-// Two lines whose axes lie this close read as one.
-constexpr double kOnTopDistance = 3.0;
-// Lines that run together (or along a table) for no longer than this still read apart: a crossing, a
-// corner, two stubs leaving one slot.
-constexpr double kLongestRunTogether = 24.0;
+// Two lines read as one where the router's own test says they are drawn on top of one another
+// (drawnOnTop), and they still read apart where they run so (or along a table) for no longer than
+// kLongestRunTogether: one boundary for the passes and for what is measured here.
 // Two end segments leaving one point share it for at most a stub's length.
 constexpr double kSharedStub = 26.0;
 
@@ -85,7 +84,7 @@ inline double lengthOnTop(const QList<Run>& a, const QList<Run>& b)
     double total = 0.0;
     for (const Run& s : a) {
         for (const Run& t : b) {
-            if (s.horizontal != t.horizontal || std::abs(s.axis - t.axis) > kOnTopDistance)
+            if (s.horizontal != t.horizontal || !drawnOnTop(std::abs(s.axis - t.axis)))
                 continue;
             double shared = std::min(s.hi, t.hi) - std::max(s.lo, t.lo);
             if (shared <= 0)
@@ -166,7 +165,7 @@ inline double lengthOnTopWithRoom(const QList<Run>& a, const QList<Run>& b, cons
     double total = 0.0;
     for (const Run& s : a) {
         for (const Run& t : b) {
-            if (s.horizontal != t.horizontal || std::abs(s.axis - t.axis) > kOnTopDistance)
+            if (s.horizontal != t.horizontal || !drawnOnTop(std::abs(s.axis - t.axis)))
                 continue;
             const double lo = std::max(s.lo, t.lo);
             const double hi = std::min(s.hi, t.hi);

@@ -90,8 +90,26 @@ public:
             const Segment s = m_segments[std::size_t(id)];
             const int n = int(m_routes[s.route].points.size());
             const bool inner = s.index >= 1 && s.index <= n - 3;
-            const bool done = (inner ? toFreeLane(id) : shortenEnd(id)) || splitToFreeLane(id);
-            moved = done || yieldTo(id) || moved;
+            // A split tried and undone files the route anew: the segment's id as filed now, none once the
+            // route's points changed in number.
+            const qsizetype points = m_routes[s.route].points.size();
+            const auto current = [&] {
+                return m_routes[s.route].points.size() == points
+                           ? m_ids[std::size_t(s.route)][std::size_t(s.index)]
+                           : -1;
+            };
+            const auto stillOnTop = [&] {
+                const int now = current();
+                return now >= 0 && measure(now).onTop > kLongestRunTogether;
+            };
+            // A move that only shortened the run leaves the part still on top to step off by itself, or the
+            // yielding lines under it to step aside.
+            bool done = inner ? toFreeLane(id) : shortenEnd(id);
+            if (!done || stillOnTop())
+                done = (current() >= 0 && splitToFreeLane(current())) || done;
+            if (!done || stillOnTop())
+                done = (current() >= 0 && yieldTo(current())) || done;
+            moved = done || moved;
         }
         return moved;
     }
@@ -215,7 +233,7 @@ private:
             if (samePair(s, o))
                 continue;
             m.closeToOthers += shared;
-            if (d <= kOnTopDistance)
+            if (drawnOnTop(d))
                 m.onTop += shared;
         }
         return m;
@@ -418,7 +436,7 @@ private:
                 return std::nullopt;
             for (int other : m_found) {
                 const Segment& o = m_segments[std::size_t(other)];
-                crossings += o.route != s.route && std::abs(o.axis - s.axis) <= kOnTopDistance &&
+                crossings += o.route != s.route && drawnOnTop(std::abs(o.axis - s.axis)) &&
                              std::min(s.to, o.to) - std::max(s.from, o.from) > kLeastOverlap &&
                              hidesCrossing(s, o);
             }
@@ -441,7 +459,7 @@ private:
         std::vector<int> planned{id};
         for (int other : m_near) {
             const Segment& o = m_segments[std::size_t(other)];
-            if (o.route != s.route && std::abs(o.axis - s.axis) <= kOnTopDistance && overlaps(s, o)) {
+            if (o.route != s.route && drawnOnTop(std::abs(o.axis - s.axis)) && overlaps(s, o)) {
                 start = direction > 0 ? std::max(start, o.axis) : std::min(start, o.axis);
                 planned.push_back(other); // left behind, not pushed
             }
@@ -525,7 +543,7 @@ private:
         double hi = s.from;
         for (int other : m_near) {
             const Segment& o = m_segments[std::size_t(other)];
-            if (o.route == route || std::abs(o.axis - s.axis) > kOnTopDistance || samePair(s, o) ||
+            if (o.route == route || !drawnOnTop(std::abs(o.axis - s.axis)) || samePair(s, o) ||
                 sharedRun(s, o) <= kLeastOverlap)
                 continue;
             lo = std::min(lo, std::max(s.from, o.from));
@@ -581,7 +599,7 @@ private:
                 for (double c : {a - gap, a + gap}) {
                     const bool free = std::all_of(axes.begin(), axes.end(),
                                                   [&](double b) { return std::abs(c - b) >= gap - 1e-9; });
-                    if (free && std::abs(c - s.axis) <= kReach && std::abs(c - s.axis) > kOnTopDistance)
+                    if (free && std::abs(c - s.axis) <= kReach && !drawnOnTop(std::abs(c - s.axis)))
                         atGap.push_back(c);
                 }
             }
@@ -669,9 +687,8 @@ private:
             if (o.route == s.route || std::min(o.to, s.to) - std::max(o.from, s.from) <= kLeastOverlap)
                 continue;
             const int n = int(m_routes[o.route].points.size());
-            if (samePair(s, o) && std::abs(o.axis - s.axis) <= kOnTopDistance &&
-                movesAtAll(m_routes[o.route]) && o.index >= 1 && o.index <= n - 3 &&
-                bundle.size() < kMostPushed)
+            if (samePair(s, o) && drawnOnTop(std::abs(o.axis - s.axis)) && movesAtAll(m_routes[o.route]) &&
+                o.index >= 1 && o.index <= n - 3 && bundle.size() < kMostPushed)
                 bundle.push_back({{o.route, o.index}, o.axis});
             else
                 axes.push_back(o.axis);
@@ -743,9 +760,8 @@ private:
         std::vector<std::pair<double, int>> yielding;
         for (int other : m_near) {
             const Segment& o = m_segments[std::size_t(other)];
-            if (o.route == s.route || !m_routes[o.route].yields ||
-                std::abs(o.axis - s.axis) > kOnTopDistance || samePair(s, o) ||
-                m_routes[o.route].points.size() < 4)
+            if (o.route == s.route || !m_routes[o.route].yields || !drawnOnTop(std::abs(o.axis - s.axis)) ||
+                samePair(s, o) || m_routes[o.route].points.size() < 4)
                 continue;
             const double shared = sharedRun(s, o);
             if (shared > kLeastOverlap)
@@ -785,7 +801,7 @@ private:
         if (query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near)) {
             for (int other : m_near) {
                 const Segment& o = m_segments[std::size_t(other)];
-                if (o.route == s.route || std::abs(o.axis - s.axis) > kOnTopDistance || samePair(s, o) ||
+                if (o.route == s.route || !drawnOnTop(std::abs(o.axis - s.axis)) || samePair(s, o) ||
                     sharedRun(s, o) <= kLeastOverlap)
                     continue;
                 const double start = direction > 0 ? o.from - tip : tip - o.to;

@@ -3,6 +3,7 @@
 #include "diagram/routing/CandidateRouter.h"
 #include "diagram/routing/RectGrid.h"
 #include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/SideRouteMemo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,15 @@ bool faceAcrossGap(const QRectF& a, const QRectF& b, bool x, SidePair* pair)
         return false;
     *pair = facingOnAxis(x, sb.low >= sa.high + 6);
     return true;
+}
+
+// The router's route for the side pair from the default ports, kept in `memo` where there is one.
+QList<QPointF> defaultPortRoute(const QRectF& a, const QRectF& b, SlotSide fromSide, SlotSide toSide,
+                                const QList<QRectF>& obstacles, const RectGrid* grid, SideRouteMemo* memo)
+{
+    if (memo)
+        return memo->route(a, b, fromSide, toSide, obstacles, grid);
+    return bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr, grid);
 }
 
 } // namespace
@@ -176,9 +186,9 @@ SidePairScore scoreSidePairRoute(const QList<QPointF>& route, const QRectF& a, c
 }
 
 SidePairScore scoreSidePair(const QRectF& a, const QRectF& b, const QList<QRectF>& obstacles,
-                            SlotSide fromSide, SlotSide toSide, const RectGrid* grid)
+                            SlotSide fromSide, SlotSide toSide, const RectGrid* grid, SideRouteMemo* memo)
 {
-    const QList<QPointF> route = bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr, grid);
+    const QList<QPointF> route = defaultPortRoute(a, b, fromSide, toSide, obstacles, grid, memo);
     return scoreSidePairRoute(route, a, b, obstacles, fromSide, toSide, grid);
 }
 
@@ -258,13 +268,13 @@ std::pair<double, double> slotRangeOnSide(const QRectF& rect, SlotSide side)
     return {start + margin, start + extent - margin};
 }
 
-SidePair chooseSidePair(const QRectF& a, const QRectF& b, const QList<QRectF>& obstacles, bool hitGrids)
+SidePair chooseSidePair(const QRectF& a, const QRectF& b, const QList<QRectF>& obstacles, bool hitGrids,
+                        SideRouteMemo* memo)
 {
     const SidePair facing = chooseFacingSides(a, b);
     // Every candidate of every side pair counts its hits on this list.
     const RectGrid grid(obstacles, hitGrids);
-    const QList<QPointF> r0 =
-        bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr, &grid);
+    const QList<QPointF> r0 = defaultPortRoute(a, b, facing.from, facing.to, obstacles, &grid, memo);
     const SidePairScore facingScore = scoreSidePairRoute(r0, a, b, obstacles, facing.from, facing.to, &grid);
     // A clean facing route with at most two bends is taken without looking at the other pairs.
     if (facingScore.hits == 0 && r0.size() >= 2 && bendCount(r0) <= 2)
@@ -277,7 +287,7 @@ SidePair chooseSidePair(const QRectF& a, const QRectF& b, const QList<QRectF>& o
         // A pair that cannot win needs no route.
         if (valid && chosenScore - sidePairScoreFloor(pairs[i].from, pairs[i].to, a, b) <= 0.01)
             continue;
-        const SidePairScore s = scoreSidePair(a, b, obstacles, pairs[i].from, pairs[i].to, &grid);
+        const SidePairScore s = scoreSidePair(a, b, obstacles, pairs[i].from, pairs[i].to, &grid, memo);
         if (!s.found)
             continue;
         if (!valid || chosenScore - s.score > 0.01) {
@@ -290,7 +300,8 @@ SidePair chooseSidePair(const QRectF& a, const QRectF& b, const QList<QRectF>& o
 }
 
 SideRetry retrySidePair(const QRectF& a, const QRectF& b, const QList<QPointF>& route, SidePair current,
-                        QPointF fromPort, QPointF toPort, const QList<QRectF>& obstacles, bool hitGrids)
+                        QPointF fromPort, QPointF toPort, const QList<QRectF>& obstacles, bool hitGrids,
+                        SideRouteMemo* memo)
 {
     using Route = QList<QPointF>;
     const RectGrid grid(obstacles, hitGrids);
@@ -326,7 +337,7 @@ SideRetry retrySidePair(const QRectF& a, const QRectF& b, const QList<QPointF>& 
     // Other side pairs must win by a margin: the facing pair by 8, the rest by 12.
     const SidePair facing = chooseFacingSides(a, b);
     if (facing != current && !hopeless(facing, 8, m)) {
-        const Route c2 = bestRouteForSides(a, b, facing.from, facing.to, obstacles, nullptr, nullptr, &grid);
+        const Route c2 = defaultPortRoute(a, b, facing.from, facing.to, obstacles, &grid, memo);
         if (clean(c2)) {
             const double s = score(c2, facing);
             if (m > s + 8) {
@@ -341,7 +352,7 @@ SideRetry retrySidePair(const QRectF& a, const QRectF& b, const QList<QPointF>& 
             const SidePair pair{fromSide, toSide};
             if (pair == current || pair == facing || hopeless(pair, 12, m))
                 continue;
-            const Route c = bestRouteForSides(a, b, fromSide, toSide, obstacles, nullptr, nullptr, &grid);
+            const Route c = defaultPortRoute(a, b, fromSide, toSide, obstacles, &grid, memo);
             if (!clean(c))
                 continue;
             const double s = score(c, pair);

@@ -7,6 +7,7 @@
 #include <QRectF>
 
 class RectGrid;
+class SideRouteMemo;
 
 #include <climits>
 #include <utility>
@@ -63,8 +64,10 @@ double facingAwayPenalty(SlotSide fromSide, SlotSide toSide, const QRectF& fromR
 
 // Scores the router's best route for the side pair with ports towards the other centre; lower is better.
 // `grid`, where given, is a grid for hit counts over `obstacles` (here and below).
+// `memo`, where given, keeps the routes found (here and below).
 SidePairScore scoreSidePair(const QRectF& fromRect, const QRectF& toRect, const QList<QRectF>& obstacles,
-                            SlotSide fromSide, SlotSide toSide, const RectGrid* grid = nullptr);
+                            SlotSide fromSide, SlotSide toSide, const RectGrid* grid = nullptr,
+                            SideRouteMemo* memo = nullptr);
 
 // The same score for a route already found for the pair (fewer than 2 points: not found).
 SidePairScore scoreSidePairRoute(const QList<QPointF>& route, const QRectF& fromRect, const QRectF& toRect,
@@ -98,7 +101,7 @@ std::pair<double, double> slotRangeOnSide(const QRectF& rect, SlotSide side);
 // pair whose best route scores lowest, the earlier in order of preference among equals. `hitGrids`: hit
 // counts go through a grid (the same answers).
 SidePair chooseSidePair(const QRectF& fromRect, const QRectF& toRect, const QList<QRectF>& obstacles,
-                        bool hitGrids = true);
+                        bool hitGrids = true, SideRouteMemo* memo = nullptr);
 
 // What a line's route, `route` from the ports on the `current` sides, should become once every line was
 // routed: the same, a cleaner route from the same slots, or another side pair (with slots placed anew).
@@ -118,4 +121,4 @@ struct SideRetry {
 // win by a little, the facing pair by 8, any other pair by 12, and the winner by 12 over the route.
 SideRetry retrySidePair(const QRectF& fromRect, const QRectF& toRect, const QList<QPointF>& route,
                         SidePair current, QPointF fromPort, QPointF toPort, const QList<QRectF>& obstacles,
-                        bool hitGrids = true);
+                        bool hitGrids = true, SideRouteMemo* memo = nullptr);

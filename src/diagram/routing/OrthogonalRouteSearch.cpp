@@ -478,25 +478,30 @@ public:
         const std::size_t lowY = firstNotBelow(m_ys, r.top());
         const std::size_t highY = firstAbove(m_ys, r.bottom());
         const std::size_t nx = std::size_t(m_nx);
-        // Horizontal edges on the rows inside the rectangle's height that reach into its width.
+        // Horizontal edges on the rows inside the rectangle's height that reach into its width. The edge
+        // from i to i + 1 sets PlusX on i and MinusX on i + 1: inner nodes take both in one store.
+        constexpr BlockedSteps plusX = 1u << PlusX;
+        constexpr BlockedSteps minusX = 1u << MinusX;
+        constexpr BlockedSteps plusY = 1u << PlusY;
+        constexpr BlockedSteps minusY = 1u << MinusY;
         const int i0 = std::max(0, int(lowX) - 1);
         const int i1 = std::min(m_nx - 2, int(highX) - 1);
-        for (int j = int(lowY); horizontal && j < int(highY); ++j) {
+        for (int j = int(lowY); horizontal && i0 <= i1 && j < int(highY); ++j) {
             BlockedSteps* row = steps.data() + std::size_t(j) * nx;
-            for (int i = i0; i <= i1; ++i) {
-                row[i] |= 1u << PlusX;
-                row[i + 1] |= 1u << MinusX;
-            }
+            row[i0] |= plusX;
+            for (int i = i0 + 1; i <= i1; ++i)
+                row[i] |= plusX | minusX;
+            row[i1 + 1] |= minusX;
         }
-        // Vertical edges on the columns inside its width that reach into its height.
+        // Vertical edges on the columns inside its width that reach into its height: PlusY on the row
+        // below the edge, MinusY on the row above, both on the rows between.
         const int j0 = std::max(0, int(lowY) - 1);
         const int j1 = std::min(m_ny - 2, int(highY) - 1);
-        for (int j = j0; vertical && j <= j1; ++j) {
+        for (int j = j0; vertical && j <= j1 + 1 && j0 <= j1; ++j) {
+            const BlockedSteps bits = BlockedSteps((j <= j1 ? plusY : 0u) | (j > j0 ? minusY : 0u));
             BlockedSteps* row = steps.data() + std::size_t(j) * nx;
-            for (int i = int(lowX); i < int(highX); ++i) {
-                row[i] |= 1u << PlusY;
-                row[i + nx] |= 1u << MinusY;
-            }
+            for (int i = int(lowX); i < int(highX); ++i)
+                row[i] |= bits;
         }
     }
 

@@ -104,10 +104,17 @@ constexpr double kLeastSpreadBoxClearance = kBoxClearance - kRouteHalfStroke;
 constexpr double kLaneClearance = kLineGap;
 // Lines that run together no longer than this still read apart: a crossing, a corner, two stubs at a slot.
 constexpr double kLongestRunTogether = 24.0;
-// Two lines whose axes lie closer than this are drawn over one another: which line goes where cannot be
-// read. A line that runs so along another pair's line for longer than kLongestRunTogether after the
+// Two lines whose axes lie this close or closer are drawn over one another: which line goes where cannot
+// be read. A line that runs so along another pair's line for longer than kLongestRunTogether after the
 // spreading is routed again.
 constexpr double kOnTopDistance = 3.0;
+// The one test of it, for the passes that measure lines side by side and for whoever measures their
+// routes: at exactly kOnTopDistance the two strokes still touch. (The taken lanes' questions,
+// TakenLanes::runOnLanes with kOnTopDistance, still count only lines strictly nearer.)
+constexpr bool drawnOnTop(double axisDistance)
+{
+    return axisDistance <= kOnTopDistance;
+}
 
 // A route's cost: hits × hit + bends × bend + length + clearance × (length within kBoxClearance of a box
 // it does not join) + lane × (length on or within kLaneClearance of a lane of another pair of boxes),

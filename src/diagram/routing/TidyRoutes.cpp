@@ -10,6 +10,7 @@
 #include "diagram/routing/RoutingSession.h"
 #include "diagram/routing/SearchAgain.h"
 #include "diagram/routing/SelfLoopRoute.h"
+#include "diagram/routing/SideRouteMemo.h"
 #include "diagram/routing/SlotSpreading.h"
 
 #include <QSet>
@@ -149,8 +150,8 @@ public:
         }
         const QRectF& a = m_boxes.rects[e.fromBox];
         const QRectF& b = m_boxes.rects[e.toBox];
-        const SidePair pair =
-            chooseSidePair(a, b, others(e.fromBox, e.toBox, routeSearchArea(a, b)), m_session.hitGrids());
+        const SidePair pair = chooseSidePair(a, b, others(e.fromBox, e.toBox, routeSearchArea(a, b)),
+                                             m_session.hitGrids(), &m_sideRoutes);
         placeSlots(line, pair);
     }
 
@@ -266,7 +267,7 @@ public:
         const SidePair current{m_slots.slot(e.fromSlot).side, m_slots.slot(e.toSlot).side};
         const SideRetry retry =
             retrySidePair(a, b, e.points, current, m_slots.anchor(e.fromSlot), m_slots.anchor(e.toSlot),
-                          others(e.fromBox, e.toBox, area), m_session.hitGrids());
+                          others(e.fromBox, e.toBox, area), m_session.hitGrids(), &m_sideRoutes);
         switch (retry.outcome) {
         case SideRetry::Outcome::Keep:
             return false;
@@ -409,7 +410,7 @@ public:
                 if ((b[k].y() == b[k + 1].y()) != horizontal)
                     continue;
                 const double other = horizontal ? b[k].y() : b[k].x();
-                if (std::abs(other - axis) > kOnTopDistance)
+                if (!drawnOnTop(std::abs(other - axis)))
                     continue;
                 const double from =
                     horizontal ? std::min(b[k].x(), b[k + 1].x()) : std::min(b[k].y(), b[k + 1].y());
@@ -827,6 +828,8 @@ private:
     RouteSlots& m_slots;
     const ObstacleSnapshot& m_snapshot;
     RoutingSession& m_session;
+    // The side choices' routes: the retry weighs the pairs that the choice weighed, among the same boxes.
+    SideRouteMemo m_sideRoutes;
 };
 
 // The lanes of every line, laid on the first call only.
