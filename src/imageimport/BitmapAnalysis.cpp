@@ -1082,6 +1082,56 @@ bool holdsAnEnd(std::vector<int> along, std::vector<int> atCuts = {})
 // A line's pixels in one box's band, by side (bandSide), along it.
 using SidePixels = std::array<std::vector<int>, 8>;
 
+// How far a pixel lies out from one side of a box (0 left, 1 right, 2 top, 3 bottom).
+int depthBeside(const QRectF& box, int side, QPoint p)
+{
+    switch (side) {
+    case 0:
+        return int(std::lround(box.left() - p.x()));
+    case 1:
+        return int(std::lround(p.x() - box.right()));
+    case 2:
+        return int(std::lround(box.top() - p.y()));
+    default:
+        return int(std::lround(p.y() - box.bottom()));
+    }
+}
+
+// Whether a line that seems to end at a box passes it instead: at its nearest to the side it lies along
+// most, it runs on along that side, as near, past the box's corner. A line ends at a box coming towards it,
+// its tip nearest. One that passes the box and, in its band, turns away or was cut off at a crossing holds
+// an end's width there, but no end. `along` holds the line's pixels beside each side (bandSide), `band` all
+// its pixels in the box's band, past the corners too; `lineAcross` is a line's width across.
+bool runsPastBox(const QRectF& box, const SidePixels& along, const std::vector<QPoint>& band, int lineAcross)
+{
+    size_t most = 0;
+    int side = -1;
+    for (int k = 0; k < 4; ++k) {
+        const size_t count = along[size_t(k)].size() + along[size_t(k + 4)].size();
+        if (count > most) {
+            most = count;
+            side = k;
+        }
+    }
+    if (side < 0)
+        return false;
+    const bool acrossRows = side < 2;
+    const double first = acrossRows ? box.top() : box.left();
+    const double last = acrossRows ? box.bottom() : box.right();
+    // Beside the side: between its corners, as bandSide takes them.
+    int nearest = std::numeric_limits<int>::max();
+    for (const QPoint& p : band) {
+        const double at = acrossRows ? p.y() : p.x();
+        if (at >= first + kTouchCorner && at <= last - kTouchCorner)
+            nearest = std::min(nearest, depthBeside(box, side, p));
+    }
+    return std::any_of(band.cbegin(), band.cend(), [&](QPoint p) {
+        const int depth = depthBeside(box, side, p);
+        const double at = acrossRows ? p.y() : p.x();
+        return depth >= nearest && depth < nearest + lineAcross && (at < first || at > last);
+    });
+}
+
 // Whether a line's pixels come right up to the box (next to its zone), as every line of our canvas does.
 bool comesInContact(const SidePixels& sides)
 {
@@ -1149,7 +1199,8 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
     return linksOfLines(findConnectorLines(bitmap, boxes), [](int, int, const QList<int>&) { return true; });
 }
 
-QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole)
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole,
+                                     QList<bool>* passing)
 {
     const int w = bitmap.width();
     const int h = bitmap.height();
@@ -1172,6 +1223,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     // A picture enlarged from a view zoomed out draws the outlines wider than the zone: its reaches follow.
     const int lineWidth = lineWidthOutside(bitmap, taken);
     const LineReach reach = LineReach::ofLineWidth(lineWidth);
+    // A line's width across, with the pixel by which smoothing widens it here and there.
+    const int lineAcross = std::max(lineWidth, 1) + 1;
     const QList<QRect> crossings =
         cutLineCrossings(bitmap, taken, boxes, kSymbolDepth * reach.zone / kOutlineZone);
     const GrayPixels pixels(bitmap);
@@ -1209,6 +1262,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
         // How far it stays from each box touched, in pixels; only where the ends are whole.
         QList<double> gaps;
         size_t pixels = 0;
+        // Whether it seems to end at a box that it passes instead.
+        bool passes = false;
     };
     std::vector<Stroke> strokes;
     std::vector<int> label(size_t(w) * size_t(h), -1);
@@ -1217,6 +1272,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     QList<int> near;
     std::vector<SidePixels> sides;
     std::vector<SidePixels> cutSides;
+    // All the stroke's pixels in each such band, past the corners too.
+    std::vector<std::vector<QPoint>> bandPixels;
     // The side a piece's pixels in a box's band lie along most, right next to the zone or in the band.
     const auto endAlongSide = [](int box, const SidePixels& along) {
         End end;
@@ -1247,11 +1304,11 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             near.clear();
             sides.clear();
             cutSides.clear();
+            bandPixels.clear();
             walkRegion(QPoint(x, y), w, h, queue, claim, [&](QPoint p) {
                 label[size_t(p.y()) * w + p.x()] = id;
                 for (int m : cells[size_t(p.y() / kCell) * cellsX + p.x() / kCell]) {
-                    const std::pair<int, int> side = bandSide(boxes.at(m), p, reach);
-                    if (side.first < 0)
+                    if (!grownBy(boxes.at(m), kTouchBand).contains(QPointF(p)))
                         continue;
                     qsizetype at = near.indexOf(m);
                     if (at < 0) {
@@ -1259,7 +1316,12 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
                         near.append(m);
                         sides.emplace_back();
                         cutSides.emplace_back();
+                        bandPixels.emplace_back();
                     }
+                    bandPixels[size_t(at)].push_back(p);
+                    const std::pair<int, int> side = bandSide(boxes.at(m), p, reach);
+                    if (side.first < 0)
+                        continue;
                     sides[size_t(at)][size_t(side.first)].push_back(side.second);
                     // Beside a cut along the side: the pixel before or after it there is cut out.
                     const bool acrossRows = side.first % 4 < 2;
@@ -1275,7 +1337,11 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             stroke.pixels = queue.size();
             // A box the stroke only passes by, along its outline or beside it, is no end of it.
             for (qsizetype k = 0; k < near.size(); ++k) {
-                if (stopsAt(sides[size_t(k)], cutSides[size_t(k)])) {
+                if (!stopsAt(sides[size_t(k)], cutSides[size_t(k)]))
+                    continue;
+                if (runsPastBox(boxes.at(near.at(k)), sides[size_t(k)], bandPixels[size_t(k)], lineAcross)) {
+                    stroke.passes = true;
+                } else {
                     stroke.touched.append(near.at(k));
                     stroke.ends.append(endAlongSide(near.at(k), sides[size_t(k)]));
                     // The gaps only tell ends apart where the ends are whole.
@@ -1361,9 +1427,12 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     std::vector<QList<End>> endsOf(strokes.size());
     std::vector<QHash<int, double>> gapsOf(strokes.size());
     std::vector<size_t> pixelsOf(strokes.size(), 0);
+    std::vector<bool> passesOf(strokes.size(), false);
     for (size_t i = 0; i < strokes.size(); ++i) {
         const int root = find(int(i));
         pixelsOf[root] += strokes[i].pixels;
+        if (strokes[i].passes)
+            passesOf[root] = true;
         for (qsizetype k = 0; k < strokes[i].touched.size(); ++k) {
             const int m = strokes[i].touched.at(k);
             // Once per piece that ends at the box: each is an end of one of the lines run together.
@@ -1431,6 +1500,8 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
             std::sort(touched.begin(), touched.end());
         }
         lines.append(touched);
+        if (passing)
+            passing->append(passesOf[i]);
     }
     return lines;
 }
@@ -1499,8 +1570,10 @@ QSet<std::pair<int, int>> pairsTheEndsBear(const QList<std::pair<int, int>>& can
 } // namespace
 
 QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
-                                   const std::function<bool(int, int, const QList<int>&)>& related)
+                                   const std::function<bool(int, int, const QList<int>&)>& related,
+                                   const QList<bool>& passing)
 {
+    const auto passes = [&passing](qsizetype line) { return line < passing.size() && passing.at(line); };
     const auto boxesOf = [](const QList<int>& line, QHash<int, int>* ends) {
         QList<int> touched;
         for (const int m : line) {
@@ -1520,22 +1593,25 @@ QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
     };
     // The pairs that a line of their own joins: lines run together need not serve them.
     QSet<std::pair<int, int>> drawnAlone;
-    for (const QList<int>& line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QList<int>& line = lines.at(i);
         QHash<int, int> ends;
         const QList<int> touched = boxesOf(line, &ends);
-        if (touched.size() == 2 && !oneEndAgainstMore(line, touched, ends))
+        if (touched.size() == 2 && !oneEndAgainstMore(line, touched, ends) && !passes(i))
             drawnAlone.insert({touched.first(), touched.last()});
     }
     QList<RecognizedLink> links;
     QSet<std::pair<int, int>> recorded;
-    for (const QList<int>& line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QList<int>& line = lines.at(i);
         QHash<int, int> ends;
         const QList<int> touched = boxesOf(line, &ends);
-        // A line between two boxes links them; of lines run together across more boxes, only the
-        // pairs that their texts relate and their ends bear out. The others cannot be told from a
-        // crossing: a line left out is drawn again by hand in a moment, an invented one is wrong data
-        // nobody sees.
-        const bool runTogether = touched.size() > 2 || oneEndAgainstMore(line, touched, ends);
+        // A line between two boxes links them; of lines run together across more boxes, or of a line that
+        // also passes a box where it seems to end (another line's end there may be run together with it,
+        // cut off at a crossing), only the pairs that their texts relate and their ends bear out. The
+        // others cannot be told from a crossing: a line left out is drawn again by hand in a moment, an
+        // invented one is wrong data nobody sees.
+        const bool runTogether = touched.size() > 2 || oneEndAgainstMore(line, touched, ends) || passes(i);
         QList<std::pair<int, int>> candidates;
         for (int a = 0; a < touched.size(); ++a) {
             for (int b = a + 1; b < touched.size(); ++b) {

@@ -82,8 +82,11 @@ QList<RecognizedLink> findConnectorLinks(const QImage& bitmap, const QList<QRect
 // meets a side wider than an end leaves the two joined as by one line), in the order the lines were found.
 // `endsWhole`: the picture is drawn at least as large as the canvas at 100 %, so that its lines' ends come
 // right up to the outlines they end at (drawn smaller, the thin strokes of end symbols fade, and ends stop
-// short).
-QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole = true);
+// short). A line that seems to end at a box but, at its nearest to it, runs on along the side past the
+// box's corner passes the box (it turned away in the band, or was cut off at a crossing beyond it): no end
+// of it; `passing`, where given, gets for each line whether it passed a box so.
+QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& boxes, bool endsWhole = true,
+                                     QList<bool>* passing = nullptr);
 // How near a line comes to a box where it ends there, in pixels of the picture analysed. A picture
 // enlarged from a view zoomed out draws its outlines wider than the canvas at 100 %: its reaches grow by
 // its lines' width against the canvas's (never below those). The band around a box, the corners and an
@@ -99,13 +102,14 @@ struct LineReach {
 bool lineStopsAtBox(const QRectF& box, const QList<QPoint>& pixels,
                     const LineReach& reach = LineReach::ofLineWidth(0));
 // The links of lines: every pair of boxes a line touches, once, from the smaller index to the larger;
-// of a line across three boxes or more, or with one end at one of two boxes and more at the other, only
-// the pairs that `related` accepts (given the line's boxes, each once) and its ends bear out: a box that a
-// line repeats has that many ends there; a pair both of
-// whose boxes have all their ends taken by pairs that must have them is left out. A pair that a line of
-// its own joins takes no end.
+// of a line across three boxes or more, with one end at one of two boxes and more at the other, or that
+// `passing` says passed a box where it seemed to end, only the pairs that `related` accepts (given the
+// line's boxes, each once) and its ends bear out: a box that a line repeats has that many ends there; a
+// pair both of whose boxes have all their ends taken by pairs that must have them is left out. A pair
+// that a line of its own joins takes no end.
 QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
-                                   const std::function<bool(int, int, const QList<int>&)>& related);
+                                   const std::function<bool(int, int, const QList<int>&)>& related,
+                                   const QList<bool>& passing = {});
 // The usual height of the letters of a thresholded picture: the median height of the ink specks shaped
 // like glyphs (neither dots nor lines), or 0 where there are too few to tell. The first few hundred tell.
 double typicalLetterHeight(const QImage& thresholded);

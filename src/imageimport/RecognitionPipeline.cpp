@@ -137,10 +137,14 @@ QList<RecognizedLink> connectorLinks(const QImage& thresholded, const QList<Reco
     QList<QRectF> rects;
     for (const RecognizedBox& box : boxes)
         rects.append(box.box);
-    return linksOfLines(findConnectorLines(thresholded, rects, endsWhole),
-                        [&boxes](int a, int b, const QList<int>& line) {
-                            return columnNamesBox(boxes, a, b, line) || columnNamesBox(boxes, b, a, line);
-                        });
+    QList<bool> passing;
+    const QList<QList<int>> lines = findConnectorLines(thresholded, rects, endsWhole, &passing);
+    return linksOfLines(
+        lines,
+        [&boxes](int a, int b, const QList<int>& line) {
+            return columnNamesBox(boxes, a, b, line) || columnNamesBox(boxes, b, a, line);
+        },
+        passing);
 }
 
 // Back from the enlarged frame into the frame of the picture's own working bitmap.

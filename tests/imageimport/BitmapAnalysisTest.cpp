@@ -514,6 +514,34 @@ private slots:
         QCOMPARE(joined, linked ? (QList<QPair<int, int>>{{0, 6}}) : (QList<QPair<int, int>>{}));
     }
 
+    // A line that comes up from the lower box and, close beside the upper one's outline near a corner, turns
+    // away and runs on past the corner: it passes the upper box, it does not end there, though its pixels
+    // meet that side over no more than an end's width, right next to it. Its other end lost (cut off at a
+    // crossing, or in the open), it links nothing. One that comes towards the upper box, straight or after
+    // running beside it, ends there.
+    void lineTurningAwayBesideABox_data()
+    {
+        QTest::addColumn<QList<QLine>>("lines");
+        QTest::addColumn<bool>("linked");
+        using L = QList<QLine>;
+        QTest::newRow("turning away close beside it, past its corner")
+            << L{QLine(480, 250, 480, 126), QLine(480, 126, 650, 126)} << false;
+        QTest::newRow("straight up to it") << L{QLine(480, 250, 480, 120)} << true;
+        QTest::newRow("beside it, then towards it")
+            << L{QLine(480, 250, 480, 130), QLine(480, 130, 420, 130), QLine(420, 130, 420, 120)} << true;
+    }
+    void lineTurningAwayBesideABox()
+    {
+        QFETCH(QList<QLine>, lines);
+        QFETCH(bool, linked);
+        const QImage picture =
+            drawingWithText(QSize(700, 400), {QRect(300, 20, 200, 100), QRect(400, 250, 200, 100)}, lines);
+        RecognitionResult result;
+        QVERIFY(analyzeRasterImage(picture, result));
+        QCOMPARE(result.boxes.size(), 2);
+        QCOMPARE(linkPairs(result), linked ? (LinkPairs{{0, 1}}) : LinkPairs{});
+    }
+
     // A large diagram is analysed reduced to the working bitmap's side, where a one-word name and a
     // right-aligned type join the outline on both sides, row after row, and the letters' counters and the
     // pockets between them and the outline make more of the body's paper than at 100 %: the body is
@@ -727,37 +755,50 @@ private slots:
     {
         QTest::addColumn<QList<QList<int>>>("lines");
         QTest::addColumn<LinkPairs>("links");
+        QTest::addColumn<QList<bool>>("passing");
         // Boxes 0 and 2 are related by their texts, 1 and 3, and 0 and 3. A box repeated in a line has
         // that many ends there.
-        QTest::newRow("two boxes linked whatever their texts") << QList<QList<int>> {{0, 1}} << LinkPairs {{0, 1}};
+        QTest::newRow("two boxes linked whatever their texts")
+            << QList<QList<int>>{{0, 1}} << LinkPairs{{0, 1}} << QList<bool>{};
         // 0 and 3 have an end each, which the pairs their only partners claim take: (0, 3) is left out.
         QTest::newRow("lines run together: only related pairs their ends bear")
-            << QList<QList<int>>{{0, 1, 2, 3}} << LinkPairs{{0, 2}, {1, 3}};
+            << QList<QList<int>>{{0, 1, 2, 3}} << LinkPairs{{0, 2}, {1, 3}} << QList<bool>{};
         QTest::newRow("none related: none, as a crossing cannot be told")
-            << QList<QList<int>>{{0, 1, 4}} << LinkPairs{};
-        QTest::newRow("a pair once") << QList<QList<int>> {{0, 2}, {0, 1, 2}} << LinkPairs {{0, 2}};
+            << QList<QList<int>>{{0, 1, 4}} << LinkPairs{} << QList<bool>{};
+        QTest::newRow("a pair once") << QList<QList<int>>{{0, 2}, {0, 1, 2}} << LinkPairs{{0, 2}}
+                                     << QList<bool>{};
         QTest::newRow("an end for each pair")
-            << QList<QList<int>>{{0, 0, 1, 2, 3, 3}} << LinkPairs{{0, 2}, {0, 3}, {1, 3}};
+            << QList<QList<int>>{{0, 0, 1, 2, 3, 3}} << LinkPairs{{0, 2}, {0, 3}, {1, 3}} << QList<bool>{};
         QTest::newRow("a pair drawn alone takes no end of lines run together")
-            << QList<QList<int>>{{0, 3}, {0, 1, 2, 3}} << LinkPairs{{0, 3}, {0, 2}, {1, 3}};
+            << QList<QList<int>>{{0, 3}, {0, 1, 2, 3}} << LinkPairs{{0, 3}, {0, 2}, {1, 3}} << QList<bool>{};
         // Shared ends count once: where no pair must have the one end, the texts decide.
         QTest::newRow("two pairs for one end, neither settled by ends")
-            << QList<QList<int>>{{0, 2, 3}} << LinkPairs{{0, 2}, {0, 3}};
+            << QList<QList<int>>{{0, 2, 3}} << LinkPairs{{0, 2}, {0, 3}} << QList<bool>{};
         // One end at a box and two at the other are lines run together whose other ends were lost: only the
         // texts tell the pair. Two at each are lines drawn between the two.
-        QTest::newRow("one end against two, unrelated") << QList<QList<int>>{{1, 1, 2}} << LinkPairs{};
-        QTest::newRow("one end against two, related") << QList<QList<int>>{{0, 2, 2}} << LinkPairs{{0, 2}};
-        QTest::newRow("two ends against two") << QList<QList<int>>{{1, 1, 2, 2}} << LinkPairs{{1, 2}};
+        QTest::newRow("one end against two, unrelated")
+            << QList<QList<int>>{{1, 1, 2}} << LinkPairs{} << QList<bool>{};
+        QTest::newRow("one end against two, related")
+            << QList<QList<int>>{{0, 2, 2}} << LinkPairs{{0, 2}} << QList<bool>{};
+        QTest::newRow("two ends against two")
+            << QList<QList<int>>{{1, 1, 2, 2}} << LinkPairs{{1, 2}} << QList<bool>{};
+        // A line that also passed a box where it seemed to end may be run together with another line's end
+        // cut off there: only the texts tell its pair.
+        QTest::newRow("two boxes, a third passed, unrelated")
+            << QList<QList<int>>{{1, 2}} << LinkPairs{} << QList<bool>{true};
+        QTest::newRow("two boxes, a third passed, related")
+            << QList<QList<int>>{{0, 2}} << LinkPairs{{0, 2}} << QList<bool>{true};
     }
     void linksOfLines()
     {
         QFETCH(QList<QList<int>>, lines);
         QFETCH(LinkPairs, links);
+        QFETCH(QList<bool>, passing);
         const auto related = [](int a, int b, const QList<int>&) {
             return (a == 0 && b == 2) || (a == 1 && b == 3) || (a == 0 && b == 3);
         };
         LinkPairs got;
-        for (const RecognizedLink& link : ::linksOfLines(lines, related))
+        for (const RecognizedLink& link : ::linksOfLines(lines, related, passing))
             got.append({link.from, link.to});
         QCOMPARE(got, links);
     }

@@ -106,16 +106,9 @@ inline Floors floorsOf(Road road)
 // Rows that do not yet reach a goal, as "set: sample, road|measure": their figures are reported, not held.
 inline bool isShortOfGoal(const QString& tag, QLatin1String measure)
 {
-    // The unseen samples (the issue tracker, the forum board, the wiki engine, the music metadata and the map
-    // database since looked into) and the untouched ones (the family history since looked into) reach every
-    // goal.
-    static const QStringList shortfalls = {
-        // Reserve samples, since looked into; of up to 20 tables by default.
-        // 2 links that match no relationship, of 73, on the PNG export (item pockets to version groups,
-        // regions to encounter slots: lines run together there; the line search's reaches, scaled as the
-        // box search's are, invented links elsewhere); only with TESSVAR_FIGURES=all.
-        QStringLiteral("reserve: monster encyclopaedia, PNG export|invented links"),
-    };
+    // Every sample's rows reach their goals now (the reserve set's monster encyclopaedia on PNG last); a row
+    // found short of one is named here with its reason.
+    static const QStringList shortfalls = {};
     return shortfalls.contains(tag + QLatin1Char('|') + measure);
 }
 
