@@ -3,6 +3,7 @@
 
 #include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RoutingRules.h"
 
 #include <QHash>
 #include <QSet>
@@ -535,6 +536,20 @@ private:
         return r.fits && narrow(m_segments[std::size_t(bundle[i])].axis, kGaps[g], r.below, r.above, lo, hi);
     }
 
+    // Whether a segment of another route lies on this segment's axis and meets it end to end.
+    bool metOnLane(int id)
+    {
+        const Segment& s = m_segments[std::size_t(id)];
+        if (!m_cells->query(s.axis - 0.01, s.axis + 0.01, s.from - kLeastOverlap, s.to + kLeastOverlap,
+                            m_found))
+            return false;
+        return std::any_of(m_found.begin(), m_found.end(), [&](int other) {
+            const Segment& o = m_segments[std::size_t(other)];
+            return o.route != s.route && std::abs(o.axis - s.axis) < 0.01 &&
+                   overlapOf(s, o) > -kLeastOverlap && overlapOf(s, o) <= kLeastOverlap;
+        });
+    }
+
     // New axes for the bundle (sorted by axis), `gap` apart wherever two of different routes share some
     // range, the fixed ones where they are: empty when there is no room.
     // A member without room becomes fixed.
@@ -595,6 +610,14 @@ private:
             }
             const double wanted = centre + (below[i] - above[i]) * gap / 2;
             placed[i] = fixed[i] ? a[i] : std::clamp(wanted, least, std::max(least, high[i]));
+            // A line that another route's line meets end to end on its lane reads as one line with that one
+            // when it steps off by no more than the lines drawn on top: it steps off by the least gap.
+            const double step = placed[i] - a[i];
+            if (!fixed[i] && std::abs(step) >= 0.01 && drawnOnTop(std::abs(step)) && metOnLane(bundle[i])) {
+                const double further = a[i] + (step > 0 ? kLeastGap : -kLeastGap);
+                if (further >= least - 1e-9 && further <= high[i] + 1e-9)
+                    placed[i] = further;
+            }
         }
         return placed;
     }
