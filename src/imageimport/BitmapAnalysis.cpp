@@ -1822,7 +1822,9 @@ int namingStrength(const QString& name, const TableNames& names, int table)
 {
     const int strength = namingStrength(name, names.stems.at(table));
     const QString& groupless = names.groupless.at(table);
-    if (groupless.isEmpty() || strength >= kSpelled)
+    // The rest alone is a shorter, commoner word: bare, it is a value of that name ("sort_order" beside
+    // sales_order), with a key's ending a reference.
+    if (groupless.isEmpty() || strength >= kSpelled || !hasKeyEnding(name))
         return strength;
     const int without = namingStrength(name, groupless);
     if (without <= strength)

@@ -864,6 +864,8 @@ private slots:
             {"x", "ProductModel", "~Product", "~ProductPhoto"}, "ModelID", -1);
         row("a table spelled outright before a group's",
             {"x", "DimProduct", "Product", "~DimDate", "~DimCustomer"}, "ProductKey", 2);
+        row("the rest of a group's title bare is a value",
+            {"store", "sales_order", "~sales_invoice", "~sales_shipment"}, "sort_order", -1);
         row("a group's word leaving too short a name", {"x", "DimTax", "~DimDate", "~DimCustomer"}, "TaxKey",
             -1);
         // "title:key" gives a box its first column; "~" puts a box off the line.
