@@ -10,6 +10,7 @@
 #include "imageimport/TextRules.h"
 #include "model/EntityBoxGeometry.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QSet>
 #include <QTransform>
@@ -45,7 +46,8 @@ QImage neighbourhoodPass(const QImage& source, uchar from, uchar to)
         const uchar* below = source.constScanLine(y + 1);
         uchar* out = result.scanLine(y);
         for (int x = 1; x < w - 1; ++x) {
-            if (line[x] == from && (line[x - 1] == to || line[x + 1] == to || above[x] == to || below[x] == to))
+            if (line[x] == from &&
+                (line[x - 1] == to || line[x + 1] == to || above[x] == to || below[x] == to))
                 out[x] = to;
         }
     }
@@ -87,8 +89,8 @@ bool passesSizeTest(const QRectF& r)
 // Edges included, whatever the size.
 bool containsRect(const QRectF& outer, const QRectF& inner)
 {
-    return inner.left() >= outer.left() && inner.right() <= outer.right() && inner.top() >= outer.top()
-           && inner.bottom() <= outer.bottom();
+    return inner.left() >= outer.left() && inner.right() <= outer.right() && inner.top() >= outer.top() &&
+           inner.bottom() <= outer.bottom();
 }
 
 bool overlapsWithArea(const QRectF& a, const QRectF& b)
@@ -477,7 +479,8 @@ QList<QRect> cutLineCrossings(const QImage& bitmap, std::vector<uchar>& taken, c
             return true;
         },
         [&](const QRect& bounds, const std::vector<QPoint>&) {
-            const QRect cut = bounds.adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(QRect(0, 0, w, h));
+            const QRect cut =
+                bounds.adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(QRect(0, 0, w, h));
             for (int cy = cut.top(); cy <= cut.bottom(); ++cy) {
                 for (int cx = cut.left(); cx <= cut.right(); ++cx) {
                     uchar& t = taken[size_t(cy) * w + cx];
@@ -704,8 +707,8 @@ QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const
     const GrayPixels pixels(bitmap);
     const GrayPixels outside(outsideMask);
     auto free = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && pixels.at(x, y) == kPaper && outside.at(x, y) == 0
-               && !label[size_t(y) * w + x];
+        return x >= 0 && y >= 0 && x < w && y < h && pixels.at(x, y) == kPaper && outside.at(x, y) == 0 &&
+               !label[size_t(y) * w + x];
     };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -722,7 +725,8 @@ QList<EnclosedRegion> findEnclosedRegionsWithContent(const QImage& bitmap, const
                 right = std::max(right, p.x());
                 top = std::min(top, p.y());
                 bottom = std::max(bottom, p.y());
-                const QPoint next[4] = {{p.x() + 1, p.y()}, {p.x() - 1, p.y()}, {p.x(), p.y() + 1}, {p.x(), p.y() - 1}};
+                const QPoint next[4] = {
+                    {p.x() + 1, p.y()}, {p.x() - 1, p.y()}, {p.x(), p.y() + 1}, {p.x(), p.y() - 1}};
                 for (const QPoint& n : next) {
                     if (free(n.x(), n.y())) {
                         label[size_t(n.y()) * w + n.x()] = serial;
@@ -1415,8 +1419,10 @@ QList<QList<int>> findConnectorLines(const QImage& bitmap, const QList<QRectF>& 
     };
     for (const QRect& c : crossings) {
         const QPoint centre = c.center();
-        join(strokeAlong(QPoint(c.left() - 1, centre.y()), -1, 0), strokeAlong(QPoint(c.right() + 1, centre.y()), 1, 0));
-        join(strokeAlong(QPoint(centre.x(), c.top() - 1), 0, -1), strokeAlong(QPoint(centre.x(), c.bottom() + 1), 0, 1));
+        join(strokeAlong(QPoint(c.left() - 1, centre.y()), -1, 0),
+             strokeAlong(QPoint(c.right() + 1, centre.y()), 1, 0));
+        join(strokeAlong(QPoint(centre.x(), c.top() - 1), 0, -1),
+             strokeAlong(QPoint(centre.x(), c.bottom() + 1), 0, 1));
     }
 
     // Each line, taken as a whole, links every pair of boxes it touches, in the order lines were found.
@@ -1744,14 +1750,99 @@ int namingStrength(const QString& name, const QString& table)
     return holdsAsWords(name, table) ? int(table.size()) : 0;
 }
 
+// How many titles of a picture begin with the same word for it to name their group, as a schema does
+// ("Dim", "Fact", "tbl"): two tables share a first word by their subject often enough ("OrderLine" and
+// "OrderStatus"), a naming scheme puts it on more.
+constexpr int kGroupTitles = 3;
+
+// A table's name without its schema and brackets: "[pay].[employee]" is employee.
+QString bareTableName(const QString& title)
+{
+    QString name = title;
+    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+}
+
+// Where a name's second word begins ("DimCustomer" at "Customer", "dim_customer" at "customer",
+// "DWBuild" at "Build"), or -1 where it is one word.
+qsizetype secondWordAt(const QString& name)
+{
+    for (qsizetype i = 1; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const QChar before = name.at(i - 1);
+        if (!c.isLetterOrNumber())
+            continue;
+        const bool afterRun = before.isUpper() && i + 1 < name.size() && name.at(i + 1).isLower();
+        if (!before.isLetterOrNumber() || (c.isUpper() && (before.isLower() || afterRun)))
+            return std::any_of(name.cbegin(), name.cbegin() + i, [](QChar l) { return l.isLetter(); }) ? i
+                                                                                                       : -1;
+    }
+    return -1;
+}
+
+// The names the tables of a picture are named by in their columns: each one's stem, and where its title
+// begins with a word its group shares ("DimDepartmentGroup" beside "DimCustomer" and "DimDate"), the stem
+// without that word ("DepartmentGroupKey" names it). A word that is a table's whole name names that
+// table, no group.
+struct TableNames {
+    QStringList stems;
+    QStringList groupless;
+};
+
+TableNames tableNames(const QList<RecognizedBox>& boxes)
+{
+    TableNames names;
+    QStringList firstWords;
+    QStringList rests;
+    QHash<QString, int> sharing;
+    QSet<QString> wholeNames;
+    for (const RecognizedBox& box : boxes) {
+        names.stems.append(tableStem(box.title));
+        const QString bare = bareTableName(box.title);
+        wholeNames.insert(matchStem(bare));
+        const qsizetype at = secondWordAt(bare);
+        firstWords.append(at > 0 ? alphanumericLower(bare.left(at)) : QString());
+        rests.append(at > 0 ? matchStem(bare.mid(at)) : QString());
+        if (at > 0)
+            ++sharing[firstWords.last()];
+    }
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        const QString& word = firstWords.at(i);
+        const bool group = !word.isEmpty() && sharing.value(word) >= kGroupTitles &&
+                           !wholeNames.contains(word) && rests.at(i).size() >= kLeastStem;
+        names.groupless.append(group ? rests.at(i) : QString());
+    }
+    return names;
+}
+
+// How strongly a column names a table of the picture: by its stem, or by its stem without its group's
+// word, where no other table's whole stem names the column as strongly ("ProductKey" names a Product
+// table beside DimProduct).
+int namingStrength(const QString& name, const TableNames& names, int table)
+{
+    const int strength = namingStrength(name, names.stems.at(table));
+    const QString& groupless = names.groupless.at(table);
+    // The rest alone is a shorter, commoner word: bare, it is a value of that name ("sort_order" beside
+    // sales_order), with a key's ending a reference.
+    if (groupless.isEmpty() || strength >= kSpelled || !hasKeyEnding(name))
+        return strength;
+    const int without = namingStrength(name, groupless);
+    if (without <= strength)
+        return strength;
+    for (int other = 0; other < names.stems.size(); ++other) {
+        if (other != table && namingStrength(name, names.stems.at(other)) >= without)
+            return strength;
+    }
+    return without;
+}
+
 // A column that spells a table's whole name refers to that table: where that table's box is not on the
 // line, a shorter name inside the column ("Product" in "ProductModelID") names none of the line's.
-bool spelledOffTheLine(const QList<RecognizedBox>& boxes, const QString& name, int box,
-                       const QList<int>& among)
+bool spelledOffTheLine(const TableNames& names, const QString& name, int box, const QList<int>& among)
 {
-    for (int candidate = 0; candidate < boxes.size(); ++candidate) {
+    for (int candidate = 0; candidate < names.stems.size(); ++candidate) {
         if (candidate != box && !among.contains(candidate) &&
-            namingStrength(name, tableStem(boxes.at(candidate).title)) >= kSpelled)
+            namingStrength(name, names, candidate) >= kSpelled)
             return true;
     }
     return false;
@@ -1955,7 +2046,7 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
         }
         return keyedAlike >= kSharedByTables;
     };
-    const QString own = tableStem(boxes.at(box).title);
+    const TableNames names = tableNames(boxes);
     const QList<RecognizedAttribute>& attributes = boxes.at(box).attributes;
     // Whether a column of the box names a table by its name and a key's ending (page_id); worked out once,
     // where a column without such an ending asks.
@@ -1967,8 +2058,8 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
                 if (!hasKeyEnding(attributes.at(j).name))
                     continue;
                 for (int candidate = 0; candidate < boxes.size() && keyedReferences == 0; ++candidate) {
-                    if (candidate != box && namingStrength(attributes.at(j).name,
-                                                           tableStem(boxes.at(candidate).title)) >= kSpelled)
+                    if (candidate != box &&
+                        namingStrength(attributes.at(j).name, names, candidate) >= kSpelled)
                         keyedReferences = 1;
                 }
             }
@@ -1979,7 +2070,7 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
         const RecognizedAttribute& attribute = attributes.at(i);
         // A column that spells its own table's name is that table's key ("PurchaseOrderID" of
         // PurchaseOrders): it names no other table, however much of it another's name is.
-        if (namingStrength(attribute.name, own) >= kSpelled)
+        if (namingStrength(attribute.name, names, box) >= kSpelled)
             continue;
         // A table names its references one way: where another of its columns names a table with a key's
         // ending (page_id), a column of a table's bare name holds a value of that name (a version number
@@ -1992,14 +2083,14 @@ bool columnNamesBox(const QList<RecognizedBox>& boxes, int box, int other, const
         for (int candidate : among) {
             if (candidate == box || !canHoldKeyOf(attribute, boxes.at(candidate)))
                 continue;
-            const int strength = namingStrength(attribute.name, tableStem(boxes.at(candidate).title));
+            const int strength = namingStrength(attribute.name, names, candidate);
             if (strength > best) {
                 best = strength;
                 named = candidate;
             }
         }
         if (named != other || keyOfAnother(column) ||
-            (best < kSpelled && spelledOffTheLine(boxes, attribute.name, box, among)) ||
+            (best < kSpelled && spelledOffTheLine(names, attribute.name, box, among)) ||
             partOfKeyTakenFrom(boxes, box, i, other) || sharedKey(i))
             continue;
         return true;

@@ -144,52 +144,56 @@ private slots:
         const QRect big(20, 20, 200, 120), middle(400, 20, 180, 110), small(400, 300, 160, 100);
         QTest::newRow("blank page") << drawing(QSize(400, 300), {}) << 0 << Links();
         QTest::newRow("one line joins two boxes")
-            << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80)}) << 2 << Links {{0, 1}};
+            << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80)}) << 2 << Links{{0, 1}};
         QTest::newRow("a second line adds no link")
-            << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80), QLine(220, 90, 400, 90)}) << 2
-            << Links {{0, 1}};
+            << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80), QLine(220, 90, 400, 90)})
+            << 2 << Links{{0, 1}};
         // The chain is not closed over: no pixel of a box outline joins the two lines.
         QTest::newRow("chain gives two links")
-            << drawing(QSize(700, 500), {big, middle, small}, {QLine(220, 80, 400, 80), QLine(480, 130, 480, 300)}) << 3
-            << Links {{0, 1}, {1, 2}};
+            << drawing(QSize(700, 500), {big, middle, small},
+                       {QLine(220, 80, 400, 80), QLine(480, 130, 480, 300)})
+            << 3 << Links{{0, 1}, {1, 2}};
         QTest::newRow("close boxes without a line")
             << drawing(QSize(700, 300), {QRect(20, 20, 200, 120), QRect(230, 20, 180, 110)}) << 2 << Links();
         QTest::newRow("boxes far apart") << drawing(QSize(700, 500), {big, small}) << 2 << Links();
         QTest::newRow("white on black")
-            << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80)}, true) << 2 << Links {{0, 1}};
+            << drawing(QSize(700, 500), {big, middle}, {QLine(220, 80, 400, 80)}, true) << 2 << Links{{0, 1}};
         // Paper that two connectors enclose with the boxes they join is no box and takes no line.
         QTest::newRow("gap between two connectors")
             << drawingWithText(QSize(700, 500), {big, QRect(400, 200, 180, 110)},
                                {QLine(220, 60, 300, 60), QLine(300, 60, 300, 250), QLine(300, 250, 400, 250),
                                 QLine(100, 140, 100, 280), QLine(100, 280, 400, 280)})
-            << 2 << Links {{0, 1}};
+            << 2 << Links{{0, 1}};
         QTest::newRow("rectangular gap between two boxes")
-            << drawingWithText(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 2
-            << Links {{0, 1}};
+            << drawingWithText(QSize(700, 300), {big, middle},
+                               {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)})
+            << 2 << Links{{0, 1}};
         // Two connectors that cross stay two: each links its own ends only.
         QTest::newRow("crossing connectors")
-            << drawingWithText(QSize(700, 450), {QRect(20, 20, 160, 100), QRect(500, 20, 160, 100), QRect(20, 300, 160, 100),
-                                                 QRect(500, 300, 160, 100)},
+            << drawingWithText(QSize(700, 450),
+                               {QRect(20, 20, 160, 100), QRect(500, 20, 160, 100), QRect(20, 300, 160, 100),
+                                QRect(500, 300, 160, 100)},
                                {QLine(180, 70, 340, 70), QLine(340, 70, 340, 350), QLine(340, 350, 500, 350),
-                                QLine(580, 120, 580, 200), QLine(580, 200, 100, 200), QLine(100, 200, 100, 300)})
-            << 4 << Links {{0, 3}, {1, 2}};
+                                QLine(580, 120, 580, 200), QLine(580, 200, 100, 200),
+                                QLine(100, 200, 100, 300)})
+            << 4 << Links{{0, 3}, {1, 2}};
         // Two lines across two others enclose a rectangle whose sides run on past its corners.
         QTest::newRow("crossing lines enclose no box")
             << drawingWithText(QSize(700, 500), {big, QRect(400, 300, 160, 100)},
                                {QLine(220, 80, 480, 80), QLine(480, 80, 480, 300), QLine(120, 140, 120, 200),
                                 QLine(120, 200, 600, 200), QLine(300, 40, 300, 260)})
-            << 2 << Links {{0, 1}};
+            << 2 << Links{{0, 1}};
         // Between two empty boxes, the rectangle whose sides the box outlines carry on is no box either.
         QTest::newRow("gap between empty boxes")
-            << drawing(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)}) << 2
-            << Links {{0, 1}};
+            << drawing(QSize(700, 300), {big, middle}, {QLine(220, 50, 400, 50), QLine(220, 110, 400, 110)})
+            << 2 << Links{{0, 1}};
         // A connector crosses another and turns 6 pixels beyond it, running on beside it into the same
         // box: the two stay two lines, each with its own ends.
         QTest::newRow("elbow just beyond another line")
             << drawingWithText(QSize(700, 500), {big, middle, small},
                                {QLine(220, 60, 400, 60), QLine(480, 300, 480, 200), QLine(480, 200, 300, 200),
                                 QLine(300, 200, 300, 54), QLine(300, 54, 400, 54)})
-            << 3 << Links {{1, 2}, {0, 1}};
+            << 3 << Links{{1, 2}, {0, 1}};
         // A connector that ends in a T on a lane along a box's side (as an end symbol laid on the lane
         // does) is no part of it: the lane keeps its own two ends.
         QTest::newRow("line ending on a lane along a box")
@@ -231,14 +235,15 @@ private slots:
             << drawingWithText(QSize(800, 300), {big, QRect(560, 20, 180, 110)},
                                {QLine(220, 50, 560, 50), QLine(300, 30, 300, 180), QLine(420, 30, 420, 180),
                                 QLine(260, 96, 460, 96), QLine(220, 130, 560, 130)})
-            << 2 << Links {{0, 1}};
+            << 2 << Links{{0, 1}};
         // An empty title bar stacked on its empty body is a box all the same.
         QTest::newRow("empty title bar on its body")
             << drawing(QSize(400, 300), {QRect(20, 20, 200, 30), QRect(20, 50, 200, 120)}) << 1 << Links();
         // A group frame around two boxes is no box and does not swallow them.
         QTest::newRow("frame around two boxes")
-            << drawing(QSize(700, 400), {QRect(10, 10, 640, 300), QRect(40, 60, 200, 120), QRect(360, 60, 180, 110)}) << 2
-            << Links();
+            << drawing(QSize(700, 400),
+                       {QRect(10, 10, 640, 300), QRect(40, 60, 200, 120), QRect(360, 60, 180, 110)})
+            << 2 << Links();
         // A title bar drawn just above its body (gap 10) becomes one box.
         QTest::newRow("title bar joined to its body")
             << drawing(QSize(400, 300), {QRect(20, 20, 200, 30), QRect(20, 60, 200, 120)}) << 1 << Links();
@@ -251,7 +256,7 @@ private slots:
         QFETCH(int, boxes);
         QFETCH(LinkPairs, links);
         RecognitionResult result;
-        result.texts.append(TextBlock {QRectF(1, 1, 1, 1), QStringLiteral("kept"), false});
+        result.texts.append(TextBlock{QRectF(1, 1, 1, 1), QStringLiteral("kept"), false});
         QCOMPARE(analyzeRasterImage(picture, result), boxes > 0);
         QCOMPARE(result.boxes.size(), boxes);
         QCOMPARE(linkPairs(result), links);
@@ -281,7 +286,8 @@ private slots:
         QVERIFY(analyzeRasterImage(picture, result));
         QCOMPARE(result.boxes.size(), 1);
         const QRectF box = result.boxes.first().box;
-        QVERIFY2(std::abs(box.x() - 360) < 4 && std::abs(box.width() - 720) < 6, qPrintable(QStringLiteral("%1 %2").arg(box.x()).arg(box.width())));
+        QVERIFY2(std::abs(box.x() - 360) < 4 && std::abs(box.width() - 720) < 6,
+                 qPrintable(QStringLiteral("%1 %2").arg(box.x()).arg(box.width())));
     }
 
     void strokeBreaks_data()
@@ -330,19 +336,23 @@ private slots:
     void linesRunTogetherKeepTheNamedPair()
     {
         const QRect big(20, 20, 200, 120), middle(400, 20, 180, 110), small(400, 300, 160, 100);
-        const QImage picture = drawing(QSize(700, 500), {big, middle, small},
-                                       {QLine(220, 80, 400, 80), QLine(300, 80, 300, 350), QLine(300, 350, 400, 350)});
+        const QImage picture =
+            drawing(QSize(700, 500), {big, middle, small},
+                    {QLine(220, 80, 400, 80), QLine(300, 80, 300, 350), QLine(300, 350, 400, 350)});
         setOcrWordSourceForTesting([](const QImage&) {
-            const auto word = [](double x, double y, const char* text) { return OcrWord {QRectF(x, y, 8.0 * qstrlen(text), 12), QString::fromLatin1(text)}; };
-            return QList<OcrWord> {word(30, 25, "staff"), word(30, 60, "staff_id"), word(180, 60, "int"),
-                                   word(410, 25, "rental"), word(410, 60, "stoff_id"), word(550, 60, "int"),
-                                   word(410, 305, "country"), word(410, 340, "code"), word(520, 340, "text")};
+            const auto word = [](double x, double y, const char* text) {
+                return OcrWord{QRectF(x, y, 8.0 * qstrlen(text), 12), QString::fromLatin1(text)};
+            };
+            return QList<OcrWord>{
+                word(30, 25, "staff"),     word(30, 60, "staff_id"),  word(180, 60, "int"),
+                word(410, 25, "rental"),   word(410, 60, "stoff_id"), word(550, 60, "int"),
+                word(410, 305, "country"), word(410, 340, "code"),    word(520, 340, "text")};
         });
         RecognitionResult result;
         QVERIFY(analyzeRasterImage(picture, result));
         QCOMPARE(result.boxes.size(), 3);
         QCOMPARE(result.boxes.at(1).attributes.first().name, QStringLiteral("stoff_id"));
-        QCOMPARE(linkPairs(result), (LinkPairs {{0, 1}}));
+        QCOMPARE(linkPairs(result), (LinkPairs{{0, 1}}));
     }
 
     // Two lines run together where one's end symbol lies on the other (an H of ink): each box has one end
@@ -842,6 +852,22 @@ private slots:
             "SupplierCategoryID", 2);
         row("the own table's key names no other", {"Purchasing.PurchaseOrders", "Sales.Orders"},
             "PurchaseOrderID", -1);
+        // A first word several titles share names their group, as a schema does.
+        row("a group's word left out of the name",
+            {"dbo.FactInternetSales", "dbo.DimDepartmentGroup", "~dbo.DimCustomer", "~dbo.DimDate"},
+            "DepartmentGroupKey", 1);
+        row("a group's word in brackets and words apart",
+            {"x", "[dim_sales_territory]", "~dim_date", "~dim_customer"}, "sales_territory_key", 1);
+        row("a first word two titles share is part of the name", {"x", "OrderLine", "~OrderStatus"}, "LineID",
+            -1);
+        row("a first word that is a table's name names it",
+            {"x", "ProductModel", "~Product", "~ProductPhoto"}, "ModelID", -1);
+        row("a table spelled outright before a group's",
+            {"x", "DimProduct", "Product", "~DimDate", "~DimCustomer"}, "ProductKey", 2);
+        row("the rest of a group's title bare is a value",
+            {"store", "sales_order", "~sales_invoice", "~sales_shipment"}, "sort_order", -1);
+        row("a group's word leaving too short a name", {"x", "DimTax", "~DimDate", "~DimCustomer"}, "TaxKey",
+            -1);
         // "title:key" gives a box its first column; "~" puts a box off the line.
         row("the key of a third box on the line is not told",
             {"x", "Person.BusinessEntity:BusinessEntityID", "Sales.SalesPerson:BusinessEntityID"},
@@ -988,44 +1014,48 @@ private slots:
         QTest::addColumn<QList<QRectF>>("candidates");
         QTest::addColumn<QList<QRectF>>("boxes");
         using R = QList<QRectF>;
-        QTest::newRow("35 wide dropped") << R {QRectF(0, 0, 35, 40)} << R();
-        QTest::newRow("21 high dropped") << R {QRectF(0, 0, 60, 21)} << R();
-        QTest::newRow("36 x 22 kept") << R {QRectF(0, 0, 36, 22)} << R {QRectF(0, 0, 36, 22)};
-        QTest::newRow("too flat") << R {QRectF(0, 0, 400, 39)} << R();
+        QTest::newRow("35 wide dropped") << R{QRectF(0, 0, 35, 40)} << R();
+        QTest::newRow("21 high dropped") << R{QRectF(0, 0, 60, 21)} << R();
+        QTest::newRow("36 x 22 kept") << R{QRectF(0, 0, 36, 22)} << R{QRectF(0, 0, 36, 22)};
+        QTest::newRow("too flat") << R{QRectF(0, 0, 400, 39)} << R();
         // A table of 95 columns at the least width stands on end; a sliver far taller is no table.
         QTest::newRow("table of 95 rows kept") << R{QRectF(0, 0, 140, 1743)} << R{QRectF(0, 0, 140, 1743)};
         QTest::newRow("too narrow") << R{QRectF(0, 0, 40, 4000)} << R();
         // Intersection over union 0.8: one box covering both.
-        QTest::newRow("overlap 0.8 merged") << R {QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 80)} << R {QRectF(0, 0, 100, 100)};
-        QTest::newRow("overlap 0.7 nested") << R {QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 70)} << R {QRectF(0, 0, 100, 100)};
+        QTest::newRow("overlap 0.8 merged")
+            << R{QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 80)} << R{QRectF(0, 0, 100, 100)};
+        QTest::newRow("overlap 0.7 nested")
+            << R{QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 70)} << R{QRectF(0, 0, 100, 100)};
         QTest::newRow("overlap 0.7 side by side")
-            << R {QRectF(0, 0, 100, 100), QRectF(0, 15, 100, 70).translated(0, 30)}
-            << R {QRectF(0, 0, 100, 100), QRectF(0, 45, 100, 70)};
-        QTest::newRow("stacked 10 apart joined") << R {QRectF(0, 0, 100, 30), QRectF(0, 40, 100, 60)} << R {QRectF(0, 0, 100, 100)};
-        QTest::newRow("stacked 15 apart kept")
-            << R {QRectF(0, 0, 100, 30), QRectF(0, 45, 100, 60)} << R {QRectF(0, 45, 100, 60), QRectF(0, 0, 100, 30)};
+            << R{QRectF(0, 0, 100, 100), QRectF(0, 15, 100, 70).translated(0, 30)}
+            << R{QRectF(0, 0, 100, 100), QRectF(0, 45, 100, 70)};
+        QTest::newRow("stacked 10 apart joined")
+            << R{QRectF(0, 0, 100, 30), QRectF(0, 40, 100, 60)} << R{QRectF(0, 0, 100, 100)};
+        QTest::newRow("stacked 15 apart kept") << R{QRectF(0, 0, 100, 30), QRectF(0, 45, 100, 60)}
+                                               << R{QRectF(0, 45, 100, 60), QRectF(0, 0, 100, 30)};
         // The title bar of a wide box, 324 × 27, is too flat alone but joins its body.
         QTest::newRow("flat title bar joins its body")
-            << R {QRectF(10, 10, 324, 27), QRectF(10, 38, 324, 250)} << R {QRectF(10, 10, 324, 278)};
+            << R{QRectF(10, 10, 324, 27), QRectF(10, 38, 324, 250)} << R{QRectF(10, 10, 324, 278)};
         // A diagram reduced to the working bitmap's side draws its title bars lower than a box.
         QTest::newRow("low title bar joins its body")
             << R{QRectF(10, 10, 190, 18), QRectF(10, 30, 190, 250)} << R{QRectF(10, 10, 190, 270)};
         QTest::newRow("a sliver lower than a title bar stays out")
             << R{QRectF(10, 21, 190, 8), QRectF(10, 30, 190, 250)} << R{QRectF(10, 30, 190, 250)};
         QTest::newRow("flat title bar below a box stays out")
-            << R {QRectF(10, 38, 324, 250), QRectF(10, 289, 324, 27)} << R {QRectF(10, 38, 324, 250)};
+            << R{QRectF(10, 38, 324, 250), QRectF(10, 289, 324, 27)} << R{QRectF(10, 38, 324, 250)};
         QTest::newRow("frame of two dropped")
-            << R {QRectF(0, 0, 500, 300), QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)}
-            << R {QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)};
+            << R{QRectF(0, 0, 500, 300), QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)}
+            << R{QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)};
         QTest::newRow("frame piece covering two dropped")
-            << R {QRectF(0, 40, 500, 120), QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)}
-            << R {QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)};
+            << R{QRectF(0, 40, 500, 120), QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)}
+            << R{QRectF(20, 20, 100, 60), QRectF(300, 20, 100, 60)};
         // Two tables laid out 11 apart, each found as its title bar and its body: the lower one's bar lies
         // nearer its own body than the upper table, and two boxes that each took a bar are two tables.
         QTest::newRow("two tables stacked apart") << R{QRectF(0, 0, 200, 30), QRectF(0, 30, 200, 200),
                                                        QRectF(0, 241, 200, 30), QRectF(0, 271, 200, 150)}
                                                   << R{QRectF(0, 0, 200, 230), QRectF(0, 241, 200, 180)};
-        QTest::newRow("frame of one still swallows it") << R {QRectF(0, 0, 300, 200), QRectF(20, 20, 100, 60)} << R {QRectF(0, 0, 300, 200)};
+        QTest::newRow("frame of one still swallows it")
+            << R{QRectF(0, 0, 300, 200), QRectF(20, 20, 100, 60)} << R{QRectF(0, 0, 300, 200)};
         QTest::newRow("empty") << R() << R();
     }
     void merge()
