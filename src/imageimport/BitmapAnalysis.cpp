@@ -1645,14 +1645,20 @@ QList<RecognizedLink> linksOfLines(const QList<QList<int>>& lines,
 
 namespace {
 
+// A table's name without its schema and brackets: "[pay].[employee]" is employee.
+QString bareTableName(const QString& title)
+{
+    QString name = title;
+    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+}
+
 // The stem of the table a title names, its schema left out: "Production.ProductModel" and
 // "[pay].[employee]" name ProductModel and employee. A schema shared by many tables would otherwise be
 // named by every column that begins like it ("ProductID" by "Production.…").
 QString tableStem(const QString& title)
 {
-    QString name = title;
-    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    return matchStem(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
+    return matchStem(bareTableName(title));
 }
 
 // The strength of a column that spells a table's name, above any name held inside a column.
@@ -1754,14 +1760,6 @@ int namingStrength(const QString& name, const QString& table)
 // ("Dim", "Fact", "tbl"): two tables share a first word by their subject often enough ("OrderLine" and
 // "OrderStatus"), a naming scheme puts it on more.
 constexpr int kGroupTitles = 3;
-
-// A table's name without its schema and brackets: "[pay].[employee]" is employee.
-QString bareTableName(const QString& title)
-{
-    QString name = title;
-    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
-}
 
 // Where a name's second word begins ("DimCustomer" at "Customer", "dim_customer" at "customer",
 // "DWBuild" at "Build"), or -1 where it is one word.
