@@ -333,10 +333,9 @@ private slots:
         const QStringList alongWithRoom;
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;
-        for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples() +
-                                                        sample_schemas::reserveSamples() +
-                                                        sample_schemas::blindSamples() +
-                                                        sample_schemas::lateSamples())
+        for (const sample_schemas::Sample& sample :
+             sample_schemas::untouchedSamples() + sample_schemas::reserveSamples() +
+                 sample_schemas::blindSamples() + sample_schemas::lateSamples())
             untouched << sample.file;
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
