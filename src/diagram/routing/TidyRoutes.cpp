@@ -577,7 +577,8 @@ public:
     // one with no more lines or boxes than before (by kind: other pairs' lines, its own pair's, boxes),
     // runs no closer beside other lines, and runs on other lines and along boxes less: by more than reads
     // apart, or by a run that no longer reads as one. Else, from that place, the router's route on the
-    // same terms. `states` grows by the states the searches expanded. Gives whether it moved.
+    // same terms. `states` grows by the states the searches expanded; without `searches`, none run. Gives
+    // whether it moved.
     bool slideOffOtherLines(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states,
                             bool endFirst = false, bool searches = true)
     {
