@@ -229,6 +229,8 @@ private slots:
             QTest::addRow("reserve: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
         for (const sample_schemas::Sample& sample : sample_schemas::blindSamples())
             QTest::addRow("blind: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
+        for (const sample_schemas::Sample& sample : sample_schemas::lateSamples())
+            QTest::addRow("late: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
     }
     void closeLinesKeepApart()
     {
@@ -303,7 +305,10 @@ private slots:
             QStringLiteral("issue-tracker.mmd"),
             // No lines of different pairs on top of one another at any step when first read, never tuned on.
             QStringLiteral("code-forge.mmd"), QStringLiteral("learning-platform.mmd"),
-            QStringLiteral("family-history.mmd")};
+            QStringLiteral("family-history.mmd"),
+            // Since an end segment on another line moves with its slot after a load, and a line that
+            // cannot push through a crowd steps past it.
+            QStringLiteral("clinical-data-model.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
@@ -319,7 +324,7 @@ private slots:
             QStringLiteral("qa-site-dump.mmd"),
             // Clean at every step when first read, never tuned on.
             QStringLiteral("airline-bookings.mmd"), QStringLiteral("network-monitoring.mmd")};
-        const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
+        const QStringList roomyAfterDrag;
         // Where a line still runs along a table as imported, after Auto layout, a round trip or a drag
         // though the corridor beside it has room; in every other sample no line does. The issue tracker is
         // clear since a dragged table's line spread onto another table's border searches a route clear of
@@ -331,9 +336,9 @@ private slots:
         const QStringList alongWithRoom;
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;
-        for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples() +
-                                                        sample_schemas::reserveSamples() +
-                                                        sample_schemas::blindSamples())
+        for (const sample_schemas::Sample& sample :
+             sample_schemas::untouchedSamples() + sample_schemas::reserveSamples() +
+                 sample_schemas::blindSamples() + sample_schemas::lateSamples())
             untouched << sample.file;
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);

@@ -25,7 +25,9 @@
 // from it (six at most) as well, taken where the three segments it changes then run on top of no other
 // pair's line and less close beside other pairs' lines than before, touch no box and run along no more,
 // a stub keeping the room for its end symbol (kShortestStub); such a move may cross the lines it steps
-// over. The lines then take a second look. Where a movable route's segment finds no such move, or one that
+// over. Where none is clear so, the segment takes one on which it alone runs on top of no other pair's line
+// while the segments across it stay on top only of lines they ran on top of already, for less in all. The
+// lines then take a second look. Where a movable route's segment finds no such move, or one that
 // only shortens its run on top, the part still on top steps onto a free lane by itself where it can, else
 // the yielding routes on top of it (SpreadRoute::yields) step aside by the same moves. Without `endParts`, no
 // end segment moves in part. Gives whether any route changed.
