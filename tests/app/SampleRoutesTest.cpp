@@ -229,6 +229,8 @@ private slots:
             QTest::addRow("reserve: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
         for (const sample_schemas::Sample& sample : sample_schemas::blindSamples())
             QTest::addRow("blind: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
+        for (const sample_schemas::Sample& sample : sample_schemas::lateSamples())
+            QTest::addRow("late: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
     }
     void closeLinesKeepApart()
     {
@@ -331,9 +333,9 @@ private slots:
         const QStringList alongWithRoom;
         // Measured only: their figures are printed, and no rule asserted here was weighed on them.
         QStringList untouched;
-        for (const sample_schemas::Sample& sample : sample_schemas::untouchedSamples() +
-                                                        sample_schemas::reserveSamples() +
-                                                        sample_schemas::blindSamples())
+        for (const sample_schemas::Sample& sample :
+             sample_schemas::untouchedSamples() + sample_schemas::reserveSamples() +
+                 sample_schemas::blindSamples() + sample_schemas::lateSamples())
             untouched << sample.file;
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);

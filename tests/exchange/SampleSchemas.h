@@ -250,11 +250,38 @@ inline const QList<Sample>& blindSamples()
     return list;
 }
 
+// Samples added once the blind samples were in use: measured only, never tuned on nor looked into.
+inline const QList<Sample>& lateSamples()
+{
+    static const QList<Sample> list = {
+        // 21 tables keyed on text; session attributes, subscriptions and watches naming a session by (sid,
+        // authenticated), node changes a changeset by (repos, rev); a ticket naming its component, version
+        // and milestone by name; ticket changes keyed on three columns; tables that join nothing.
+        {"ticket and wiki system", QStringLiteral("ticket-wiki.mmd"), 21, 9},
+        // 25 tables labelled with verbs; seven link tables each naming a book and one other table; a
+        // book's comment one to one; tables that join nothing.
+        {"e-book library", QStringLiteral("ebook-library-verbs.mmd"), 25, 20},
+        // 38 tables; a collection inside a parent collection; notes and attachments naming two items,
+        // base field mappings two fields; item creators keyed on four columns, three of them foreign
+        // keys; names in camel case; front matter.
+        {"reference manager", QStringLiteral("reference-manager.mmd"), 38, 44},
+        // 29 tables; a bug naming three users; dependencies and duplicates naming two bugs, watches two
+        // users, group maps and flag types two groups; a field definition naming itself twice; tables
+        // without a primary key.
+        {"bug tracker", QStringLiteral("bug-tracker.mmd"), 29, 53},
+        // 24 tables; users of 86 columns naming a group twice and a referrer, groups of 63; a forum inside
+        // a parent naming its last thread, a thread its first post; a post replying to a post; a private
+        // message naming three users; read markers keyed on two foreign keys.
+        {"bulletin board", QStringLiteral("bulletin-board.mmd"), 24, 53},
+    };
+    return list;
+}
+
 inline const QList<Sample>& allSamples()
 {
     static const QList<Sample> list = samples() + heldOutSamples() + checkSamples() + freshSamples() +
                                       unseenSamples() + untouchedSamples() + reserveSamples() +
-                                      blindSamples();
+                                      blindSamples() + lateSamples();
     return list;
 }
 
