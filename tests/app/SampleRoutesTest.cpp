@@ -305,7 +305,10 @@ private slots:
             QStringLiteral("issue-tracker.mmd"),
             // No lines of different pairs on top of one another at any step when first read, never tuned on.
             QStringLiteral("code-forge.mmd"), QStringLiteral("learning-platform.mmd"),
-            QStringLiteral("family-history.mmd")};
+            QStringLiteral("family-history.mmd"),
+            // Since an end segment on another line moves with its slot after a load, and a line that
+            // cannot push through a crowd steps past it.
+            QStringLiteral("clinical-data-model.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),
@@ -321,7 +324,7 @@ private slots:
             QStringLiteral("qa-site-dump.mmd"),
             // Clean at every step when first read, never tuned on.
             QStringLiteral("airline-bookings.mmd"), QStringLiteral("network-monitoring.mmd")};
-        const QStringList roomyAfterDrag{QStringLiteral("clinical-data-model.mmd")};
+        const QStringList roomyAfterDrag;
         // Where a line still runs along a table as imported, after Auto layout, a round trip or a drag
         // though the corridor beside it has room; in every other sample no line does. The issue tracker is
         // clear since a dragged table's line spread onto another table's border searches a route clear of

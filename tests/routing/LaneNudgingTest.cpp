@@ -301,6 +301,63 @@ private slots:
         }
     }
 
+    // A crowd of seven kept lines a line gap apart (y = 100 to 148, from x = 200 on) with a box close
+    // under it; the movable line runs on the middle one from x = 200 to 600, and the segment across at
+    // x = 600 already runs on top of a kept line's (from y = 180). The free lane over the crowd (y = 92)
+    // crosses more lines and the crowd cannot be pushed: the line steps past the crowd there all the same,
+    // the segment across staying on top of that one line only. Where the segment across would then run on
+    // top of another line it did not meet before (x = 600, y = 60 to 120), the line stays.
+    void stepsPastACrowdItCannotPush_data()
+    {
+        QTest::addColumn<bool>("transposed");
+        QTest::addColumn<bool>("lineAbove");
+        QTest::addColumn<double>("middle"); // the axis of the movable line's middle segment afterwards
+        QTest::newRow("past the crowd") << false << false << 92.0;
+        QTest::newRow("past the crowd, transposed") << true << false << 92.0;
+        QTest::newRow("another line across there: it stays") << false << true << 124.0;
+        QTest::newRow("another line across there, transposed: it stays") << true << true << 124.0;
+    }
+    void stepsPastACrowdItCannotPush()
+    {
+        QFETCH(bool, transposed);
+        QFETCH(bool, lineAbove);
+        QFETCH(double, middle);
+        auto at = [transposed](double x, double y) { return transposed ? QPointF(y, x) : QPointF(x, y); };
+        auto box = [&](double x0, double y0, double x1, double y1) {
+            return QRectF(at(x0, y0), at(x1, y1)).normalized();
+        };
+        const QRectF under = box(200, 160, 560, 260);
+        SpreadRoute line =
+            movable({at(100, 20), at(130, 20), at(130, 124), at(600, 124), at(600, 300), at(620, 300)}, 1);
+        line.endRects = {box(0, 0, 100, 40), box(620, 250, 800, 350)};
+        QList<SpreadRoute> routes{line, kept({at(700, 180), at(600, 180), at(600, 400), at(650, 400)}, 2)};
+        for (int k = 0; k < 7; ++k)
+            routes.append(kept({at(200, 100 + k * kLineGap), at(1000, 100 + k * kLineGap)}, quint64(10 + k)));
+        if (lineAbove)
+            routes.append(kept({at(650, 60), at(600, 60), at(600, 120)}, 3));
+        const QList<SpreadRoute> before = routes;
+        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
+            return region.intersects(under) ? QList<QRectF>{under} : QList<QRectF>{};
+        };
+        QCOMPARE(nudgeOntoFreeLanes(routes, obstacles, true, LaneTerms::Stepped), middle != 124.0);
+        const Route& r = routes[0].points;
+        QCOMPARE(r.size(), 6);
+        QCOMPARE(r.first(), before[0].points.first());
+        QCOMPARE(r.last(), before[0].points.last());
+        QVERIFY(isAxisParallelRoute(r));
+        const auto axisOf = [transposed](QPointF p) { return transposed ? p.x() : p.y(); };
+        QCOMPARE(axisOf(r[2]), middle);
+        QCOMPARE(axisOf(r[3]), middle);
+        for (int j = 1; j < routes.size(); ++j)
+            QCOMPARE(routes[j].points, before[j].points);
+        QCOMPARE(countRectHits(r, {under}, 0), 0);
+        if (middle == 124.0)
+            return;
+        for (int j = 2; j < routes.size(); ++j)
+            QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
+        QVERIFY(onTop(r, routes[1].points) <= onTop(before[0].points, routes[1].points) + 1e-9);
+    }
+
     // The first segment of a line runs on top of a yielding line (y = 1, x = 100 to 290) and of a kept one
     // (y = -1, from x = 270); a box below it keeps the segment across from coming nearer its slot than past
     // the yielding line. Turning before the kept line only shortens the run on the yielding one: the line

@@ -443,6 +443,114 @@ private slots:
         QCOMPARE(d.lines[1].points, (Route{QPointF(364, 300), QPointF(364, 216), QPointF(600, 216)}));
     }
 
+    // A loop leaves its table's right side and turns 47 units out, 13 short of a table across a gap of 60;
+    // a line from a third table comes down right beside the first and enters the facing side at the
+    // loop's height: the two end segments lie on one lane for 37 units. After a load the line's slot
+    // slides off the loop's lane. Where lines earlier in the list, hemmed
+    // in between two tables with a kept line on top of them, spend the slides' searches first, the end
+    // still parts from the loop; a slot the file placed stays.
+    void facingEndsPartAfterALoad_data()
+    {
+        QTest::addColumn<int>("hemmed");
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("alone") << 0 << false;
+        QTest::newRow("after lines that spend the searches") << 40 << false;
+        QTest::newRow("after lines that spend the searches, slot placed by the file") << 40 << true;
+    }
+    void facingEndsPartAfterALoad()
+    {
+        QFETCH(int, hemmed);
+        QFETCH(bool, pinned);
+        QList<QRectF> rects{QRectF(0, 0, 300, 200), QRectF(360, 0, 200, 150), QRectF(600, -300, 150, 80)};
+        // Each hemmed line between two tables facing across a gap of 200, a table 3 units above its lane
+        // and one 3 below, so that no slot has a place to slide to.
+        for (int i = 0; i < hemmed; ++i) {
+            const double y = 400 + 300 * i;
+            rects << QRectF(0, y - 50, 100, 100) << QRectF(300, y - 50, 100, 100)
+                  << QRectF(120, y - 64, 160, 60) << QRectF(120, y + 4, 160, 60);
+        }
+        Diagram d(rects);
+        Route keptPoints;
+        for (int i = 0; i < hemmed; ++i) {
+            const int p = 3 + 4 * i;
+            const double y = 400 + 300 * i;
+            EdgeRoute line;
+            line.fromBox = p;
+            line.toBox = p + 1;
+            line.tag = int(d.lines.size());
+            line.fromSlot = d.board.addSlot({p, S::Right, QPointF(100, 50), line.tag});
+            line.toSlot = d.board.addSlot({p + 1, S::Left, QPointF(0, 50), line.tag});
+            line.fromPort = d.board.anchor(line.fromSlot);
+            line.toPort = d.board.anchor(line.toSlot);
+            line.fromSide = S::Right;
+            line.toSide = S::Left;
+            line.points = {line.fromPort, line.toPort};
+            d.lines.append(line);
+            keptPoints << QPointF(-60, y) << QPointF(460, y) << QPointF(460, y + 150)
+                       << QPointF(-60, y + 150);
+        }
+        if (hemmed > 0) {
+            keptPoints.removeLast();
+            keptPoints.removeLast();
+            EdgeRoute kept;
+            kept.role = EdgeRoute::Role::Keep;
+            kept.fromBox = 5;
+            kept.toBox = 6;
+            kept.tag = int(d.lines.size());
+            kept.points = keptPoints;
+            d.lines.append(kept);
+        }
+        EdgeRoute loop;
+        loop.role = EdgeRoute::Role::Keep;
+        loop.fromBox = 0;
+        loop.toBox = 0;
+        loop.loopIndex = 0;
+        loop.tag = int(d.lines.size());
+        loop.points = {QPointF(0, 60),    QPointF(-26, 60), QPointF(-26, -30),
+                       QPointF(347, -30), QPointF(347, 20), QPointF(300, 20)};
+        d.lines.append(loop);
+        EdgeRoute line;
+        line.fromBox = 2;
+        line.toBox = 1;
+        line.tag = int(d.lines.size());
+        line.fromSlot = d.board.addSlot({2, S::Left, QPointF(0, 40), line.tag});
+        line.toSlot = d.board.addSlot({1, S::Left, QPointF(0, 20), line.tag});
+        line.fromPort = d.board.anchor(line.fromSlot);
+        line.toPort = d.board.anchor(line.toSlot);
+        line.fromSide = S::Left;
+        line.toSide = S::Left;
+        line.points = {line.fromPort, QPointF(310, -260), QPointF(310, 20), line.toPort};
+        d.lines.append(line);
+        QCOMPARE(line.toPort, QPointF(360, 20));
+        OrthogonalRouteSearch::TakenLanes loopLane;
+        loopLane.set(&loop, loop.points);
+        QVERIFY(loopLane.runOnLanes(line.points, {}, kOnTopDistance, true) > kLongestRunTogether);
+
+        RoutingSession session;
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Slide;
+        passes.board = &d.board;
+        if (pinned)
+            passes.pinnedSlots = {line.fromSlot, line.toSlot};
+        routeEdges(d.lines, d.boxes, session, passes);
+
+        const EdgeRoute& slid = d.lines.last();
+        QCOMPARE(d.lines[d.lines.size() - 2].points, loop.points);
+        if (pinned) {
+            QCOMPARE(d.board.anchor(slid.toSlot), QPointF(360, 20));
+            QCOMPARE(slid.points, line.points);
+            return;
+        }
+        QVERIFY(isAxisParallelRoute(slid.points));
+        QVERIFY(QLineF(slid.points.first(), d.board.anchor(slid.fromSlot)).length() < 0.5);
+        QVERIFY(QLineF(slid.points.last(), d.board.anchor(slid.toSlot)).length() < 0.5);
+        QCOMPARE(routeHitCount(slid.points, othersOf(d.boxes.rects, 2, 1),
+                               {insetRect(d.boxes.rects[2]), insetRect(d.boxes.rects[1])}),
+                 0);
+        const double run = loopLane.runOnLanes(slid.points, {}, kOnTopDistance, true);
+        QVERIFY2(run <= kLongestRunTogether, qPrintable(QString::number(run)));
+    }
+
     // Two tables side by side, both slots on their bottom sides, and a wide table between them a little
     // lower, too close to them for a line to pass above it: the line runs under it, 6 units off its
     // bottom side for its whole width. Where the corridor below has

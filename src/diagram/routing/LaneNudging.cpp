@@ -739,7 +739,8 @@ private:
     // The second tier, where no lane is free of every line beside it: the nearest axis a whole number of
     // line gaps away on which the segment runs on top of no other pair's line (tryMoves, stepped). A
     // crowded corridor whose lanes are all taken somewhere along the segment may still hold one clear of
-    // the lines that share its range.
+    // the lines that share its range. Last, such an axis past the lines of its corridor where only the
+    // segments across it stay on top of lines they ran on top of already (crossedOver).
     bool toSteppedLane(int id)
     {
         const Segment s = m_segments[std::size_t(id)];
@@ -749,7 +750,92 @@ private:
                     return true;
             }
         }
+        for (int step = 1; step <= kMostLaneSteps; ++step) {
+            for (const double c : {s.axis + step * kLineGap, s.axis - step * kLineGap}) {
+                if (crossedOver(s.route, s.index, c))
+                    return true;
+            }
+        }
         return false;
+    }
+
+    // The run of the segments on top of each other pair's line, by that line's route.
+    std::unordered_map<int, double> onTopByRoute(const std::vector<int>& ids)
+    {
+        std::unordered_map<int, double> runs;
+        for (int id : ids) {
+            const Segment& s = m_segments[std::size_t(id)];
+            if (!s.filed || !query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_found))
+                continue;
+            for (int other : m_found) {
+                const Segment& o = m_segments[std::size_t(other)];
+                const double shared = sharedRun(s, o);
+                if (o.route != s.route && !samePair(s, o) && drawnOnTop(std::abs(o.axis - s.axis)) &&
+                    shared > kLeastOverlap)
+                    runs[o.route] += shared;
+            }
+        }
+        return runs;
+    }
+
+    // Whether another route's segment on the segment's lane meets it end to end: the two read as one line.
+    bool metEndToEnd(int id)
+    {
+        const Segment& s = m_segments[std::size_t(id)];
+        if (!query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_found))
+            return true;
+        return std::any_of(m_found.begin(), m_found.end(), [&](int other) {
+            const Segment& o = m_segments[std::size_t(other)];
+            const double shared = std::min(s.to, o.to) - std::max(s.from, o.from);
+            return o.route != s.route && drawnOnTop(std::abs(o.axis - s.axis)) && shared > -kLeastOverlap &&
+                   shared <= kLeastOverlap;
+        });
+    }
+
+    // Inner segment `index` of the route steps onto `axis` past the lines beside it, where the corridor's
+    // lanes are all taken up to the far side of a crowd it cannot be pushed through: the segment then runs
+    // on top of no other pair's line, the three segments it changes run on top of other pairs' lines less
+    // than before and close beside them no longer, and each segment across keeps on top only of lines it
+    // ran on top of already, no longer than kLongestRunTogether where it ran so no longer before; no line
+    // meets it end to end on its new lane. The move may cross the lines it steps over and touches no box
+    // (shapeFits, a stub keeping kShortestStub).
+    bool crossedOver(int route, int index, double axis)
+    {
+        const std::vector<int>& ids = m_ids[std::size_t(route)];
+        const int id = ids[std::size_t(index)];
+        if (id < 0)
+            return false;
+        std::vector<int> touched;
+        for (int k = index - 1; k <= index + 1; ++k) {
+            if (k >= 0 && k < int(ids.size()) && ids[std::size_t(k)] >= 0)
+                touched.push_back(ids[std::size_t(k)]);
+        }
+        const Measure before = measureAll(touched);
+        if (!before.known || before.onTop <= kLongestRunTogether)
+            return false;
+        const std::unordered_map<int, double> runsBefore = onTopByRoute(touched);
+        const double was = m_segments[std::size_t(id)].axis;
+        if (!shapeFits(route, index, axis, kShortestStub))
+            return false;
+        place(route, index, axis);
+        const Measure after = measureAll(touched);
+        bool better = after.known && after.onTop < before.onTop - 1e-6 &&
+                      after.closeToOthers <= before.closeToOthers + 1e-6 &&
+                      measure(id).onTop <= kLongestRunTogether && !metEndToEnd(id);
+        if (better) {
+            for (const auto& [other, run] : onTopByRoute(touched)) {
+                const auto it = runsBefore.find(other);
+                const double ran = it == runsBefore.end() ? 0.0 : it->second;
+                if (run > ran + 1e-6 &&
+                    (ran <= 0.0 || (run > kLongestRunTogether && ran <= kLongestRunTogether))) {
+                    better = false;
+                    break;
+                }
+            }
+        }
+        if (!better)
+            place(route, index, was);
+        return better;
     }
 
     // Segment `id` found no way off the lines on top of it: the yielding lines among them step aside

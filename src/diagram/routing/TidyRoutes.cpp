@@ -64,6 +64,36 @@ constexpr long long kSlideStatesPerLine = 1000;
 // once, each search within kMostClearingStates: a load's last step, bounded however large the diagram.
 constexpr int kMostSlidLinesClear = 32;
 
+// The route with its last segment (else its first) moved `offset` across itself, the end of the segment
+// before it with it; empty where the route has no segment before it or the end segment does not run
+// straight across its axis.
+Route withEndShifted(Route r, bool toEnd, double offset)
+{
+    const int n = int(r.size());
+    if (n < 3)
+        return {};
+    const int end = toEnd ? n - 1 : 0;
+    const int turn = toEnd ? n - 2 : 1;
+    const bool vertical = r[end].x() == r[turn].x() && r[end].y() != r[turn].y();
+    const bool horizontal = r[end].y() == r[turn].y() && r[end].x() != r[turn].x();
+    if (vertical == horizontal)
+        return {};
+    const QPointF step = vertical ? QPointF(offset, 0.0) : QPointF(0.0, offset);
+    r[end] += step;
+    r[turn] += step;
+    return r;
+}
+
+// The length of the route's last segment, else its first.
+double endSegmentLength(const Route& r, bool toEnd)
+{
+    const int n = int(r.size());
+    if (n < 2)
+        return 0.0;
+    const QPointF d = toEnd ? r[n - 1] - r[n - 2] : r[1] - r[0];
+    return std::abs(d.x()) + std::abs(d.y());
+}
+
 // The boxes of the lines and what the passes share.
 class Tidy {
 public:
@@ -547,8 +577,10 @@ public:
     // one with no more lines or boxes than before (by kind: other pairs' lines, its own pair's, boxes),
     // runs no closer beside other lines, and runs on other lines and along boxes less: by more than reads
     // apart, or by a run that no longer reads as one. Else, from that place, the router's route on the
-    // same terms. `states` grows by the states the searches expanded. Gives whether it moved.
-    bool slideOffOtherLines(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states)
+    // same terms. `states` grows by the states the searches expanded; without `searches`, none run. Gives
+    // whether it moved.
+    bool slideOffOtherLines(int line, const OrthogonalRouteSearch::TakenLanes& lanes, long long& states,
+                            bool endFirst = false, bool searches = true)
     {
         EdgeRoute& e = m_edges[line];
         if (!isSlottedLine(e))
@@ -592,6 +624,44 @@ public:
         };
         const QPointF fromWas = m_slots.slot(e.fromSlot).at;
         const QPointF toWas = m_slots.slot(e.toSlot).at;
+        // With `endFirst`, first an end segment alone, moved with its slot to a place the slot has room
+        // for, the rest of the route as it was: where two slots face each other across a gap at one
+        // height, that parts the two ends and moves nothing else. Only an end segment that turns within a
+        // stub and a detour of its box: a longer one is the line's run between the boxes, which the search
+        // lays with the lanes around it in view. Of the places that read better, the one whose route runs
+        // on others least, then the nearest.
+        std::optional<std::pair<int, double>> bestShift;
+        double bestRun = 0.0;
+        for (const bool toEnd : {true, false}) {
+            if (!endFirst || endSegmentLength(before, toEnd) > kStubLength + kDetourOffset ||
+                !endRunsOnOthers(e, lanes, toEnd))
+                continue;
+            const int slot = toEnd ? e.toSlot : e.fromSlot;
+            for (const OrthogonalRouteSearch::Shift& place : slidePlaces(slot)) {
+                slideSlot(slot, place.offset);
+                syncPorts(e);
+                const Route shifted = withEndShifted(before, toEnd, place.offset);
+                const double run = onOtherLines(shifted, lanes) + lengthNearRects(shifted, obstacles);
+                if (!shifted.isEmpty() && better(shifted) &&
+                    (!bestShift || run < bestRun - 0.5 ||
+                     (run < bestRun + 0.5 && std::abs(place.offset) < std::abs(bestShift->second)))) {
+                    bestShift = {slot, place.offset};
+                    bestRun = run;
+                }
+                m_slots.moveTo(e.fromSlot, fromWas);
+                m_slots.moveTo(e.toSlot, toWas);
+                syncPorts(e);
+            }
+        }
+        if (bestShift) {
+            const bool toEnd = bestShift->first == e.toSlot;
+            slideSlot(bestShift->first, bestShift->second);
+            syncPorts(e);
+            e.points = simplifyRoute(withEndShifted(before, toEnd, bestShift->second));
+            return true;
+        }
+        if (!searches)
+            return false;
         // The to slot first, then the from slot: one search each over every place the slot has room for.
         // The slot whose end segment runs on top of another line or along a box first, else the to slot.
         const bool fromFirst = endRunsOnOthers(e, lanes, false) && !endRunsOnOthers(e, lanes, true);
@@ -978,14 +1048,15 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
     const long long budget = kSlideStatesPerLine * edges.size();
     long long states = 0;
     for (EdgeRoute& e : edges) {
-        if (states >= budget)
-            break;
         if (!tidy.tidied(e) || !tidy.isSlottedLine(e) || tidy.touchesBoxes(e) ||
             !tidy.runsOnOthers(e, laid()))
             continue;
         OrthogonalRouteSearch::TakenLanes& lanes = laid();
         lanes.set(&e, {});
-        tidy.slideOffOtherLines(int(&e - edges.data()), lanes, states);
+        // The load spread each box's slots without regard to the slots across a gap from them: an end
+        // segment on top of one that faces it first moves alone. That needs no search, and every line
+        // may try it after the searches' work has run out.
+        tidy.slideOffOtherLines(int(&e - edges.data()), lanes, states, true, states < budget);
         lanes.set(&e, e.points);
     }
     // Then the lines still on top of another pair's line, longest run first, slide both slots at once,
