@@ -117,34 +117,46 @@ private slots:
         QCOMPARE(countRectHits(moved, obstacles), 0);
     }
 
-    // An end segment 3 below a box for 30 units cannot move off it (its slot holds it): the segment
-    // after it moves across to just clear of the box, which cuts the end segment short of it; at either
-    // end of the route.
+    // An end segment 3 below a box cannot move off it (its slot holds it): where it runs along the box for
+    // longer than reads apart, alone or with the segment after it round the box's corner, the segment after
+    // it moves across to just clear of the box, which cuts the end segment short of it; at either end of
+    // the route. A run round the corner short enough to read apart stays.
     void endSegmentLeavesABox_data()
     {
         QTest::addColumn<bool>("reversed");
-        QTest::newRow("the first segment") << false;
-        QTest::newRow("the last segment") << true;
+        QTest::addColumn<double>("turn"); // x of the segment down after the end segment
+        QTest::addColumn<bool>("moves");
+        // Along the box's clearance zone (to x = 307): the end segment 37, the turn down 4.
+        QTest::newRow("the first segment") << false << 270.0 << true;
+        QTest::newRow("the last segment") << true << 270.0 << true;
+        // The end segment 22, the turn down 4: each reads apart, the run round the corner does not.
+        QTest::newRow("round the corner, the first segment") << false << 285.0 << true;
+        QTest::newRow("round the corner, the last segment") << true << 285.0 << true;
+        // The end segment 15, the turn down 4: the run reads apart.
+        QTest::newRow("a short run round the corner") << false << 292.0 << false;
     }
     void endSegmentLeavesABox()
     {
         QFETCH(bool, reversed);
+        QFETCH(double, turn);
+        QFETCH(bool, moves);
         int a = 0;
         int b = 0;
         const QList<QRectF> obstacles{QRectF(100, 0, 200, 60)};
         const QList<QRectF> ends{QRectF(400, 30, 100, 60), QRectF(0, 260, 100, 60)};
         const double clear = 300 + kBoxClearance + 0.5;
-        Route along{{400, 63}, {270, 63}, {270, 200}, {50, 200}, {50, 260}};
-        Route expected{{400, 63}, {clear, 63}, {clear, 200}, {50, 200}, {50, 260}};
+        Route along{{400, 63}, {turn, 63}, {turn, 200}, {50, 200}, {50, 260}};
+        Route expected = moves ? Route{{400, 63}, {clear, 63}, {clear, 200}, {50, 200}, {50, 260}} : along;
         if (reversed) {
             std::reverse(along.begin(), along.end());
             std::reverse(expected.begin(), expected.end());
         }
-        QVERIFY(lengthNearRects(along, obstacles) > kLongestRunTogether);
+        QCOMPARE(lengthNearRects(along, obstacles) > kLongestRunTogether, moves);
         Lanes lanes;
         const Route moved = lanes.offBoxes(along, obstacles, ends, {&a, &b});
         QCOMPARE(moved, expected);
-        QCOMPARE(lengthNearRects(moved, obstacles), 0.0);
+        if (moves)
+            QCOMPARE(lengthNearRects(moved, obstacles), 0.0);
     }
 
     // A middle segment on the very edge of a box's clearance, another pair's line a line gap beyond it:

@@ -456,6 +456,45 @@ private slots:
             QVERIFY(QLineF(r.points[0], r.points[1]).length() >= kStubLength - 1e-9);
         }
     }
+
+    // A line's first segment runs on top of another pair's line (y = 1, from x = 150); two boxes leave the
+    // segment across it no lane that ends the run, but for the lane of a line at x = 100 between them. A
+    // line of its own pair may share that lane, so the segment across joins it there; another pair's line
+    // keeps it off.
+    void endSegmentJoinsItsOwnPairsLane_data()
+    {
+        QTest::addColumn<quint64>("pairOnLane");
+        QTest::addColumn<bool>("joins");
+        QTest::newRow("its own pair's line") << quint64(1) << true;
+        QTest::newRow("another pair's line") << quint64(3) << false;
+    }
+    void endSegmentJoinsItsOwnPairsLane()
+    {
+        QFETCH(quint64, pairOnLane);
+        QFETCH(bool, joins);
+        QList<SpreadRoute> routes{movable({{0, 0}, {300, 0}, {300, 120}, {400, 120}}, 1),
+                                  kept({{150, -100}, {150, 1}, {500, 1}, {500, -100}}, 2),
+                                  kept({{100, -80}, {100, 200}, {400, 200}}, pairOnLane)};
+        const QList<QRectF> boxes{QRectF(20, 10, 70, 100), QRectF(110, 10, 180, 100)};
+        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
+            QList<QRectF> near;
+            for (const QRectF& box : boxes) {
+                if (box.intersects(region))
+                    near << box;
+            }
+            return near;
+        };
+        nudgeOntoFreeLanes(routes, obstacles);
+        const Route& r = routes[0].points;
+        QCOMPARE(r.first(), QPointF(0, 0));
+        QCOMPARE(r.last(), QPointF(400, 120));
+        QVERIFY(isAxisParallelRoute(r));
+        QCOMPARE(countRectHits(r, boxes, 0), 0);
+        if (joins)
+            QCOMPARE(r, Route({{0, 0}, {100, 0}, {100, 120}, {400, 120}}));
+        else
+            QVERIFY(onTop(r, routes[2].points) <= kLongestRunTogether);
+    }
 };
 
 TESSVAR_TEST(LaneNudgingTest)

@@ -65,6 +65,17 @@ struct Diagram {
         lines.append(e);
     }
 
+    // Whether the line ends on its slots at right angles and touches no table.
+    bool laidClear(const EdgeRoute& e) const
+    {
+        const QList<QRectF>& rects = boxes.rects;
+        return isAxisParallelRoute(e.points) &&
+               QLineF(e.points.first(), board.anchor(e.fromSlot)).length() < 0.5 &&
+               QLineF(e.points.last(), board.anchor(e.toSlot)).length() < 0.5 &&
+               routeHitCount(e.points, othersOf(rects, e.fromBox, e.toBox),
+                             {insetRect(rects[e.fromBox]), insetRect(rects[e.toBox])}) == 0;
+    }
+
     void tidy(RoutingSession& session)
     {
         RoutePasses passes;
@@ -285,13 +296,8 @@ private slots:
 
         const EdgeRoute& mended = d.lines[0];
         QVERIFY(mended.points.size() >= 2);
-        QCOMPARE(
-            routeHitCount(mended.points, others, {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
-            0);
+        QVERIFY(d.laidClear(mended));
         QVERIFY(d.board.slot(mended.fromSlot).side != S::Right);
-        QVERIFY(isAxisParallelRoute(mended.points));
-        QVERIFY(QLineF(mended.points.first(), d.board.anchor(mended.fromSlot)).length() < 0.5);
-        QVERIFY(QLineF(mended.points.last(), d.board.anchor(mended.toSlot)).length() < 0.5);
         QCOMPARE(d.lines[1].points, before[1].points);
         QCOMPARE(d.board.slot(d.lines[1].fromSlot).at, d.board.slot(before[1].fromSlot).at);
         QCOMPARE(d.lines[2].points, kept.points);
@@ -373,12 +379,7 @@ private slots:
             return;
         }
         // The line ends on its slots at right angles, touches no table and keeps off the other.
-        QVERIFY(isAxisParallelRoute(slid.points));
-        QVERIFY(QLineF(slid.points.first(), d.board.anchor(slid.fromSlot)).length() < 0.5);
-        QVERIFY(QLineF(slid.points.last(), d.board.anchor(slid.toSlot)).length() < 0.5);
-        QCOMPARE(routeHitCount(slid.points, othersOf(d.boxes.rects, 0, 1),
-                               {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
-                 0);
+        QVERIFY(d.laidClear(slid));
         OrthogonalRouteSearch::TakenLanes lanes;
         lanes.set(&d.lines[1], kept.points);
         QVERIFY2(lanes.runOnLanes(slid.points, {}, kLeastLineGap, true) <= kLongestRunTogether,
@@ -541,12 +542,7 @@ private slots:
             QCOMPARE(slid.points, line.points);
             return;
         }
-        QVERIFY(isAxisParallelRoute(slid.points));
-        QVERIFY(QLineF(slid.points.first(), d.board.anchor(slid.fromSlot)).length() < 0.5);
-        QVERIFY(QLineF(slid.points.last(), d.board.anchor(slid.toSlot)).length() < 0.5);
-        QCOMPARE(routeHitCount(slid.points, othersOf(d.boxes.rects, 2, 1),
-                               {insetRect(d.boxes.rects[2]), insetRect(d.boxes.rects[1])}),
-                 0);
+        QVERIFY(d.laidClear(slid));
         const double run = loopLane.runOnLanes(slid.points, {}, kOnTopDistance, true);
         QVERIFY2(run <= kLongestRunTogether, qPrintable(QString::number(run)));
     }

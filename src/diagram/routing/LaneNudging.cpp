@@ -303,9 +303,10 @@ private:
     // no longer, and segment `clears` (where given) no longer runs on top of another pair's line; else
     // leaves every one where it was. A `stepped` move (toSteppedLane) lets the stubs shrink to kShortestStub
     // and adds crossings, but takes the changed segments off every other pair's line and runs them less
-    // close beside other pairs' lines.
+    // close beside other pairs' lines. A move onto a lane of the route's own pair (`ownLane`) may run close
+    // beside the lines of that pair: they may share a lane.
     bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves, int clears = -1,
-                  bool stepped = false)
+                  bool stepped = false, bool ownLane = false)
     {
         std::vector<int> touched;
         for (const auto& [at, axis] : moves) {
@@ -340,7 +341,8 @@ private:
             // The crossings last: counting them costs the most, and most moves fail before.
             const bool apart = stepped ? after.onTop <= kLongestRunTogether &&
                                              after.closeToOthers < before.closeToOthers - 1e-6
-                                       : after.close <= before.close + 1e-6;
+                               : ownLane ? after.closeToOthers <= before.closeToOthers + 1e-6
+                                         : after.close <= before.close + 1e-6;
             if (after.known && after.onTop < before.onTop - 1e-6 && apart &&
                 (clears < 0 || measure(clears).onTop <= kLongestRunTogether)) {
                 // A stepped move may cross the lines of its own corridor that it steps over: a line off
@@ -932,6 +934,8 @@ private:
         std::sort(lengths.begin(), lengths.end(), std::greater<double>());
         lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
         // A length that takes the end segment off every other line first; else one that shortens its run.
+        // Where no lane of its own takes it off, the segment across may join a line of its own pair on that
+        // one's lane: the two may run as one.
         for (const int clears : {id, -1}) {
             int tried = 0;
             for (double l : lengths) {
@@ -942,8 +946,43 @@ private:
                 if (tryMoves({{{s.route, across}, tip + direction * l}}, clears))
                     return true;
             }
+            if (clears < 0)
+                break;
+            for (const double l : ownPairLengths(id, across, tip, direction, length)) {
+                if (tryMoves({{{s.route, across}, tip + direction * l}}, id, false, true))
+                    return true;
+            }
         }
         return false;
+    }
+
+    // The lengths of end segment `id`, shorter than `length`, at which inner segment `across` would lie on
+    // the lane of a line of its own pair beside it: nearest where it turns now first, at most kMostTried.
+    std::vector<double> ownPairLengths(int id, int across, double tip, double direction, double length)
+    {
+        std::vector<double> lengths;
+        const Segment s = m_segments[std::size_t(id)];
+        const int acrossId = m_ids[std::size_t(s.route)][std::size_t(across)];
+        if (acrossId < 0 || m_routes[s.route].pair == 0)
+            return lengths;
+        const Segment a = m_segments[std::size_t(acrossId)];
+        const double lo = std::min(tip, tip + direction * length);
+        const double hi = std::max(tip, tip + direction * length);
+        if (!query(a.horizontal, lo, hi, m_near))
+            return lengths;
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            const double l = (o.axis - tip) * direction;
+            if (o.route == s.route || !samePair(a, o) || l < kStubLength - 1e-9 || l >= length - 0.5 ||
+                std::min(o.to, a.to) - std::max(o.from, a.from) <= kLeastOverlap)
+                continue;
+            lengths.push_back(l);
+        }
+        std::sort(lengths.begin(), lengths.end(), std::greater<double>());
+        lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+        if (lengths.size() > std::size_t(kMostTried))
+            lengths.resize(std::size_t(kMostTried));
+        return lengths;
     }
 
     QList<SpreadRoute>& m_routes;

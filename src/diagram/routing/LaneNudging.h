@@ -14,13 +14,15 @@
 // where no lane is free beside the whole segment but the other lines lie along one end of it, that end's
 // part moves alone, a step joining it to the rest. Where the run lies on an end segment, which keeps its
 // slot, the inner segment across it moves instead so that the end segment leaves the other line sooner
-// (off every other line where a length allows); where that finds no place and the run lies along the end
-// segment's far end, that part steps onto a free lane, a stub's length or more from the slot. A move is made
-// only where the segments it changes touch no box, run along boxes no longer than before, run on top of other
-// pairs' lines less than before, close beside other lines no longer than before and across no more lines than
-// before (two lines on top of one another that leave their run on opposite sides cross there, unseen: parting
-// them shows that crossing, which counts as there before), and keep their directions and the stubs' lengths
-// (kStubLength, or what they had). Each segment looks at a bounded number of lines near it and of lanes.
+// (off every other line where a length allows, else onto the lane of a line of its own pair, the two then
+// running as one, with no closer run beside other pairs' lines); where that finds no place and the run lies
+// along the end segment's far end, that part steps onto a free lane, a stub's length or more from the slot.
+// A move is made only where the segments it changes touch no box, run along boxes no longer than before, run
+// on top of other pairs' lines less than before, close beside other lines no longer than before and across no
+// more lines than before (two lines on top of one another that leave their run on opposite sides cross there,
+// unseen: parting them shows that crossing, which counts as there before), and keep their directions and the
+// stubs' lengths (kStubLength, or what they had). Each segment looks at a bounded number of lines near it
+// and of lanes.
 // With LaneTerms::Stepped, an inner segment that finds none of those moves tries the axes whole line gaps
 // from it (six at most) as well, taken where the three segments it changes then run on top of no other
 // pair's line and less close beside other pairs' lines than before, touch no box and run along no more,

@@ -464,10 +464,11 @@ QList<QPointF> OrthogonalRouteSearch::TakenLanes::offBoxes(QList<QPointF> route,
             continue;
         // An end segment along a box cannot move itself (its slot holds it): the segment after it moves
         // across instead, which cuts the end segment short of the box. It may come beside another line
-        // for as long as two lines still read apart so.
+        // for as long as two lines still read apart so. The two count together: a run that turns round
+        // the box's corner reads as one run along it.
         const bool forEnd = nearSpan(route, k, k) <= kLongestRunTogether;
-        if (forEnd && !(k == 1 && nearSpan(route, 0, 0) > kLongestRunTogether) &&
-            !(k == n - 3 && nearSpan(route, n - 2, n - 2) > kLongestRunTogether))
+        if (forEnd && !(k == 1 && nearSpan(route, 0, 1) > kLongestRunTogether) &&
+            !(k == n - 3 && nearSpan(route, n - 3, n - 2) > kLongestRunTogether))
             continue;
         auto axisOf = [horizontal](QPointF p) { return horizontal ? p.y() : p.x(); };
         const double axis = axisOf(a);

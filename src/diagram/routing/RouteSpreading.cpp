@@ -545,8 +545,10 @@ private:
             return false;
         return std::any_of(m_found.begin(), m_found.end(), [&](int other) {
             const Segment& o = m_segments[std::size_t(other)];
-            return o.route != s.route && std::abs(o.axis - s.axis) < 0.01 &&
-                   overlapOf(s, o) > -kLeastOverlap && overlapOf(s, o) <= kLeastOverlap;
+            if (o.route == s.route || std::abs(o.axis - s.axis) >= 0.01)
+                return false;
+            const double shared = overlapOf(s, o);
+            return shared > -kLeastOverlap && shared <= kLeastOverlap;
         });
     }
 
