@@ -358,6 +358,63 @@ private slots:
         QVERIFY(onTop(r, routes[1].points) <= onTop(before[0].points, routes[1].points) + 1e-9);
     }
 
+    // The same crowd of seven kept lines (y = 100 to 148, from x = 200 on) over a box, and two more kept
+    // lines above it at y = 88 and `upper`, both from x = 0. Every whole number of line gaps from the
+    // movable line's middle segment (y = 124) lands on a line or close beside one, and a lane a line gap
+    // from the others crosses more lines; between y = 88 and 74 lies a gap with room for a lane clear of
+    // both: the line takes its middle. Where the gap is too narrow for that (76), the line stays.
+    void takesTheMiddleOfAGapOffTheSteps_data()
+    {
+        QTest::addColumn<bool>("transposed");
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<double>("middle"); // the axis of the movable line's middle segment afterwards
+        QTest::newRow("the middle of the gap") << false << 74.0 << 81.0;
+        QTest::newRow("the middle of the gap, transposed") << true << 74.0 << 81.0;
+        QTest::newRow("a gap too narrow: it stays") << false << 76.0 << 124.0;
+        QTest::newRow("a gap too narrow, transposed: it stays") << true << 76.0 << 124.0;
+    }
+    void takesTheMiddleOfAGapOffTheSteps()
+    {
+        QFETCH(bool, transposed);
+        QFETCH(double, upper);
+        QFETCH(double, middle);
+        auto at = [transposed](double x, double y) { return transposed ? QPointF(y, x) : QPointF(x, y); };
+        auto box = [&](double x0, double y0, double x1, double y1) {
+            return QRectF(at(x0, y0), at(x1, y1)).normalized();
+        };
+        const QRectF under = box(200, 160, 560, 260);
+        SpreadRoute line =
+            movable({at(100, 20), at(130, 20), at(130, 124), at(600, 124), at(600, 300), at(620, 300)}, 1);
+        line.endRects = {box(0, 0, 100, 40), box(620, 250, 800, 350)};
+        QList<SpreadRoute> routes{line};
+        for (int k = 0; k < 7; ++k)
+            routes.append(kept({at(200, 100 + k * kLineGap), at(1000, 100 + k * kLineGap)}, quint64(10 + k)));
+        routes.append(kept({at(0, 88), at(1000, 88)}, 3));
+        routes.append(kept({at(0, upper), at(1000, upper)}, 4));
+        const QList<SpreadRoute> before = routes;
+        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
+            return region.intersects(under) ? QList<QRectF>{under} : QList<QRectF>{};
+        };
+        QCOMPARE(nudgeOntoFreeLanes(routes, obstacles, true, LaneTerms::Stepped), middle != 124.0);
+        const Route& r = routes[0].points;
+        QCOMPARE(r.size(), 6);
+        QCOMPARE(r.first(), before[0].points.first());
+        QCOMPARE(r.last(), before[0].points.last());
+        QVERIFY(isAxisParallelRoute(r));
+        const auto axisOf = [transposed](QPointF p) { return transposed ? p.x() : p.y(); };
+        QCOMPARE(axisOf(r[2]), middle);
+        QCOMPARE(axisOf(r[3]), middle);
+        for (int j = 1; j < routes.size(); ++j)
+            QCOMPARE(routes[j].points, before[j].points);
+        QCOMPARE(countRectHits(r, {under}, 0), 0);
+        if (middle == 124.0)
+            return;
+        for (int j = 1; j < routes.size(); ++j)
+            QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
+        // Clear of both lines of its gap, not merely off them.
+        QVERIFY(middle - upper >= kLeastLineGap && 88.0 - middle >= kLeastLineGap);
+    }
+
     // The first segment of a line runs on top of a yielding line (y = 1, x = 100 to 290) and of a kept one
     // (y = -1, from x = 270); a box below it keeps the segment across from coming nearer its slot than past
     // the yielding line. Turning before the kept line only shortens the run on the yielding one: the line

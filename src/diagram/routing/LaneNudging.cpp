@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -756,7 +757,40 @@ private:
                     return true;
             }
         }
+        // The whole gaps fall wherever the segment happens to lie: one that lands close beside a line of a
+        // gap wide enough for a lane clear of both its lines takes the middle of that gap instead.
+        for (int step = 1; step <= kMostLaneSteps; ++step) {
+            for (const double c : {s.axis + step * kLineGap, s.axis - step * kLineGap}) {
+                const std::optional<double> middle = middleOfGap(s, c);
+                if (middle && tryMoves({{{s.route, s.index}, *middle}}, -1, true))
+                    return true;
+            }
+        }
         return false;
+    }
+
+    // The middle of the gap around `axis` between the nearest lines on either side that share range with
+    // segment `s`, where `axis` lies closer than kLeastLineGap to one of them and the gap holds a lane
+    // kLeastLineGap from both; none else.
+    std::optional<double> middleOfGap(const Segment& s, double axis)
+    {
+        if (!query(s.horizontal, axis - kSpreadReach, axis + kSpreadReach, m_found))
+            return std::nullopt;
+        double below = -std::numeric_limits<double>::infinity();
+        double above = std::numeric_limits<double>::infinity();
+        for (int other : m_found) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route == s.route || std::min(o.to, s.to) - std::max(o.from, s.from) <= kLeastOverlap)
+                continue;
+            if (o.axis <= axis)
+                below = std::max(below, o.axis);
+            else
+                above = std::min(above, o.axis);
+        }
+        if (!std::isfinite(below) || !std::isfinite(above) || above - below < 2 * kLeastLineGap ||
+            std::min(axis - below, above - axis) >= kLeastLineGap)
+            return std::nullopt;
+        return (below + above) / 2;
     }
 
     // The run of the segments on top of each other pair's line, by that line's route.
