@@ -43,6 +43,44 @@ private slots:
                  below <= kBoxClearance ? 40.0 + kBoxClearance : 0.0);
     }
 
+    // A route runs on top of another pair's line exactly where the figures say two lines are drawn on top
+    // of one another (drawnOnTop): at kOnTopDistance the strokes still touch. Closer than two lines may be
+    // is strict: at kLeastLineGap they still read as two.
+    void onTopAsLinesAreDrawn_data()
+    {
+        QTest::addColumn<double>("off");
+        QTest::addColumn<double>("onTop");
+        QTest::addColumn<double>("overlapping");
+        QTest::addColumn<double>("tooClose");
+        QTest::newRow("on its axis") << 0.0 << 300.0 << 300.0 << 300.0;
+        QTest::newRow("strokes overlap") << 2.5 << 300.0 << 300.0 << 300.0;
+        QTest::newRow("strokes touch") << kOnTopDistance << 300.0 << 0.0 << 300.0;
+        QTest::newRow("just apart") << kOnTopDistance + 0.25 << 0.0 << 0.0 << 300.0;
+        QTest::newRow("at the least line gap") << kLeastLineGap << 0.0 << 0.0 << 0.0;
+    }
+    void onTopAsLinesAreDrawn()
+    {
+        QFETCH(double, off);
+        QFETCH(double, onTop);
+        QFETCH(double, overlapping);
+        QFETCH(double, tooClose);
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        const Route laid{{0, -40}, {0, 30}, {300, 30}, {300, 90}};
+        Lanes lanes;
+        lanes.set(&laid, laid, {&a, &b});
+        for (const double side : {1.0, -1.0}) {
+            const double y = 30 + side * off;
+            const Route route{{-20, -60}, {-20, y}, {320, y}, {320, 120}};
+            QCOMPARE(drawnOnTop(off), onTop > 0.0);
+            QCOMPARE(lanes.runOnLanes(route, {&a, &c}, kOnTopDistance), onTop);
+            QCOMPARE(lanes.runOnLanes(route, {&a, &c}, kOnTopDistance, true), onTop);
+            QCOMPARE(lanes.runStrictlyOnLanes(route, {&a, &c}, kOnTopDistance), overlapping);
+            QCOMPARE(lanes.runOnLanes(route, {&a, &c}), tooClose);
+        }
+    }
+
     // Routes between one pair of boxes may share a lane; a route between another pair on that lane moves to
     // the nearest free lane beside it, and so does one whose pair is not known.
     void onlyOnePairSharesALane()

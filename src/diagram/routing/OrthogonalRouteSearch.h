@@ -152,12 +152,17 @@ public:
         using SpanClean = std::function<bool(const QList<QPointF>& route, int first, int last)>;
 
         // How far the route's inner segments run on lanes taken by routes between other pairs than `pair`
-        // (on their axis or closer than `near`, by default closer than two lines may be), summed; where too
-        // many lanes lie near a segment to look at, that segment counts nothing.
+        // (closer than `near`, by default closer than two lines may be, or drawn on top of them), summed;
+        // where too many lanes lie near a segment to look at, that segment counts nothing. With
+        // `near` = kOnTopDistance it is the run on top of other pairs' lines (drawnOnTop).
         // With `endsToo` the first and last segments count as well: two slots facing each other across a
         // corridor at one height send their end segments on top of one another.
         double runOnLanes(const QList<QPointF>& route, const Pair& pair, double near = kLeastLineGap,
                           bool endsToo = false) const;
+        // The same, counting only lanes strictly closer than `near`: at kOnTopDistance, the part of the run
+        // on top whose strokes overlap rather than touch, which orders the lines to route again.
+        double runStrictlyOnLanes(const QList<QPointF>& route, const Pair& pair, double near,
+                                  bool endsToo = false) const;
 
         // The taken segments of routes between other pairs than `pair` whose lane lies in `region` (a
         // rectangle per segment, of no width across its lane), for the search's lane term: at most a
@@ -218,7 +223,8 @@ public:
         static long long band(double axis);
         // How far the segment from a to b runs along taken lanes (on their axis or closer than two lines
         // may be), summed over them; -1 where too many lanes lie near its axis to look at.
-        double runAlong(QPointF a, QPointF b, const Pair& pair, double near = kLeastLineGap) const;
+        double runAlong(QPointF a, QPointF b, const Pair& pair, double near = kLeastLineGap,
+                        bool strictly = false) const;
         // The axes, sorted, of the taken segments of other pairs than `pair` in one orientation within
         // `reach` of `axis` that share some of the range from .. to; none where too many lie there.
         std::vector<double> laneAxesNear(bool horizontal, double axis, double reach, double from, double to,
@@ -228,9 +234,13 @@ public:
         bool rangesAlong(QPointF a, QPointF b, const Pair& pair, double near,
                          std::vector<std::pair<double, double>>& ranges) const;
         // Calls visit(lo, hi) with the range along the segment from a to b of each taken lane of another pair
-        // within `near` of its axis; false where too many lanes lie there to look at.
+        // closer than `near` to its axis or drawn on top of it (`strictly`: only closer); false where too
+        // many lanes lie there to look at.
         template <typename Visit>
-        bool visitAlong(QPointF a, QPointF b, const Pair& pair, double near, Visit&& visit) const;
+        bool visitAlong(QPointF a, QPointF b, const Pair& pair, double near, bool strictly,
+                        Visit&& visit) const;
+        double runOf(const QList<QPointF>& route, const Pair& pair, double near, bool endsToo,
+                     bool strictly) const;
 
         std::vector<Filed> m_segments[2]; // vertical, horizontal
         QHash<long long, std::vector<int>> m_bands[2];

@@ -162,6 +162,18 @@ void OrthogonalRouteSearch::TakenLanes::set(const void* owner, const QList<QPoin
 double OrthogonalRouteSearch::TakenLanes::runOnLanes(const QList<QPointF>& route, const Pair& pair,
                                                      double near, bool endsToo) const
 {
+    return runOf(route, pair, near, endsToo, false);
+}
+
+double OrthogonalRouteSearch::TakenLanes::runStrictlyOnLanes(const QList<QPointF>& route, const Pair& pair,
+                                                             double near, bool endsToo) const
+{
+    return runOf(route, pair, near, endsToo, true);
+}
+
+double OrthogonalRouteSearch::TakenLanes::runOf(const QList<QPointF>& route, const Pair& pair, double near,
+                                                bool endsToo, bool strictly) const
+{
     double run = 0.0;
     const qsizetype skip = endsToo ? 0 : 1;
     for (qsizetype k = skip; k + 1 + skip < route.size(); ++k) {
@@ -169,7 +181,7 @@ double OrthogonalRouteSearch::TakenLanes::runOnLanes(const QList<QPointF>& route
         const QPointF b = route[k + 1];
         if ((a.y() == b.y()) == (a.x() == b.x()))
             continue;
-        run += std::max(0.0, runAlong(a, b, pair, near));
+        run += std::max(0.0, runAlong(a, b, pair, near, strictly));
     }
     return run;
 }
@@ -213,7 +225,7 @@ QList<QRectF> OrthogonalRouteSearch::TakenLanes::lanesIn(const QRectF& region, c
 
 template <typename Visit>
 bool OrthogonalRouteSearch::TakenLanes::visitAlong(QPointF a, QPointF b, const Pair& pair, double near,
-                                                   Visit&& visit) const
+                                                   bool strictly, Visit&& visit) const
 {
     const bool horizontal = a.y() == b.y();
     const double axis = horizontal ? a.y() : a.x();
@@ -235,17 +247,19 @@ bool OrthogonalRouteSearch::TakenLanes::visitAlong(QPointF a, QPointF b, const P
             const Filed& f = segments[std::size_t(index)];
             const double lo = std::max(from, f.segment.from);
             const double hi = std::min(to, f.segment.to);
-            if (f.owner && std::abs(f.segment.axis - axis) < near && !(f.pair == pair) && hi > lo)
+            const double apart = std::abs(f.segment.axis - axis);
+            if (f.owner && (apart < near || (!strictly && drawnOnTop(apart))) && !(f.pair == pair) && hi > lo)
                 visit(lo, hi);
         }
     }
     return true;
 }
 
-double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const Pair& pair, double near) const
+double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const Pair& pair, double near,
+                                                   bool strictly) const
 {
     double run = 0.0;
-    if (!visitAlong(a, b, pair, near, [&run](double lo, double hi) { run += hi - lo; }))
+    if (!visitAlong(a, b, pair, near, strictly, [&run](double lo, double hi) { run += hi - lo; }))
         return -1.0;
     return run;
 }
@@ -253,7 +267,8 @@ double OrthogonalRouteSearch::TakenLanes::runAlong(QPointF a, QPointF b, const P
 bool OrthogonalRouteSearch::TakenLanes::rangesAlong(QPointF a, QPointF b, const Pair& pair, double near,
                                                     std::vector<std::pair<double, double>>& ranges) const
 {
-    return visitAlong(a, b, pair, near, [&ranges](double lo, double hi) { ranges.emplace_back(lo, hi); });
+    return visitAlong(a, b, pair, near, false,
+                      [&ranges](double lo, double hi) { ranges.emplace_back(lo, hi); });
 }
 
 QList<QPointF> OrthogonalRouteSearch::TakenLanes::apart(QList<QPointF> route, const SpanClean& clean,

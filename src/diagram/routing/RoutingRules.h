@@ -109,8 +109,7 @@ constexpr double kLongestRunTogether = 24.0;
 // spreading is routed again.
 constexpr double kOnTopDistance = 3.0;
 // The one test of it, for the passes that measure lines side by side and for whoever measures their
-// routes: at exactly kOnTopDistance the two strokes still touch. (The taken lanes' questions,
-// TakenLanes::runOnLanes with kOnTopDistance, still count only lines strictly nearer.)
+// routes, the taken lanes' questions included: at exactly kOnTopDistance the two strokes still touch.
 constexpr bool drawnOnTop(double axisDistance)
 {
     return axisDistance <= kOnTopDistance;

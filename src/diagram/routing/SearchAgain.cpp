@@ -5,6 +5,7 @@
 #include "diagram/routing/RoutingSession.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 SearchAgain::Lanes::Pair SearchAgain::pairOf(const EdgeRoute& e)
@@ -17,17 +18,22 @@ SearchAgain::Lanes::Pair SearchAgain::pairOf(const EdgeRoute& e)
 std::vector<int> SearchAgain::longestOnTop(const QList<EdgeRoute>& edges, const Lanes& lanes,
                                            const std::function<bool(int)>& searches, bool endsToo, int most)
 {
-    std::vector<std::pair<double, int>> onTop;
+    // Lines whose strokes only touch another's (exactly kOnTopDistance apart) come after every line whose
+    // strokes overlap: a search seldom moves them, and the capped list and the states go to the others.
+    std::vector<std::tuple<double, double, int>> onTop;
     for (int i = 0; i < edges.size(); ++i) {
-        const double run =
-            searches(i) ? lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance, endsToo) : 0.0;
+        if (!searches(i))
+            continue;
+        const Lanes::Pair pair = pairOf(edges[i]);
+        const double run = lanes.runOnLanes(edges[i].points, pair, kOnTopDistance, endsToo);
         if (run > kLongestRunTogether)
-            onTop.emplace_back(-run, i);
+            onTop.emplace_back(-lanes.runStrictlyOnLanes(edges[i].points, pair, kOnTopDistance, endsToo),
+                               -run, i);
     }
     std::sort(onTop.begin(), onTop.end());
     std::vector<int> out;
     for (std::size_t k = 0; k < onTop.size() && k < std::size_t(most); ++k)
-        out.push_back(onTop[k].second);
+        out.push_back(std::get<2>(onTop[k]));
     return out;
 }
 

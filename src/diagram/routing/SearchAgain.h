@@ -25,7 +25,8 @@ public:
     static Lanes::Pair pairOf(const EdgeRoute& e);
 
     // The lines `searches` names (by place) that run on top of other pairs' lines in `lanes` for longer
-    // than reads apart (their end segments too with `endsToo`), longest run first, at most `most`.
+    // than reads apart (their end segments too with `endsToo`), longest run strictly closer than
+    // kOnTopDistance first, then longest run on top, at most `most`.
     static std::vector<int> longestOnTop(const QList<EdgeRoute>& edges, const Lanes& lanes,
                                          const std::function<bool(int)>& searches, bool endsToo, int most);
 
