@@ -102,6 +102,53 @@ int crossings(const QList<SpreadRoute>& routes)
     return count;
 }
 
+// A crowd of seven kept lines a line gap apart (y = 100 to 148, from x = 200 on) with a box close under
+// it, and a movable line from a box at the left to one at the right whose middle segment runs on the
+// crowd's middle line (y = 124) from x = 200 to 600; drawn as stated or with x and y swapped.
+struct CrowdOverBox {
+    bool transposed;
+    QRectF under;
+    QList<SpreadRoute> routes;
+
+    explicit CrowdOverBox(bool swapped) : transposed(swapped), under(box(200, 160, 560, 260))
+    {
+        SpreadRoute line =
+            movable({at(100, 20), at(130, 20), at(130, 124), at(600, 124), at(600, 300), at(620, 300)}, 1);
+        line.endRects = {box(0, 0, 100, 40), box(620, 250, 800, 350)};
+        routes.append(line);
+        for (int k = 0; k < 7; ++k)
+            routes.append(kept({at(200, 100 + k * kLineGap), at(1000, 100 + k * kLineGap)}, quint64(10 + k)));
+    }
+    QPointF at(double x, double y) const { return transposed ? QPointF(y, x) : QPointF(x, y); }
+    QRectF box(double x0, double y0, double x1, double y1) const
+    {
+        return QRectF(at(x0, y0), at(x1, y1)).normalized();
+    }
+    double axisOf(QPointF p) const { return transposed ? p.x() : p.y(); }
+
+    // Nudges on stepped lanes; whether the movable line moved is what `middle` (its middle segment's axis
+    // afterwards) says. It keeps its ends and shape, touches no box, and no other line moves.
+    void nudgeTo(double middle)
+    {
+        const QList<SpreadRoute> before = routes;
+        const QRectF below = under;
+        const SpreadObstacles obstacles = [below](int, const QRectF& region) {
+            return region.intersects(below) ? QList<QRectF>{below} : QList<QRectF>{};
+        };
+        QCOMPARE(nudgeOntoFreeLanes(routes, obstacles, true, LaneTerms::Stepped), middle != 124.0);
+        const Route& r = routes[0].points;
+        QCOMPARE(r.size(), 6);
+        QCOMPARE(r.first(), before[0].points.first());
+        QCOMPARE(r.last(), before[0].points.last());
+        QVERIFY(isAxisParallelRoute(r));
+        QCOMPARE(axisOf(r[2]), middle);
+        QCOMPARE(axisOf(r[3]), middle);
+        for (int j = 1; j < routes.size(); ++j)
+            QCOMPARE(routes[j].points, before[j].points);
+        QCOMPARE(countRectHits(r, {under}, 0), 0);
+    }
+};
+
 } // namespace
 
 // The last pass of the spreading on plain geometry: a line still on top of another pair's line moves to a
@@ -322,40 +369,19 @@ private slots:
         QFETCH(bool, transposed);
         QFETCH(bool, lineAbove);
         QFETCH(double, middle);
-        auto at = [transposed](double x, double y) { return transposed ? QPointF(y, x) : QPointF(x, y); };
-        auto box = [&](double x0, double y0, double x1, double y1) {
-            return QRectF(at(x0, y0), at(x1, y1)).normalized();
-        };
-        const QRectF under = box(200, 160, 560, 260);
-        SpreadRoute line =
-            movable({at(100, 20), at(130, 20), at(130, 124), at(600, 124), at(600, 300), at(620, 300)}, 1);
-        line.endRects = {box(0, 0, 100, 40), box(620, 250, 800, 350)};
-        QList<SpreadRoute> routes{line, kept({at(700, 180), at(600, 180), at(600, 400), at(650, 400)}, 2)};
-        for (int k = 0; k < 7; ++k)
-            routes.append(kept({at(200, 100 + k * kLineGap), at(1000, 100 + k * kLineGap)}, quint64(10 + k)));
+        CrowdOverBox d(transposed);
+        const Route across{d.at(700, 180), d.at(600, 180), d.at(600, 400), d.at(650, 400)};
+        d.routes.insert(1, kept(across, 2));
         if (lineAbove)
-            routes.append(kept({at(650, 60), at(600, 60), at(600, 120)}, 3));
-        const QList<SpreadRoute> before = routes;
-        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
-            return region.intersects(under) ? QList<QRectF>{under} : QList<QRectF>{};
-        };
-        QCOMPARE(nudgeOntoFreeLanes(routes, obstacles, true, LaneTerms::Stepped), middle != 124.0);
-        const Route& r = routes[0].points;
-        QCOMPARE(r.size(), 6);
-        QCOMPARE(r.first(), before[0].points.first());
-        QCOMPARE(r.last(), before[0].points.last());
-        QVERIFY(isAxisParallelRoute(r));
-        const auto axisOf = [transposed](QPointF p) { return transposed ? p.x() : p.y(); };
-        QCOMPARE(axisOf(r[2]), middle);
-        QCOMPARE(axisOf(r[3]), middle);
-        for (int j = 1; j < routes.size(); ++j)
-            QCOMPARE(routes[j].points, before[j].points);
-        QCOMPARE(countRectHits(r, {under}, 0), 0);
-        if (middle == 124.0)
+            d.routes.append(kept({d.at(650, 60), d.at(600, 60), d.at(600, 120)}, 3));
+        const Route was = d.routes[0].points;
+        d.nudgeTo(middle);
+        if (QTest::currentTestFailed() || middle == 124.0)
             return;
-        for (int j = 2; j < routes.size(); ++j)
-            QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
-        QVERIFY(onTop(r, routes[1].points) <= onTop(before[0].points, routes[1].points) + 1e-9);
+        const Route& r = d.routes[0].points;
+        for (int j = 2; j < d.routes.size(); ++j)
+            QVERIFY2(onTop(r, d.routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
+        QVERIFY(onTop(r, d.routes[1].points) <= onTop(was, d.routes[1].points) + 1e-9);
     }
 
     // The same crowd of seven kept lines (y = 100 to 148, from x = 200 on) over a box, and two more kept
@@ -378,39 +404,15 @@ private slots:
         QFETCH(bool, transposed);
         QFETCH(double, upper);
         QFETCH(double, middle);
-        auto at = [transposed](double x, double y) { return transposed ? QPointF(y, x) : QPointF(x, y); };
-        auto box = [&](double x0, double y0, double x1, double y1) {
-            return QRectF(at(x0, y0), at(x1, y1)).normalized();
-        };
-        const QRectF under = box(200, 160, 560, 260);
-        SpreadRoute line =
-            movable({at(100, 20), at(130, 20), at(130, 124), at(600, 124), at(600, 300), at(620, 300)}, 1);
-        line.endRects = {box(0, 0, 100, 40), box(620, 250, 800, 350)};
-        QList<SpreadRoute> routes{line};
-        for (int k = 0; k < 7; ++k)
-            routes.append(kept({at(200, 100 + k * kLineGap), at(1000, 100 + k * kLineGap)}, quint64(10 + k)));
-        routes.append(kept({at(0, 88), at(1000, 88)}, 3));
-        routes.append(kept({at(0, upper), at(1000, upper)}, 4));
-        const QList<SpreadRoute> before = routes;
-        const SpreadObstacles obstacles = [&](int, const QRectF& region) {
-            return region.intersects(under) ? QList<QRectF>{under} : QList<QRectF>{};
-        };
-        QCOMPARE(nudgeOntoFreeLanes(routes, obstacles, true, LaneTerms::Stepped), middle != 124.0);
-        const Route& r = routes[0].points;
-        QCOMPARE(r.size(), 6);
-        QCOMPARE(r.first(), before[0].points.first());
-        QCOMPARE(r.last(), before[0].points.last());
-        QVERIFY(isAxisParallelRoute(r));
-        const auto axisOf = [transposed](QPointF p) { return transposed ? p.x() : p.y(); };
-        QCOMPARE(axisOf(r[2]), middle);
-        QCOMPARE(axisOf(r[3]), middle);
-        for (int j = 1; j < routes.size(); ++j)
-            QCOMPARE(routes[j].points, before[j].points);
-        QCOMPARE(countRectHits(r, {under}, 0), 0);
-        if (middle == 124.0)
+        CrowdOverBox d(transposed);
+        d.routes.append(kept({d.at(0, 88), d.at(1000, 88)}, 3));
+        d.routes.append(kept({d.at(0, upper), d.at(1000, upper)}, 4));
+        d.nudgeTo(middle);
+        if (QTest::currentTestFailed() || middle == 124.0)
             return;
-        for (int j = 1; j < routes.size(); ++j)
-            QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
+        for (int j = 1; j < d.routes.size(); ++j)
+            QVERIFY2(onTop(d.routes[0].points, d.routes[j].points) <= kLongestRunTogether,
+                     qPrintable(QString::number(j)));
         // Clear of both lines of its gap, not merely off them.
         QVERIFY(middle - upper >= kLeastLineGap && 88.0 - middle >= kLeastLineGap);
     }
