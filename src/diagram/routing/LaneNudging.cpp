@@ -201,11 +201,17 @@ private:
         return p != 0 && p == m_routes[b.route].pair;
     }
 
+    // The range two segments share along their axes (negative where they do not meet).
+    static double rangeOverlap(const Segment& a, const Segment& b)
+    {
+        return std::min(a.to, b.to) - std::max(a.from, b.from);
+    }
+
     // The range two segments of different routes share, less a stub's length where two end segments leave
     // one point.
     static double sharedRun(const Segment& a, const Segment& b)
     {
-        double shared = std::min(a.to, b.to) - std::max(a.from, b.from);
+        double shared = rangeOverlap(a, b);
         if (a.end && b.end && QLineF(a.tip, b.tip).length() <= 0.5)
             shared -= kSharedStub;
         return shared;
@@ -298,6 +304,16 @@ private:
         return lengthNearRects(moved, obstacles) <= lengthNearRects(piece, obstacles) + 1e-6;
     }
 
+    // Adds the filed segments a move of inner segment `index` of the route changes: it and the two across.
+    void addChanged(int route, int index, std::vector<int>& ids) const
+    {
+        const std::vector<int>& of = m_ids[std::size_t(route)];
+        for (int k = index - 1; k <= index + 1; ++k) {
+            if (k >= 0 && k < int(of.size()) && of[std::size_t(k)] >= 0)
+                ids.push_back(of[std::size_t(k)]);
+        }
+    }
+
     // Moves inner segments (route, index) to their axes, in order, where each fits (shapeFits) and the
     // segments they change run on top of other pairs' lines less than before and close beside other lines
     // no longer, and segment `clears` (where given) no longer runs on top of another pair's line; else
@@ -309,13 +325,8 @@ private:
                   bool stepped = false, bool ownLane = false)
     {
         std::vector<int> touched;
-        for (const auto& [at, axis] : moves) {
-            const std::vector<int>& ids = m_ids[std::size_t(at.first)];
-            for (int k = at.second - 1; k <= at.second + 1; ++k) {
-                if (k >= 0 && k < int(ids.size()) && ids[std::size_t(k)] >= 0)
-                    touched.push_back(ids[std::size_t(k)]);
-            }
-        }
+        for (const auto& [at, axis] : moves)
+            addChanged(at.first, at.second, touched);
         std::sort(touched.begin(), touched.end());
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
         const Measure before = measureAll(touched);
@@ -440,7 +451,7 @@ private:
             for (int other : m_found) {
                 const Segment& o = m_segments[std::size_t(other)];
                 crossings += o.route != s.route && drawnOnTop(std::abs(o.axis - s.axis)) &&
-                             std::min(s.to, o.to) - std::max(s.from, o.from) > kLeastOverlap &&
+                             rangeOverlap(s, o) > kLeastOverlap &&
                              hidesCrossing(s, o);
             }
         }
@@ -454,7 +465,7 @@ private:
     {
         const Segment s = m_segments[std::size_t(id)];
         auto overlaps = [](const Segment& a, const Segment& b) {
-            return std::min(a.to, b.to) - std::max(a.from, b.from) > kLeastOverlap;
+            return rangeOverlap(a, b) > kLeastOverlap;
         };
         if (!query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
             return false;
@@ -687,7 +698,7 @@ private:
         std::vector<std::pair<std::pair<int, int>, double>> bundle{{{s.route, s.index}, s.axis}};
         for (int other : m_near) {
             const Segment& o = m_segments[std::size_t(other)];
-            if (o.route == s.route || std::min(o.to, s.to) - std::max(o.from, s.from) <= kLeastOverlap)
+            if (o.route == s.route || rangeOverlap(o, s) <= kLeastOverlap)
                 continue;
             const int n = int(m_routes[o.route].points.size());
             if (samePair(s, o) && drawnOnTop(std::abs(o.axis - s.axis)) && movesAtAll(m_routes[o.route]) &&
@@ -780,7 +791,7 @@ private:
         double above = std::numeric_limits<double>::infinity();
         for (int other : m_found) {
             const Segment& o = m_segments[std::size_t(other)];
-            if (o.route == s.route || std::min(o.to, s.to) - std::max(o.from, s.from) <= kLeastOverlap)
+            if (o.route == s.route || rangeOverlap(o, s) <= kLeastOverlap)
                 continue;
             if (o.axis <= axis)
                 below = std::max(below, o.axis);
@@ -820,7 +831,7 @@ private:
             return true;
         return std::any_of(m_found.begin(), m_found.end(), [&](int other) {
             const Segment& o = m_segments[std::size_t(other)];
-            const double shared = std::min(s.to, o.to) - std::max(s.from, o.from);
+            const double shared = rangeOverlap(s, o);
             return o.route != s.route && drawnOnTop(std::abs(o.axis - s.axis)) && shared > -kLeastOverlap &&
                    shared <= kLeastOverlap;
         });
@@ -835,15 +846,11 @@ private:
     // (shapeFits, a stub keeping kShortestStub).
     bool crossedOver(int route, int index, double axis)
     {
-        const std::vector<int>& ids = m_ids[std::size_t(route)];
-        const int id = ids[std::size_t(index)];
+        const int id = m_ids[std::size_t(route)][std::size_t(index)];
         if (id < 0)
             return false;
         std::vector<int> touched;
-        for (int k = index - 1; k <= index + 1; ++k) {
-            if (k >= 0 && k < int(ids.size()) && ids[std::size_t(k)] >= 0)
-                touched.push_back(ids[std::size_t(k)]);
-        }
+        addChanged(route, index, touched);
         const Measure before = measureAll(touched);
         if (!before.known || before.onTop <= kLongestRunTogether)
             return false;
@@ -974,7 +981,7 @@ private:
             const Segment& o = m_segments[std::size_t(other)];
             const double l = (o.axis - tip) * direction;
             if (o.route == s.route || !samePair(a, o) || l < kStubLength - 1e-9 || l >= length - 0.5 ||
-                std::min(o.to, a.to) - std::max(o.from, a.from) <= kLeastOverlap)
+                rangeOverlap(o, a) <= kLeastOverlap)
                 continue;
             lengths.push_back(l);
         }

@@ -631,6 +631,7 @@ public:
         // lays with the lanes around it in view. Of the places that read better, the one whose route runs
         // on others least, then the nearest.
         std::optional<std::pair<int, double>> bestShift;
+        Route bestRoute;
         double bestRun = 0.0;
         for (const bool toEnd : {true, false}) {
             if (!endFirst || endSegmentLength(before, toEnd) > kStubLength + kDetourOffset ||
@@ -646,6 +647,7 @@ public:
                     (!bestShift || run < bestRun - 0.5 ||
                      (run < bestRun + 0.5 && std::abs(place.offset) < std::abs(bestShift->second)))) {
                     bestShift = {slot, place.offset};
+                    bestRoute = shifted;
                     bestRun = run;
                 }
                 m_slots.moveTo(e.fromSlot, fromWas);
@@ -654,10 +656,9 @@ public:
             }
         }
         if (bestShift) {
-            const bool toEnd = bestShift->first == e.toSlot;
             slideSlot(bestShift->first, bestShift->second);
             syncPorts(e);
-            e.points = simplifyRoute(withEndShifted(before, toEnd, bestShift->second));
+            e.points = simplifyRoute(bestRoute);
             return true;
         }
         if (!searches)
