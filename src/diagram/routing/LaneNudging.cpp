@@ -451,8 +451,7 @@ private:
             for (int other : m_found) {
                 const Segment& o = m_segments[std::size_t(other)];
                 crossings += o.route != s.route && drawnOnTop(std::abs(o.axis - s.axis)) &&
-                             rangeOverlap(s, o) > kLeastOverlap &&
-                             hidesCrossing(s, o);
+                             rangeOverlap(s, o) > kLeastOverlap && hidesCrossing(s, o);
             }
         }
         return crossings;
@@ -464,9 +463,7 @@ private:
     bool pushAside(int id, int direction, double gap)
     {
         const Segment s = m_segments[std::size_t(id)];
-        auto overlaps = [](const Segment& a, const Segment& b) {
-            return rangeOverlap(a, b) > kLeastOverlap;
-        };
+        auto overlaps = [](const Segment& a, const Segment& b) { return rangeOverlap(a, b) > kLeastOverlap; };
         if (!query(s.horizontal, s.axis - kOnTopDistance, s.axis + kOnTopDistance, m_near))
             return false;
         double start = s.axis;
