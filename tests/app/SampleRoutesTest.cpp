@@ -308,7 +308,10 @@ private slots:
             QStringLiteral("family-history.mmd"),
             // Since an end segment on another line moves with its slot after a load, and a line that
             // cannot push through a crowd steps past it.
-            QStringLiteral("clinical-data-model.mmd")};
+            QStringLiteral("clinical-data-model.mmd"),
+            // Since a push moves the lines in its way lane by lane and leaves behind those it moves away
+            // from.
+            QStringLiteral("decision-support-large.mmd"), QStringLiteral("social-network.mmd")};
         const QStringList clean{
             QStringLiteral("trading-company.mmd"), QStringLiteral("decision-support-benchmark.mmd"),
             QStringLiteral("employees-database.mmd"), QStringLiteral("film-rental-store.mmd"),

@@ -187,6 +187,21 @@ private slots:
             {movable(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2),
              movable({{400, 20}, {208, 20}, {208, 280}, {400, 280}}, 3)},
             {QRectF(140, 40, 50, 200)}, true, kLeastLineGap);
+        // As above, with a fourth line 7 past the third, sharing 30 of its range at its lower end: both lie
+        // within a gap of the new lane, but the fourth moves on a gap past the third, not onto its lane.
+        row("two lines in the way keep their lanes apart",
+            {movable(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2),
+             movable({{400, 20}, {208, 20}, {208, 280}, {400, 280}}, 3),
+             movable({{400, 250}, {215, 250}, {215, 320}, {400, 320}}, 4)},
+            {QRectF(140, 40, 50, 200)}, true, kLeastLineGap);
+        // As the row before last, the third line reaching further up, beside a fourth line that comes from
+        // the left and lies between the two at the left and the third, above them: the third is pushed away
+        // from it, and it stays where it is (were it pushed past the third, it would cross it).
+        row("a line the push leaves behind stays",
+            {movable(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2),
+             movable({{400, -200}, {208, -200}, {208, 280}, {400, 280}}, 3),
+             movable({{0, -150}, {204, -150}, {204, -50}, {0, -50}}, 4)},
+            {QRectF(140, 40, 50, 200)}, true, kLeastLineGap);
         row("a yielding line stays where the other finds a lane",
             {yielding(zed(0, 200, 300), 1), movable(zed(10, 201, 290), 2)}, {}, true, kLineGap);
         // Two boxes close on both sides of the movable line's lower end: any lane beside it runs along

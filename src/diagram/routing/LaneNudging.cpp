@@ -484,19 +484,37 @@ private:
             const double hi = std::max(x.axis, target) + gap;
             if (!query(x.horizontal, lo, hi, m_near))
                 return false;
+            // In the way: beyond where the lines on top began (for a line pushed, beyond where it lies),
+            // short of a gap past the new axis; nearest first. A line it is pushed away from stays behind it.
+            const double from = i == 0 ? start : x.axis;
+            std::vector<std::pair<double, int>> inWay;
             for (int other : m_near) {
                 const Segment& y = m_segments[std::size_t(other)];
                 if (y.route == x.route || !overlaps(x, y) ||
                     std::find(planned.begin(), planned.end(), other) != planned.end())
                     continue;
-                // In the way: beyond where the lines on top began, short of a gap past the new axis.
-                const double beyond = direction * (y.axis - start);
+                const double beyond = direction * (y.axis - from);
                 const double shortOf = direction * (target + direction * gap - y.axis);
-                if (beyond <= 1e-9 || shortOf <= 1e-9)
+                if (beyond > 1e-9 && shortOf > 1e-9)
+                    inWay.emplace_back(beyond, other);
+            }
+            std::sort(inWay.begin(), inWay.end());
+            // Only the lines on the nearest lane move a gap past this one: a line on a lane beyond them that
+            // shares their range is in their way and moves a gap past them in turn, so that no two lanes
+            // come together.
+            std::vector<int> pushed;
+            for (const auto& [beyond, other] : inWay) {
+                const Segment& y = m_segments[std::size_t(other)];
+                const bool behind = std::any_of(pushed.begin(), pushed.end(), [&](int p) {
+                    const Segment& z = m_segments[std::size_t(p)];
+                    return !drawnOnTop(std::abs(z.axis - y.axis)) && overlaps(z, y);
+                });
+                if (behind)
                     continue;
                 if (moves.size() >= kMostPushed)
                     return false;
                 planned.push_back(other);
+                pushed.push_back(other);
                 moves.push_back({{y.route, y.index}, target + direction * gap});
             }
         }
