@@ -403,7 +403,9 @@ private slots:
     // lines above it at y = 88 and `upper`, both from x = 0. Every whole number of line gaps from the
     // movable line's middle segment (y = 124) lands on a line or close beside one, and a lane a line gap
     // from the others crosses more lines; between y = 88 and 74 lies a gap with room for a lane clear of
-    // both: the line takes its middle. Where the gap is too narrow for that (76), the line stays.
+    // both: the line takes its middle. Where the gap is too narrow for that (76), no lane is clear of both
+    // lines anywhere: it takes the nearest a least line gap below y = 88, close beside the crowd's first
+    // line only.
     void takesTheMiddleOfAGapOffTheSteps_data()
     {
         QTest::addColumn<bool>("transposed");
@@ -411,8 +413,8 @@ private slots:
         QTest::addColumn<double>("middle"); // the axis of the movable line's middle segment afterwards
         QTest::newRow("the middle of the gap") << false << 74.0 << 81.0;
         QTest::newRow("the middle of the gap, transposed") << true << 74.0 << 81.0;
-        QTest::newRow("a gap too narrow: it stays") << false << 76.0 << 124.0;
-        QTest::newRow("a gap too narrow, transposed: it stays") << true << 76.0 << 124.0;
+        QTest::newRow("a gap too narrow: a least gap off one line") << false << 76.0 << 94.5;
+        QTest::newRow("a gap too narrow, transposed: a least gap off one line") << true << 76.0 << 94.5;
     }
     void takesTheMiddleOfAGapOffTheSteps()
     {
@@ -423,13 +425,56 @@ private slots:
         d.routes.append(kept({d.at(0, 88), d.at(1000, 88)}, 3));
         d.routes.append(kept({d.at(0, upper), d.at(1000, upper)}, 4));
         d.nudgeTo(middle);
-        if (QTest::currentTestFailed() || middle == 124.0)
+        if (QTest::currentTestFailed())
             return;
         for (int j = 1; j < d.routes.size(); ++j)
             QVERIFY2(onTop(d.routes[0].points, d.routes[j].points) <= kLongestRunTogether,
                      qPrintable(QString::number(j)));
-        // Clear of both lines of its gap, not merely off them.
-        QVERIFY(middle - upper >= kLeastLineGap && 88.0 - middle >= kLeastLineGap);
+        // Clear of both lines of its gap where it has room for that, not merely off them.
+        if (88.0 - upper >= 2 * kLeastLineGap)
+            QVERIFY(middle - upper >= kLeastLineGap && 88.0 - middle >= kLeastLineGap);
+    }
+
+    // A movable line's middle segment (x = 100) runs on top of a kept line of another pair in a crowd of
+    // kept lines 5 apart, from x = 0 to 204 (beyond the farthest lane it looks at), with one gap of 10
+    // between x = 109 and 119: every whole gap steps onto a line, and no lane lies a least line gap from
+    // both lines of the gap. On stepped lanes it takes the nearest lane a least line gap off one of them,
+    // on top of no line; on free lanes only it stays.
+    void takesALaneBesideOneLineInAFullCorridor_data()
+    {
+        QTest::addColumn<LaneTerms>("terms");
+        QTest::addColumn<double>("middle"); // the axis of the movable line's middle segment afterwards
+        QTest::newRow("free lanes only: it stays") << LaneTerms::Free << 100.0;
+        QTest::newRow("stepped: a least gap off the gap's right line")
+            << LaneTerms::Stepped << 119.0 - kLeastLineGap;
+    }
+    void takesALaneBesideOneLineInAFullCorridor()
+    {
+        QFETCH(LaneTerms, terms);
+        QFETCH(double, middle);
+        QList<SpreadRoute> routes{movable({{-200, 0}, {100, 0}, {100, 300}, {-200, 300}}, 1)};
+        QList<double> crowd;
+        for (double x = 0; x <= 105; x += 5)
+            crowd << x;
+        for (double x = 109; x <= 204; x += x < 119 ? 10 : 5)
+            crowd << x;
+        for (int k = 0; k < crowd.size(); ++k)
+            routes.append(kept({{crowd[k], -50}, {crowd[k], 350}}, quint64(10 + k)));
+        const QList<SpreadRoute> before = routes;
+        const SpreadObstacles none = [](int, const QRectF&) { return QList<QRectF>{}; };
+        QCOMPARE(nudgeOntoFreeLanes(routes, none, true, terms), middle != 100.0);
+        const Route& r = routes[0].points;
+        QCOMPARE(r.size(), 4);
+        QCOMPARE(r.first(), before[0].points.first());
+        QCOMPARE(r.last(), before[0].points.last());
+        QCOMPARE(r[1].x(), middle);
+        QCOMPARE(r[2].x(), middle);
+        for (int j = 1; j < routes.size(); ++j)
+            QCOMPARE(routes[j].points, before[j].points);
+        if (middle == 100.0)
+            return;
+        for (int j = 1; j < routes.size(); ++j)
+            QVERIFY2(onTop(r, routes[j].points) <= kLongestRunTogether, qPrintable(QString::number(j)));
     }
 
     // The first segment of a line runs on top of a yielding line (y = 1, x = 100 to 290) and of a kept one

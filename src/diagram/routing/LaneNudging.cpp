@@ -320,9 +320,11 @@ private:
     // leaves every one where it was. A `stepped` move (toSteppedLane) lets the stubs shrink to kShortestStub
     // and adds crossings, but takes the changed segments off every other pair's line and runs them less
     // close beside other pairs' lines. A move onto a lane of the route's own pair (`ownLane`) may run close
-    // beside the lines of that pair: they may share a lane.
+    // beside the lines of that pair: they may share a lane. A move `offTop` (halfFreeLanes) takes the
+    // changed segments off every other pair's line and, as a stepped one, may add crossings; it may run
+    // closer beside the one line its lane was chosen against.
     bool tryMoves(const std::vector<std::pair<std::pair<int, int>, double>>& moves, int clears = -1,
-                  bool stepped = false, bool ownLane = false)
+                  bool stepped = false, bool ownLane = false, bool offTop = false)
     {
         std::vector<int> touched;
         for (const auto& [at, axis] : moves)
@@ -352,13 +354,14 @@ private:
             // The crossings last: counting them costs the most, and most moves fail before.
             const bool apart = stepped ? after.onTop <= kLongestRunTogether &&
                                              after.closeToOthers < before.closeToOthers - 1e-6
+                               : offTop  ? after.onTop <= kLongestRunTogether
                                : ownLane ? after.closeToOthers <= before.closeToOthers + 1e-6
                                          : after.close <= before.close + 1e-6;
             if (after.known && after.onTop < before.onTop - 1e-6 && apart &&
                 (clears < 0 || measure(clears).onTop <= kLongestRunTogether)) {
                 // A stepped move may cross the lines of its own corridor that it steps over: a line off
                 // every other pair's line reads, one crossing more or not.
-                if (stepped)
+                if (stepped || offTop)
                     return true;
                 const std::optional<int> crossingsAfter = crossingsOf(touched);
                 undo();
@@ -766,8 +769,9 @@ private:
     // The second tier, where no lane is free of every line beside it: the nearest axis a whole number of
     // line gaps away on which the segment runs on top of no other pair's line (tryMoves, stepped). A
     // crowded corridor whose lanes are all taken somewhere along the segment may still hold one clear of
-    // the lines that share its range. Last, such an axis past the lines of its corridor where only the
-    // segments across it stay on top of lines they ran on top of already (crossedOver).
+    // the lines that share its range. Then such an axis past the lines of its corridor where only the
+    // segments across it stay on top of lines they ran on top of already (crossedOver). Last, a lane a
+    // least line gap off one line beside it (halfFreeLanes).
     bool toSteppedLane(int id)
     {
         const Segment s = m_segments[std::size_t(id)];
@@ -792,7 +796,58 @@ private:
                     return true;
             }
         }
+        // Last, where no lane clears both neighbours, one a least line gap off one of them.
+        for (const double c : halfFreeLanes(s)) {
+            if (tryMoves({{{s.route, s.index}, c}}, -1, false, false, true))
+                return true;
+        }
         return false;
+    }
+
+    // The lanes within reach a least line gap off a line sharing range with segment `s`, on top of no line
+    // there and closer than a least line gap to one line at most: in a corridor too full for a lane a least
+    // gap from both neighbours, a segment on top of another line still reads apart beside one of them.
+    // Nearest first, at most kMostTried.
+    std::vector<double> halfFreeLanes(const Segment& s)
+    {
+        std::vector<double> lanes;
+        if (!query(s.horizontal, s.axis - kReach - kLeastLineGap, s.axis + kReach + kLeastLineGap, m_near))
+            return lanes;
+        std::vector<std::pair<double, int>> beside;
+        for (int other : m_near) {
+            const Segment& o = m_segments[std::size_t(other)];
+            if (o.route != s.route && rangeOverlap(o, s) > kLeastOverlap)
+                beside.emplace_back(o.axis, o.route);
+        }
+        for (const auto& [axis, route] : beside) {
+            for (const double c : {axis - kLeastLineGap, axis + kLeastLineGap}) {
+                if (std::abs(c - s.axis) > kReach || drawnOnTop(std::abs(c - s.axis)))
+                    continue;
+                bool clear = true;
+                int closeTo = -1;
+                for (const auto& [b, r] : beside) {
+                    const double d = std::abs(c - b);
+                    if (d >= kLeastLineGap - 1e-9)
+                        continue;
+                    if (drawnOnTop(d) || (closeTo >= 0 && closeTo != r)) {
+                        clear = false;
+                        break;
+                    }
+                    closeTo = r;
+                }
+                if (clear)
+                    lanes.push_back(c);
+            }
+        }
+        std::sort(lanes.begin(), lanes.end(), [&](double a, double b) {
+            const double da = std::abs(a - s.axis);
+            const double db = std::abs(b - s.axis);
+            return da != db ? da < db : a < b;
+        });
+        lanes.erase(std::unique(lanes.begin(), lanes.end()), lanes.end());
+        if (lanes.size() > std::size_t(kMostTried))
+            lanes.resize(std::size_t(kMostTried));
+        return lanes;
     }
 
     // The middle of the gap around `axis` between the nearest lines on either side that share range with
