@@ -233,6 +233,10 @@ public:
     // are settled: a settled bundle that has lines 6.5 apart or on one lane stays as it is.
     void settleOnlyBad() { m_onlyBad = true; }
 
+    // No pass routes lines again after this one: a crowded bundle lays no lanes that put a line on
+    // another pair's line it was not on, as nothing would take either of them off it.
+    void setLast(bool last) { m_last = last; }
+
     // For every pair of lines still closer than the least gap side by side, the ways to cut one of them
     // short where the segment across its end may move.
     std::vector<Trim> leftovers()
@@ -732,6 +736,7 @@ private:
             return !shared || onOwnLane;
         };
         auto within = [&](std::size_t i, double c) { return c >= lo[i] - 1e-9 && c <= hi[i] + 1e-9; };
+        bool onTopOfPlaced = false;
         auto placeOne = [&](std::size_t i, bool mayShare) {
             const double a = axes[i];
             std::optional<double> best;
@@ -750,6 +755,14 @@ private:
                 for (std::size_t j = 0, count = placed.size(); j < count; ++j)
                     consider(axes[placed[j]], true);
             }
+            // No free lane: it stays, checked against the lines placed before it, which may have come
+            // onto its axis.
+            if (!best && m_last && std::any_of(placed.begin(), placed.end(), [&](std::size_t j) {
+                    return meets(i, j) && !samePair(seg(i), seg(j)) &&
+                           !drawnOnTop(std::abs(seg(i).axis - seg(j).axis)) &&
+                           drawnOnTop(std::abs(a - axes[j]));
+                }))
+                onTopOfPlaced = true;
             if (best)
                 axes[i] = *best;
             placed.push_back(i);
@@ -770,6 +783,8 @@ private:
         }
         for (std::size_t i : later)
             placeOne(i, true);
+        if (onTopOfPlaced)
+            return {};
         return axes;
     }
 
@@ -934,6 +949,7 @@ private:
     const bool m_horizontal;
     const std::vector<char>& m_look;
     bool m_onlyBad = false;
+    bool m_last = false;
     // Whether the last bundleOf gave up.
     bool m_gaveUp = false;
     // Whether the last bundle settled had no room for every line apart.
@@ -965,7 +981,8 @@ private:
 
 } // namespace
 
-bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, qint64* candidates)
+bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, qint64* candidates,
+                        bool last)
 {
     qint64 examined = 0;
     QList<QList<QPointF>> original;
@@ -980,6 +997,7 @@ bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obsta
             start.append(route.points);
         {
             Spreader across(routes, original, obstacles, true, look);
+            across.setLast(last);
             if (round > 0)
                 across.settleOnlyBad();
             across.run();
@@ -988,6 +1006,7 @@ bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obsta
         // Each spreader keeps its own segments up to date; a move of the other orientation only changes
         // their ranges, which the check of every move reads from the routes themselves.
         Spreader down(routes, original, obstacles, false, look);
+        down.setLast(last);
         if (round > 0)
             down.settleOnlyBad();
         down.run();
