@@ -29,6 +29,9 @@ constexpr double kClearances[] = {kSpreadBoxClearance, kLeastSpreadBoxClearance}
 // Segments that share less of their range than this do not run side by side.
 constexpr double kLeastOverlap = 0.5;
 constexpr int kRounds = 3;
+// A line with no free lane in a crowded bundle keeps at least this far from a line that came onto its
+// axis: halfway between drawn on top of it and the least gap.
+constexpr double kApartStep = (kOnTopDistance + kLeastGap) / 2;
 // A bundle without room takes in the lines up to this many gaps beside it, one gap more at a time.
 constexpr int kWidestLink = 3;
 // Settling a bundle costs the square of its size: one without room takes in at most this many more.
@@ -755,14 +758,29 @@ private:
                 for (std::size_t j = 0, count = placed.size(); j < count; ++j)
                     consider(axes[placed[j]], true);
             }
-            // No free lane: it stays, checked against the lines placed before it, which may have come
-            // onto its axis.
-            if (!best && m_last && std::any_of(placed.begin(), placed.end(), [&](std::size_t j) {
-                    return meets(i, j) && !samePair(seg(i), seg(j)) &&
-                           !drawnOnTop(std::abs(seg(i).axis - seg(j).axis)) &&
-                           drawnOnTop(std::abs(a - axes[j]));
-                }))
-                onTopOfPlaced = true;
+            // No free lane: it stays, unless a line placed before it came onto its axis; then it takes the
+            // place nearest that lies on no such line of another pair, or the bundle keeps its lanes.
+            if (!best && m_last) {
+                auto onTopAt = [&](double c) {
+                    return std::any_of(placed.begin(), placed.end(), [&](std::size_t j) {
+                        return meets(i, j) && !samePair(seg(i), seg(j)) &&
+                               !drawnOnTop(std::abs(seg(i).axis - seg(j).axis)) &&
+                               drawnOnTop(std::abs(c - axes[j]));
+                    });
+                };
+                if (onTopAt(a)) {
+                    std::vector<double> options{lo[i], hi[i]};
+                    for (std::size_t j : placed) {
+                        options.push_back(axes[j] - kApartStep);
+                        options.push_back(axes[j] + kApartStep);
+                    }
+                    for (double c : options) {
+                        if (within(i, c) && !onTopAt(c) && (!best || std::abs(c - a) < std::abs(*best - a)))
+                            best = c;
+                    }
+                    onTopOfPlaced = onTopOfPlaced || !best;
+                }
+            }
             if (best)
                 axes[i] = *best;
             placed.push_back(i);
