@@ -17,9 +17,10 @@
 // How the work of routing grows with the number of lines that share one lane, at N = 250 ... 4,000:
 // the import from Mermaid of two tables joined by N identical relationships; a small table dropped onto
 // the first of N stored parallel lines 10 apart; one of two tables joined by N relationships dragged
-// 300 to the right. Each step of N doubles: the ratios between neighbouring sizes are the figures (n log n
-// gives about 2.2, the goal is at most 5). Each size runs TESSVAR_BENCH_RUNS times (5 by default) and the
-// least of the thread's processor times counts: on a shared machine one run's time measures other work
+// 300 to the right; the import of one table with N relationships to itself, and a drag of that table
+// 300 to the right and back. Each step of N doubles: the ratios between neighbouring sizes are the figures (n
+// log n gives about 2.2, the goal is at most 5). Each size runs TESSVAR_BENCH_RUNS times (5 by default) and
+// the least of the thread's processor times counts: on a shared machine one run's time measures other work
 // too, and a run takes only milliseconds. Each row prints whether the goal held, and the last line of each
 // measure the largest ratio. A size whose smaller neighbour took longer than TESSVAR_BENCH_CAP_SECONDS (60
 // by default) is skipped, since every larger one takes longer still. For counts no load disturbs, one size
@@ -69,6 +70,15 @@ QString parallelMermaid(int lines)
                                   "        int a_id FK\n    }\n");
     for (int i = 0; i < lines; ++i)
         text += QStringLiteral("    A ||--o{ B : \"has\"\n");
+    return text;
+}
+
+// The Mermaid text of one table and `loops` relationships `A ||--o{ A : "parent"` to itself.
+QString selfLoopMermaid(int loops)
+{
+    QString text = QStringLiteral("erDiagram\n    A {\n        int id PK\n        int parent_id FK\n    }\n");
+    for (int i = 0; i < loops; ++i)
+        text += QStringLiteral("    A ||--o{ A : \"parent\"\n");
     return text;
 }
 
@@ -200,6 +210,43 @@ private slots:
                     return -1.0;
                 const double start = threadCpuMs();
                 dragBy(scene, b, QPointF(300, 0));
+                return threadCpuMs() - start;
+            });
+        }
+    }
+
+    // File > Import from Mermaid of one table with N relationships to itself: the loops nest round it.
+    void selfLoopImport()
+    {
+        // Timed by hand: a benchmark macro runs its body more than once.
+        {
+            grow("import of N loops of one table", [](int n) {
+                QString error;
+                const QJsonObject diagram = mermaidTextToDiagramJson(selfLoopMermaid(n), &error);
+                ERScene scene;
+                const double start = threadCpuMs();
+                loadQuietly(scene, diagram);
+                const double ms = threadCpuMs() - start;
+                return scene.edgeCount() == n ? ms : -1.0;
+            });
+        }
+    }
+
+    // The table of N imported loops dragged 300 to the right and back: every loop is laid anew twice.
+    void dragTableOfSelfLoops()
+    {
+        // Timed by hand: a benchmark macro runs its body more than once.
+        {
+            grow("drag of a table with N loops", [](int n) {
+                QString error;
+                ERScene scene;
+                loadQuietly(scene, mermaidTextToDiagramJson(selfLoopMermaid(n), &error));
+                EntityItem* a = entityTitled(scene, QStringLiteral("A"));
+                if (!a || scene.edgeCount() != n)
+                    return -1.0;
+                const double start = threadCpuMs();
+                dragBy(scene, a, QPointF(300, 0));
+                dragBy(scene, a, QPointF(-300, 0));
                 return threadCpuMs() - start;
             });
         }
