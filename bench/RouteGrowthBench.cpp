@@ -2,6 +2,7 @@
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/scene/LayoutScene.h"
 #include "exchange/MermaidImport.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -11,19 +12,22 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <memory>
 
 // How the work of routing grows with the number of lines that share one lane, at N = 250 ... 4,000:
 // the import from Mermaid of two tables joined by N identical relationships; a small table dropped onto
 // the first of N stored parallel lines 10 apart; one of two tables joined by N relationships dragged
-// 300 to the right. Each step of N doubles: the ratios between neighbouring sizes are the figures (n log n
-// gives about 2.2, the goal is at most 5). Each size runs TESSVAR_BENCH_RUNS times (5 by default) and the
-// least of the thread's processor times counts: on a shared machine one run's time measures other work
-// too, and a run takes only milliseconds. Each row prints whether the goal held, and the last line of each
-// measure the largest ratio. A size whose smaller neighbour took longer than TESSVAR_BENCH_CAP_SECONDS (60
-// by default) is skipped, since every larger one takes longer still. For counts no load disturbs, one size
-// under `valgrind --tool=callgrind --toggle-collect='*dragBy*'` (the drags, move and release) or
+// 300 to the right; the import of one table with N relationships to itself, and a drag of that table
+// 300 to the right and back; Auto layout of a hub table with N tables related to it. Each step of N doubles:
+// the ratios between neighbouring sizes are the figures (n log n gives about 2.2, the goal is at most 5).
+// Each size runs TESSVAR_BENCH_RUNS times (5 by default) and the least of the thread's processor times
+// counts: on a shared machine one run's time measures other work too, and a run takes only milliseconds. Each
+// row prints whether the goal held, and the last line of each measure the largest ratio. A size whose smaller
+// neighbour took longer than TESSVAR_BENCH_CAP_SECONDS (60 by default) is skipped, since every larger one
+// takes longer still. For counts no load disturbs, one size under `valgrind --tool=callgrind
+// --toggle-collect='*dragBy*'` (the drags, move and release) or
 // `--toggle-collect='ERScene::loadFromJson*'` (the import) with TESSVAR_BENCH_RUNS=1 and TESSVAR_BENCH_SIZES.
 // Run with QT_QPA_PLATFORM=offscreen.
 namespace {
@@ -70,6 +74,47 @@ QString parallelMermaid(int lines)
     for (int i = 0; i < lines; ++i)
         text += QStringLiteral("    A ||--o{ B : \"has\"\n");
     return text;
+}
+
+// The Mermaid text of one table and `loops` relationships `A ||--o{ A : "parent"` to itself.
+QString selfLoopMermaid(int loops)
+{
+    QString text = QStringLiteral("erDiagram\n    A {\n        int id PK\n        int parent_id FK\n    }\n");
+    for (int i = 0; i < loops; ++i)
+        text += QStringLiteral("    A ||--o{ A : \"parent\"\n");
+    return text;
+}
+
+// A hub table in the middle of a square grid of `related` tables 300 x 220 apart, each related to the
+// hub, without routes.
+QJsonObject hubDiagram(int related)
+{
+    const int columns = int(std::ceil(std::sqrt(double(related + 1))));
+    const int hubCell = (columns / 2) * columns + columns / 2;
+    QJsonArray entities;
+    QJsonArray edges;
+    int made = 0;
+    for (int cell = 0; cell <= related; ++cell) {
+        const bool hub = cell == hubCell;
+        const QString id = hub ? QStringLiteral("hub") : QStringLiteral("r%1").arg(made++);
+        QJsonArray rows;
+        for (int r = 0; r < (hub ? 4 : 2); ++r) {
+            rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("col_%1").arg(r)},
+                                    {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                    {QStringLiteral("isPrimaryKey"), r == 0}});
+        }
+        entities.append(QJsonObject{{QStringLiteral("id"), id},
+                                    {QStringLiteral("title"), id},
+                                    {QStringLiteral("x"), (cell % columns) * 300.0},
+                                    {QStringLiteral("y"), (cell / columns) * 220.0},
+                                    {QStringLiteral("attributes"), rows}});
+        if (!hub) {
+            edges.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e_") + id},
+                                     {QStringLiteral("from"), id},
+                                     {QStringLiteral("to"), QStringLiteral("hub")}});
+        }
+    }
+    return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
 }
 
 void loadQuietly(ERScene& scene, const QJsonObject& diagram)
@@ -201,6 +246,63 @@ private slots:
                 const double start = threadCpuMs();
                 dragBy(scene, b, QPointF(300, 0));
                 return threadCpuMs() - start;
+            });
+        }
+    }
+
+    // File > Import from Mermaid of one table with N relationships to itself: the loops nest round it.
+    void selfLoopImport()
+    {
+        // Timed by hand: a benchmark macro runs its body more than once.
+        {
+            grow("import of N loops of one table", [](int n) {
+                QString error;
+                const QJsonObject diagram = mermaidTextToDiagramJson(selfLoopMermaid(n), &error);
+                ERScene scene;
+                const double start = threadCpuMs();
+                loadQuietly(scene, diagram);
+                const double ms = threadCpuMs() - start;
+                return scene.edgeCount() == n ? ms : -1.0;
+            });
+        }
+    }
+
+    // The table of N imported loops dragged 300 to the right and back: every loop is laid anew twice.
+    void dragTableOfSelfLoops()
+    {
+        // Timed by hand: a benchmark macro runs its body more than once.
+        {
+            grow("drag of a table with N loops", [](int n) {
+                QString error;
+                ERScene scene;
+                loadQuietly(scene, mermaidTextToDiagramJson(selfLoopMermaid(n), &error));
+                EntityItem* a = entityTitled(scene, QStringLiteral("A"));
+                if (!a || scene.edgeCount() != n)
+                    return -1.0;
+                const double start = threadCpuMs();
+                dragBy(scene, a, QPointF(300, 0));
+                dragBy(scene, a, QPointF(-300, 0));
+                return threadCpuMs() - start;
+            });
+        }
+    }
+
+    // Auto layout of a hub table and N tables related to it: the hub's sides hold N slots.
+    void hubLayout()
+    {
+        // Timed by hand: a benchmark macro runs its body more than once.
+        {
+            grow("Auto layout of a hub with N tables", [](int n) {
+                ERScene scene;
+                loadQuietly(scene, hubDiagram(n));
+                if (scene.edgeCount() != n)
+                    return -1.0;
+                QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+                const double start = threadCpuMs();
+                autoLayoutScene(&scene);
+                const double ms = threadCpuMs() - start;
+                QLoggingCategory::setFilterRules(QString());
+                return ms;
             });
         }
     }

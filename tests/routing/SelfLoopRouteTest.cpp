@@ -139,6 +139,67 @@ private slots:
         QVERIFY(nearestParallel(next, first) >= 2 * kLineGap);
         QVERIFY(nearestParallel(next, second) >= 2 * kLineGap);
     }
+
+    // A box with more loops than are checked, from slots spread along its sides, with a table beside
+    // it: every loop, the unchecked ones past the checked ones too, keeps a line gap off the lanes of
+    // every other loop.
+    void loopsPastTheCheckedOnesStayApart_data()
+    {
+        QTest::addColumn<int>("fromSide");
+        QTest::addColumn<int>("toSide");
+        QTest::newRow("right to right") << int(S::Right) << int(S::Right);
+        QTest::newRow("left to right") << int(S::Left) << int(S::Right);
+        QTest::newRow("top to right") << int(S::Top) << int(S::Right);
+    }
+
+    void loopsPastTheCheckedOnesStayApart()
+    {
+        QFETCH(int, fromSide);
+        QFETCH(int, toSide);
+        const QRectF box(0, 0, 600, 600);
+        const QRectF beside(-300, -120, 200, 60);
+        const int loops = kMostCheckedLoops + 6;
+        // Slots 12 apart along a side, from 10 in.
+        auto slotOn = [&box](S side, int k) {
+            const double along = 10.0 + 12.0 * k;
+            switch (side) {
+            case S::Left:
+                return QPointF(box.left(), box.top() + along);
+            case S::Right:
+                return QPointF(box.right(), box.top() + along);
+            case S::Top:
+                return QPointF(box.left() + along, box.top());
+            default:
+                return QPointF(box.left() + along, box.bottom());
+            }
+        };
+        QList<LoopEnds> ends;
+        for (int k = 0; k < loops; ++k) {
+            LoopEnds e;
+            e.placed = true;
+            e.fromSide = S(fromSide);
+            e.toSide = S(toSide);
+            // The two ends of a loop on one side take neighbouring slots.
+            e.fromPort = slotOn(e.fromSide, fromSide == toSide ? 2 * k : k);
+            e.toPort = slotOn(e.toSide, fromSide == toSide ? 2 * k + 1 : k);
+            ends.append(e);
+        }
+        QList<Route> routes;
+        for (int k = 0; k < loops; ++k)
+            routes.append(selfLoopRouteAfter(ends.mid(0, k), ends[k], box, 2 * k, {beside}));
+        for (int k = 0; k < loops; ++k) {
+            QVERIFY(isAxisParallelRoute(routes[k]));
+            QCOMPARE(routes[k].first(), ends[k].fromPort);
+            QCOMPARE(routes[k].last(), ends[k].toPort);
+            QCOMPARE(lengthInside(routes[k], box.adjusted(1, 1, -1, -1)), 0.0);
+            for (int j = 0; j < k; ++j)
+                QVERIFY2(nearestParallel(routes[k], routes[j]) >= kLineGap,
+                         qPrintable(QStringLiteral("loops %1 and %2 %3 apart")
+                                        .arg(j)
+                                        .arg(k)
+                                        .arg(nearestParallel(routes[k], routes[j]))));
+        }
+    }
 };
 
 TESSVAR_TEST(SelfLoopRouteTest)

@@ -208,6 +208,35 @@ private slots:
         QCOMPARE(board.slot(first).at, QPointF(0, 100));
     }
 
+    // Among held slots listed in any order, a slot too close to one moves to the nearest place a slot
+    // spacing off every one of them.
+    void slotTakesTheNearestClearPlace_data()
+    {
+        QTest::addColumn<QList<double>>("others");
+        QTest::addColumn<double>("at");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("clear between two") << QList<double>{140, 100} << 120.0 << 120.0;
+        QTest::newRow("just past the nearer") << QList<double>{140, 100} << 110.0 << 116.0;
+        QTest::newRow("past a row of three") << QList<double>{132, 100, 116} << 118.0 << 148.0;
+        QTest::newRow("before a row of three") << QList<double>{116, 132, 100} << 112.0 << 84.0;
+    }
+
+    void slotTakesTheNearestClearPlace()
+    {
+        QFETCH(QList<double>, others);
+        QFETCH(double, at);
+        QFETCH(double, expected);
+        RouteSlots board;
+        board.addBox(frameAt({50, 50}, {100, 200}));
+        for (int k = 0; k < others.size(); ++k)
+            board.addSlot({0, S::Left, {0, others[k]}, k});
+        const int moved = board.addSlot({0, S::Left, {0, at}, int(others.size())});
+        keepClearOfOtherSlots(board, moved);
+        QCOMPARE(board.slot(moved).at, QPointF(0, expected));
+        for (int k = 0; k < others.size(); ++k)
+            QCOMPARE(board.slot(k).at, QPointF(0, others[k]));
+    }
+
     // A slot acquired takes the first free one of its box's pool, snapped onto its side.
     void acquireReusesTheFirstFreeSlot()
     {

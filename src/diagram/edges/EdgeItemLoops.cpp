@@ -36,11 +36,12 @@ QList<QPointF> EdgeItem::computeSelfLoopRoute() const
         }
         return ends;
     };
-    // The entity's earlier loops, in the order it lists them: this one keeps off their lanes.
+    // The entity's earlier loops, in the order it lists them: this one keeps off their lanes. Past the
+    // checked ones their number no longer matters.
     QList<LoopEnds> earlier;
     QSet<const EdgeItem*> seen;
     for (EdgeItem* edge : m_from->edges()) {
-        if (edge == this)
+        if (edge == this || !selfLoopChecked(earlier.size()))
             break;
         if (!edge || edge->m_from != m_from || edge->m_to != m_from || seen.contains(edge))
             continue;
@@ -49,6 +50,8 @@ QList<QPointF> EdgeItem::computeSelfLoopRoute() const
     }
     const QRectF box = m_from->sceneBoundingRect();
     const int index = selfLoopIndex();
+    if (!selfLoopChecked(earlier.size()))
+        return selfLoopRouteAfter(earlier, endsOf(this), box, index, {});
     const QRectF area = selfLoopArea(box, index);
     return selfLoopRouteAfter(earlier, endsOf(this), box, index,
                               entityObstacleRects(scene(), m_from, m_from, &area));

@@ -8,6 +8,7 @@
 #include "diagram/items/EntityItemInternal.h"
 #include "diagram/items/SingleLineTextItem.h"
 #include "diagram/items/SlotItem.h"
+#include "diagram/routing/SelfLoopRoute.h"
 #include "diagram/scene/ERScene.h"
 #include "model/Log.h"
 
@@ -36,6 +37,43 @@ const qreal kRowDragThreshold = 5.0;
 bool isRealEdge(const EdgeItem* edge)
 {
     return edge && edge->fromEntity() && edge->toEntity() && edge->fromEntity() != edge->toEntity();
+}
+
+// Switches the scene's item index off for its lifetime.
+class QuietItemIndex {
+public:
+    explicit QuietItemIndex(QGraphicsScene* scene)
+        : m_scene(scene), m_method(scene ? scene->itemIndexMethod() : QGraphicsScene::NoIndex)
+    {
+        if (m_scene && m_method != QGraphicsScene::NoIndex)
+            m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
+    ~QuietItemIndex()
+    {
+        if (m_scene && m_method != QGraphicsScene::NoIndex)
+            m_scene->setItemIndexMethod(m_method);
+    }
+    QuietItemIndex(const QuietItemIndex&) = delete;
+    QuietItemIndex& operator=(const QuietItemIndex&) = delete;
+
+private:
+    QPointer<QGraphicsScene> m_scene;
+    QGraphicsScene::ItemIndexMethod m_method;
+};
+
+bool hasManyLoops(const QList<EntityItem*>& entities)
+{
+    for (const EntityItem* entity : entities) {
+        // A loop is listed once for each of its ends.
+        qsizetype ends = 0;
+        for (const EdgeItem* edge : entity->edges()) {
+            if (edge && edge->fromEntity() == entity && edge->toEntity() == entity)
+                ++ends;
+        }
+        if (!selfLoopChecked(ends / 2))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -169,6 +207,12 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
     QGraphicsObject::mouseReleaseEvent(event);
     const bool attached = selectionHasAttachedEdges(scene());
+    // A box with more loops than are checked nests them ever further out, over most of the scene: the
+    // scene's item index is off while they are laid and rebuilt once at the end, as on a load, instead
+    // of refiling each of them in every cell it covers.
+    std::optional<QuietItemIndex> quiet;
+    if (hasManyLoops(selectedEntities(scene())))
+        quiet.emplace(scene());
     // No entity moves from here on: the routes laid and mended below, the refreshes the batch still
     // holds among them, take the boxes from one snapshot, not from the scene's index, whose every
     // query also meets the lines around the box.

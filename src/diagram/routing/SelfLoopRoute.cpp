@@ -178,6 +178,8 @@ QList<QPointF> selfLoopRouteAfter(const QList<LoopEnds>& earlier, const LoopEnds
 {
     if (!own.placed)
         return {};
+    if (!selfLoopChecked(earlier.size()))
+        return selfLoopRoute(own.fromPort, own.fromSide, own.toPort, own.toSide, rect, std::max(0, index));
     QList<QList<QPointF>> taken;
     int earlierIndex = 0;
     for (const LoopEnds& loop : earlier) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagram/routing/RoutingRules.h"
 #include "diagram/routing/SlotSide.h"
 
 #include <QList>
@@ -32,9 +33,17 @@ struct LoopEnds {
 
 // The loop `own` of a box (`rect`, its scene rectangle) whose earlier loops, in the order the box lists
 // them, are `earlier`: each earlier one laid as it would be (index 0, 2, 4, ...), and this one at `index`
-// keeping off their lanes and kLineGap off `others` (inset boxes). Empty when `own` is not placed.
+// keeping off their lanes and kLineGap off `others` (inset boxes). Past kMostCheckedLoops earlier loops
+// (selfLoopChecked) it is the plain nested loop. Empty when `own` is not placed.
 QList<QPointF> selfLoopRouteAfter(const QList<LoopEnds>& earlier, const LoopEnds& own, const QRectF& rect,
                                   int index, const QList<QRectF>& others);
+
+// Whether a loop after `earlierLoops` loops of its box is checked against them and the tables beside it;
+// a caller that gets false needs no `others`.
+inline bool selfLoopChecked(qsizetype earlierLoops)
+{
+    return earlierLoops < kMostCheckedLoops;
+}
 
 // The region in which other boxes can move a loop of `rect` at `index`.
 QRectF selfLoopArea(const QRectF& rect, int index);

@@ -248,10 +248,13 @@ void keepClearOfOtherSlots(RouteSlots& board, int index)
     const double lo = range.first;
     const double hi = range.second;
     const double at = along(slot.at);
+    // Sorted, so that a place is tested in log time: a box with many slots on a side tests many places.
+    QList<double> sorted = others;
+    std::sort(sorted.begin(), sorted.end());
     for (const double gap : {kSlotSpacing, kLeastSlotSpacing}) {
         auto clear = [&](double c) {
-            return std::none_of(others.cbegin(), others.cend(),
-                                [&](double o) { return std::abs(c - o) < gap - 1e-9; });
+            const auto next = std::upper_bound(sorted.cbegin(), sorted.cend(), c - (gap - 1e-9));
+            return next == sorted.cend() || *next >= c + (gap - 1e-9);
         };
         if (clear(at))
             return;

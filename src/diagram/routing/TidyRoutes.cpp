@@ -223,12 +223,14 @@ public:
                 other.loopIndex < e.loopIndex)
                 earlier.append(&other);
         }
+        const QRectF& box = m_boxes.rects[e.fromBox];
+        if (!selfLoopChecked(earlier.size()))
+            return selfLoopRoute(e.fromPort, e.fromSide, e.toPort, e.toSide, box, e.loopIndex);
         std::sort(earlier.begin(), earlier.end(),
                   [](const EdgeRoute* x, const EdgeRoute* y) { return x->loopIndex < y->loopIndex; });
         QList<LoopEnds> earlierEnds;
         for (const EdgeRoute* loop : std::as_const(earlier))
             earlierEnds.append(endsOf(*loop));
-        const QRectF& box = m_boxes.rects[e.fromBox];
         return selfLoopRouteAfter(earlierEnds, endsOf(e), box, e.loopIndex,
                                   others(e.fromBox, e.fromBox, selfLoopArea(box, e.loopIndex)));
     }
