@@ -224,7 +224,7 @@ void spreadApart(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obstacl
     for (int i : rerouted) {
         spread[i].movable = edges[i].points.size() >= 4;
     }
-    if (!spreadRouteBundles(spread, obstacles))
+    if (!spreadRouteBundles(spread, obstacles, nullptr, true))
         return;
     for (int i : rerouted) {
         if (spread[i].movable && spread[i].points != edges[i].points && !along.refuses(i, spread[i].points)) {

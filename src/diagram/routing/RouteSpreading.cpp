@@ -29,6 +29,9 @@ constexpr double kClearances[] = {kSpreadBoxClearance, kLeastSpreadBoxClearance}
 // Segments that share less of their range than this do not run side by side.
 constexpr double kLeastOverlap = 0.5;
 constexpr int kRounds = 3;
+// A line with no free lane in a crowded bundle keeps at least this far from a line that came onto its
+// axis: halfway between drawn on top of it and the least gap.
+constexpr double kApartStep = (kOnTopDistance + kLeastGap) / 2;
 // A bundle without room takes in the lines up to this many gaps beside it, one gap more at a time.
 constexpr int kWidestLink = 3;
 // Settling a bundle costs the square of its size: one without room takes in at most this many more.
@@ -232,6 +235,10 @@ public:
     // From now on only bundles that hold two lines closer than the least gap side by side, not on one axis,
     // are settled: a settled bundle that has lines 6.5 apart or on one lane stays as it is.
     void settleOnlyBad() { m_onlyBad = true; }
+
+    // No pass routes lines again after this one: a crowded bundle lays no lanes that put a line on
+    // another pair's line it was not on, as nothing would take either of them off it.
+    void setLast(bool last) { m_last = last; }
 
     // For every pair of lines still closer than the least gap side by side, the ways to cut one of them
     // short where the segment across its end may move.
@@ -732,6 +739,7 @@ private:
             return !shared || onOwnLane;
         };
         auto within = [&](std::size_t i, double c) { return c >= lo[i] - 1e-9 && c <= hi[i] + 1e-9; };
+        bool onTopOfPlaced = false;
         auto placeOne = [&](std::size_t i, bool mayShare) {
             const double a = axes[i];
             std::optional<double> best;
@@ -749,6 +757,29 @@ private:
             if (!best && mayShare) {
                 for (std::size_t j = 0, count = placed.size(); j < count; ++j)
                     consider(axes[placed[j]], true);
+            }
+            // No free lane: it stays, unless a line placed before it came onto its axis; then it takes the
+            // place nearest that lies on no such line of another pair, or the bundle keeps its lanes.
+            if (!best && m_last) {
+                auto onTopAt = [&](double c) {
+                    return std::any_of(placed.begin(), placed.end(), [&](std::size_t j) {
+                        return meets(i, j) && !samePair(seg(i), seg(j)) &&
+                               !drawnOnTop(std::abs(seg(i).axis - seg(j).axis)) &&
+                               drawnOnTop(std::abs(c - axes[j]));
+                    });
+                };
+                if (onTopAt(a)) {
+                    std::vector<double> options{lo[i], hi[i]};
+                    for (std::size_t j : placed) {
+                        options.push_back(axes[j] - kApartStep);
+                        options.push_back(axes[j] + kApartStep);
+                    }
+                    for (double c : options) {
+                        if (within(i, c) && !onTopAt(c) && (!best || std::abs(c - a) < std::abs(*best - a)))
+                            best = c;
+                    }
+                    onTopOfPlaced = onTopOfPlaced || !best;
+                }
             }
             if (best)
                 axes[i] = *best;
@@ -770,6 +801,8 @@ private:
         }
         for (std::size_t i : later)
             placeOne(i, true);
+        if (onTopOfPlaced)
+            return {};
         return axes;
     }
 
@@ -934,6 +967,7 @@ private:
     const bool m_horizontal;
     const std::vector<char>& m_look;
     bool m_onlyBad = false;
+    bool m_last = false;
     // Whether the last bundleOf gave up.
     bool m_gaveUp = false;
     // Whether the last bundle settled had no room for every line apart.
@@ -965,7 +999,8 @@ private:
 
 } // namespace
 
-bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, qint64* candidates)
+bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles, qint64* candidates,
+                        bool last)
 {
     qint64 examined = 0;
     QList<QList<QPointF>> original;
@@ -980,6 +1015,7 @@ bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obsta
             start.append(route.points);
         {
             Spreader across(routes, original, obstacles, true, look);
+            across.setLast(last);
             if (round > 0)
                 across.settleOnlyBad();
             across.run();
@@ -988,6 +1024,7 @@ bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obsta
         // Each spreader keeps its own segments up to date; a move of the other orientation only changes
         // their ranges, which the check of every move reads from the routes themselves.
         Spreader down(routes, original, obstacles, false, look);
+        down.setLast(last);
         if (round > 0)
             down.settleOnlyBad();
         down.run();

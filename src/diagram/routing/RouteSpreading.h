@@ -37,5 +37,7 @@ using SpreadObstacles = std::function<QList<QRectF>(int route, const QRectF& reg
 // length when shorter). A move that would make the route touch an entity is not made; what cannot move stays.
 // A bundle too large to settle within a bounded amount of work per line stays as it is. Gives whether any
 // route changed; adds to `candidates`, when given, the candidate segments its queries looked at.
+// `last`: no pass routes lines again afterwards, so a crowded bundle's lanes put no line on top of another
+// pair's line it was not on top of; otherwise such a line is left for that pass to route again.
 bool spreadRouteBundles(QList<SpreadRoute>& routes, const SpreadObstacles& obstacles,
-                        qint64* candidates = nullptr);
+                        qint64* candidates = nullptr, bool last = false);
