@@ -10,6 +10,7 @@
 #include "diagram/items/SlotItem.h"
 #include "diagram/routing/SelfLoopRoute.h"
 #include "diagram/scene/ERScene.h"
+#include "diagram/scene/QuietItemIndex.h"
 #include "model/Log.h"
 
 #include <QActionGroup>
@@ -38,28 +39,6 @@ bool isRealEdge(const EdgeItem* edge)
 {
     return edge && edge->fromEntity() && edge->toEntity() && edge->fromEntity() != edge->toEntity();
 }
-
-// Switches the scene's item index off for its lifetime.
-class QuietItemIndex {
-public:
-    explicit QuietItemIndex(QGraphicsScene* scene)
-        : m_scene(scene), m_method(scene ? scene->itemIndexMethod() : QGraphicsScene::NoIndex)
-    {
-        if (m_scene && m_method != QGraphicsScene::NoIndex)
-            m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    }
-    ~QuietItemIndex()
-    {
-        if (m_scene && m_method != QGraphicsScene::NoIndex)
-            m_scene->setItemIndexMethod(m_method);
-    }
-    QuietItemIndex(const QuietItemIndex&) = delete;
-    QuietItemIndex& operator=(const QuietItemIndex&) = delete;
-
-private:
-    QPointer<QGraphicsScene> m_scene;
-    QGraphicsScene::ItemIndexMethod m_method;
-};
 
 bool hasManyLoops(const QList<EntityItem*>& entities)
 {

@@ -36,6 +36,16 @@ constexpr double kSharedStub = kStubLength;
 // in which the callers gather obstacles.
 constexpr int kMostLaneSteps = 6;
 
+// Lanes in the order they are tried: nearest `axis` first, the lower of two as near.
+void sortNearestFirst(std::vector<double>& lanes, double axis)
+{
+    std::sort(lanes.begin(), lanes.end(), [axis](double a, double b) {
+        const double da = std::abs(a - axis);
+        const double db = std::abs(b - axis);
+        return da != db ? da < db : a < b;
+    });
+}
+
 struct Segment {
     int route = 0;
     int index = 0; // joins points index and index + 1
@@ -635,11 +645,7 @@ private:
                         atGap.push_back(c);
                 }
             }
-            std::sort(atGap.begin(), atGap.end(), [&](double a, double b) {
-                const double da = std::abs(a - s.axis);
-                const double db = std::abs(b - s.axis);
-                return da != db ? da < db : a < b;
-            });
+            sortNearestFirst(atGap, s.axis);
             lanes.insert(lanes.end(), atGap.begin(), atGap.end());
         }
         const std::vector<int> idsBefore = idsOf(route);
@@ -737,11 +743,7 @@ private:
                         lanes.push_back(c);
                 }
             }
-            std::sort(lanes.begin(), lanes.end(), [&](double a, double b) {
-                const double da = std::abs(a - s.axis);
-                const double db = std::abs(b - s.axis);
-                return da != db ? da < db : a < b;
-            });
+            sortNearestFirst(lanes, s.axis);
             lanes.erase(std::unique(lanes.begin(), lanes.end()), lanes.end());
             int tried = 0;
             for (double c : lanes) {
@@ -839,11 +841,7 @@ private:
                     lanes.push_back(c);
             }
         }
-        std::sort(lanes.begin(), lanes.end(), [&](double a, double b) {
-            const double da = std::abs(a - s.axis);
-            const double db = std::abs(b - s.axis);
-            return da != db ? da < db : a < b;
-        });
+        sortNearestFirst(lanes, s.axis);
         lanes.erase(std::unique(lanes.begin(), lanes.end()), lanes.end());
         if (lanes.size() > std::size_t(kMostTried))
             lanes.resize(std::size_t(kMostTried));

@@ -6,6 +6,7 @@
 #include "diagram/items/GroupItem.h"
 #include "diagram/items/TextItem.h"
 #include "diagram/scene/LayoutTidy.h"
+#include "diagram/scene/QuietItemIndex.h"
 #include "model/DiagramDocument.h"
 #include "model/Log.h"
 #include "model/ModelJson.h"
@@ -79,30 +80,6 @@ public:
 
 private:
     QList<QPointer<QGraphicsView>> m_paused;
-};
-
-// The scene's item index is off while a load runs and rebuilt once at the end: routing an edge whose
-// path spans much of the scene would otherwise refile it in every cell of an index built midway.
-class QuietItemIndex {
-public:
-    explicit QuietItemIndex(QGraphicsScene* scene) : m_scene(scene), m_method(scene->itemIndexMethod())
-    {
-        if (m_method != QGraphicsScene::NoIndex)
-            m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    }
-
-    ~QuietItemIndex()
-    {
-        if (m_scene && m_method != QGraphicsScene::NoIndex)
-            m_scene->setItemIndexMethod(m_method);
-    }
-
-    QuietItemIndex(const QuietItemIndex&) = delete;
-    QuietItemIndex& operator=(const QuietItemIndex&) = delete;
-
-private:
-    QPointer<QGraphicsScene> m_scene;
-    QGraphicsScene::ItemIndexMethod m_method;
 };
 
 // The writer lists items topmost first; reading each array from its end adds the bottom item first, so
