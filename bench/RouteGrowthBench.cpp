@@ -180,6 +180,35 @@ QJsonObject storedParallelLines(int lines)
     return scene.toJson();
 }
 
+// The processor time of loading the diagram the Mermaid `text` of `edges` relationships reads as; -1 where
+// they do not all come in.
+double mermaidImportMs(const QString& text, int edges)
+{
+    QString error;
+    const QJsonObject diagram = mermaidTextToDiagramJson(text, &error);
+    ERScene scene;
+    const double start = threadCpuMs();
+    loadQuietly(scene, diagram);
+    const double ms = threadCpuMs() - start;
+    return scene.edgeCount() == edges ? ms : -1.0;
+}
+
+// The processor time of dragging the table `title` of the imported Mermaid `text` by each of `moves` in turn;
+// -1 where the import did not bring the table and its `edges` relationships.
+double mermaidDragMs(const QString& text, int edges, const QString& title, const QList<QPointF>& moves)
+{
+    QString error;
+    ERScene scene;
+    loadQuietly(scene, mermaidTextToDiagramJson(text, &error));
+    EntityItem* table = entityTitled(scene, title);
+    if (!table || scene.edgeCount() != edges)
+        return -1.0;
+    const double start = threadCpuMs();
+    for (const QPointF& move : moves)
+        dragBy(scene, table, move);
+    return threadCpuMs() - start;
+}
+
 } // namespace
 
 class RouteGrowthBench : public QObject {
@@ -193,15 +222,8 @@ private slots:
     {
         // Timed by hand: a benchmark macro runs its body more than once.
         {
-            grow("import of N parallel relationships", [](int n) {
-                QString error;
-                const QJsonObject diagram = mermaidTextToDiagramJson(parallelMermaid(n), &error);
-                ERScene scene;
-                const double start = threadCpuMs();
-                loadQuietly(scene, diagram);
-                const double ms = threadCpuMs() - start;
-                return scene.edgeCount() == n ? ms : -1.0;
-            });
+            grow("import of N parallel relationships",
+                 [](int n) { return mermaidImportMs(parallelMermaid(n), n); });
         }
     }
 
@@ -237,15 +259,7 @@ private slots:
         // Timed by hand: a benchmark macro runs its body more than once.
         {
             grow("drag of a table with N relationships", [](int n) {
-                QString error;
-                ERScene scene;
-                loadQuietly(scene, mermaidTextToDiagramJson(parallelMermaid(n), &error));
-                EntityItem* b = entityTitled(scene, QStringLiteral("B"));
-                if (!b || scene.edgeCount() != n)
-                    return -1.0;
-                const double start = threadCpuMs();
-                dragBy(scene, b, QPointF(300, 0));
-                return threadCpuMs() - start;
+                return mermaidDragMs(parallelMermaid(n), n, QStringLiteral("B"), {QPointF(300, 0)});
             });
         }
     }
@@ -255,15 +269,8 @@ private slots:
     {
         // Timed by hand: a benchmark macro runs its body more than once.
         {
-            grow("import of N loops of one table", [](int n) {
-                QString error;
-                const QJsonObject diagram = mermaidTextToDiagramJson(selfLoopMermaid(n), &error);
-                ERScene scene;
-                const double start = threadCpuMs();
-                loadQuietly(scene, diagram);
-                const double ms = threadCpuMs() - start;
-                return scene.edgeCount() == n ? ms : -1.0;
-            });
+            grow("import of N loops of one table",
+                 [](int n) { return mermaidImportMs(selfLoopMermaid(n), n); });
         }
     }
 
@@ -273,16 +280,8 @@ private slots:
         // Timed by hand: a benchmark macro runs its body more than once.
         {
             grow("drag of a table with N loops", [](int n) {
-                QString error;
-                ERScene scene;
-                loadQuietly(scene, mermaidTextToDiagramJson(selfLoopMermaid(n), &error));
-                EntityItem* a = entityTitled(scene, QStringLiteral("A"));
-                if (!a || scene.edgeCount() != n)
-                    return -1.0;
-                const double start = threadCpuMs();
-                dragBy(scene, a, QPointF(300, 0));
-                dragBy(scene, a, QPointF(-300, 0));
-                return threadCpuMs() - start;
+                return mermaidDragMs(selfLoopMermaid(n), n, QStringLiteral("A"),
+                                     {QPointF(300, 0), QPointF(-300, 0)});
             });
         }
     }
