@@ -277,11 +277,21 @@ inline const QList<Sample>& lateSamples()
     return list;
 }
 
+// Samples of our own, written to show a shape the public ones lack: measured only, like the late set.
+inline const QList<Sample>& ownSamples()
+{
+    static const QList<Sample> list = {
+        // A table of 26 rows naming itself 24 times, with two small tables beside it that name it.
+        {"staff directory", QStringLiteral("own-self-loops.mmd"), 3, 26},
+    };
+    return list;
+}
+
 inline const QList<Sample>& allSamples()
 {
     static const QList<Sample> list = samples() + heldOutSamples() + checkSamples() + freshSamples() +
                                       unseenSamples() + untouchedSamples() + reserveSamples() +
-                                      blindSamples() + lateSamples();
+                                      blindSamples() + lateSamples() + ownSamples();
     return list;
 }
 
