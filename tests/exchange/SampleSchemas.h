@@ -283,6 +283,10 @@ inline const QList<Sample>& ownSamples()
     static const QList<Sample> list = {
         // A table of 26 rows naming itself 24 times, with two small tables beside it that name it.
         {"staff directory", QStringLiteral("own-self-loops.mmd"), 3, 26},
+        // A category naming itself 8 times inside a catalog, with two tables that name it.
+        {"category tree", QStringLiteral("own-category-loops.mmd"), 4, 11},
+        // A person naming itself 40 times inside a household, with two tables that name it.
+        {"family register", QStringLiteral("own-person-loops.mmd"), 4, 43},
     };
     return list;
 }
