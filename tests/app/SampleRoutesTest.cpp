@@ -231,6 +231,8 @@ private slots:
             QTest::addRow("blind: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
         for (const sample_schemas::Sample& sample : sample_schemas::lateSamples())
             QTest::addRow("late: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
+        for (const sample_schemas::Sample& sample : sample_schemas::ownSamples())
+            QTest::addRow("own: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
     }
     void closeLinesKeepApart()
     {
@@ -341,7 +343,8 @@ private slots:
         QStringList untouched;
         for (const sample_schemas::Sample& sample :
              sample_schemas::untouchedSamples() + sample_schemas::reserveSamples() +
-                 sample_schemas::blindSamples() + sample_schemas::lateSamples())
+                 sample_schemas::blindSamples() + sample_schemas::lateSamples() +
+                 sample_schemas::ownSamples())
             untouched << sample.file;
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);
