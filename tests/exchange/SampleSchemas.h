@@ -277,14 +277,29 @@ inline const QList<Sample>& lateSamples()
     return list;
 }
 
-// Samples of our own, written to show a shape the public ones lack: measured only, like the late set.
+// Samples of our own, written for this list from schemas like those people keep: measured only, like the
+// late ones, and never tuned on; the staff directory is the one the loops round a table were mended on.
 inline const QList<Sample>& ownSamples()
 {
     static const QList<Sample> list = {
+        // 10 tables; products of 59 columns naming three other products, customers of 56 naming two other
+        // customers, employees of 41 two employees; sales facts of 48 columns naming two dates, two stores
+        // and two employees; inventory snapshots keyed on three foreign keys.
+        {"retail warehouse", QStringLiteral("own-retail-warehouse.mmd"), 10, 30},
+        // 16 tables; shifts keyed on three columns and a swap naming two shifts by three columns each; an
+        // appointment naming three staff and two rooms; room bookings keyed on three columns.
+        {"clinic scheduling", QStringLiteral("own-clinic-scheduling.mmd"), 16, 32},
+        // 39 tables labelled with verbs; accounts, cost centres and companies inside a parent; products and
+        // fixed assets naming two accounts, exchange rates two currencies.
+        {"accounting system", QStringLiteral("own-accounting-verbs.mmd"), 39, 89},
+        // 7 tables; a person naming five other people; a review and a handover each naming two people.
+        {"small staffing schema", QStringLiteral("own-small-self.mmd"), 7, 14},
+        // 10 tables; seven trees beside each other, a category naming two categories; a product naming two.
+        {"category trees", QStringLiteral("own-category-trees.mmd"), 10, 19},
         // A table of 26 rows naming itself 24 times, with two small tables beside it that name it.
         {"staff directory", QStringLiteral("own-self-loops.mmd"), 3, 26},
         // A category naming itself 8 times inside a catalog, with two tables that name it.
-        {"category tree", QStringLiteral("own-category-loops.mmd"), 4, 11},
+        {"catalog categories", QStringLiteral("own-category-loops.mmd"), 4, 11},
         // A person naming itself 40 times inside a household, with two tables that name it.
         {"family register", QStringLiteral("own-person-loops.mmd"), 4, 43},
     };
