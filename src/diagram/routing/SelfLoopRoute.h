@@ -48,6 +48,7 @@ struct LoopEnds {
 // (selfLoopChecked) it is the plain nested loop. Empty when `own` is not placed.
 QList<QPointF> selfLoopRouteAfter(const QList<LoopEnds>& earlier, const LoopEnds& own, const QRectF& rect,
                                   int index, const QList<QRectF>& others);
+// The same with the tables asked for by region (see clearSelfLoopRouteAsking).
 QList<QPointF> selfLoopRouteAfterAsking(const QList<LoopEnds>& earlier, const LoopEnds& own,
                                         const QRectF& rect, int index, const LoopObstacleQuery& others);
 
