@@ -198,6 +198,18 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     std::optional<LayoutObstacleCache> boxes;
     if (scene() && !SceneRoutingSession::of(scene()).snapshot())
         boxes.emplace(scene());
+    // The moved entities' lines between two entities are laid below, from their slots; the batch's
+    // refreshes would only lay them once more before.
+    if (scene()) {
+        QList<EdgeItem*> laidBelow;
+        for (EntityItem* entity : selectedEntities(scene())) {
+            for (EdgeItem* edge : entity->edges()) {
+                if (isRealEdge(edge))
+                    laidBelow.append(edge);
+            }
+        }
+        EdgeItem::dropPendingSteps(laidBelow);
+    }
     EdgeItem::setBatchedUpdates(false);
 
     if (!scene())
