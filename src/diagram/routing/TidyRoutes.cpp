@@ -466,9 +466,13 @@ public:
     {
         Faults f;
         const EdgeRoute& e = m_edges[line];
+        // Round a hub every line is beside every other: most lie nowhere near this route, which their
+        // bounds tell before their segments are compared.
+        const QRectF reach = routeBounds(r, kOnTopDistance + 1.0);
         for (int i : beside) {
             const EdgeRoute& o = m_edges[i];
-            if (lengthOnTop(r, o.points) <= kLongestFaultlessRun)
+            if (!reach.intersects(routeBounds(o.points, 0.5)) ||
+                lengthOnTop(r, o.points) <= kLongestFaultlessRun)
                 continue;
             const bool same = (o.fromBox == e.fromBox && o.toBox == e.toBox) ||
                               (o.fromBox == e.toBox && o.toBox == e.fromBox);
