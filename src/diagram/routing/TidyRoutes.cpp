@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -466,9 +467,13 @@ public:
     {
         Faults f;
         const EdgeRoute& e = m_edges[line];
+        // Round a hub every line is beside every other: most lie nowhere near this route, which their
+        // bounds tell before their segments are compared.
+        const QRectF reach = routeBounds(r, kOnTopDistance + 1.0);
         for (int i : beside) {
             const EdgeRoute& o = m_edges[i];
-            if (lengthOnTop(r, o.points) <= kLongestFaultlessRun)
+            if (!reach.intersects(routeBounds(o.points, 0.5)) ||
+                lengthOnTop(r, o.points) <= kLongestFaultlessRun)
                 continue;
             const bool same = (o.fromBox == e.fromBox && o.toBox == e.toBox) ||
                               (o.fromBox == e.toBox && o.toBox == e.fromBox);
@@ -494,16 +499,23 @@ public:
         const double lo = (alongY ? rect.top() : rect.left()) + kLeastSlotInset;
         const double hi = (alongY ? rect.bottom() : rect.right()) - kLeastSlotInset;
         const double at = alongY ? held.at.y() : held.at.x();
-        const QList<int> pool = m_slots.pool(held.box);
+        // The other used slots of the side, sorted once: a hub's side holds thousands, and each place
+        // looks only at those around it.
+        std::vector<double> others;
+        for (int other : m_slots.pool(held.box)) {
+            const RouteSlots::Slot& o = m_slots.slot(other);
+            if (other != slot && o.line >= 0 && o.side == held.side)
+                others.push_back(alongY ? o.at.y() : o.at.x());
+        }
+        std::sort(others.begin(), others.end());
         auto offer = [&](double offset) {
             const double to = at + offset;
             if (offset == 0.0 || to < lo || to > hi)
                 return;
-            const bool crowded = std::any_of(pool.begin(), pool.end(), [&](int other) {
-                const RouteSlots::Slot& o = m_slots.slot(other);
-                return other != slot && o.line >= 0 && o.side == held.side &&
-                       std::abs((alongY ? o.at.y() : o.at.x()) - to) < kLeastSlotSpacing;
-            });
+            bool crowded = false;
+            for (auto it = std::lower_bound(others.begin(), others.end(), to - 2 * kLeastSlotSpacing);
+                 it != others.end() && *it <= to + 2 * kLeastSlotSpacing && !crowded; ++it)
+                crowded = std::abs(*it - to) < kLeastSlotSpacing;
             const bool offered = std::any_of(places.begin(), places.end(), [&](const auto& place) {
                 return std::abs(place.offset - offset) < 0.5;
             });
