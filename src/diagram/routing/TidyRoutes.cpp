@@ -642,13 +642,14 @@ public:
         // for, the rest of the route as it was: where two slots face each other across a gap at one
         // height, that parts the two ends and moves nothing else. Only an end segment that turns within a
         // stub and a detour of its box: a longer one is the line's run between the boxes, which the search
-        // lays with the lanes around it in view. Of the places that read better, the one whose route runs
-        // on others least, then the nearest.
+        // lays with the lanes around it in view; where no search follows, the end segment alone is all a
+        // slide may mend, however long. Of the places that read better, the one whose route runs on others
+        // least, then the nearest.
         std::optional<std::pair<int, double>> bestShift;
         Route bestRoute;
         double bestRun = 0.0;
         for (const bool toEnd : {true, false}) {
-            if (!endFirst || endSegmentLength(before, toEnd) > kStubLength + kDetourOffset ||
+            if (!endFirst || (searches && endSegmentLength(before, toEnd) > kStubLength + kDetourOffset) ||
                 !endRunsOnOthers(e, lanes, toEnd))
                 continue;
             const int slot = toEnd ? e.toSlot : e.fromSlot;
@@ -1029,7 +1030,7 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
             continue;
         const bool touches = tidy.touchesBoxes(e);
         const bool slides = slideStates < slideBudget;
-        if (!touches && (!slides || !tidy.runsOnOthers(e, laid())))
+        if (!touches && (!slideSlots || !tidy.runsOnOthers(e, laid())))
             continue;
         OrthogonalRouteSearch::TakenLanes& lanes = laid();
         const int line = int(&e - edges.data());
@@ -1041,8 +1042,9 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
             if (tidy.touchesBoxes(e))
                 tidy.moveToCleanSides(line);
         }
-        if (slides && !tidy.touchesBoxes(e) && tidy.runsOnOthers(e, lanes))
-            tidy.slideOffOtherLines(line, lanes, slideStates);
+        // Once the searches' work has run out, a line on top of another still moves an end segment alone.
+        if (slideSlots && !tidy.touchesBoxes(e) && tidy.runsOnOthers(e, lanes))
+            tidy.slideOffOtherLines(line, lanes, slideStates, !slides, slides);
         lanes.set(&e, e.points);
     }
 }
