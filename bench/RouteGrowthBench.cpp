@@ -3,12 +3,15 @@
 #include "diagram/items/SlotItem.h"
 #include "diagram/scene/ERScene.h"
 #include "diagram/scene/LayoutScene.h"
+#include "exchange/DrawioSceneExchange.h"
+#include "exchange/DrawioWriter.h"
 #include "exchange/MermaidImport.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -209,6 +212,99 @@ double mermaidDragMs(const QString& text, int edges, const QString& title, const
     return threadCpuMs() - start;
 }
 
+// A table of `rows` rows (the first a key) at (x, y), as a diagram's entity.
+QJsonObject tableAt(const QString& id, double x, double y, int rows)
+{
+    QJsonArray columns;
+    for (int r = 0; r < rows; ++r) {
+        columns.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("col_%1").arg(r)},
+                                   {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                   {QStringLiteral("isPrimaryKey"), r == 0}});
+    }
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("title"), id},
+                       {QStringLiteral("x"), x},
+                       {QStringLiteral("y"), y},
+                       {QStringLiteral("attributes"), columns}};
+}
+
+QJsonObject relationship(const QString& from, const QString& to)
+{
+    return QJsonObject{{QStringLiteral("id"), QStringLiteral("e_%1_%2").arg(from, to)},
+                       {QStringLiteral("from"), from},
+                       {QStringLiteral("to"), to}};
+}
+
+// A table "one" at the head of a row of `related` tables 260 apart, each related to it, without routes: the
+// lines to the far tables pass the near ones.
+QJsonObject rowDiagram(int related)
+{
+    QJsonArray entities{tableAt(QStringLiteral("one"), -260.0, 0, 4)};
+    QJsonArray edges;
+    for (int i = 0; i < related; ++i) {
+        const QString id = QStringLiteral("r%1").arg(i);
+        entities.append(tableAt(id, i * 260.0, 0, 2));
+        edges.append(relationship(id, QStringLiteral("one")));
+    }
+    return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
+}
+
+// A table "wide" of `rows` rows and `rows` tables in a column 400 to its right, 120 apart, each related to
+// it, without routes.
+QJsonObject wideTableDiagram(int rows)
+{
+    QJsonArray entities{tableAt(QStringLiteral("wide"), 0, 0, rows)};
+    QJsonArray edges;
+    for (int i = 0; i < rows; ++i) {
+        const QString id = QStringLiteral("t%1").arg(i);
+        entities.append(tableAt(id, 600, i * 120.0, 2));
+        edges.append(relationship(QStringLiteral("wide"), id));
+    }
+    return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
+}
+
+// The processor time of loading `diagram` (no stored routes); -1 where its `edges` relationships do not all
+// come in.
+double loadMs(const QJsonObject& diagram, int edges)
+{
+    ERScene scene;
+    const double start = threadCpuMs();
+    loadQuietly(scene, diagram);
+    const double ms = threadCpuMs() - start;
+    return scene.edgeCount() == edges ? ms : -1.0;
+}
+
+// The processor time of File > Import from draw.io of `diagram` written as a draw.io file; -1 where its
+// `edges` relationships do not all come in.
+double drawioImportMs(const QJsonObject& diagram, int edges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("diagram.drawio"));
+    QString error;
+    if (!exportDiagramJsonToDrawioFile(diagram, path, &error))
+        return -1.0;
+    ERScene scene;
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    const double start = threadCpuMs();
+    const bool imported = importDrawioIntoScene(&scene, path, &error);
+    const double ms = threadCpuMs() - start;
+    QLoggingCategory::setFilterRules(QString());
+    return imported && scene.edgeCount() == edges ? ms : -1.0;
+}
+
+// The processor time of dragging the table `title` of the loaded `diagram` by `move`; -1 where the load did
+// not bring the table and its `edges` relationships.
+double loadedDragMs(const QJsonObject& diagram, int edges, const QString& title, const QPointF& move)
+{
+    ERScene scene;
+    loadQuietly(scene, diagram);
+    EntityItem* table = entityTitled(scene, title);
+    if (!table || scene.edgeCount() != edges)
+        return -1.0;
+    const double start = threadCpuMs();
+    dragBy(scene, table, move);
+    return threadCpuMs() - start;
+}
 } // namespace
 
 class RouteGrowthBench : public QObject {
@@ -306,7 +402,51 @@ private slots:
         }
     }
 
+    // One table joined to N tables laid in a row, loaded without routes, imported from draw.io and dragged.
+    void rowOfTables_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("load") << 0;
+        QTest::newRow("draw.io import") << 1;
+        QTest::newRow("drag of the one table") << 2;
+    }
+    void rowOfTables()
+    {
+        shapes("one table joined to a row of N tables", &rowDiagram, QStringLiteral("one"));
+    }
+
+    // A hub table in a grid of N tables related to it, loaded without routes, imported and dragged.
+    void hubOfTables_data() { rowOfTables_data(); }
+    void hubOfTables() { shapes("a hub of N tables", &hubDiagram, QStringLiteral("hub")); }
+
+    // A table of N rows with N relationships out of it, each to a table of its own, dragged.
+    void wideTableDrag()
+    {
+        // Timed by hand: a benchmark macro runs its body more than once.
+        {
+            grow("drag of a table of N rows and N relationships", [](int n) {
+                return loadedDragMs(wideTableDiagram(n), n, QStringLiteral("wide"), QPointF(300, 0));
+            });
+        }
+    }
+
 private:
+    void shapes(const char* what, QJsonObject (*diagram)(int), const QString& dragged)
+    {
+        QFETCH(int, shape);
+        const QByteArray label = QByteArray(what) + ", " + QTest::currentDataTag();
+        grow(label.constData(), [&](int n) {
+            switch (shape) {
+            case 0:
+                return loadMs(diagram(n), n);
+            case 1:
+                return drawioImportMs(diagram(n), n);
+            default:
+                return loadedDragMs(diagram(n), n, dragged, QPointF(300, 0));
+            }
+        });
+    }
+
     template <typename F> void grow(const char* what, F&& measure)
     {
         QMap<int, double> ms;

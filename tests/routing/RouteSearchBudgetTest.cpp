@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "diagram/routing/CandidateRouter.h"
 #include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RoutingRules.h"
@@ -96,6 +97,47 @@ private slots:
             // The bound, not the end of the field, stopped it.
             QCOMPARE(scratch.lastExpansions(), kSearchExpansionBudget);
         }
+    }
+
+    // A route over a row of boxes from the first to the last: the search steps across every box of the
+    // row, so past a length it is not tried at all and the router's route, clear of the row, stays.
+    void longRowIsLeftToTheRouter_data()
+    {
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<bool>("searched");
+        QTest::newRow("row of 60") << 60 << true;
+        QTest::newRow("row of 1,500") << 1500 << false;
+    }
+
+    void longRowIsLeftToTheRouter()
+    {
+        QFETCH(int, boxes);
+        QFETCH(bool, searched);
+        QList<QRectF> row;
+        for (int i = 0; i < boxes; ++i)
+            row << QRectF(i * 260.0, 0.0, 150.0, 70.0);
+        const QRectF from = row.takeFirst();
+        const QRectF to = row.takeLast();
+        const QPointF fromPort(from.center().x(), from.top());
+        const QPointF toPort(to.center().x(), to.top());
+        OrthogonalRouteSearch::Scratch scratch;
+        const Route found =
+            OrthogonalRouteSearch::find({from, to, fromPort, toPort, S::Top, S::Top}, queryOf(row), scratch);
+        QCOMPARE(!found.isEmpty(), searched);
+        QCOMPARE(scratch.lastExpansions() > 0, searched);
+
+        // Either way the route laid touches no box of the row.
+        RoutingContext context;
+        context.scratch = &scratch;
+        const Route route =
+            routeAroundEntities(from, to, fromPort, S::Top, toPort, S::Top, queryOf(row), context);
+        QCOMPARE(route.first(), fromPort);
+        QCOMPARE(route.last(), toPort);
+        QVERIFY(isAxisParallelRoute(route));
+        QList<QRectF> obstacles;
+        for (const QRectF& b : std::as_const(row))
+            obstacles << insetRect(b);
+        QCOMPARE(countRectHits(route, obstacles), 0);
     }
 };
 

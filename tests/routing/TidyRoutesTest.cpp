@@ -100,6 +100,53 @@ Diagram walled()
     return d;
 }
 
+// Beside the `first` boxes of a diagram, `hemmed` pairs of tables facing across a gap of 200, each with a
+// table 3 units above the lane between them and one 3 below, so that no slot has a place to slide to.
+QList<QRectF> withHemmedTables(QList<QRectF> rects, int hemmed)
+{
+    for (int i = 0; i < hemmed; ++i) {
+        const double y = 400 + 300 * i;
+        rects << QRectF(0, y - 50, 100, 100) << QRectF(300, y - 50, 100, 100) << QRectF(120, y - 64, 160, 60)
+              << QRectF(120, y + 4, 160, 60);
+    }
+    return rects;
+}
+
+// A line between each pair of hemmed tables from box `first` on (withHemmedTables), and one kept line on
+// top of them all: each of them needs a slide, and each slide's search fails.
+void joinHemmedTables(Diagram& d, int first, int hemmed)
+{
+    Route keptPoints;
+    for (int i = 0; i < hemmed; ++i) {
+        const int p = first + 4 * i;
+        const double y = 400 + 300 * i;
+        EdgeRoute line;
+        line.fromBox = p;
+        line.toBox = p + 1;
+        line.tag = int(d.lines.size());
+        line.fromSlot = d.board.addSlot({p, S::Right, QPointF(100, 50), line.tag});
+        line.toSlot = d.board.addSlot({p + 1, S::Left, QPointF(0, 50), line.tag});
+        line.fromPort = d.board.anchor(line.fromSlot);
+        line.toPort = d.board.anchor(line.toSlot);
+        line.fromSide = S::Right;
+        line.toSide = S::Left;
+        line.points = {line.fromPort, line.toPort};
+        d.lines.append(line);
+        keptPoints << QPointF(-60, y) << QPointF(460, y) << QPointF(460, y + 150) << QPointF(-60, y + 150);
+    }
+    if (hemmed == 0)
+        return;
+    keptPoints.removeLast();
+    keptPoints.removeLast();
+    EdgeRoute kept;
+    kept.role = EdgeRoute::Role::Keep;
+    kept.fromBox = first + 2;
+    kept.toBox = first + 3;
+    kept.tag = int(d.lines.size());
+    kept.points = keptPoints;
+    d.lines.append(kept);
+}
+
 } // namespace
 
 // The side choice and the tidy-up after a layout on plain boxes and slots, without a scene.
@@ -462,45 +509,9 @@ private slots:
     {
         QFETCH(int, hemmed);
         QFETCH(bool, pinned);
-        QList<QRectF> rects{QRectF(0, 0, 300, 200), QRectF(360, 0, 200, 150), QRectF(600, -300, 150, 80)};
-        // Each hemmed line between two tables facing across a gap of 200, a table 3 units above its lane
-        // and one 3 below, so that no slot has a place to slide to.
-        for (int i = 0; i < hemmed; ++i) {
-            const double y = 400 + 300 * i;
-            rects << QRectF(0, y - 50, 100, 100) << QRectF(300, y - 50, 100, 100)
-                  << QRectF(120, y - 64, 160, 60) << QRectF(120, y + 4, 160, 60);
-        }
-        Diagram d(rects);
-        Route keptPoints;
-        for (int i = 0; i < hemmed; ++i) {
-            const int p = 3 + 4 * i;
-            const double y = 400 + 300 * i;
-            EdgeRoute line;
-            line.fromBox = p;
-            line.toBox = p + 1;
-            line.tag = int(d.lines.size());
-            line.fromSlot = d.board.addSlot({p, S::Right, QPointF(100, 50), line.tag});
-            line.toSlot = d.board.addSlot({p + 1, S::Left, QPointF(0, 50), line.tag});
-            line.fromPort = d.board.anchor(line.fromSlot);
-            line.toPort = d.board.anchor(line.toSlot);
-            line.fromSide = S::Right;
-            line.toSide = S::Left;
-            line.points = {line.fromPort, line.toPort};
-            d.lines.append(line);
-            keptPoints << QPointF(-60, y) << QPointF(460, y) << QPointF(460, y + 150)
-                       << QPointF(-60, y + 150);
-        }
-        if (hemmed > 0) {
-            keptPoints.removeLast();
-            keptPoints.removeLast();
-            EdgeRoute kept;
-            kept.role = EdgeRoute::Role::Keep;
-            kept.fromBox = 5;
-            kept.toBox = 6;
-            kept.tag = int(d.lines.size());
-            kept.points = keptPoints;
-            d.lines.append(kept);
-        }
+        Diagram d(withHemmedTables(
+            {QRectF(0, 0, 300, 200), QRectF(360, 0, 200, 150), QRectF(600, -300, 150, 80)}, hemmed));
+        joinHemmedTables(d, 3, hemmed);
         EdgeRoute loop;
         loop.role = EdgeRoute::Role::Keep;
         loop.fromBox = 0;
@@ -544,6 +555,63 @@ private slots:
         }
         QVERIFY(d.laidClear(slid));
         const double run = loopLane.runOnLanes(slid.points, {}, kOnTopDistance, true);
+        QVERIFY2(run <= kLongestRunTogether, qPrintable(QString::number(run)));
+    }
+
+    // Two tables facing across a gap of 165, a slot 12 below the top of each facing side, and two lines that
+    // turn once: one comes down from a table above and runs 157 units left into the first table, the
+    // other comes up from a table below and runs 103 units right into the second, 1.7 units lower. Their
+    // end segments lie on top of each other for 95 units. After a layout a slot slides them apart; where
+    // lines earlier in the list spend the slides' searches first, an end segment alone still slides,
+    // however long.
+    void facingEndsPartAfterALayout_data()
+    {
+        QTest::addColumn<int>("hemmed");
+        QTest::newRow("alone") << 0;
+        QTest::newRow("after lines that spend the searches") << 40;
+    }
+    void facingEndsPartAfterALayout()
+    {
+        QFETCH(int, hemmed);
+        Diagram d(withHemmedTables({QRectF(0, 0, 100, 100), QRectF(265, 0, 100, 100),
+                                    QRectF(207, -300, 100, 60), QRectF(112, 300, 100, 60)},
+                                   hemmed));
+        joinHemmedTables(d, 4, hemmed);
+        const auto turnOnce = [&](int from, int to, S fromSide, QPointF fromAt, S toSide, QPointF toAt) {
+            EdgeRoute line;
+            line.fromBox = from;
+            line.toBox = to;
+            line.tag = int(d.lines.size());
+            line.fromSlot = d.board.addSlot({from, fromSide, fromAt, line.tag});
+            line.toSlot = d.board.addSlot({to, toSide, toAt, line.tag});
+            line.fromPort = d.board.anchor(line.fromSlot);
+            line.toPort = d.board.anchor(line.toSlot);
+            line.fromSide = fromSide;
+            line.toSide = toSide;
+            line.points = {line.fromPort, QPointF(line.fromPort.x(), line.toPort.y()), line.toPort};
+            d.lines.append(line);
+        };
+        turnOnce(2, 0, S::Bottom, QPointF(50, 60), S::Right, QPointF(100, 12));
+        turnOnce(3, 1, S::Top, QPointF(50, 0), S::Left, QPointF(0, 13.7));
+        const EdgeRoute first = d.lines[d.lines.size() - 2];
+        const EdgeRoute second = d.lines.last();
+        QCOMPARE(first.points, (Route{QPointF(257, -240), QPointF(257, 12), QPointF(100, 12)}));
+        QCOMPARE(second.points, (Route{QPointF(162, 300), QPointF(162, 13.7), QPointF(265, 13.7)}));
+
+        RoutingSession session;
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Mend;
+        passes.board = &d.board;
+        passes.slideSlots = true;
+        routeEdges(d.lines, d.boxes, session, passes);
+
+        const EdgeRoute& a = d.lines[d.lines.size() - 2];
+        const EdgeRoute& b = d.lines.last();
+        QVERIFY(d.laidClear(a));
+        QVERIFY(d.laidClear(b));
+        OrthogonalRouteSearch::TakenLanes lanes;
+        lanes.set(&a, a.points);
+        const double run = lanes.runOnLanes(b.points, {}, kOnTopDistance, true);
         QVERIFY2(run <= kLongestRunTogether, qPrintable(QString::number(run)));
     }
 

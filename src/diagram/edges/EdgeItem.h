@@ -102,6 +102,9 @@ public:
     // The batch's single-shot timer; null before the first batched request. Tests drive it through this.
     static const QTimer* batchTimer();
     static void flushPendingUpdates();
+    // Takes the edges' queued refreshes and full updates out of the batch, for a caller that lays them
+    // anew right after the batch ends: each step would route them once more, for nothing.
+    static void dropPendingSteps(const QList<EdgeItem*>& edges);
     // While deferred, setting a route keeps its points but leaves the item's path, and so the scene's
     // geometry bookkeeping, alone; ending the deferral gives every edge whose route changed its path
     // once. A layout that routes each edge several times defers.

@@ -29,6 +29,15 @@ struct PendingEdges {
         if (members.remove(edge))
             order.removeOne(edge);
     }
+    // One pass over the order, however many edges go.
+    void removeAll(const QSet<EdgeItem*>& edges)
+    {
+        bool any = false;
+        for (EdgeItem* edge : edges)
+            any = members.remove(edge) || any;
+        if (any)
+            order.removeIf([&edges](EdgeItem* edge) { return edges.contains(edge); });
+    }
     void clear()
     {
         order.clear();
@@ -119,6 +128,13 @@ void EdgeItem::flushPendingRefreshes()
 void EdgeItem::flushPendingUpdates()
 {
     flushSet(s_pendingFullUpdates, [](EdgeItem* edge) { edge->updatePath(); });
+}
+
+void EdgeItem::dropPendingSteps(const QList<EdgeItem*>& edges)
+{
+    const QSet<EdgeItem*> dropped(edges.cbegin(), edges.cend());
+    s_pendingRefreshes.removeAll(dropped);
+    s_pendingFullUpdates.removeAll(dropped);
 }
 
 void EdgeItem::setBatchedUpdates(bool on)

@@ -40,6 +40,19 @@ bool isRealEdge(const EdgeItem* edge)
     return edge && edge->fromEntity() && edge->toEntity() && edge->fromEntity() != edge->toEntity();
 }
 
+// Past this many lines laid anew by a drop, refiling each of them in the item index on every route
+// change costs more than building the index again once: a long line covers a cell of it per table it
+// passes.
+constexpr qsizetype kMostIndexedLines = 100;
+
+bool hasManyLines(const QList<EntityItem*>& entities)
+{
+    qsizetype lines = 0;
+    for (const EntityItem* entity : entities)
+        lines += entity->edges().size();
+    return lines > kMostIndexedLines;
+}
+
 bool hasManyLoops(const QList<EntityItem*>& entities)
 {
     for (const EntityItem* entity : entities) {
@@ -186,11 +199,11 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
     QGraphicsObject::mouseReleaseEvent(event);
     const bool attached = selectionHasAttachedEdges(scene());
-    // A box with more loops than are checked nests them ever further out, over most of the scene: the
-    // scene's item index is off while they are laid and rebuilt once at the end, as on a load, instead
-    // of refiling each of them in every cell it covers.
+    // A box with more loops than are checked nests them ever further out, over most of the scene, and
+    // boxes with many lines lay them all anew: the scene's item index is off while they are laid and
+    // rebuilt once at the end, as on a load, instead of refiling each of them in every cell it covers.
     std::optional<QuietItemIndex> quiet;
-    if (hasManyLoops(selectedEntities(scene())))
+    if (hasManyLoops(selectedEntities(scene())) || hasManyLines(selectedEntities(scene())))
         quiet.emplace(scene());
     // No entity moves from here on: the routes laid and mended below, the refreshes the batch still
     // holds among them, take the boxes from one snapshot, not from the scene's index, whose every
@@ -198,6 +211,18 @@ void EntityItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     std::optional<LayoutObstacleCache> boxes;
     if (scene() && !SceneRoutingSession::of(scene()).snapshot())
         boxes.emplace(scene());
+    // The moved entities' lines between two entities are laid below, from their slots; the batch's
+    // refreshes would only lay them once more before.
+    if (scene()) {
+        QList<EdgeItem*> laidBelow;
+        for (EntityItem* entity : selectedEntities(scene())) {
+            for (EdgeItem* edge : entity->edges()) {
+                if (isRealEdge(edge))
+                    laidBelow.append(edge);
+            }
+        }
+        EdgeItem::dropPendingSteps(laidBelow);
+    }
     EdgeItem::setBatchedUpdates(false);
 
     if (!scene())

@@ -17,6 +17,10 @@ namespace {
 constexpr double kRegionMargins[] = {90.0, 360.0, 1440.0};
 // A grid larger than this is not searched: the region holds too many boxes to be worth it.
 constexpr std::size_t kMaxGridNodes = 200000;
+// Nor one with more lines than this along either axis: a route across it passes a state per line, so
+// along a row of thousands of boxes each search would cost as much as the row is long. The caller keeps
+// the router's route there.
+constexpr std::size_t kMaxGridLines = 2000;
 // The estimate to the goal counts this much more than the cost so far: the search then heads for the
 // goal instead of trying every path of nearly equal cost, which a dense diagram has plenty of. Routes may
 // come out slightly longer than the cheapest, never crossing a box.
@@ -1038,7 +1042,8 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
         gridLines(std::move(xs), xLanes, region.left(), region.right(), fromHome->stub.x(), toHome->stub.x());
     const std::vector<double> gy =
         gridLines(std::move(ys), yLanes, region.top(), region.bottom(), fromHome->stub.y(), toHome->stub.y());
-    if (gx.size() < 2 || gy.size() < 2 || gx.size() * gy.size() > kMaxGridNodes)
+    if (gx.size() < 2 || gy.size() < 2 || gx.size() * gy.size() > kMaxGridNodes ||
+        gx.size() > kMaxGridLines || gy.size() > kMaxGridLines)
         return {};
 
     Grid grid(gx, gy, buffers);

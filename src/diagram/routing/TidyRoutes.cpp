@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -468,9 +469,13 @@ public:
     {
         Faults f;
         const EdgeRoute& e = m_edges[line];
+        // Round a hub every line is beside every other: most lie nowhere near this route, which their
+        // bounds tell before their segments are compared.
+        const QRectF reach = routeBounds(r, kOnTopDistance + 1.0);
         for (int i : beside) {
             const EdgeRoute& o = m_edges[i];
-            if (lengthOnTop(r, o.points) <= kLongestFaultlessRun)
+            if (!reach.intersects(routeBounds(o.points, 0.5)) ||
+                lengthOnTop(r, o.points) <= kLongestFaultlessRun)
                 continue;
             const bool same = (o.fromBox == e.fromBox && o.toBox == e.toBox) ||
                               (o.fromBox == e.toBox && o.toBox == e.fromBox);
@@ -496,16 +501,23 @@ public:
         const double lo = (alongY ? rect.top() : rect.left()) + kLeastSlotInset;
         const double hi = (alongY ? rect.bottom() : rect.right()) - kLeastSlotInset;
         const double at = alongY ? held.at.y() : held.at.x();
-        const QList<int> pool = m_slots.pool(held.box);
+        // The other used slots of the side, sorted once: a hub's side holds thousands, and each place
+        // looks only at those around it.
+        std::vector<double> others;
+        for (int other : m_slots.pool(held.box)) {
+            const RouteSlots::Slot& o = m_slots.slot(other);
+            if (other != slot && o.line >= 0 && o.side == held.side)
+                others.push_back(alongY ? o.at.y() : o.at.x());
+        }
+        std::sort(others.begin(), others.end());
         auto offer = [&](double offset) {
             const double to = at + offset;
             if (offset == 0.0 || to < lo || to > hi)
                 return;
-            const bool crowded = std::any_of(pool.begin(), pool.end(), [&](int other) {
-                const RouteSlots::Slot& o = m_slots.slot(other);
-                return other != slot && o.line >= 0 && o.side == held.side &&
-                       std::abs((alongY ? o.at.y() : o.at.x()) - to) < kLeastSlotSpacing;
-            });
+            bool crowded = false;
+            for (auto it = std::lower_bound(others.begin(), others.end(), to - 2 * kLeastSlotSpacing);
+                 it != others.end() && *it <= to + 2 * kLeastSlotSpacing && !crowded; ++it)
+                crowded = std::abs(*it - to) < kLeastSlotSpacing;
             const bool offered = std::any_of(places.begin(), places.end(), [&](const auto& place) {
                 return std::abs(place.offset - offset) < 0.5;
             });
@@ -632,13 +644,14 @@ public:
         // for, the rest of the route as it was: where two slots face each other across a gap at one
         // height, that parts the two ends and moves nothing else. Only an end segment that turns within a
         // stub and a detour of its box: a longer one is the line's run between the boxes, which the search
-        // lays with the lanes around it in view. Of the places that read better, the one whose route runs
-        // on others least, then the nearest.
+        // lays with the lanes around it in view; where no search follows, the end segment alone is all a
+        // slide may mend, however long. Of the places that read better, the one whose route runs on others
+        // least, then the nearest.
         std::optional<std::pair<int, double>> bestShift;
         Route bestRoute;
         double bestRun = 0.0;
         for (const bool toEnd : {true, false}) {
-            if (!endFirst || endSegmentLength(before, toEnd) > kStubLength + kDetourOffset ||
+            if (!endFirst || (searches && endSegmentLength(before, toEnd) > kStubLength + kDetourOffset) ||
                 !endRunsOnOthers(e, lanes, toEnd))
                 continue;
             const int slot = toEnd ? e.toSlot : e.fromSlot;
@@ -1019,7 +1032,7 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
             continue;
         const bool touches = tidy.touchesBoxes(e);
         const bool slides = slideStates < slideBudget;
-        if (!touches && (!slides || !tidy.runsOnOthers(e, laid())))
+        if (!touches && (!slideSlots || !tidy.runsOnOthers(e, laid())))
             continue;
         OrthogonalRouteSearch::TakenLanes& lanes = laid();
         const int line = int(&e - edges.data());
@@ -1031,8 +1044,9 @@ void mendEdgeRoutes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
             if (tidy.touchesBoxes(e))
                 tidy.moveToCleanSides(line);
         }
-        if (slides && !tidy.touchesBoxes(e) && tidy.runsOnOthers(e, lanes))
-            tidy.slideOffOtherLines(line, lanes, slideStates);
+        // Once the searches' work has run out, a line on top of another still moves an end segment alone.
+        if (slideSlots && !tidy.touchesBoxes(e) && tidy.runsOnOthers(e, lanes))
+            tidy.slideOffOtherLines(line, lanes, slideStates, !slides, slides);
         lanes.set(&e, e.points);
     }
 }

@@ -50,13 +50,17 @@ QList<EntityItem*> boxesTopmostFirst(QGraphicsScene* scene)
 // follow, kept as they are.
 class SceneSlots {
 public:
-    SceneSlots(const QList<EntityItem*>& entities, const QList<EdgeItem*>& routed)
+    // With `slotBoxes` >= 0 only the first that many entities bring their slots and lines; the others are
+    // boxes alone.
+    SceneSlots(const QList<EntityItem*>& entities, const QList<EdgeItem*>& routed, int slotBoxes = -1)
     {
         for (EntityItem* entity : entities)
             addEntity(entity);
         for (EdgeItem* edge : routed)
             addEdge(edge, EdgeRoute::Role::Route);
-        for (int box = 0; box < m_entities.size(); ++box) {
+        const int pools =
+            slotBoxes < 0 ? int(m_entities.size()) : std::min(slotBoxes, int(m_entities.size()));
+        for (int box = 0; box < pools; ++box) {
             for (SlotItem* slot : m_entities[box]->slotPool()) {
                 const int line = slot->edge ? addEdge(slot->edge, EdgeRoute::Role::Keep) : -1;
                 m_slotOf.insert(slot, board.addSlot({box, slot->side, slot->pos(), line}));
@@ -214,7 +218,8 @@ void distributeEntitySlots(EntityItem* entity, bool sharedSidesOnly, const QSet<
             entities.append(slot->edge->toEntity());
         }
     }
-    SceneSlots lines(entities, {});
+    // The far boxes only give the order: their own slots (a hub's thousands) stay out of it.
+    SceneSlots lines(entities, {}, 1);
     QSet<int> keptSlots;
     const QList<int> pool = lines.board.pool(0);
     for (int k = 0; k < pool.size(); ++k) {
