@@ -278,7 +278,7 @@ inline const QList<Sample>& lateSamples()
 }
 
 // Samples of our own, written for this list from schemas like those people keep: measured only, like the
-// late ones, and never tuned on.
+// late ones, and never tuned on; the staff directory is the one the loops round a table were mended on.
 inline const QList<Sample>& ownSamples()
 {
     static const QList<Sample> list = {
@@ -296,6 +296,12 @@ inline const QList<Sample>& ownSamples()
         {"small staffing schema", QStringLiteral("own-small-self.mmd"), 7, 14},
         // 10 tables; seven trees beside each other, a category naming two categories; a product naming two.
         {"category trees", QStringLiteral("own-category-trees.mmd"), 10, 19},
+        // A table of 26 rows naming itself 24 times, with two small tables beside it that name it.
+        {"staff directory", QStringLiteral("own-self-loops.mmd"), 3, 26},
+        // A category naming itself 8 times inside a catalog, with two tables that name it.
+        {"catalog categories", QStringLiteral("own-category-loops.mmd"), 4, 11},
+        // A person naming itself 40 times inside a household, with two tables that name it.
+        {"family register", QStringLiteral("own-person-loops.mmd"), 4, 43},
     };
     return list;
 }

@@ -123,6 +123,43 @@ private slots:
         QVERIFY(selfLoopArea(box, 8).contains(QRectF(far.first(), far.last()) | QRectF(far[2], far[3])));
     }
 
+    // Two tables on the left of a tall box, one above and one below the loop's slots, each wider than
+    // the steps a loop may move from its nested distance: every lane those steps reach runs through one
+    // of them, over the top or round the bottom. The loop takes a lane past them instead, clear of a
+    // table further out too, which lies beyond the area a loop's tables are asked for.
+    void loopStepsPastAWideTableBeside_data()
+    {
+        QTest::addColumn<QList<QRectF>>("tables");
+        const QRectF above(-330, 40, 150, 80);
+        const QRectF below(-330, 390, 150, 80);
+        QTest::newRow("beside it") << QList<QRectF>{above, below};
+        QTest::newRow("and a tall one beyond") << QList<QRectF>{above, below, QRectF(-400, -100, 55, 700)};
+    }
+
+    void loopStepsPastAWideTableBeside()
+    {
+        QFETCH(QList<QRectF>, tables);
+        const QRectF box(0, 0, 230, 520);
+        const int index = 22;
+        const Route plain = selfLoopRoute(QPointF(0, 190), S::Left, QPointF(230, 190), S::Right, box, index);
+        QVERIFY(lengthInside(plain, tables[0].adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap)) > 24);
+        LoopEnds own;
+        own.placed = true;
+        own.fromPort = QPointF(0, 190);
+        own.fromSide = S::Left;
+        own.toPort = QPointF(230, 190);
+        own.toSide = S::Right;
+        const Route loop = selfLoopRouteAfter({}, own, box, index, tables);
+        QVERIFY(isAxisParallelRoute(loop));
+        QCOMPARE(loop.first(), own.fromPort);
+        QCOMPARE(loop.last(), own.toPort);
+        QCOMPARE(lengthInside(loop, box.adjusted(1, 1, -1, -1)), 0.0);
+        for (const QRectF& table : std::as_const(tables)) {
+            const double along = lengthInside(loop, table.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap));
+            QVERIFY2(along == 0.0, qPrintable(QStringLiteral("%1 units along a table").arg(along)));
+        }
+    }
+
     // A table close above a box with two loops over its top: the next loop fits between them a line gap
     // from each, but round the bottom it leaves a lane to spare beside them, where a line that crosses
     // the gap above still finds one of its own.

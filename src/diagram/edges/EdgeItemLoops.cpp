@@ -52,7 +52,9 @@ QList<QPointF> EdgeItem::computeSelfLoopRoute() const
     const int index = selfLoopIndex();
     if (!selfLoopChecked(earlier.size()))
         return selfLoopRouteAfter(earlier, endsOf(this), box, index, {});
-    const QRectF area = selfLoopArea(box, index);
-    return selfLoopRouteAfter(earlier, endsOf(this), box, index,
-                              entityObstacleRects(scene(), m_from, m_from, &area));
+    const QGraphicsScene* onScene = scene();
+    const EntityItem* own = m_from;
+    return selfLoopRouteAfterAsking(earlier, endsOf(this), box, index, [onScene, own](const QRectF& region) {
+        return entityObstacleRects(onScene, own, own, &region);
+    });
 }

@@ -78,6 +78,32 @@ double lengthBeside(const QList<QPointF>& a, const QList<QPointF>& b, double gap
     return total;
 }
 
+// The bounding box of the route, `margin` wider all round.
+QRectF boundsOf(const QList<QPointF>& route, double margin)
+{
+    double left = route.first().x(), right = left, top = route.first().y(), bottom = top;
+    for (const QPointF& p : route) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-margin, -margin, margin, margin);
+}
+
+// A fixed list of tables asked by region.
+LoopObstacleQuery queryOf(const QList<QRectF>& list)
+{
+    return [&list](const QRectF& region) {
+        QList<QRectF> meeting;
+        for (const QRectF& o : list) {
+            if (o.intersects(region))
+                meeting.append(o);
+        }
+        return meeting;
+    };
+}
+
 } // namespace
 
 QList<QPointF> selfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& r,
@@ -102,6 +128,13 @@ double selfLoopDistance(SlotSide fromSide, SlotSide toSide, int index)
 QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide, const QRectF& r,
                                   int index, const QList<QRectF>& others, const QList<QList<QPointF>>& taken)
 {
+    return clearSelfLoopRouteAsking(pA, fromSide, pB, toSide, r, index, queryOf(others), taken);
+}
+
+QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF pB, SlotSide toSide,
+                                        const QRectF& r, int index, const LoopObstacleQuery& others,
+                                        const QList<QList<QPointF>>& taken)
+{
     const QList<QPointF> plain = selfLoopRoute(pA, fromSide, pB, toSide, r, index);
     if (plain.isEmpty())
         return plain;
@@ -109,11 +142,13 @@ QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, Slo
     const SlotSide via = isHorizontalSide(fromSide) ? SlotSide::Top : SlotSide::Left;
     const SlotSide otherVia = isHorizontalSide(fromSide) ? SlotSide::Bottom : SlotSide::Right;
     const double base = selfLoopDistance(fromSide, toSide, index);
+    const QRectF area = selfLoopArea(r, index);
+    const QList<QRectF> near = others(area);
 
     // What makes a loop unreadable: running along another table, or beside an earlier loop.
-    auto cost = [&](const QList<QPointF>& loop) {
+    auto cost = [&](const QList<QPointF>& loop, const QList<QRectF>& tables) {
         double c = 0.0;
-        for (const QRectF& o : others)
+        for (const QRectF& o : tables)
             c += lengthInside(loop, o.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap));
         for (const QList<QPointF>& t : taken)
             c += lengthBeside(loop, t);
@@ -127,12 +162,27 @@ QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, Slo
             c += lengthBeside(loop, t, 2 * kLineGap);
         return c;
     };
-    double best = cost(plain);
+    double best = cost(plain, near);
     if (best <= 0.0)
         return plain;
     QList<QPointF> chosen = plain;
     double bestCrowding = 0.0;
     bool clear = false;
+    // Keeps `loop` when it reads well and leaves more room beside the earlier loops than the one chosen;
+    // true when it leaves all of it (nothing better can come).
+    auto takeClear = [&](const QList<QPointF>& loop) {
+        const double crowd = crowding(loop);
+        if (!clear || crowd < bestCrowding - 0.01) {
+            clear = true;
+            best = 0.0;
+            bestCrowding = crowd;
+            chosen = loop;
+        }
+        return crowd <= 0.0;
+    };
+    QList<SlotSide> ways{via};
+    if (opposite)
+        ways.append(otherVia);
     // Nearer distances first, farther before nearer at one step, then the other way round the box.
     QList<double> distances{base};
     for (int step = 1; step <= kLoopInSteps; ++step) {
@@ -141,26 +191,53 @@ QList<QPointF> clearSelfLoopRoute(QPointF pA, SlotSide fromSide, QPointF pB, Slo
         if (base - step * kLoopShiftStep >= kLoopLeastDistance)
             distances.append(base - step * kLoopShiftStep);
     }
-    for (const SlotSide around : {via, otherVia}) {
-        if (around == otherVia && !opposite)
-            break;
+    for (const SlotSide around : std::as_const(ways)) {
         for (double d : std::as_const(distances)) {
             const QList<QPointF> loop = loopAt(pA, fromSide, pB, toSide, r, d, around);
-            const double c = cost(loop);
+            const double c = cost(loop, near);
             if (c <= 0.0) {
-                const double crowd = crowding(loop);
-                if (!clear || crowd < bestCrowding - 0.01) {
-                    clear = true;
-                    best = 0.0;
-                    bestCrowding = crowd;
-                    chosen = loop;
-                    if (crowd <= 0.0)
-                        return chosen;
-                }
+                if (takeClear(loop))
+                    return chosen;
             } else if (!clear && c < best - 0.01) {
                 best = c;
                 chosen = loop;
             }
+        }
+    }
+    if (clear)
+        return chosen;
+
+    // A table beside the box wider than those steps reach: the lanes just past its far or near side, a
+    // few steps on to find a gap between the earlier loops, nearest the loop's own distance first.
+    QList<double> past;
+    for (const QRectF& o : near) {
+        const QRectF z = o.adjusted(-kLineGap - 1.0, -kLineGap - 1.0, kLineGap + 1.0, kLineGap + 1.0);
+        const double beyond[] = {r.left() - z.left(), z.right() - r.right(), r.top() - z.top(),
+                                 z.bottom() - r.bottom()};
+        const double before[] = {r.left() - z.right(), z.left() - r.right(), r.top() - z.bottom(),
+                                 z.top() - r.bottom()};
+        for (int side = 0; side < 4; ++side) {
+            for (int step = 0; step <= kLoopShiftSteps; ++step) {
+                past.append(beyond[side] + step * kLoopShiftStep);
+                past.append(before[side] - step * kLoopShiftStep);
+            }
+        }
+    }
+    past.erase(std::remove_if(past.begin(), past.end(), [](double d) { return d < kLoopLeastDistance; }),
+               past.end());
+    std::sort(past.begin(), past.end(), [base](double x, double y) {
+        return std::abs(x - base) < std::abs(y - base) || (std::abs(x - base) == std::abs(y - base) && x < y);
+    });
+    past.erase(std::unique(past.begin(), past.end()), past.end());
+    for (double d : std::as_const(past)) {
+        for (const SlotSide around : std::as_const(ways)) {
+            const QList<QPointF> loop = loopAt(pA, fromSide, pB, toSide, r, d, around);
+            // Past the area the tables asked for, the ones beside this loop.
+            const QRectF reach = boundsOf(loop, kLineGap + 1.0);
+            if (cost(loop, area.contains(reach) ? near : others(reach)) > 0.0)
+                continue;
+            if (takeClear(loop))
+                return chosen;
         }
     }
     return chosen;
@@ -176,19 +253,38 @@ QRectF selfLoopArea(const QRectF& rect, int index)
 QList<QPointF> selfLoopRouteAfter(const QList<LoopEnds>& earlier, const LoopEnds& own, const QRectF& rect,
                                   int index, const QList<QRectF>& others)
 {
+    return selfLoopRouteAfterAsking(earlier, own, rect, index, queryOf(others));
+}
+
+QList<QPointF> selfLoopRouteAfterAsking(const QList<LoopEnds>& earlier, const LoopEnds& own,
+                                        const QRectF& rect, int index, const LoopObstacleQuery& others)
+{
     if (!own.placed)
         return {};
     if (!selfLoopChecked(earlier.size()))
         return selfLoopRoute(own.fromPort, own.fromSide, own.toPort, own.toSide, rect, std::max(0, index));
+    // The tables round this loop's area asked once: the earlier loops' areas lie inside it.
+    const QRectF area = selfLoopArea(rect, std::max(0, index));
+    const QList<QRectF> near = others(area);
+    const LoopObstacleQuery asked = [&](const QRectF& region) {
+        if (!area.contains(region))
+            return others(region);
+        QList<QRectF> meeting;
+        for (const QRectF& o : near) {
+            if (o.intersects(region))
+                meeting.append(o);
+        }
+        return meeting;
+    };
     QList<QList<QPointF>> taken;
     int earlierIndex = 0;
     for (const LoopEnds& loop : earlier) {
         if (loop.placed) {
-            taken.append(clearSelfLoopRoute(loop.fromPort, loop.fromSide, loop.toPort, loop.toSide, rect,
-                                            earlierIndex, others, taken));
+            taken.append(clearSelfLoopRouteAsking(loop.fromPort, loop.fromSide, loop.toPort, loop.toSide,
+                                                  rect, earlierIndex, asked, taken));
         }
         earlierIndex += 2;
     }
-    return clearSelfLoopRoute(own.fromPort, own.fromSide, own.toPort, own.toSide, rect, std::max(0, index),
-                              others, taken);
+    return clearSelfLoopRouteAsking(own.fromPort, own.fromSide, own.toPort, own.toSide, rect,
+                                    std::max(0, index), asked, taken);
 }

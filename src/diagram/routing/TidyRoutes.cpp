@@ -232,8 +232,10 @@ public:
         QList<LoopEnds> earlierEnds;
         for (const EdgeRoute* loop : std::as_const(earlier))
             earlierEnds.append(endsOf(*loop));
-        return selfLoopRouteAfter(earlierEnds, endsOf(e), box, e.loopIndex,
-                                  others(e.fromBox, e.fromBox, selfLoopArea(box, e.loopIndex)));
+        const int from = e.fromBox;
+        return selfLoopRouteAfterAsking(
+            earlierEnds, endsOf(e), box, e.loopIndex,
+            [this, from](const QRectF& region) { return others(from, from, region); });
     }
 
     // The route as the line keeps it: simplified, or, where that no longer ends on its slots at right
