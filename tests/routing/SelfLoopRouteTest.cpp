@@ -259,7 +259,8 @@ private slots:
         for (const QPointF& p : plain)
             far = std::max(far, p.x());
         // A small table across the far end of the loop's two runs out, clear of the loops either side.
-        const QRectF beside(far - 16, ends[k].fromPort.y() - 4, 10, ends[k].toPort.y() - ends[k].fromPort.y() + 8);
+        const QRectF beside(far - 16, ends[k].fromPort.y() - 4, 10,
+                            ends[k].toPort.y() - ends[k].fromPort.y() + 8);
         const QRectF clearance = beside.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap);
         QVERIFY(lengthInside(plain, clearance) > 0);
         const Route route = selfLoopRouteAfter(ends.mid(0, k), ends[k], box, 2 * k, {beside});
