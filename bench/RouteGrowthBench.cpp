@@ -88,6 +88,22 @@ QString selfLoopMermaid(int loops)
     return text;
 }
 
+// A table of `rows` rows (the first a key) at (x, y), as a diagram's entity.
+QJsonObject tableAt(const QString& id, double x, double y, int rows)
+{
+    QJsonArray columns;
+    for (int r = 0; r < rows; ++r) {
+        columns.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("col_%1").arg(r)},
+                                   {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                   {QStringLiteral("isPrimaryKey"), r == 0}});
+    }
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("title"), id},
+                       {QStringLiteral("x"), x},
+                       {QStringLiteral("y"), y},
+                       {QStringLiteral("attributes"), columns}};
+}
+
 // A hub table in the middle of a square grid of `related` tables 300 x 220 apart, each related to the
 // hub, without routes.
 QJsonObject hubDiagram(int related)
@@ -100,17 +116,7 @@ QJsonObject hubDiagram(int related)
     for (int cell = 0; cell <= related; ++cell) {
         const bool hub = cell == hubCell;
         const QString id = hub ? QStringLiteral("hub") : QStringLiteral("r%1").arg(made++);
-        QJsonArray rows;
-        for (int r = 0; r < (hub ? 4 : 2); ++r) {
-            rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("col_%1").arg(r)},
-                                    {QStringLiteral("type"), QStringLiteral("INTEGER")},
-                                    {QStringLiteral("isPrimaryKey"), r == 0}});
-        }
-        entities.append(QJsonObject{{QStringLiteral("id"), id},
-                                    {QStringLiteral("title"), id},
-                                    {QStringLiteral("x"), (cell % columns) * 300.0},
-                                    {QStringLiteral("y"), (cell / columns) * 220.0},
-                                    {QStringLiteral("attributes"), rows}});
+        entities.append(tableAt(id, (cell % columns) * 300.0, (cell / columns) * 220.0, hub ? 4 : 2));
         if (!hub) {
             edges.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e_") + id},
                                      {QStringLiteral("from"), id},
@@ -210,22 +216,6 @@ double mermaidDragMs(const QString& text, int edges, const QString& title, const
     for (const QPointF& move : moves)
         dragBy(scene, table, move);
     return threadCpuMs() - start;
-}
-
-// A table of `rows` rows (the first a key) at (x, y), as a diagram's entity.
-QJsonObject tableAt(const QString& id, double x, double y, int rows)
-{
-    QJsonArray columns;
-    for (int r = 0; r < rows; ++r) {
-        columns.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("col_%1").arg(r)},
-                                   {QStringLiteral("type"), QStringLiteral("INTEGER")},
-                                   {QStringLiteral("isPrimaryKey"), r == 0}});
-    }
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("title"), id},
-                       {QStringLiteral("x"), x},
-                       {QStringLiteral("y"), y},
-                       {QStringLiteral("attributes"), columns}};
 }
 
 QJsonObject relationship(const QString& from, const QString& to)
