@@ -237,6 +237,38 @@ private slots:
                                         .arg(nearestParallel(routes[k], routes[j]))));
         }
     }
+
+    // A loop with more loops inside it than are laid again for it still steps round a table its nested
+    // lane would run through.
+    void loopPastTheCheckedOnesStepsRoundATable()
+    {
+        const QRectF box(0, 0, 600, 600);
+        const int k = kMostCheckedLoops + 1;
+        QList<LoopEnds> ends;
+        for (int i = 0; i <= k + 1; ++i) {
+            LoopEnds e;
+            e.placed = true;
+            e.fromSide = S::Right;
+            e.toSide = S::Right;
+            e.fromPort = QPointF(box.right(), 10.0 + 24.0 * i);
+            e.toPort = QPointF(box.right(), 22.0 + 24.0 * i);
+            ends.append(e);
+        }
+        const Route plain = selfLoopRoute(ends[k].fromPort, S::Right, ends[k].toPort, S::Right, box, 2 * k);
+        double far = box.right();
+        for (const QPointF& p : plain)
+            far = std::max(far, p.x());
+        // A small table across the far end of the loop's two runs out, clear of the loops either side.
+        const QRectF beside(far - 16, ends[k].fromPort.y() - 4, 10,
+                            ends[k].toPort.y() - ends[k].fromPort.y() + 8);
+        const QRectF clearance = beside.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap);
+        QVERIFY(lengthInside(plain, clearance) > 0);
+        const Route route = selfLoopRouteAfter(ends.mid(0, k), ends[k], box, 2 * k, {beside});
+        QVERIFY(isAxisParallelRoute(route));
+        QCOMPARE(route.first(), ends[k].fromPort);
+        QCOMPARE(route.last(), ends[k].toPort);
+        QCOMPARE(lengthInside(route, clearance), 0.0);
+    }
 };
 
 TESSVAR_TEST(SelfLoopRouteTest)

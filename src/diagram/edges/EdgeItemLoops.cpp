@@ -1,10 +1,12 @@
 #include "diagram/edges/EdgeItem.h"
 
+#include "diagram/edges/LayoutObstacleCache.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
 #include "diagram/routing/SelfLoopRoute.h"
 
-#include <QSet>
+#include <algorithm>
+#include <vector>
 
 int EdgeItem::selfLoopIndex() const
 {
@@ -36,25 +38,29 @@ QList<QPointF> EdgeItem::computeSelfLoopRoute() const
         }
         return ends;
     };
-    // The entity's earlier loops, in the order it lists them: this one keeps off their lanes. Past the
-    // checked ones their number no longer matters.
-    QList<LoopEnds> earlier;
-    QSet<const EdgeItem*> seen;
+    // The entity's loops just inside this one, in the order it lists them: this one keeps off their lanes.
+    // Each loop is listed once per end; only the window's ends are asked where they are.
+    std::vector<const EdgeItem*> listed;
     for (EdgeItem* edge : m_from->edges()) {
-        if (edge == this || !selfLoopChecked(earlier.size()))
+        if (edge == this)
             break;
-        if (!edge || edge->m_from != m_from || edge->m_to != m_from || seen.contains(edge))
-            continue;
-        seen.insert(edge);
-        earlier.append(endsOf(edge));
+        if (edge && edge->m_from == m_from && edge->m_to == m_from)
+            listed.push_back(edge);
     }
+    std::vector<const EdgeItem*> window;
+    for (auto it = listed.rbegin(); it != listed.rend() && window.size() < size_t(kMostCheckedLoops); ++it) {
+        if (std::find(window.begin(), window.end(), *it) == window.end())
+            window.push_back(*it);
+    }
+    QList<LoopEnds> earlier;
+    earlier.reserve(qsizetype(window.size()));
+    for (auto it = window.rbegin(); it != window.rend(); ++it)
+        earlier.append(endsOf(*it));
     const QRectF box = m_from->sceneBoundingRect();
     const int index = selfLoopIndex();
-    if (!selfLoopChecked(earlier.size()))
-        return selfLoopRouteAfter(earlier, endsOf(this), box, index, {});
-    const QGraphicsScene* onScene = scene();
+    QGraphicsScene* onScene = scene();
     const EntityItem* own = m_from;
     return selfLoopRouteAfterAsking(earlier, endsOf(this), box, index, [onScene, own](const QRectF& region) {
-        return entityObstacleRects(onScene, own, own, &region);
+        return entityObstacles(onScene, own, own, &region);
     });
 }

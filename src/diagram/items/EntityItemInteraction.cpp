@@ -62,7 +62,7 @@ bool hasManyLoops(const QList<EntityItem*>& entities)
             if (edge && edge->fromEntity() == entity && edge->toEntity() == entity)
                 ++ends;
         }
-        if (!selfLoopChecked(ends / 2))
+        if (ends / 2 > kMostCheckedLoops)
             return true;
     }
     return false;

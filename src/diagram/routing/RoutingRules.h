@@ -49,8 +49,8 @@ constexpr int kLoopShiftSteps = 6;
 // between two nearer loops, where the gap beside its box holds no more than those.
 constexpr int kLoopInSteps = 2 * kLoopShiftSteps;
 constexpr double kLoopLeastDistance = kEndSymbolSize + 6.0;
-// A box's loops past this many are laid at their nested distance unchecked: each checked loop lays the
-// box's earlier loops again, and nested loops lie a lane apart anyway.
+// A loop keeps off this many of its box's loops nearest inside it, each laid again for it: loops farther
+// in lie more lanes away than a loop steps.
 constexpr int kMostCheckedLoops = 16;
 
 // --- Ends

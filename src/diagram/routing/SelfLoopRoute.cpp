@@ -245,7 +245,9 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
 
 QRectF selfLoopArea(const QRectF& rect, int index)
 {
-    const double reach = selfLoopDistance(SlotSide::Left, SlotSide::Right, std::max(0, index)) +
+    // Loops on one side or round a corner lie farther out than loops between opposite sides.
+    const double reach = std::max(selfLoopDistance(SlotSide::Left, SlotSide::Left, std::max(0, index)),
+                                  selfLoopDistance(SlotSide::Left, SlotSide::Right, std::max(0, index))) +
                          kLoopShiftSteps * kLoopShiftStep + kLineGap + 2.0;
     return rect.adjusted(-reach, -reach, reach, reach);
 }
@@ -261,8 +263,6 @@ QList<QPointF> selfLoopRouteAfterAsking(const QList<LoopEnds>& earlier, const Lo
 {
     if (!own.placed)
         return {};
-    if (!selfLoopChecked(earlier.size()))
-        return selfLoopRoute(own.fromPort, own.fromSide, own.toPort, own.toSide, rect, std::max(0, index));
     // The tables round this loop's area asked once: the earlier loops' areas lie inside it.
     const QRectF area = selfLoopArea(rect, std::max(0, index));
     const QList<QRectF> near = others(area);
@@ -276,12 +276,16 @@ QList<QPointF> selfLoopRouteAfterAsking(const QList<LoopEnds>& earlier, const Lo
         }
         return meeting;
     };
+    // Loops farther in than the window lie more lanes away than a loop ever steps: laying them again
+    // would make every loop's work grow with the loops before it.
+    const qsizetype skipped = std::max<qsizetype>(0, earlier.size() - kMostCheckedLoops);
     QList<QList<QPointF>> taken;
-    int earlierIndex = 0;
-    for (const LoopEnds& loop : earlier) {
+    int earlierIndex = std::max(0, index) - 2 * int(earlier.size() - skipped);
+    for (qsizetype i = skipped; i < earlier.size(); ++i) {
+        const LoopEnds& loop = earlier[i];
         if (loop.placed) {
             taken.append(clearSelfLoopRouteAsking(loop.fromPort, loop.fromSide, loop.toPort, loop.toSide,
-                                                  rect, earlierIndex, asked, taken));
+                                                  rect, std::max(0, earlierIndex), asked, taken));
         }
         earlierIndex += 2;
     }

@@ -42,22 +42,15 @@ struct LoopEnds {
     SlotSide toSide = SlotSide::Right;
 };
 
-// The loop `own` of a box (`rect`, its scene rectangle) whose earlier loops, in the order the box lists
-// them, are `earlier`: each earlier one laid as it would be (index 0, 2, 4, ...), and this one at `index`
-// keeping off their lanes and kLineGap off `others` (inset boxes). Past kMostCheckedLoops earlier loops
-// (selfLoopChecked) it is the plain nested loop. Empty when `own` is not placed.
+// The loop `own` of a box (`rect`, its scene rectangle) at `index`, keeping off the lanes of the box's
+// loops just inside it and kLineGap off `others` (inset boxes). `earlier` are those loops in the order the
+// box lists them, the last at index - 2, the one before at index - 4, ...: the last kMostCheckedLoops of
+// them are laid as they would be, the ones farther in not at all. Empty when `own` is not placed.
 QList<QPointF> selfLoopRouteAfter(const QList<LoopEnds>& earlier, const LoopEnds& own, const QRectF& rect,
                                   int index, const QList<QRectF>& others);
 // The same with the tables asked for by region (see clearSelfLoopRouteAsking).
 QList<QPointF> selfLoopRouteAfterAsking(const QList<LoopEnds>& earlier, const LoopEnds& own,
                                         const QRectF& rect, int index, const LoopObstacleQuery& others);
-
-// Whether a loop after `earlierLoops` loops of its box is checked against them and the tables beside it;
-// a caller that gets false needs no `others`.
-inline bool selfLoopChecked(qsizetype earlierLoops)
-{
-    return earlierLoops < kMostCheckedLoops;
-}
 
 // The region in which other boxes can move a loop of `rect` at `index`.
 QRectF selfLoopArea(const QRectF& rect, int index);

@@ -218,15 +218,15 @@ public:
             ends.toSide = loop.toSide;
             return ends;
         };
+        // Only the loops just inside this one are kept off (see selfLoopRouteAfter).
+        const int innermost = e.loopIndex - 2 * kMostCheckedLoops;
         QList<const EdgeRoute*> earlier;
         for (const EdgeRoute& other : std::as_const(m_edges)) {
-            if (&other != &e && isLoop(other) && other.fromBox == e.fromBox && other.loopIndex >= 0 &&
-                other.loopIndex < e.loopIndex)
+            if (&other != &e && other.loopIndex >= 0 && other.loopIndex >= innermost &&
+                other.loopIndex < e.loopIndex && isLoop(other) && other.fromBox == e.fromBox)
                 earlier.append(&other);
         }
         const QRectF& box = m_boxes.rects[e.fromBox];
-        if (!selfLoopChecked(earlier.size()))
-            return selfLoopRoute(e.fromPort, e.fromSide, e.toPort, e.toSide, box, e.loopIndex);
         std::sort(earlier.begin(), earlier.end(),
                   [](const EdgeRoute* x, const EdgeRoute* y) { return x->loopIndex < y->loopIndex; });
         QList<LoopEnds> earlierEnds;
