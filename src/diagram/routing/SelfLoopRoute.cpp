@@ -1,5 +1,6 @@
 #include "diagram/routing/SelfLoopRoute.h"
 
+#include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/RouteGeometry.h"
 
 #include <algorithm>
@@ -76,19 +77,6 @@ double lengthBeside(const QList<QPointF>& a, const QList<QPointF>& b, double gap
         }
     }
     return total;
-}
-
-// The bounding box of the route, `margin` wider all round.
-QRectF boundsOf(const QList<QPointF>& route, double margin)
-{
-    double left = route.first().x(), right = left, top = route.first().y(), bottom = top;
-    for (const QPointF& p : route) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
-    return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-margin, -margin, margin, margin);
 }
 
 // A fixed list of tables asked by region.
@@ -233,7 +221,7 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
         for (const SlotSide around : std::as_const(ways)) {
             const QList<QPointF> loop = loopAt(pA, fromSide, pB, toSide, r, d, around);
             // Past the area the tables asked for, the ones beside this loop.
-            const QRectF reach = boundsOf(loop, kLineGap + 1.0);
+            const QRectF reach = routeBounds(loop, kLineGap + 1.0);
             if (cost(loop, area.contains(reach) ? near : others(reach)) > 0.0)
                 continue;
             if (takeClear(loop))
