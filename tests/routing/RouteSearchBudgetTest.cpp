@@ -3,6 +3,7 @@
 #include "diagram/routing/CandidateRouter.h"
 #include "diagram/routing/OrthogonalRouteSearch.h"
 #include "diagram/routing/RouteGeometry.h"
+#include "diagram/routing/RouteObstacleIndex.h"
 #include "diagram/routing/RoutingRules.h"
 
 #include <QtTest>
@@ -35,6 +36,16 @@ OrthogonalRouteSearch::ObstacleQuery queryOf(const QList<QRectF>& boxes)
         }
         return out;
     };
+}
+
+// Whether the route runs at right angles from one port to the other and touches none of the boxes.
+bool laidClearOf(const Route& route, QPointF fromPort, QPointF toPort, const QList<QRectF>& boxes)
+{
+    QList<QRectF> obstacles;
+    for (const QRectF& b : boxes)
+        obstacles << insetRect(b);
+    return route.size() >= 2 && route.first() == fromPort && route.last() == toPort &&
+           isAxisParallelRoute(route) && countRectHits(route, obstacles) == 0;
 }
 
 } // namespace
@@ -131,13 +142,48 @@ private slots:
         context.scratch = &scratch;
         const Route route =
             routeAroundEntities(from, to, fromPort, S::Top, toPort, S::Top, queryOf(row), context);
-        QCOMPARE(route.first(), fromPort);
-        QCOMPARE(route.last(), toPort);
-        QVERIFY(isAxisParallelRoute(route));
-        QList<QRectF> obstacles;
-        for (const QRectF& b : std::as_const(row))
-            obstacles << insetRect(b);
-        QCOMPARE(countRectHits(route, obstacles), 0);
+        QVERIFY(laidClearOf(route, fromPort, toPort, row));
+    }
+
+    // Thousands of boxes between two ends, searched from an index over all of them (a load's way): a
+    // region whose lanes lie too far apart for the grid's line bound is given up before its boxes are
+    // gathered, and one whose lanes merge into few lines is still searched, as the query's search does.
+    void indexGivesUpOnlyWhereTheGridWould_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<bool>("searched");
+        QTest::newRow("row of 2,400 boxes 260 apart") << 260.0 << false;
+        QTest::newRow("pile of 2,400 boxes a quarter apart") << 0.25 << true;
+    }
+
+    void indexGivesUpOnlyWhereTheGridWould()
+    {
+        QFETCH(double, step);
+        QFETCH(bool, searched);
+        // The two ends first, either side of the boxes between them and level with them, joined over the top.
+        QList<QRectF> boxes{QRectF(-400.0, 0.0, 150.0, 70.0), QRectF(2400 * step + 400.0, 0.0, 150.0, 70.0)};
+        for (int i = 0; i < 2400; ++i)
+            boxes << QRectF(i * step, 0.0, 150.0, 70.0 + (i % 2) * step);
+        const QRectF from = boxes[0];
+        const QRectF to = boxes[1];
+        const QPointF fromPort(from.center().x(), from.top());
+        const QPointF toPort(to.center().x(), to.top());
+        const OrthogonalRouteSearch::Ends ends{from, to, fromPort, toPort, S::Top, S::Top};
+        const RouteObstacleIndex index(boxes);
+        OrthogonalRouteSearch::Scratch scratch;
+        const Route indexed = OrthogonalRouteSearch::find(ends, {&index, 0, 1}, scratch);
+        QCOMPARE(scratch.lastExpansions() > 0, searched);
+        QCOMPARE(!indexed.isEmpty(), searched);
+        const QList<QRectF> between = boxes.mid(2);
+        QCOMPARE(indexed, OrthogonalRouteSearch::find(ends, queryOf(between)));
+
+        // Either way the route laid touches none of them.
+        RoutingContext context;
+        context.indexed = {&index, 0, 1};
+        context.scratch = &scratch;
+        const Route route =
+            routeAroundEntities(from, to, fromPort, S::Top, toPort, S::Top, queryOf(between), context);
+        QVERIFY(laidClearOf(route, fromPort, toPort, between));
     }
 };
 

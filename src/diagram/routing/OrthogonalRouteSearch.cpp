@@ -21,6 +21,11 @@ constexpr std::size_t kMaxGridNodes = 200000;
 // along a row of thousands of boxes each search would cost as much as the row is long. The caller keeps
 // the router's route there.
 constexpr std::size_t kMaxGridLines = 2000;
+// A lane within this of the grid line before it is dropped (gridLines).
+constexpr double kLaneMerge = 6.0;
+// Lanes at least this far apart each keep a grid line of their own: a dropped lane has a line less than
+// kLaneMerge before it, and a line moves by less than one when a required line replaces it.
+constexpr double kLaneSpread = 2 * kLaneMerge;
 // The estimate to the goal counts this much more than the cost so far: the search then heads for the
 // goal instead of trying every path of nearly equal cost, which a dense diagram has plenty of. Routes may
 // come out slightly longer than the cheapest, never crossing a box.
@@ -117,7 +122,6 @@ double faceBeyond(QPointF port, int dir, const QRectF& box)
 std::vector<double> gridLines(std::vector<double> required, const std::vector<double>& lanes, double lo,
                               double hi, double keepA, double keepB)
 {
-    constexpr double kLaneMerge = 6.0;
     struct Line {
         double v;
         bool lane;
@@ -1160,7 +1164,8 @@ namespace {
 
 // The search in the regions tried one after the other. `prepare(nearEnds, &region)` sets the region that
 // the obstacles meeting nearEnds span, with room for a lane around them, and gives the share of the
-// obstacles meeting that region.
+// obstacles meeting that region; or null where that region's grid is sure to pass kMaxGridLines, which
+// every wider region's grid then passes too.
 template <typename Prepare>
 QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare prepare, GridBuffers& buffers,
                               QPointF* offsets = nullptr)
@@ -1172,14 +1177,19 @@ QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare p
                         QRectF(ends.fromPort, ends.toPort).normalized();
     // One budget for all the regions the route tries: past it the caller keeps its cheap route.
     const long long most = std::clamp(ends.mostStates, 0LL, kSearchExpansionBudget);
+    // Without a state to expand no search finds anything: the boxes are not even gathered.
+    if (most <= 0)
+        return {};
     long long budget = most;
     QList<QPointF> route;
     for (double margin : kRegionMargins) {
         const QRectF nearEnds = core.adjusted(-margin, -margin, margin, margin);
         QRectF region = nearEnds;
-        const ObstacleShare& share = prepare(nearEnds, &region);
+        const ObstacleShare* share = prepare(nearEnds, &region);
+        if (!share)
+            break;
         bool widen = false;
-        route = searchRegion(ends, region, share, &widen, buffers, budget, offsets);
+        route = searchRegion(ends, region, *share, &widen, buffers, budget, offsets);
         if (!route.isEmpty() || !widen || budget <= 0)
             break;
     }
@@ -1216,7 +1226,7 @@ OrthogonalRouteSearch::Slid OrthogonalRouteSearch::findSliding(const Ends& ends,
     QPointF offsets;
     slid.route = searchWidening(
         ends,
-        [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
+        [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare* {
             for (const QRectF& o : query(nearEnds)) {
                 if (finite(o))
                     *region |= o.normalized();
@@ -1227,7 +1237,7 @@ OrthogonalRouteSearch::Slid OrthogonalRouteSearch::findSliding(const Ends& ends,
                 if (finite(o))
                     obstacles << o;
             }
-            return obstacleShare(obstacles, buffers);
+            return &obstacleShare(obstacles, buffers);
         },
         buffers.grid, &offsets);
     if (!slid.route.isEmpty()) {
@@ -1255,11 +1265,31 @@ OrthogonalRouteSearch::findSliding(const Ends& ends, const IndexedObstacles& obs
     QPointF offsets;
     slid.route = searchWidening(
         ends,
-        [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare& {
-            index.forEachMeeting(nearEnds, obstacles.skipA, obstacles.skipB,
-                                 [&](int entry) { *region |= index.inset(entry).normalized(); });
+        [&](const QRectF& nearEnds, QRectF* region) -> const ObstacleShare* {
+            // The lanes beside the boxes met lie in the region; those taken in ascending order at least
+            // kLaneSpread apart each keep a grid line of their own. Past kMaxGridLines of them the rest is
+            // not gathered: along a row of thousands of boxes that cost as much as the row is long, for a
+            // grid that is refused.
+            double lastLane = -std::numeric_limits<double>::infinity();
+            std::size_t lanesApart = 0;
+            auto apart = [&](double lane) {
+                if (lane >= lastLane + kLaneSpread) {
+                    lastLane = lane;
+                    ++lanesApart;
+                }
+            };
+            const bool refused =
+                index.untilMeeting(nearEnds, obstacles.skipA, obstacles.skipB, [&](int entry) {
+                    *region |= index.inset(entry).normalized();
+                    const QRectF& zone = index.zone(entry);
+                    apart(zone.left() - kLane);
+                    apart(zone.right() + kLane);
+                    return lanesApart > kMaxGridLines;
+                });
+            if (refused)
+                return nullptr;
             region->adjust(-kRegionRoom, -kRegionRoom, kRegionRoom, kRegionRoom);
-            return indexedShare(index, *region, obstacles.skipA, obstacles.skipB, buffers);
+            return &indexedShare(index, *region, obstacles.skipA, obstacles.skipB, buffers);
         },
         buffers.grid, &offsets);
     if (!slid.route.isEmpty()) {

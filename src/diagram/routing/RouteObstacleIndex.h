@@ -31,17 +31,27 @@ public:
     template <typename Visit>
     void forEachMeeting(const QRectF& region, int skipA, int skipB, Visit visit) const
     {
+        untilMeeting(region, skipA, skipB, [&](int entry) {
+            visit(entry);
+            return false;
+        });
+    }
+
+    // The same walk, stopped at the first entry for which stop(entry) is true; gives whether it stopped.
+    template <typename Stop> bool untilMeeting(const QRectF& region, int skipA, int skipB, Stop stop) const
+    {
         const Extent r = Extent::of(region, -1);
         if (r.empty())
-            return;
+            return false;
         const double lo = r.left - m_widest;
         const auto first = std::lower_bound(m_byLeft.begin(), m_byLeft.end(), lo,
                                             [](const Extent& e, double v) { return e.left < v; });
         for (auto it = first; it != m_byLeft.end() && it->left <= r.right; ++it) {
             if (it->left < r.right && r.left < it->right && it->top < r.bottom && r.top < it->bottom &&
-                it->entry != skipA && it->entry != skipB)
-                visit(it->entry);
+                it->entry != skipA && it->entry != skipB && stop(it->entry))
+                return true;
         }
+        return false;
     }
 
     // The lanes (a lane's distance outside each zone) and faces (the zones' edges) on one axis, x when
