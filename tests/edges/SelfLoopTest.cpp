@@ -100,6 +100,8 @@ private slots:
         std::unique_ptr<EdgeItem> first(new EdgeItem(entity, entity, false));
         std::unique_ptr<EdgeItem> plain(new EdgeItem(entity, other, false));
         std::unique_ptr<EdgeItem> second(new EdgeItem(entity, entity, false));
+        QCOMPARE(second->selfLoopIndex(), 2);
+        // A loop added after the others were placed comes outside them.
         std::unique_ptr<EdgeItem> third(new EdgeItem(entity, entity, false));
 
         QCOMPARE(first->selfLoopIndex(), 0);

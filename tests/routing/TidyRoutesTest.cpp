@@ -6,9 +6,11 @@
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteSlots.h"
 #include "diagram/routing/RoutingSession.h"
+#include "diagram/routing/SelfLoopRoute.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 using S = SlotSide;
@@ -698,6 +700,69 @@ private slots:
         const double beside = lanes.runOnLanes(cleared.points, {}, kLeastLineGap, true);
         // The lane below the table is the one the line takes where it is free.
         QCOMPARE(beside <= kLongestRunTogether, keptBelow);
+    }
+
+    // Each loop keeps off the loops of its own box just inside it, however the list mixes the loops of
+    // two boxes, and after the longest-first order has moved every loop one place along the list. The
+    // table above the first box sends its outer loops round past it, where they meet the ones before.
+    void loopKeepsOffItsOwnBoxsLoopsJustInside_data()
+    {
+        QTest::addColumn<bool>("lineFirst");
+        QTest::newRow("loops of two boxes interleaved") << false;
+        QTest::newRow("loops after a line that goes before them") << true;
+    }
+    void loopKeepsOffItsOwnBoxsLoopsJustInside()
+    {
+        QFETCH(bool, lineFirst);
+        Diagram d({QRectF(0, 0, 100, 60), QRectF(-40, -140, 180, 50), QRectF(3000, 0, 100, 60),
+                   QRectF(3000, 900, 100, 60)});
+        for (int i = 0; i < 22; ++i) {
+            d.join(0, 0);
+            if (i % 3 == 0)
+                d.join(1, 1);
+        }
+        if (lineFirst)
+            d.join(2, 3);
+        RoutingSession session;
+        d.tidy(session);
+
+        auto endsOf = [](const EdgeRoute& e) {
+            return LoopEnds{e.fromSlot >= 0 && e.toSlot >= 0, e.fromPort, e.fromSide, e.toPort, e.toSide};
+        };
+        int steppedOut = 0;
+        for (const EdgeRoute& e : std::as_const(d.lines)) {
+            if (e.fromBox != e.toBox)
+                continue;
+            const int box = e.fromBox;
+            QList<const EdgeRoute*> inside;
+            for (const EdgeRoute& o : std::as_const(d.lines)) {
+                if (o.fromBox == box && o.toBox == box && o.loopIndex < e.loopIndex &&
+                    o.loopIndex >= e.loopIndex - 2 * kMostCheckedLoops)
+                    inside.append(&o);
+            }
+            std::sort(inside.begin(), inside.end(),
+                      [](const EdgeRoute* x, const EdgeRoute* y) { return x->loopIndex < y->loopIndex; });
+            QList<LoopEnds> earlier;
+            for (const EdgeRoute* o : std::as_const(inside))
+                earlier.append(endsOf(*o));
+            const QList<QRectF>& rects = d.boxes.rects;
+            const Route expected = simplifyRoute(selfLoopRouteAfterAsking(
+                earlier, endsOf(e), rects[box], e.loopIndex, [&rects, box](const QRectF& region) {
+                    QList<QRectF> meeting;
+                    for (int i = 0; i < rects.size(); ++i) {
+                        if (i != box && region.intersects(rects[i]))
+                            meeting.append(insetRect(rects[i]));
+                    }
+                    return meeting;
+                }));
+            const QString name = QStringLiteral("loop %1 of box %2").arg(e.loopIndex).arg(box);
+            QVERIFY2(e.points == expected, qPrintable(name));
+            const Route plain = simplifyRoute(
+                selfLoopRoute(e.fromPort, e.fromSide, e.toPort, e.toSide, rects[box], e.loopIndex));
+            steppedOut += e.points != plain ? 1 : 0;
+        }
+        // The fixture shows a fault only where the loops do not all lie where their index puts them.
+        QVERIFY(steppedOut > 0);
     }
 
     // The slide's search weighs every place of a slot at once: where the slot's own place sends the line

@@ -13,14 +13,7 @@ int EdgeItem::selfLoopIndex() const
     if (!m_from || m_from != m_to)
         return -1;
     // Every earlier loop is listed twice (once per end), so loops get the indices 0, 2, 4, ...
-    int count = 0;
-    for (EdgeItem* edge : m_from->edges()) {
-        if (edge == this)
-            return count;
-        if (edge && edge->m_from && edge->m_from == edge->m_to)
-            ++count;
-    }
-    return -1;
+    return m_from->loopListing().firstAt.value(this, -1);
 }
 
 QList<QPointF> EdgeItem::computeSelfLoopRoute() const
@@ -40,17 +33,13 @@ QList<QPointF> EdgeItem::computeSelfLoopRoute() const
     };
     // The entity's loops just inside this one, in the order it lists them: this one keeps off their lanes.
     // Each loop is listed once per end; only the window's ends are asked where they are.
-    std::vector<const EdgeItem*> listed;
-    for (EdgeItem* edge : m_from->edges()) {
-        if (edge == this)
-            break;
-        if (edge && edge->m_from == m_from && edge->m_to == m_from)
-            listed.push_back(edge);
-    }
+    const EntityItem::LoopListing& loops = m_from->loopListing();
+    const qsizetype listedBefore = loops.firstAt.value(this, int(loops.listed.size()));
     std::vector<const EdgeItem*> window;
-    for (auto it = listed.rbegin(); it != listed.rend() && window.size() < size_t(kMostCheckedLoops); ++it) {
-        if (std::find(window.begin(), window.end(), *it) == window.end())
-            window.push_back(*it);
+    for (qsizetype i = listedBefore - 1; i >= 0 && window.size() < size_t(kMostCheckedLoops); --i) {
+        const EdgeItem* edge = loops.listed[i];
+        if (std::find(window.begin(), window.end(), edge) == window.end())
+            window.push_back(edge);
     }
     QList<LoopEnds> earlier;
     earlier.reserve(qsizetype(window.size()));

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -280,10 +281,19 @@ void routeEdgeItems(const QList<EdgeItem*>& edges, const QList<bool>& route, Rou
     // A loop goes round its own box only: its edge lays it, and the routes after it keep off it.
     QList<bool> loop(edges.size(), false);
     for (int i = 0; i < edges.size(); ++i) {
-        EdgeItem* edge = edges[i];
+        const EdgeItem* edge = edges[i];
         loop[i] = route.value(i) && edge && edge->fromEntity() && edge->fromEntity() == edge->toEntity();
-        if (loop[i])
-            edge->updatePath();
+    }
+    {
+        // No entity moves while the loops are laid: they take the tables near them from one snapshot, not
+        // from the scene's index, whose every query over a box of many loops meets all of their lines.
+        std::optional<LayoutObstacleCache> boxes;
+        if (loop.contains(true) && !SceneRoutingSession::of(scene).snapshot())
+            boxes.emplace(scene);
+        for (int i = 0; i < edges.size(); ++i) {
+            if (loop[i])
+                edges[i]->updatePath();
+        }
     }
     SceneLines lines(scene, edges, route);
     QList<EdgeRoute> routes = lines.routes;

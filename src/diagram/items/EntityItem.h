@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QGraphicsObject>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -49,6 +50,14 @@ public:
     QRectF rect() const { return m_rect; }
     int editedRow() const { return m_editedRow; }
     const QList<EdgeItem*>& edges() const { return m_edges; }
+    // The loops among edges(), each as often and in the order listed there, and for each loop how many
+    // of those listings come before its first: kept until the edges change, so that each of a box's
+    // thousands of loops finds its place without walking them all.
+    struct LoopListing {
+        QList<const EdgeItem*> listed;
+        QHash<const EdgeItem*, int> firstAt;
+    };
+    const LoopListing& loopListing() const;
     const QList<SlotItem*>& slotPool() const { return m_slotPool; }
 
     // The cells; an empty hidden cell for an index out of range.
@@ -239,6 +248,7 @@ private:
     EntityKind m_kind = EntityKind::Table;
     EntityPerspective m_perspective = EntityPerspective::Full;
     QList<EdgeItem*> m_edges;
+    mutable std::optional<LoopListing> m_loopListing;
     QList<EntityAttribute> m_attributes;
     EntityCell m_titleCell;
     QList<EntityCell> m_nameCells;

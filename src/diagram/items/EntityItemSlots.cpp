@@ -89,11 +89,28 @@ void EntityItem::releaseSlot(SlotItem* slot)
 void EntityItem::addEdge(EdgeItem* edge)
 {
     m_edges.append(edge);
+    m_loopListing.reset();
 }
 
 void EntityItem::removeEdge(EdgeItem* edge)
 {
     m_edges.removeAll(edge);
+    m_loopListing.reset();
+}
+
+const EntityItem::LoopListing& EntityItem::loopListing() const
+{
+    if (m_loopListing)
+        return *m_loopListing;
+    LoopListing& listing = m_loopListing.emplace();
+    for (const EdgeItem* edge : m_edges) {
+        if (!edge || edge->fromEntity() != this || edge->toEntity() != this)
+            continue;
+        if (!listing.firstAt.contains(edge))
+            listing.firstAt.insert(edge, int(listing.listed.size()));
+        listing.listed.append(edge);
+    }
+    return listing;
 }
 
 void EntityItem::updateEdges()

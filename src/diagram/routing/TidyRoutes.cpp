@@ -102,6 +102,7 @@ public:
          const ObstacleSnapshot& snapshot, RoutingSession& session)
         : m_edges(edges), m_boxes(boxes), m_slots(board), m_snapshot(snapshot), m_session(session)
     {
+        gatherLoops();
     }
 
     bool joins(const EdgeRoute& e) const
@@ -204,6 +205,25 @@ public:
             m_session.context(from, to));
     }
 
+    // The lines of the loops of e's box with an index from e's less 2 * kMostCheckedLoops up to e's,
+    // by index; e is not among them.
+    QList<int> loopsJustInside(const EdgeRoute& e) const
+    {
+        if (!isLoop(e))
+            return {};
+        const std::vector<int>& loops = m_loopsOfBox[size_t(e.fromBox)];
+        auto byIndex = [this](int line, int index) { return std::as_const(m_edges)[line].loopIndex < index; };
+        const auto first = std::lower_bound(loops.begin(), loops.end(),
+                                            std::max(0, e.loopIndex - 2 * kMostCheckedLoops), byIndex);
+        const auto last = std::lower_bound(first, loops.end(), e.loopIndex, byIndex);
+        QList<int> window;
+        for (auto it = first; it != last; ++it) {
+            if (&std::as_const(m_edges)[*it] != &e)
+                window.append(*it);
+        }
+        return window;
+    }
+
     // The loop round its box, after the box's earlier loops.
     Route loopRouteOf(const EdgeRoute& e) const
     {
@@ -219,19 +239,10 @@ public:
             return ends;
         };
         // Only the loops just inside this one are kept off (see selfLoopRouteAfter).
-        const int innermost = e.loopIndex - 2 * kMostCheckedLoops;
-        QList<const EdgeRoute*> earlier;
-        for (const EdgeRoute& other : std::as_const(m_edges)) {
-            if (&other != &e && other.loopIndex >= 0 && other.loopIndex >= innermost &&
-                other.loopIndex < e.loopIndex && isLoop(other) && other.fromBox == e.fromBox)
-                earlier.append(&other);
-        }
-        const QRectF& box = m_boxes.rects[e.fromBox];
-        std::sort(earlier.begin(), earlier.end(),
-                  [](const EdgeRoute* x, const EdgeRoute* y) { return x->loopIndex < y->loopIndex; });
         QList<LoopEnds> earlierEnds;
-        for (const EdgeRoute* loop : std::as_const(earlier))
-            earlierEnds.append(endsOf(*loop));
+        for (int other : loopsJustInside(e))
+            earlierEnds.append(endsOf(std::as_const(m_edges)[other]));
+        const QRectF& box = m_boxes.rects[e.fromBox];
         const int from = e.fromBox;
         return selfLoopRouteAfterAsking(
             earlierEnds, endsOf(e), box, e.loopIndex,
@@ -904,12 +915,30 @@ public:
             if (line >= 0)
                 m_slots.setLine(i, place.value(line, -1));
         }
+        gatherLoops();
     }
 
     // Slots that never slide.
     void pin(const QSet<int>& pinned) { m_pinned = pinned; }
 
 private:
+    // Every box's loops gathered once, so that a loop finds the ones just inside it without walking every
+    // line of the diagram.
+    void gatherLoops()
+    {
+        m_loopsOfBox.assign(m_boxes.rects.size(), {});
+        for (int i = 0; i < m_edges.size(); ++i) {
+            const EdgeRoute& e = std::as_const(m_edges)[i];
+            if (isLoop(e) && e.loopIndex >= 0)
+                m_loopsOfBox[size_t(e.fromBox)].push_back(i);
+        }
+        for (std::vector<int>& loops : m_loopsOfBox) {
+            std::stable_sort(loops.begin(), loops.end(), [this](int x, int y) {
+                return std::as_const(m_edges)[x].loopIndex < std::as_const(m_edges)[y].loopIndex;
+            });
+        }
+    }
+
     QSet<int> m_pinned;
     QList<EdgeRoute>& m_edges;
     const RouteBoxes& m_boxes;
@@ -918,6 +947,8 @@ private:
     RoutingSession& m_session;
     // The side choices' routes: the retry weighs the pairs that the choice weighed, among the same boxes.
     SideRouteMemo m_sideRoutes;
+    // Per box, the lines of its loops by loopIndex.
+    std::vector<std::vector<int>> m_loopsOfBox;
 };
 
 // The lanes of every line, laid on the first call only.
