@@ -1,3 +1,5 @@
+#include "../tests/scene/AutoLayoutTestScenes.h"
+
 #include "diagram/edges/EdgeItem.h"
 #include "diagram/items/EntityItem.h"
 #include "diagram/items/SlotItem.h"
@@ -88,22 +90,6 @@ QString selfLoopMermaid(int loops)
     return text;
 }
 
-// A table of `rows` rows (the first a key) at (x, y), as a diagram's entity.
-QJsonObject tableAt(const QString& id, double x, double y, int rows)
-{
-    QJsonArray columns;
-    for (int r = 0; r < rows; ++r) {
-        columns.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("col_%1").arg(r)},
-                                   {QStringLiteral("type"), QStringLiteral("INTEGER")},
-                                   {QStringLiteral("isPrimaryKey"), r == 0}});
-    }
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("title"), id},
-                       {QStringLiteral("x"), x},
-                       {QStringLiteral("y"), y},
-                       {QStringLiteral("attributes"), columns}};
-}
-
 // A hub table in the middle of a square grid of `related` tables 300 x 220 apart, each related to the
 // hub, without routes.
 QJsonObject hubDiagram(int related)
@@ -116,7 +102,8 @@ QJsonObject hubDiagram(int related)
     for (int cell = 0; cell <= related; ++cell) {
         const bool hub = cell == hubCell;
         const QString id = hub ? QStringLiteral("hub") : QStringLiteral("r%1").arg(made++);
-        entities.append(tableAt(id, (cell % columns) * 300.0, (cell / columns) * 220.0, hub ? 4 : 2));
+        entities.append(
+            autolayouttest::tableOfRows(id, (cell % columns) * 300.0, (cell / columns) * 220.0, hub ? 4 : 2));
         if (!hub) {
             edges.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e_") + id},
                                      {QStringLiteral("from"), id},
@@ -229,11 +216,11 @@ QJsonObject relationship(const QString& from, const QString& to)
 // lines to the far tables pass the near ones.
 QJsonObject rowDiagram(int related)
 {
-    QJsonArray entities{tableAt(QStringLiteral("one"), -260.0, 0, 4)};
+    QJsonArray entities{autolayouttest::tableOfRows(QStringLiteral("one"), -260.0, 0, 4)};
     QJsonArray edges;
     for (int i = 0; i < related; ++i) {
         const QString id = QStringLiteral("r%1").arg(i);
-        entities.append(tableAt(id, i * 260.0, 0, 2));
+        entities.append(autolayouttest::tableOfRows(id, i * 260.0, 0, 2));
         edges.append(relationship(id, QStringLiteral("one")));
     }
     return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};
@@ -243,11 +230,11 @@ QJsonObject rowDiagram(int related)
 // it, without routes.
 QJsonObject wideTableDiagram(int rows)
 {
-    QJsonArray entities{tableAt(QStringLiteral("wide"), 0, 0, rows)};
+    QJsonArray entities{autolayouttest::tableOfRows(QStringLiteral("wide"), 0, 0, rows)};
     QJsonArray edges;
     for (int i = 0; i < rows; ++i) {
         const QString id = QStringLiteral("t%1").arg(i);
-        entities.append(tableAt(id, 600, i * 120.0, 2));
+        entities.append(autolayouttest::tableOfRows(id, 600, i * 120.0, 2));
         edges.append(relationship(QStringLiteral("wide"), id));
     }
     return QJsonObject{{QStringLiteral("entities"), entities}, {QStringLiteral("edges"), edges}};

@@ -252,6 +252,24 @@ inline int avoidableCrossings(QGraphicsScene& scene)
     return avoidable;
 }
 
+// A table of `rows` rows at (x, y), the first a key, its id also its title; the columns are named
+// `column` with their number.
+inline QJsonObject tableOfRows(const QString& id, double x, double y, int rows,
+                               const QString& column = QStringLiteral("col_%1"))
+{
+    QJsonArray attributes;
+    for (int r = 0; r < rows; ++r) {
+        attributes.append(QJsonObject{{QStringLiteral("name"), column.arg(r)},
+                                      {QStringLiteral("type"), QStringLiteral("INTEGER")},
+                                      {QStringLiteral("isPrimaryKey"), r == 0}});
+    }
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("title"), id},
+                       {QStringLiteral("x"), x},
+                       {QStringLiteral("y"), y},
+                       {QStringLiteral("attributes"), attributes}};
+}
+
 // A table of one key row at (x, y), its id also its title.
 inline QJsonObject oneKeyTable(const QString& id, double x, double y)
 {

@@ -17,17 +17,7 @@ namespace {
 // A table of `rows` rows at (x, y), its id also its title.
 QJsonObject tableOf(const QString& id, int rows, double x, double y)
 {
-    QJsonArray attributes;
-    for (int r = 0; r < rows; ++r) {
-        attributes.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("column_%1").arg(r)},
-                                      {QStringLiteral("type"), QStringLiteral("INTEGER")},
-                                      {QStringLiteral("isPrimaryKey"), r == 0}});
-    }
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("title"), id},
-                       {QStringLiteral("x"), x},
-                       {QStringLiteral("y"), y},
-                       {QStringLiteral("attributes"), attributes}};
+    return tableOfRows(id, x, y, rows, QStringLiteral("column_%1"));
 }
 
 QJsonObject edgeOf(const QString& id, const QString& from, const QString& to)

@@ -254,15 +254,9 @@ QList<QPointF> selfLoopRouteAfterAsking(const QList<LoopEnds>& earlier, const Lo
     // The tables round this loop's area asked once: the earlier loops' areas lie inside it.
     const QRectF area = selfLoopArea(rect, std::max(0, index));
     const QList<QRectF> near = others(area);
+    const LoopObstacleQuery nearOnes = queryOf(near);
     const LoopObstacleQuery asked = [&](const QRectF& region) {
-        if (!area.contains(region))
-            return others(region);
-        QList<QRectF> meeting;
-        for (const QRectF& o : near) {
-            if (o.intersects(region))
-                meeting.append(o);
-        }
-        return meeting;
+        return area.contains(region) ? nearOnes(region) : others(region);
     };
     // Loops farther in than the window lie more lanes away than a loop ever steps: laying them again
     // would make every loop's work grow with the loops before it.
