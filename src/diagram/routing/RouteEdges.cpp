@@ -119,13 +119,6 @@ private:
     OrthogonalRouteSearch::TakenLanes* m_lanes = nullptr;
 };
 
-// A pass routes at most this many lines again, those that run longest on other pairs' lines first, and
-// stops once its searches have expanded this many states (a route that takes no search counts the last
-// search's states again): each costs a search, and the work of a pass stays bounded however many lines a
-// large diagram crowds together (on the samples a pass takes a few thousand states).
-constexpr int kMostRoutedAgain = 32;
-constexpr long long kMostStatesRoutedAgain = 4 * kSearchExpansionBudget;
-
 // Lines that still run on top of a line between another pair of boxes after the spreading (a corridor with
 // no room for all the lines routed into it) are routed again, where the search runs, among the lanes of
 // all the others: the candidate router, then the search around the taken lanes. The new route is taken
@@ -144,8 +137,8 @@ QList<int> leaveOtherPairsLanes(QList<EdgeRoute>& edges, const QList<SpreadRoute
         lanes.set(&e, e.points, pairOf(e));
     long long states = 0;
     for (const int i : SearchAgain::longestOnTop(
-             edges, lanes, [&](int j) { return spread[j].movable; }, true, kMostRoutedAgain)) {
-        if (states > kMostStatesRoutedAgain)
+             edges, lanes, [&](int j) { return spread[j].movable; }, true, SearchAgain::kMostRoutedAgain)) {
+        if (states > SearchAgain::kMostStatesRoutedAgain)
             break;
         EdgeRoute& e = edges[i];
         const OrthogonalRouteSearch::TakenLanes::Pair pair = pairOf(e);
@@ -530,53 +523,6 @@ bool cornersOffAmong(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Obs
     return nudgeAmong(edges, boxes, snapshot, session, true, LaneTerms::Stepped) || moved;
 }
 
-// A line searched again off another pair's line takes at most this many bends more than it had, and is
-// at most this share longer: a detour past that reads worse than the shared lane.
-constexpr int kMostBendsMoreOff = 2;
-constexpr double kMostLengthMoreOff = 0.25;
-
-// The lines still on top of another pair's line after every other pass (longest run first, at most
-// kMostRoutedAgain of them, within kMostStatesRoutedAgain states) search their way again among the lanes of
-// all the others. The new route is taken only where it leaves every other pair's line (kOnTopDistance,
-// kLongestRunTogether), runs close beside other pairs' lines and along boxes no longer than before, touches
-// no box and ends on its slots, with at most kMostBendsMoreOff bends more and kMostLengthMoreOff longer.
-// Gives whether any line moved.
-bool searchOffOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& boxes,
-                              const ObstacleSnapshot& snapshot, RoutingSession& session)
-{
-    if (!session.searchActive())
-        return false;
-    const int count = int(boxes.rects.size());
-    OrthogonalRouteSearch::TakenLanes lanes;
-    for (const EdgeRoute& e : std::as_const(edges))
-        lanes.set(&e, e.points, pairOf(e));
-    auto searched = [&](int i) { return leavesLanes(edges[i], count) && edges[i].fromBox != edges[i].toBox; };
-    SearchAgain::Terms terms;
-    terms.order = SearchAgain::longestOnTop(edges, lanes, searched, false, kMostRoutedAgain);
-    terms.needs = [&](int i) {
-        return lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance) > kLongestRunTogether;
-    };
-    terms.better = [&](int i, const QList<QPointF>& found) {
-        const EdgeRoute& e = edges[i];
-        const OrthogonalRouteSearch::TakenLanes::Pair pair = pairOf(e);
-        const QRectF area = routeBounds(found, kLineGap) | routeBounds(e.points, kLineGap);
-        const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
-        const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
-        return lanes.runOnLanes(found, pair, kOnTopDistance, true) <= kLongestRunTogether &&
-               lanes.runOnLanes(found, pair, kLeastLineGap, true) <=
-                   lanes.runOnLanes(e.points, pair, kLeastLineGap, true) &&
-               lengthNearRects(found, obstacles) <= lengthNearRects(e.points, obstacles) + 1e-6 &&
-               bendCount(found) <= bendCount(e.points) + kMostBendsMoreOff &&
-               routeLength(found) <= (1.0 + kMostLengthMoreOff) * routeLength(e.points) &&
-               routeHitCount(found, obstacles, endRects, 0) == 0;
-    };
-    terms.lanes = [&]() -> OrthogonalRouteSearch::TakenLanes& { return lanes; };
-    terms.pairOf = pairOf;
-    // The step goes on while its searches have expanded no more than kMostStatesRoutedAgain.
-    terms.mostStates = kMostStatesRoutedAgain + 1;
-    return SearchAgain::run(edges, boxes, snapshot, session, terms);
-}
-
 } // namespace
 
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
@@ -616,7 +562,9 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     apartAmong(edges, boxes, snapshot, session);
     spreadAmong(edges, boxes, snapshot, session);
     cornersOffAmong(edges, boxes, snapshot, session);
-    searchOffOtherPairsLines(edges, boxes, snapshot, session);
+    SearchAgain::offOtherPairsLines(edges, boxes, snapshot, session, [&](int i) {
+        return leavesLanes(edges[i], count) && edges[i].fromBox != edges[i].toBox;
+    });
 }
 
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,

@@ -1,5 +1,6 @@
 #include "diagram/routing/SearchAgain.h"
 
+#include "diagram/routing/LayoutSides.h"
 #include "diagram/routing/ObstacleSnapshot.h"
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RoutingSession.h"
@@ -101,4 +102,44 @@ bool SearchAgain::run(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const Ob
         lanes.set(&e, e.points, terms.pairOf(e));
     }
     return moved;
+}
+
+bool SearchAgain::offOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& boxes,
+                                     const ObstacleSnapshot& snapshot, RoutingSession& session,
+                                     const std::function<bool(int)>& searches)
+{
+    constexpr int kMostBendsMore = 2;
+    constexpr double kMostLengthMore = 0.25;
+    if (!session.searchActive())
+        return false;
+    Lanes lanes;
+    for (const EdgeRoute& e : std::as_const(edges))
+        lanes.set(&e, e.points, pairOf(e));
+    Terms terms;
+    terms.order = longestOnTop(edges, lanes, searches, false, kMostRoutedAgain);
+    if (terms.order.empty())
+        return false;
+    terms.needs = [&](int i) {
+        return lanes.runOnLanes(edges[i].points, pairOf(edges[i]), kOnTopDistance) > kLongestRunTogether;
+    };
+    terms.better = [&](int i, const QList<QPointF>& found) {
+        const EdgeRoute& e = edges[i];
+        const Lanes::Pair pair = pairOf(e);
+        const QRectF area = routeBounds(found, kLineGap) | routeBounds(e.points, kLineGap);
+        const QList<QRectF> obstacles = snapshot.obstacles(ObstacleSnapshot::keyOfIndex(e.fromBox),
+                                                           ObstacleSnapshot::keyOfIndex(e.toBox), &area);
+        const QList<QRectF> endRects{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
+        return lanes.runOnLanes(found, pair, kOnTopDistance, true) <= kLongestRunTogether &&
+               lanes.runOnLanes(found, pair, kLeastLineGap, true) <=
+                   lanes.runOnLanes(e.points, pair, kLeastLineGap, true) &&
+               lengthNearRects(found, obstacles) <= lengthNearRects(e.points, obstacles) + 1e-6 &&
+               bendCount(found) <= bendCount(e.points) + kMostBendsMore &&
+               routeLength(found) <= (1.0 + kMostLengthMore) * routeLength(e.points) &&
+               routeHitCount(found, obstacles, endRects, 0) == 0;
+    };
+    terms.lanes = [&]() -> Lanes& { return lanes; };
+    terms.pairOf = pairOf;
+    // The step goes on while its searches have expanded no more than kMostStatesRoutedAgain.
+    terms.mostStates = kMostStatesRoutedAgain + 1;
+    return run(edges, boxes, snapshot, session, terms);
 }

@@ -12,13 +12,20 @@
 class ObstacleSnapshot;
 class RoutingSession;
 
-// The last steps of the load and of Auto layout: a bounded number of lines search their route again from
-// their slots, kept off the other lines' lanes and the boxes' margins, and take the new route only where
-// it ends on its slots at right angles and is better by every measure the step names. The steps differ
-// only in which lines they search, whether the slots may slide, and what they measure.
+// The last steps of the load, of Auto layout and of a drag: a bounded number of lines search their route
+// again from their slots, kept off the other lines' lanes and the boxes' margins, and take the new route
+// only where it ends on its slots at right angles and is better by every measure the step names. The
+// steps differ only in which lines they search, whether the slots may slide, and what they measure.
 class SearchAgain {
 public:
     using Lanes = OrthogonalRouteSearch::TakenLanes;
+
+    // A step routes at most this many lines again, those that run longest on other pairs' lines first,
+    // and stops once its searches have expanded this many states (a route that takes no search counts the
+    // last search's states again): each costs a search, and the work of a step stays bounded however many
+    // lines a large diagram crowds together (on the samples a step takes a few thousand states).
+    static constexpr int kMostRoutedAgain = 32;
+    static constexpr long long kMostStatesRoutedAgain = 4 * kSearchExpansionBudget;
 
     // The pair a line's lane is filed under: its two boxes (keyOfIndex), so that lines of one pair may
     // share a lane. A loop shares with none but itself: two loops of one box on one lane read as one loop.
@@ -61,4 +68,15 @@ public:
     // Gives whether any line moved.
     static bool run(QList<EdgeRoute>& edges, const RouteBoxes& boxes, const ObstacleSnapshot& snapshot,
                     RoutingSession& session, const Terms& terms);
+
+    // The lines `searches` names (by place; each ends on its ports, between two different boxes) that
+    // still run on top of another pair's line after every other pass, longest run first (longestOnTop, at
+    // most kMostRoutedAgain, within kMostStatesRoutedAgain states), search their way again among the lanes
+    // of all the lines. The new route is taken only where it leaves every other pair's line
+    // (kOnTopDistance, kLongestRunTogether), runs close beside other pairs' lines and along boxes no longer
+    // than before, touches no box and ends on its ports, with at most two bends more and a quarter longer:
+    // a detour past that reads worse than the shared lane. Gives whether any line moved.
+    static bool offOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& boxes,
+                                   const ObstacleSnapshot& snapshot, RoutingSession& session,
+                                   const std::function<bool(int)>& searches);
 };

@@ -1175,4 +1175,10 @@ void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& 
     terms.setUpStates = kSearchSetUp;
     terms.mostStatesPerSearch = kMostClearingStates;
     SearchAgain::run(edges, boxes, snapshot, session, terms);
+    // Last, as at the end of a load, the lines still on top of another pair's line search a way off it:
+    // the passes before moved lines one by one, and one may have laid a line onto another's lane that its
+    // search was never shown.
+    SearchAgain::offOtherPairsLines(edges, boxes, snapshot, session, [&](int i) {
+        return tidy.tidied(edges[i]) && tidy.isSlottedLine(edges[i]);
+    });
 }

@@ -44,7 +44,8 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 // The lines to route (Role::Route, two different boxes, slots in `board`) that still run along a box they
 // do not join for longer than reads apart search a route of their own from their slots, keeping off the
 // other lines' lanes, and take it where it runs along fewer boxes and touches none, lies on top of no more
-// lines, runs no closer beside them and is not much longer. Slots and every other line stay. Nothing
-// happens where the session's search is off.
+// lines, runs no closer beside them and is not much longer; then those that still run on top of another
+// pair's line search a way off it (SearchAgain::offOtherPairsLines). Slots and every other line stay.
+// Nothing happens where the session's search is off.
 void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
                   RoutingSession& session);
