@@ -702,6 +702,77 @@ private slots:
         QCOMPARE(beside <= kLongestRunTogether, keptBelow);
     }
 
+    // A line laid on top of a kept line of another pair for 600 units, in an open corridor, as a pass
+    // that moved lines one by one may leave it: the last step searches it off the other line. A kept line
+    // between the same two tables may share its lane, and without the search nothing moves.
+    void lineOnAnotherPairsLineSearchesOffIt_data()
+    {
+        QTest::addColumn<bool>("samePair");
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("another pair's line") << false << true << true;
+        QTest::newRow("a line of the same pair") << true << true << false;
+        QTest::newRow("search off") << false << false << false;
+    }
+    void lineOnAnotherPairsLineSearchesOffIt()
+    {
+        QFETCH(bool, samePair);
+        QFETCH(bool, search);
+        QFETCH(bool, leaves);
+        Diagram d({QRectF(0, 0, 100, 100), QRectF(600, 0, 100, 100), QRectF(-300, 600, 100, 60),
+                   QRectF(900, 600, 100, 60)});
+        EdgeRoute line;
+        line.fromBox = 0;
+        line.toBox = 1;
+        line.fromSlot = d.board.addSlot({0, S::Bottom, QPointF(50, 100), 0});
+        line.toSlot = d.board.addSlot({1, S::Bottom, QPointF(50, 100), 0});
+        line.fromPort = d.board.anchor(line.fromSlot);
+        line.toPort = d.board.anchor(line.toSlot);
+        line.fromSide = S::Bottom;
+        line.toSide = S::Bottom;
+        line.points = {line.fromPort, QPointF(50, 200), QPointF(650, 200), line.toPort};
+        line.tag = 0;
+        EdgeRoute kept;
+        kept.role = EdgeRoute::Role::Keep;
+        kept.fromBox = samePair ? 0 : 2;
+        kept.toBox = samePair ? 1 : 3;
+        kept.tag = 1;
+        kept.points = {QPointF(-200, 630), QPointF(-100, 630), QPointF(-100, 200),
+                       QPointF(800, 200),  QPointF(800, 630),  QPointF(900, 630)};
+        d.lines = {line, kept};
+        OrthogonalRouteSearch::TakenLanes lanes;
+        lanes.set(&kept, kept.points);
+        QVERIFY(lanes.runOnLanes(line.points, {}, kOnTopDistance) > kLongestRunTogether);
+
+        RoutingSession session;
+        session.setSearchEnabled(search);
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Clear;
+        passes.board = &d.board;
+        routeEdges(d.lines, d.boxes, session, passes);
+
+        const EdgeRoute& moved = d.lines[0];
+        QCOMPARE(d.lines[1].points, kept.points);
+        QCOMPARE(d.board.anchor(moved.fromSlot), line.fromPort);
+        QCOMPARE(d.board.anchor(moved.toSlot), line.toPort);
+        if (!leaves) {
+            QCOMPARE(moved.points, line.points);
+            return;
+        }
+        // Ends on its slots at right angles, touches no table, keeps a line gap off the kept line and is
+        // not much longer.
+        QVERIFY(isAxisParallelRoute(moved.points));
+        QVERIFY(QLineF(moved.points.first(), line.fromPort).length() < 0.5);
+        QVERIFY(QLineF(moved.points.last(), line.toPort).length() < 0.5);
+        const QList<QRectF> others = othersOf(d.boxes.rects, 0, 1);
+        QCOMPARE(
+            routeHitCount(moved.points, others, {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
+            0);
+        const double beside = lanes.runOnLanes(moved.points, {}, kLeastLineGap, true);
+        QVERIFY2(beside <= kLongestRunTogether, qPrintable(QString::number(beside)));
+        QVERIFY(routeLength(moved.points) < 1.25 * routeLength(line.points));
+    }
+
     // Each loop keeps off the loops of its own box just inside it, however the list mixes the loops of
     // two boxes, and after the longest-first order has moved every loop one place along the list. The
     // table above the first box sends its outer loops round past it, where they meet the ones before.
