@@ -97,7 +97,8 @@ private slots:
     // After Auto layout no route of the generated diagram runs through an entity, every route ends on its
     // slots and is right-angled; laid out without the search, the same diagram has routes through
     // entities, and every route that neither crosses one nor runs on top of another line or along a table
-    // it does not join (those may slide a slot) is the same in both.
+    // it does not join (those may slide a slot), nor has one of those laid on top of it, is the same in
+    // both.
     void autoLayoutLeavesNoRouteThroughAnEntity()
     {
         using namespace autolayouttest;
@@ -138,6 +139,12 @@ private slots:
                 lengthNearRects(edge->route(), tables) > kLongestRunTogether)
                 crossedBefore.insert(edge->id());
         }
+        // A line that one of those came to lie on may step aside for it instead.
+        OrthogonalRouteSearch::TakenLanes mendedLanes;
+        for (EdgeItem* edge : edgesOf(mended)) {
+            if (crossedBefore.contains(edge->id()))
+                mendedLanes.set(edge, edge->route(), {edge->fromEntity(), edge->toEntity()});
+        }
         for (EdgeItem* edge : edgesOf(mended)) {
             const Route& r = edge->route();
             QVERIFY(isAxisParallelRoute(r));
@@ -146,8 +153,11 @@ private slots:
             const QList<QRectF> ends{insetRect(edge->fromEntity()->sceneBoundingRect()),
                                      insetRect(edge->toEntity()->sceneBoundingRect())};
             QCOMPARE(r.size() >= 4 ? countInteriorRectHits(r, ends) : 0, 0);
-            if (!crossedBefore.contains(edge->id()))
-                QCOMPARE(r, before.routes.value(edge->id()));
+            const Route was = before.routes.value(edge->id());
+            const bool laidOn = mendedLanes.runOnLanes(was, {edge->fromEntity(), edge->toEntity()},
+                                                       kOnTopDistance, true) > kLongestRunTogether;
+            if (!crossedBefore.contains(edge->id()) && !laidOn)
+                QCOMPARE(r, was);
         }
     }
 
