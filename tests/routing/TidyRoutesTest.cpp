@@ -87,6 +87,34 @@ struct Diagram {
         passes.board = &board;
         routeEdges(lines, boxes, session, passes);
     }
+
+    // The last step after Auto layout and after a drag.
+    void clear(RoutingSession& session)
+    {
+        RoutePasses passes;
+        passes.plan = RoutePasses::Plan::Clear;
+        passes.board = &board;
+        routeEdges(lines, boxes, session, passes);
+    }
+
+    // The first line: from the middle of the bottom side of box 0 to that of box 1 (both 100 wide),
+    // down to `y` and across.
+    EdgeRoute bottomLine(double y)
+    {
+        EdgeRoute line;
+        line.fromBox = 0;
+        line.toBox = 1;
+        line.fromSlot = board.addSlot({0, S::Bottom, QPointF(50, 100), 0});
+        line.toSlot = board.addSlot({1, S::Bottom, QPointF(50, 100), 0});
+        line.fromPort = board.anchor(line.fromSlot);
+        line.toPort = board.anchor(line.toSlot);
+        line.fromSide = S::Bottom;
+        line.toSide = S::Bottom;
+        line.points = {line.fromPort, QPointF(line.fromPort.x(), y), QPointF(line.toPort.x(), y),
+                       line.toPort};
+        line.tag = 0;
+        return line;
+    }
 };
 
 // Two tables and a tall one between them, a fourth below the first, a loop on the first.
@@ -645,17 +673,7 @@ private slots:
         if (closedBelow)
             rects << QRectF(-100, 192, 900, 300);
         Diagram d(rects);
-        EdgeRoute line;
-        line.fromBox = 0;
-        line.toBox = 1;
-        line.fromSlot = d.board.addSlot({0, S::Bottom, QPointF(50, 100), 0});
-        line.toSlot = d.board.addSlot({1, S::Bottom, QPointF(50, 100), 0});
-        line.fromPort = d.board.anchor(line.fromSlot);
-        line.toPort = d.board.anchor(line.toSlot);
-        line.fromSide = S::Bottom;
-        line.toSide = S::Bottom;
-        line.points = {line.fromPort, QPointF(50, 186), QPointF(650, 186), line.toPort};
-        line.tag = 0;
+        const EdgeRoute line = d.bottomLine(186);
         d.lines = {line};
         EdgeRoute kept;
         kept.role = EdgeRoute::Role::Keep;
@@ -672,10 +690,7 @@ private slots:
 
         RoutingSession session;
         session.setSearchEnabled(search);
-        RoutePasses passes;
-        passes.plan = RoutePasses::Plan::Clear;
-        passes.board = &d.board;
-        routeEdges(d.lines, d.boxes, session, passes);
+        d.clear(session);
 
         const EdgeRoute& cleared = d.lines[0];
         QCOMPARE(d.board.anchor(cleared.fromSlot), line.fromPort);
@@ -721,17 +736,7 @@ private slots:
         QFETCH(bool, leaves);
         Diagram d({QRectF(0, 0, 100, 100), QRectF(600, 0, 100, 100), QRectF(-300, 600, 100, 60),
                    QRectF(900, 600, 100, 60)});
-        EdgeRoute line;
-        line.fromBox = 0;
-        line.toBox = 1;
-        line.fromSlot = d.board.addSlot({0, S::Bottom, QPointF(50, 100), 0});
-        line.toSlot = d.board.addSlot({1, S::Bottom, QPointF(50, 100), 0});
-        line.fromPort = d.board.anchor(line.fromSlot);
-        line.toPort = d.board.anchor(line.toSlot);
-        line.fromSide = S::Bottom;
-        line.toSide = S::Bottom;
-        line.points = {line.fromPort, QPointF(50, 200), QPointF(650, 200), line.toPort};
-        line.tag = 0;
+        const EdgeRoute line = d.bottomLine(200);
         EdgeRoute kept;
         kept.role = EdgeRoute::Role::Keep;
         kept.fromBox = samePair ? 0 : 2;
@@ -746,10 +751,7 @@ private slots:
 
         RoutingSession session;
         session.setSearchEnabled(search);
-        RoutePasses passes;
-        passes.plan = RoutePasses::Plan::Clear;
-        passes.board = &d.board;
-        routeEdges(d.lines, d.boxes, session, passes);
+        d.clear(session);
 
         const EdgeRoute& moved = d.lines[0];
         QCOMPARE(d.lines[1].points, kept.points);
@@ -761,13 +763,7 @@ private slots:
         }
         // Ends on its slots at right angles, touches no table, keeps a line gap off the kept line and is
         // not much longer.
-        QVERIFY(isAxisParallelRoute(moved.points));
-        QVERIFY(QLineF(moved.points.first(), line.fromPort).length() < 0.5);
-        QVERIFY(QLineF(moved.points.last(), line.toPort).length() < 0.5);
-        const QList<QRectF> others = othersOf(d.boxes.rects, 0, 1);
-        QCOMPARE(
-            routeHitCount(moved.points, others, {insetRect(d.boxes.rects[0]), insetRect(d.boxes.rects[1])}),
-            0);
+        QVERIFY(d.laidClear(moved));
         const double beside = lanes.runOnLanes(moved.points, {}, kLeastLineGap, true);
         QVERIFY2(beside <= kLongestRunTogether, qPrintable(QString::number(beside)));
         QVERIFY(routeLength(moved.points) < 1.25 * routeLength(line.points));
