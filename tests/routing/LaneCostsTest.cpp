@@ -330,6 +330,41 @@ private slots:
         }
         QVERIFY2(longest <= kLongestRunTogether, qPrintable(QString::number(longest)));
     }
+
+    // A tall wall between the two ends sends the route over its top, along the edge of the region the
+    // search gathered its boxes in, where other pairs' lines take that lane and the one inside it. A box
+    // lies just beyond the region: moving the route's segment off the taken lanes must not put it there.
+    void laneMoveStaysInTheSearchedRegion()
+    {
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(1000, 0, 100, 60);
+        const QList<QRectF> boxes{insetRect(QRectF(450, -300, 100, 2300)),
+                                  insetRect(QRectF(300, -345, 400, 24))};
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        Lanes lanes;
+        QList<Route> taken;
+        for (const double y : {-318.0, -310.0})
+            taken.append({{300, -2000}, {300, y}, {800, y}, {800, -2000}});
+        for (const Route& r : std::as_const(taken))
+            lanes.set(&r, r, {&c, &r});
+        OrthogonalRouteSearch::Ends ends{from, to, {100, 30}, {1000, 30}, SlotSide::Right, SlotSide::Left};
+        ends.lanes = &lanes;
+        ends.fromEnd = &a;
+        ends.toEnd = &b;
+        const Route route = OrthogonalRouteSearch::find(ends, [&](const QRectF& region) {
+            QList<QRectF> met;
+            for (const QRectF& box : boxes) {
+                if (box.intersects(region))
+                    met << box;
+            }
+            return met;
+        });
+        QVERIFY(!route.isEmpty());
+        QVERIFY(isAxisParallelRoute(route));
+        QCOMPARE(countRectHits(route, boxes, 0), 0);
+    }
 };
 
 TESSVAR_TEST(LaneCostsTest)

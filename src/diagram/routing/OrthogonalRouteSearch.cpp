@@ -3,6 +3,8 @@
 #include "diagram/routing/RouteGeometry.h"
 #include "diagram/routing/RouteObstacleIndex.h"
 
+#include <QPolygonF>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -1150,8 +1152,12 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     if (!clean(route))
         return {};
     if (ends.lanes) {
-        // A segment moved off a taken lane must not come to run along a box instead.
-        route = ends.lanes->apartClearOf(route, share.obstacles, endRects, {ends.fromEnd, ends.toEnd});
+        // A segment moved off a taken lane must not come to run along a box instead, nor leave the region:
+        // the share holds only the boxes that meet it, and a box beyond would go unseen.
+        QList<QPointF> apart =
+            ends.lanes->apartClearOf(route, share.obstacles, endRects, {ends.fromEnd, ends.toEnd});
+        if (region.contains(QPolygonF(apart).boundingRect()))
+            route = std::move(apart);
     }
     if (offsets)
         *offsets = QPointF(from.offset, to.offset);
