@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <queue>
 #include <vector>
@@ -966,11 +967,14 @@ std::vector<EndPlace> endPlaces(QPointF port, SlotSide side,
     return places;
 }
 
+// Whether a route that leaves the region touches none of the boxes beyond it, which its share lacks.
+using ClearBeyond = std::function<bool(const QList<QPointF>&)>;
+
 // One attempt within one region. Empty when nothing was found; `widen` tells whether a larger region
 // could help. `offsets`, when given, takes the offsets of the two places the route joins.
 QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRectF& region,
-                            const ObstacleShare& share, bool* widen, GridBuffers& buffers, long long& budget,
-                            QPointF* offsets = nullptr)
+                            const ObstacleShare& share, const ClearBeyond& clearBeyond, bool* widen,
+                            GridBuffers& buffers, long long& budget, QPointF* offsets = nullptr)
 {
     *widen = false;
     const int fromDir = directionOut(ends.fromSide);
@@ -1152,11 +1156,11 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     if (!clean(route))
         return {};
     if (ends.lanes) {
-        // A segment moved off a taken lane must not come to run along a box instead, nor leave the region:
-        // the share holds only the boxes that meet it, and a box beyond would go unseen.
+        // A segment moved off a taken lane must not come to run along a box instead, nor, moved out of the
+        // region, across a box beyond it: the share holds only the boxes that meet the region.
         QList<QPointF> apart =
             ends.lanes->apartClearOf(route, share.obstacles, endRects, {ends.fromEnd, ends.toEnd});
-        if (region.contains(QPolygonF(apart).boundingRect()))
+        if (region.contains(QPolygonF(apart).boundingRect()) || clearBeyond(apart))
             route = std::move(apart);
     }
     if (offsets)
@@ -1173,7 +1177,8 @@ namespace {
 // obstacles meeting that region; or null where that region's grid is sure to pass kMaxGridLines, which
 // every wider region's grid then passes too.
 template <typename Prepare>
-QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare prepare, GridBuffers& buffers,
+QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare prepare,
+                              const ClearBeyond& clearBeyond, GridBuffers& buffers,
                               QPointF* offsets = nullptr)
 {
     buffers.expanded = 0;
@@ -1195,7 +1200,7 @@ QList<QPointF> searchWidening(const OrthogonalRouteSearch::Ends& ends, Prepare p
         if (!share)
             break;
         bool widen = false;
-        route = searchRegion(ends, region, *share, &widen, buffers, budget, offsets);
+        route = searchRegion(ends, region, *share, clearBeyond, &widen, buffers, budget, offsets);
         if (!route.isEmpty() || !widen || budget <= 0)
             break;
     }
@@ -1244,6 +1249,14 @@ OrthogonalRouteSearch::Slid OrthogonalRouteSearch::findSliding(const Ends& ends,
                     obstacles << o;
             }
             return &obstacleShare(obstacles, buffers);
+        },
+        [&](const QList<QPointF>& route) {
+            QList<QRectF> beyond;
+            for (const QRectF& o : query(QPolygonF(route).boundingRect())) {
+                if (finite(o))
+                    beyond << o;
+            }
+            return countRectHits(route, beyond, 0) == 0;
         },
         buffers.grid, &offsets);
     if (!slid.route.isEmpty()) {
@@ -1296,6 +1309,12 @@ OrthogonalRouteSearch::findSliding(const Ends& ends, const IndexedObstacles& obs
                 return nullptr;
             region->adjust(-kRegionRoom, -kRegionRoom, kRegionRoom, kRegionRoom);
             return &indexedShare(index, *region, obstacles.skipA, obstacles.skipB, buffers);
+        },
+        [&](const QList<QPointF>& route) {
+            QList<QRectF> beyond;
+            index.forEachMeeting(QPolygonF(route).boundingRect(), obstacles.skipA, obstacles.skipB,
+                                 [&](int entry) { beyond << index.inset(entry); });
+            return countRectHits(route, beyond, 0) == 0;
         },
         buffers.grid, &offsets);
     if (!slid.route.isEmpty()) {
