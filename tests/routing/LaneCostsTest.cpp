@@ -331,6 +331,31 @@ private slots:
         QVERIFY2(longest <= kLongestRunTogether, qPrintable(QString::number(longest)));
     }
 
+    // Kept off the other lines, the route passes a short lane a line gap beside it and steps onto its
+    // own height past it. Taking the stairs out of the route must not lay that step on the lane instead.
+    void searchKeptOffLinesKeepsOffThemOnceStraightened()
+    {
+        const QRectF from(0, 0, 100, 60);
+        const QRectF to(600, 70, 100, 60);
+        const QList<QRectF> walls{insetRect(QRectF(200, 0, 300, 80))};
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        Lanes lanes;
+        const Route other{{300, -1000}, {300, 97.5}, {400, 97.5}, {400, -1000}};
+        lanes.set(&other, other, {&c, &other});
+        OrthogonalRouteSearch::Ends ends{from, to, {100, 30}, {600, 100}, SlotSide::Right, SlotSide::Left};
+        ends.lanes = &lanes;
+        ends.fromEnd = &a;
+        ends.toEnd = &b;
+        ends.keepsClear = true;
+        const Route route = OrthogonalRouteSearch::find(ends, [&](const QRectF&) { return walls; });
+        QVERIFY(!route.isEmpty());
+        QVERIFY(isAxisParallelRoute(route));
+        QCOMPARE(countRectHits(route, walls, 0), 0);
+        QCOMPARE(lanes.runOnLanes(route, {&a, &b}, kLaneClearance - 0.5, true), 0.0);
+    }
+
     // A tall wall between the two ends sends the route over its top, along the edge of the region the
     // search gathered its boxes in, where other pairs' lines take that lane and the one inside it. A box
     // lies just beyond the region: moving the route's segment off the taken lanes must not put it there.

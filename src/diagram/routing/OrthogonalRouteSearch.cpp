@@ -754,8 +754,11 @@ Grid::Result Grid::search(const std::vector<Terminal>& starts, int startDir,
 
 // The estimate that hurries the search along leaves stairs: a segment between two parallel ones that
 // could lie in line with the segment before or after it, two bends fewer. Such a segment moves there
-// wherever the two new segments touch no block. The first and last segments (the stubs) stay.
-QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks, const QList<QRectF>& moreBlocks)
+// wherever the two new segments touch no block, nor run along a lane of `alongBlocked` (the zones where a
+// step along a taken lane is none: [0] vertical lanes, [1] horizontal). The first and last segments (the
+// stubs) stay.
+QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks, const QList<QRectF>& moreBlocks,
+                          const QList<QRectF> (&alongBlocked)[2])
 {
     auto clear = [&](QPointF p, QPointF q) {
         for (const QList<QRectF>* list : {&blocks, &moreBlocks}) {
@@ -763,6 +766,11 @@ QList<QPointF> straighten(QList<QPointF> route, const QList<QRectF>& blocks, con
                 if (segmentTouchesRect(p, q, b))
                     return false;
             }
+        }
+        const bool horizontal = p.y() == q.y();
+        for (const QRectF& zone : alongBlocked[horizontal ? 1 : 0]) {
+            if (segmentTouchesRect(p, q, zone))
+                return false;
         }
         return true;
     };
@@ -1071,11 +1079,14 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     }
     // The lanes of routes between other pairs: a step closer to one than kLaneClearance runs on it.
     constexpr double across = kLaneClearance - 0.5;
+    QList<QRectF> alongBlocked[2];
     for (const QRectF& t : taken) {
         const bool horizontal = t.height() == 0.0;
         const QRectF zone =
             horizontal ? t.adjusted(0.5, -across, -0.5, across) : t.adjusted(-across, 0.5, across, -0.5);
         grid.markLane(zone, horizontal, ends.keepsClear);
+        if (ends.keepsClear)
+            alongBlocked[horizontal ? 1 : 0] << zone;
     }
     for (const QList<QRectF>* list : {&share.blocks, &std::as_const(ownBlocks)}) {
         for (const QRectF& b : *list)
@@ -1145,7 +1156,7 @@ QList<QPointF> searchRegion(const OrthogonalRouteSearch::Ends& ends, const QRect
     for (const QPointF& p : found.nodes)
         route << p;
     route << to.port;
-    route = straighten(simplifyRoute(route), nearZones, ownBlocks);
+    route = straighten(simplifyRoute(route), nearZones, ownBlocks, alongBlocked);
 
     // The same tests as the router's hit count, so that the caller can rely on a clean route.
     const QList<QRectF> endRects{insetRect(ends.fromRect), insetRect(ends.toRect)};
