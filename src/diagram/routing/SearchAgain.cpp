@@ -108,8 +108,11 @@ bool SearchAgain::offOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& 
                                      const ObstacleSnapshot& snapshot, RoutingSession& session,
                                      const std::function<bool(int)>& searches)
 {
-    constexpr int kMostBendsMore = 2;
+    constexpr int kMostBendsMore = 4;
     constexpr double kMostLengthMore = 0.25;
+    // The lines this step is left with are those every other step left on top, most of them long and in
+    // crowded corridors, whose searches run longest: twice the states of the steps before it.
+    constexpr long long kMostStates = 2 * kMostStatesRoutedAgain;
     if (!session.searchActive())
         return false;
     Lanes lanes;
@@ -139,7 +142,7 @@ bool SearchAgain::offOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& 
     };
     terms.lanes = [&]() -> Lanes& { return lanes; };
     terms.pairOf = pairOf;
-    // The step goes on while its searches have expanded no more than kMostStatesRoutedAgain.
-    terms.mostStates = kMostStatesRoutedAgain + 1;
+    // The step goes on while its searches have expanded no more than kMostStates.
+    terms.mostStates = kMostStates + 1;
     return run(edges, boxes, snapshot, session, terms);
 }

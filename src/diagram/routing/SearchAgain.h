@@ -71,11 +71,12 @@ public:
 
     // The lines `searches` names (by place; each ends on its ports, between two different boxes) that
     // still run on top of another pair's line after every other pass, longest run first (longestOnTop, at
-    // most kMostRoutedAgain, within kMostStatesRoutedAgain states), search their way again among the lanes
-    // of all the lines. The new route is taken only where it leaves every other pair's line
+    // most kMostRoutedAgain, within twice kMostStatesRoutedAgain states), search their way again among the
+    // lanes of all the lines. The new route is taken only where it leaves every other pair's line
     // (kOnTopDistance, kLongestRunTogether), runs close beside other pairs' lines and along boxes no longer
-    // than before, touches no box and ends on its ports, with at most two bends more and a quarter longer:
-    // a detour past that reads worse than the shared lane. Gives whether any line moved.
+    // than before, touches no box and ends on its ports, with at most four bends more (a step round the
+    // other line's end and back) and a quarter longer: a detour past that reads worse than the shared lane.
+    // Gives whether any line moved.
     static bool offOtherPairsLines(QList<EdgeRoute>& edges, const RouteBoxes& boxes,
                                    const ObstacleSnapshot& snapshot, RoutingSession& session,
                                    const std::function<bool(int)>& searches);
