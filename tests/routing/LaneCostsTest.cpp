@@ -15,6 +15,19 @@ using Lanes = OrthogonalRouteSearch::TakenLanes;
 class LaneCostsTest : public QObject {
     Q_OBJECT
 
+    // The route of a search kept off the lanes of other pairs' lines, from the right side of `from` to the
+    // left side of `to`, among `walls`; its ends named `a` and `b`.
+    static Route keptClearRoute(const QRectF& from, const QRectF& to, QPointF fromPort, QPointF toPort,
+                                const QList<QRectF>& walls, const Lanes& lanes, const int* a, const int* b)
+    {
+        OrthogonalRouteSearch::Ends ends{from, to, fromPort, toPort, SlotSide::Right, SlotSide::Left};
+        ends.lanes = &lanes;
+        ends.fromEnd = a;
+        ends.toEnd = b;
+        ends.keepsClear = true;
+        return OrthogonalRouteSearch::find(ends, [&](const QRectF&) { return walls; });
+    }
+
 private slots:
     // A horizontal line beside a box 100 wide (an obstacle rectangle, the box grown by half its border)
     // runs along it for the box's width while it lies within kBoxClearance of it, and not at all beyond.
@@ -306,12 +319,7 @@ private slots:
         }
         for (const Route& r : std::as_const(bundle))
             lanes.set(&r, r, {&c, &r});
-        OrthogonalRouteSearch::Ends ends{from, to, {100, 30}, {400, 30}, SlotSide::Right, SlotSide::Left};
-        ends.lanes = &lanes;
-        ends.fromEnd = &a;
-        ends.toEnd = &b;
-        ends.keepsClear = true;
-        const Route route = OrthogonalRouteSearch::find(ends, [&](const QRectF&) { return walls; });
+        const Route route = keptClearRoute(from, to, {100, 30}, {400, 30}, walls, lanes, &a, &b);
         QVERIFY(!route.isEmpty());
         QVERIFY(isAxisParallelRoute(route));
         QCOMPARE(countRectHits(route, walls, 0), 0);
@@ -344,12 +352,7 @@ private slots:
         Lanes lanes;
         const Route other{{300, -1000}, {300, 97.5}, {400, 97.5}, {400, -1000}};
         lanes.set(&other, other, {&c, &other});
-        OrthogonalRouteSearch::Ends ends{from, to, {100, 30}, {600, 100}, SlotSide::Right, SlotSide::Left};
-        ends.lanes = &lanes;
-        ends.fromEnd = &a;
-        ends.toEnd = &b;
-        ends.keepsClear = true;
-        const Route route = OrthogonalRouteSearch::find(ends, [&](const QRectF&) { return walls; });
+        const Route route = keptClearRoute(from, to, {100, 30}, {600, 100}, walls, lanes, &a, &b);
         QVERIFY(!route.isEmpty());
         QVERIFY(isAxisParallelRoute(route));
         QCOMPARE(countRectHits(route, walls, 0), 0);
