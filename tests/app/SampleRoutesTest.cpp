@@ -233,6 +233,8 @@ private slots:
             QTest::addRow("late: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
         for (const sample_schemas::Sample& sample : sample_schemas::ownSamples())
             QTest::addRow("own: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
+        for (const sample_schemas::Sample& sample : sample_schemas::heldBackSamples())
+            QTest::addRow("held back: %s", sample.name) << sample.file << QList<int>{} << QList<int>{};
     }
     void closeLinesKeepApart()
     {
@@ -344,7 +346,7 @@ private slots:
         for (const sample_schemas::Sample& sample :
              sample_schemas::untouchedSamples() + sample_schemas::reserveSamples() +
                  sample_schemas::blindSamples() + sample_schemas::lateSamples() +
-                 sample_schemas::ownSamples())
+                 sample_schemas::ownSamples() + sample_schemas::heldBackSamples())
             untouched << sample.file;
         for (const sample_schemas::Sample& sample : sample_schemas::allSamples()) {
             const bool isClean = clean.contains(sample.file);

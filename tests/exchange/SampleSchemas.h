@@ -306,11 +306,31 @@ inline const QList<Sample>& ownSamples()
     return list;
 }
 
+// Samples of our own written after the router was last tuned: measured only, never tuned on nor looked
+// into by whoever tunes it; what was tuned on the accounting system is checked on them.
+inline const QList<Sample>& heldBackSamples()
+{
+    static const QList<Sample> list = {
+        // 34 tables labelled with verbs; a location, a product group and an employee inside a parent of
+        // their kind; a transfer naming two warehouses, a movement two locations; keys of three columns.
+        {"warehouse management", QStringLiteral("own2-warehouse-verbs.mmd"), 34, 69},
+        // 27 tables; exams keyed on three columns, named by three by task results and defects; a coupling
+        // naming two units; a component, a work order and a technician each naming one of their kind.
+        {"train maintenance depot", QStringLiteral("own2-rail-depot.mmd"), 27, 52},
+        // A contract of 67 rows naming itself ten times, with three small tables beside it that name it.
+        {"contract register", QStringLiteral("own2-contract-loops.mmd"), 4, 13},
+        // 20 tables labelled partly with columns, partly with verbs; a listing of 92 columns; a tenancy's
+        // deposit one to one; five tables that join nothing.
+        {"letting agency", QStringLiteral("own2-letting-agency.mmd"), 20, 22},
+    };
+    return list;
+}
+
 inline const QList<Sample>& allSamples()
 {
     static const QList<Sample> list = samples() + heldOutSamples() + checkSamples() + freshSamples() +
                                       unseenSamples() + untouchedSamples() + reserveSamples() +
-                                      blindSamples() + lateSamples() + ownSamples();
+                                      blindSamples() + lateSamples() + ownSamples() + heldBackSamples();
     return list;
 }
 
