@@ -123,6 +123,34 @@ private slots:
         QVERIFY(selfLoopArea(box, 8).contains(QRectF(far.first(), far.last()) | QRectF(far[2], far[3])));
     }
 
+    // A table stands in front of the box's right side, beside the loop's slot there, and another below
+    // the box. The lanes between the box and the table in front are the earlier loops', a line gap
+    // apart; every other lane to the slot runs through the table. The loop shares a lane with its box's
+    // loops rather than cross the table.
+    void loopSharesItsBoxsLanesRatherThanCrossATable()
+    {
+        const QRectF box(0, 0, 300, 1300);
+        const QRectF inFront(360, 40, 200, 120);
+        const QRectF below(-400, 1310, 1200, 600);
+        QList<Route> earlier;
+        for (int index : {0, 1, 2}) {
+            const double y = 50 + 20 * index;
+            earlier << selfLoopRoute(QPointF(0, y), S::Left, QPointF(300, y), S::Right, box, index);
+        }
+        for (const Route& loop : std::as_const(earlier))
+            QCOMPARE(lengthInside(loop, inFront.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap)), 0.0);
+        const Route loop = clearSelfLoopRoute(QPointF(0, 130), S::Left, QPointF(300, 130), S::Right, box, 12,
+                                              {inFront, below}, earlier);
+        QCOMPARE(loop.first(), QPointF(0, 130));
+        QCOMPARE(loop.last(), QPointF(300, 130));
+        QVERIFY(isAxisParallelRoute(loop));
+        for (const QRectF& table : {inFront, below}) {
+            const double along = lengthInside(loop, table.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap));
+            QVERIFY2(along <= kLongestRunTogether, qPrintable(QString::number(along)));
+        }
+        QCOMPARE(lengthInside(loop, box.adjusted(1, 1, -1, -1)), 0.0);
+    }
+
     // Two tables on the left of a tall box, one above and one below the loop's slots, each wider than
     // the steps a loop may move from its nested distance: every lane those steps reach runs through one
     // of them, over the top or round the bottom. The loop takes a lane past them instead, clear of a

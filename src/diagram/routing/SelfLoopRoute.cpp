@@ -133,14 +133,28 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
     const QRectF area = selfLoopArea(r, index);
     const QList<QRectF> near = others(area);
 
-    // What makes a loop unreadable: running along another table, or beside an earlier loop.
-    auto cost = [&](const QList<QPointF>& loop, const QList<QRectF>& tables) {
-        double c = 0.0;
+    // What makes a loop unreadable: running along (or through) another table, or beside an earlier loop.
+    // Where no loop reads well, the one taken keeps off the tables first: the loops of one box may share
+    // their lanes where there is no room for each, a line through a table is never read right. Then the
+    // least of the two together.
+    struct Cost {
+        double alongTables = 0.0;
+        double total = 0.0;
+        bool operator<(const Cost& o) const
+        {
+            if (std::abs(alongTables - o.alongTables) > 0.01)
+                return alongTables < o.alongTables;
+            return total < o.total - 0.01;
+        }
+    };
+    auto costOf = [&](const QList<QPointF>& loop, const QList<QRectF>& tables) {
+        double along = 0.0;
         for (const QRectF& o : tables)
-            c += lengthInside(loop, o.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap));
+            along += lengthInside(loop, o.adjusted(-kLineGap, -kLineGap, kLineGap, kLineGap));
+        double c = along;
         for (const QList<QPointF>& t : taken)
             c += lengthBeside(loop, t);
-        return c;
+        return Cost{along > kLongestRunTogether ? along : 0.0, c};
     };
     // Among loops that read well, one that leaves a free lane beside the earlier loops: a line that
     // crosses the gap beside the box still finds a lane of its own there.
@@ -150,8 +164,8 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
             c += lengthBeside(loop, t, 2 * kLineGap);
         return c;
     };
-    double best = cost(plain, near);
-    if (best <= 0.0)
+    Cost best = costOf(plain, near);
+    if (best.total <= 0.0)
         return plain;
     QList<QPointF> chosen = plain;
     double bestCrowding = 0.0;
@@ -162,7 +176,7 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
         const double crowd = crowding(loop);
         if (!clear || crowd < bestCrowding - 0.01) {
             clear = true;
-            best = 0.0;
+            best = Cost();
             bestCrowding = crowd;
             chosen = loop;
         }
@@ -182,11 +196,11 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
     for (const SlotSide around : std::as_const(ways)) {
         for (double d : std::as_const(distances)) {
             const QList<QPointF> loop = loopAt(pA, fromSide, pB, toSide, r, d, around);
-            const double c = cost(loop, near);
-            if (c <= 0.0) {
+            const Cost c = costOf(loop, near);
+            if (c.total <= 0.0) {
                 if (takeClear(loop))
                     return chosen;
-            } else if (!clear && c < best - 0.01) {
+            } else if (!clear && c < best) {
                 best = c;
                 chosen = loop;
             }
@@ -222,8 +236,14 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
             const QList<QPointF> loop = loopAt(pA, fromSide, pB, toSide, r, d, around);
             // Past the area the tables asked for, the ones beside this loop.
             const QRectF reach = routeBounds(loop, kLineGap + 1.0);
-            if (cost(loop, area.contains(reach) ? near : others(reach)) > 0.0)
+            const Cost c = costOf(loop, area.contains(reach) ? near : others(reach));
+            if (c.total > 0.0) {
+                if (!clear && c < best) {
+                    best = c;
+                    chosen = loop;
+                }
                 continue;
+            }
             if (takeClear(loop))
                 return chosen;
         }
