@@ -278,7 +278,8 @@ inline const QList<Sample>& lateSamples()
 }
 
 // Samples of our own, written for this list from schemas like those people keep: measured only, like the
-// late ones, and never tuned on; the staff directory is the one the loops round a table were mended on.
+// late ones; the staff directory is the one the loops round a table were mended on, the accounting system
+// the one the last search off other pairs' lines was weighed on (its bends and its states).
 inline const QList<Sample>& ownSamples()
 {
     static const QList<Sample> list = {
