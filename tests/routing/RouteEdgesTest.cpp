@@ -195,23 +195,28 @@ private slots:
         QVERIFY(longestClose(moved, kept.points, kLeastLineGap) <= 24.0);
     }
 
-    // A line 3 below a table, three lines of other pairs a line gap apart below it and a second table
-    // under them: no lane of its own clears the table, so the four move down together the step it needs,
-    // keeping their gaps, where the table below leaves room; where it does not, every line stays.
+    // A line 3 below a table, three lines of other pairs `gap` apart below it and a second table under
+    // them: no lane of its own clears the table, so the line moves down the step it needs and each line
+    // below it as far as it must to stay the middle line gap off the one above (or as far off as it was),
+    // where the table below leaves room; where it does not, every line stays.
     void bundleHemmedInMovesOffATable_data()
     {
+        QTest::addColumn<double>("gap");
         QTest::addColumn<double>("below"); // the top of the table under the bundle
         QTest::addColumn<bool>("moves");
-        QTest::newRow("room under the bundle") << 100.0 << true;
-        QTest::newRow("no room under it") << 94.0 << false;
+        QTest::newRow("a line gap apart, room under the bundle") << kLineGap << 100.0 << true;
+        QTest::newRow("a line gap apart, the gaps narrow") << kLineGap << 94.0 << true;
+        QTest::newRow("the least gap apart, room under the bundle") << kLeastLineGap << 94.0 << true;
+        QTest::newRow("the least gap apart, no room under it") << kLeastLineGap << 89.0 << false;
     }
     void bundleHemmedInMovesOffATable()
     {
+        QFETCH(double, gap);
         QFETCH(double, below);
         QFETCH(bool, moves);
         RouteBoxes boxes{{QRectF(100, 0, 200, 60), QRectF(100, below, 200, 60)}};
         QList<EdgeRoute> edges;
-        const QList<double> axes{63, 71, 79, 87};
+        const QList<double> axes{63, 63 + gap, 63 + 2 * gap, 63 + 3 * gap};
         for (int i = 0; i < axes.size(); ++i) {
             const int from = int(boxes.rects.size());
             const double left = 30 - 100 * i;
@@ -239,9 +244,55 @@ private slots:
             QCOMPARE(r.size(), 4);
             QCOMPARE(r.first(), before[i].points.first());
             QCOMPARE(r.last(), before[i].points.last());
-            QCOMPARE(r[1].y(), axes[i] + step);
+            // Each moves no further than the one above it, and just far enough.
+            const double moved = r[1].y() - axes[i];
+            QVERIFY(moved >= 0.0 && moved <= step);
+            if (i > 0) {
+                const double apart = r[1].y() - edges[i - 1].points[1].y();
+                QVERIFY(moved <= edges[i - 1].points[1].y() - axes[i - 1] + 1e-9);
+                QVERIFY(apart >= std::min(gap, kMiddleLineGap) - 1e-9);
+                QVERIFY(moved == 0.0 || qAbs(apart - std::min(gap, kMiddleLineGap)) < 1e-9);
+            }
             QCOMPARE(hitsOf(edges[i], boxes), 0);
             QCOMPARE(lengthNearRects(r, {insetRect(boxes.rects[1])}), 0.0);
+        }
+    }
+
+    // As above, with the line beside the one along the table leaving a slot on the right, and no lane free
+    // below the three: its end segment cannot move, its slot holds it. It keeps its slot's height for a
+    // stub's length and steps across there, and the line along the table moves clear of it.
+    void bundleWithAnEndSegmentMovesOffATable()
+    {
+        RouteBoxes boxes{{QRectF(100, 0, 200, 60), QRectF(100, 90, 200, 60), QRectF(30, -100, 60, 60),
+                          QRectF(330, 200, 60, 60), QRectF(420, 40, 60, 60), QRectF(-100, 200, 60, 60),
+                          QRectF(-100, -100, 60, 60), QRectF(380, 300, 60, 60)}};
+        EdgeRoute along = line(2, 3, {60, -40}, S::Bottom, {360, 200}, S::Top);
+        along.points = {{60, -40}, {60, 63}, {360, 63}, {360, 200}};
+        // From the left side of the box on the right, 6.5 below the line along the table.
+        EdgeRoute ending = line(4, 5, {420, 69.5}, S::Left, {-40, 230}, S::Right);
+        ending.points = {{420, 69.5}, {-10, 69.5}, {-10, 230}, {-40, 230}};
+        EdgeRoute below = line(6, 7, {-70, -40}, S::Bottom, {410, 300}, S::Top);
+        below.points = {{-70, -40}, {-70, 77.5}, {410, 77.5}, {410, 300}};
+        QList<EdgeRoute> edges{along, ending, below};
+        for (EdgeRoute& e : edges) {
+            e.role = Role::Route;
+            e.spreads = true;
+        }
+        const QList<QRectF> table{insetRect(boxes.rects[0])};
+        QVERIFY(lengthNearRects(edges[0].points, table) > kLongestRunTogether);
+        RoutingSession session;
+        QVERIFY(keepEdgeRoutesApart(edges, boxes, session));
+        QCOMPARE(lengthNearRects(edges[0].points, table), 0.0);
+        const Route& stepped = edges[1].points;
+        QCOMPARE(stepped.first(), ending.points.first());
+        QCOMPARE(stepped.last(), ending.points.last());
+        QVERIFY(isAxisParallelRoute(stepped));
+        QCOMPARE(stepped[1], QPointF(420 - kLongestRunTogether, 69.5));
+        QVERIFY(stepped[2].y() > 69.5);
+        for (int i = 0; i < edges.size(); ++i) {
+            QCOMPARE(hitsOf(edges[i], boxes), 0);
+            for (int j = i + 1; j < edges.size(); ++j)
+                QVERIFY(longestClose(edges[i].points, edges[j].points, kLeastLineGap) <= kLongestRunTogether);
         }
     }
 

@@ -298,13 +298,14 @@ constexpr int kMostPushed = 6;
 // along boxes.
 constexpr int kMostPushes = 32;
 
-// One inner segment of a line in a pushed bundle.
+// One segment of a line in a pushed bundle, and how far it moves.
 struct Pushed {
     int line = -1;
     int k = -1;
     double axis = 0.0;
     double from = 0.0;
     double to = 0.0;
+    double step = 0.0;
 };
 
 // The inner segments of the line that run along a box, each with the step that takes it just clear of
@@ -343,31 +344,41 @@ QList<std::pair<int, double>> stepsOffBoxes(const QList<QPointF>& r, const QList
 
 // A segment along a box that no lane of its own takes clear of it (offBoxes) because the lines of other
 // pairs beside it lie a line gap apart, as the spreading left them: it moves clear of the box by the small
-// step it needs, and every line beside it that the step would bring nearer than a line gap moves by the
-// same step, so the bundle keeps its gaps. Taken only where every moved segment and the two beside it
-// touch no box, run along no more boxes and on no more lanes of lines outside the bundle than before, and
-// keep their directions. Gives whether the lines moved.
+// step it needs, and each line beside it moves as far as it must to stay the middle line gap off it (or
+// the gap it had, where that was less), and so on: a gap narrows to the middle gap before the next line
+// moves, so the bundle reaches no further than the step needs. An end segment in the bundle keeps its slot
+// and its stub, and steps across after the stub (a slot holds it). Taken only where every moved segment
+// and the two beside it touch no box, run along no more boxes and on no more lanes of lines outside the
+// bundle than before, and keep their directions. Gives whether the lines moved.
 bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const ObstacleSnapshot& snapshot,
                   const RouteBoxes& boxes, OrthogonalRouteSearch::TakenLanes& lanes)
 {
     const int count = int(boxes.rects.size());
-    auto segmentOf = [&](int i, int m) {
-        const QList<QPointF>& r = edges[i].points;
-        const bool horizontal = r[m].y() == r[m + 1].y();
-        return Pushed{i, m, horizontal ? r[m].y() : r[m].x(),
-                      horizontal ? std::min(r[m].x(), r[m + 1].x()) : std::min(r[m].y(), r[m + 1].y()),
-                      horizontal ? std::max(r[m].x(), r[m + 1].x()) : std::max(r[m].y(), r[m + 1].y())};
-    };
     const QList<QPointF>& first = edges[line].points;
     const bool horizontal = first[k].y() == first[k + 1].y();
     const double direction = step > 0 ? 1.0 : -1.0;
+    auto segmentOf = [&](int i, int m) {
+        const QList<QPointF>& r = edges[i].points;
+        return Pushed{i,
+                      m,
+                      horizontal ? r[m].y() : r[m].x(),
+                      horizontal ? std::min(r[m].x(), r[m + 1].x()) : std::min(r[m].y(), r[m + 1].y()),
+                      horizontal ? std::max(r[m].x(), r[m + 1].x()) : std::max(r[m].y(), r[m + 1].y()),
+                      0.0};
+    };
+    auto inBundle = [](const QList<Pushed>& list, int i) {
+        return std::any_of(list.begin(), list.end(), [i](const Pushed& p) { return p.line == i; });
+    };
     QList<Pushed> bundle{segmentOf(line, k)};
-    // The next line beyond the last one taken in, where the step brings them nearer than a line gap.
-    for (bool more = true; more;) {
-        more = false;
-        const Pushed last = bundle.last();
-        Pushed next;
-        double nearest = kLineGap + std::abs(step);
+    bundle.first().step = std::abs(step);
+    // Layer by layer: the segments beyond the last layer that its step brings nearer than the middle line
+    // gap (or than they were, where that was less) move together, as far as the nearest of them needs; a
+    // layer moving as one keeps the gaps within it.
+    for (qsizetype layer = 0; layer < bundle.size();) {
+        const qsizetype layerEnd = bundle.size();
+        const double last = bundle[layer].step;
+        QList<Pushed> next;
+        double need = 0.0;
         for (int i = 0; i < edges.size(); ++i) {
             const QList<QPointF>& r = edges[i].points;
             for (int m = 0; m + 1 < int(r.size()); ++m) {
@@ -376,22 +387,32 @@ bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const O
                 if (!along)
                     continue;
                 const Pushed o = segmentOf(i, m);
-                const double d = (o.axis - last.axis) * direction;
-                if (d <= 0.0 || d >= nearest || std::min(o.to, last.to) - std::max(o.from, last.from) <= 0.5)
+                double needs = 0.0;
+                for (qsizetype j = layer; j < layerEnd; ++j) {
+                    const double d = (o.axis - bundle[j].axis) * direction;
+                    if (d > 0.0 && d < kMiddleLineGap + last &&
+                        std::min(o.to, bundle[j].to) - std::max(o.from, bundle[j].from) > 0.5)
+                        needs = std::max(needs, last - (d - std::min(d, kMiddleLineGap)));
+                }
+                if (needs <= 0.0)
                     continue;
-                nearest = d;
-                next = o;
+                need = std::max(need, needs);
+                next.append(o);
             }
         }
-        if (next.line < 0)
-            break;
-        const bool inner = next.k >= 1 && next.k + 2 < int(edges[next.line].points.size());
-        const bool taken =
-            std::any_of(bundle.begin(), bundle.end(), [&](const Pushed& p) { return p.line == next.line; });
-        if (!inner || taken || !leavesLanes(edges[next.line], count) || bundle.size() >= kMostPushed)
-            return false;
-        bundle.append(next);
-        more = true;
+        for (Pushed& o : next) {
+            const int n = int(edges[o.line].points.size());
+            if (inBundle(bundle, o.line) || !leavesLanes(edges[o.line], count) ||
+                bundle.size() >= kMostPushed)
+                return false;
+            // An end segment steps across after a stub's length: it must be long enough to keep one.
+            const bool inner = o.k >= 1 && o.k + 2 < n;
+            if (!inner && o.to - o.from < kLongestRunTogether + kShortestStub)
+                return false;
+            o.step = need;
+            bundle.append(o);
+        }
+        layer = layerEnd;
     }
     if (bundle.size() < 2)
         return false;
@@ -399,38 +420,77 @@ bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const O
     QList<QList<QPointF>> moved;
     for (const Pushed& p : std::as_const(bundle))
         lanes.set(&edges[p.line], {});
+    const auto axisOf = [horizontal](QPointF q) { return horizontal ? q.y() : q.x(); };
+    const auto shifted = [&](QPointF q, double by) {
+        return horizontal ? QPointF(q.x(), q.y() + by) : QPointF(q.x() + by, q.y());
+    };
     bool clean = true;
     for (const Pushed& p : std::as_const(bundle)) {
         const EdgeRoute& e = edges[p.line];
         const QList<QPointF>& r = e.points;
-        QList<QPointF> c = r;
-        for (const int m : {p.k, p.k + 1}) {
-            if (horizontal)
-                c[m].setY(r[m].y() + step);
-            else
-                c[m].setX(r[m].x() + step);
-        }
-        const auto axisOf = [horizontal](QPointF q) { return horizontal ? q.y() : q.x(); };
         const int n = int(r.size());
-        // The segments on either side keep their directions, a stub its least length.
-        for (const int end : {p.k - 1, p.k + 2}) {
-            const double was = axisOf(r[p.k]) - axisOf(r[end]);
-            const double now = axisOf(c[p.k]) - axisOf(r[end]);
-            const bool stub = end == 0 || end == n - 1;
+        const double by = direction * p.step;
+        QList<QPointF> c = r;
+        // The changed stretch, in the moved route and in the route as it was (first point, points).
+        int cFirst = p.k - 1;
+        int cCount = 4;
+        int rFirst = p.k - 1;
+        int rCount = 4;
+        // The point beside the moved segment whose segment must keep its direction.
+        int neighbour = -1;
+        if (p.k == 0 || p.k == n - 2) {
+            const bool atStart = p.k == 0;
+            const QPointF slot = atStart ? r[0] : r[n - 1];
+            const QPointF corner = atStart ? r[1] : r[n - 2];
+            const QPointF toward = (corner - slot) / std::hypot(corner.x() - slot.x(), corner.y() - slot.y());
+            const QPointF jog = slot + toward * kLongestRunTogether;
+            if (atStart) {
+                c[1] = shifted(corner, by);
+                c.insert(1, shifted(jog, by));
+                c.insert(1, jog);
+                cFirst = 0;
+                rFirst = 0;
+                neighbour = 2;
+            } else {
+                c[n - 2] = shifted(corner, by);
+                c.insert(n - 1, shifted(jog, by));
+                c.insert(n, jog);
+                cFirst = n - 3;
+                rFirst = n - 3;
+                neighbour = n - 3;
+            }
+            cCount = 5;
+            rCount = 3;
+            const double was = axisOf(corner) - axisOf(r[neighbour]);
+            const double now = axisOf(corner) + by - axisOf(r[neighbour]);
+            const bool stub = neighbour == 0 || neighbour == n - 1;
             if (was * now <= 0.0 || std::abs(now) < (stub ? std::min(kShortestStub, std::abs(was)) : 1.0))
                 clean = false;
+        } else {
+            for (const int m : {p.k, p.k + 1})
+                c[m] = shifted(r[m], by);
+            // The segments on either side keep their directions, a stub its least length.
+            for (const int end : {p.k - 1, p.k + 2}) {
+                const double was = axisOf(r[p.k]) - axisOf(r[end]);
+                const double now = axisOf(c[p.k]) - axisOf(r[end]);
+                const bool stub = end == 0 || end == n - 1;
+                if (was * now <= 0.0 || std::abs(now) < (stub ? std::min(kShortestStub, std::abs(was)) : 1.0))
+                    clean = false;
+            }
         }
+        const int cn = int(c.size());
         const QRectF area = routeBounds(c, kLineGap) | routeBounds(r, kLineGap);
         const QList<QRectF> obstacles = snapshot.obstacles(keyOf(e.fromBox), keyOf(e.toBox), &area);
         const QList<QRectF> ends{insetRect(boxes.rects[e.fromBox]), insetRect(boxes.rects[e.toBox])};
-        auto span = [&](const QList<QPointF>& x) { return RoutePoints::of(x.constData() + p.k - 1, 4); };
-        auto sub = [&](const QList<QPointF>& x) { return x.mid(p.k - 1, 4); };
-        if (!clean || countSegmentRectHits(c, p.k - 1, p.k + 1, obstacles, 0) != 0 ||
-            countSegmentRectHits(c, std::max(p.k - 1, 1), std::min(p.k + 1, n - 3), ends, 0) != 0 ||
-            lengthNearRects(span(c), obstacles) >
-                lengthNearRects(span(r), obstacles) - (p.line == line ? kLongestRunTogether : 0.0) ||
-            lanes.runOnLanes(sub(c), pairOf(e), kLeastLineGap, true) >
-                lanes.runOnLanes(sub(r), pairOf(e), kLeastLineGap, true)) {
+        const RoutePoints spanNow = RoutePoints::of(c.constData() + cFirst, cCount);
+        const RoutePoints spanWas = RoutePoints::of(r.constData() + rFirst, rCount);
+        const int lastSegment = cFirst + cCount - 2;
+        if (!clean || countSegmentRectHits(c, cFirst, lastSegment, obstacles, 0) != 0 ||
+            countSegmentRectHits(c, std::max(cFirst, 1), std::min(lastSegment, cn - 3), ends, 0) != 0 ||
+            lengthNearRects(spanNow, obstacles) >
+                lengthNearRects(spanWas, obstacles) - (p.line == line ? kLongestRunTogether : 0.0) ||
+            lanes.runOnLanes(c.mid(cFirst, cCount), pairOf(e), kLeastLineGap, true) >
+                lanes.runOnLanes(r.mid(rFirst, rCount), pairOf(e), kLeastLineGap, true)) {
             clean = false;
             break;
         }
@@ -567,6 +627,24 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     });
 }
 
+// Last after a layout, the inner segments still along a box move clear of it where the corridor has room,
+// the lines beside them with them (apartAmong without its lanes step): the searches before found no route
+// of their own for them, and a step of the bundle of a unit or two often is one. Only with the search, as
+// the searches before it.
+void offBoxesAfterClearing(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
+{
+    if (!session.searchActive())
+        return;
+    // The layout's lines leave moving to the spreading; here every line it routed between two boxes may.
+    for (EdgeRoute& e : edges)
+        e.spreads = e.role == Role::Route && e.fromBox != e.toBox;
+    // The lanes are owned by the lines' places in the list.
+    edges.detach();
+    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
+    const RoutingSession::SnapshotInUse inUse(session, snapshot);
+    apartAmong(edges, boxes, snapshot, session, false);
+}
+
 void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session,
                 const RoutePasses& passes)
 {
@@ -601,8 +679,10 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
             slideEdgeSlots(edges, boxes, *passes.board, session, passes.pinnedSlots);
         return;
     case RoutePasses::Plan::Clear:
-        if (passes.board)
+        if (passes.board) {
             clearBoxRuns(edges, boxes, *passes.board, session);
+            offBoxesAfterClearing(edges, boxes, session);
+        }
         return;
     }
 }
