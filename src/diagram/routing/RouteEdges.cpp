@@ -630,7 +630,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
 // Last after a layout, the inner segments still along a box move clear of it where the corridor has room,
 // the lines beside them with them (apartAmong without its lanes step): the searches before found no route
 // of their own for them, and a step of the bundle of a unit or two often is one. Only with the search, as
-// the searches before it.
+// the searches before it, and only where the list holds every line (a line left out could be moved onto).
 void offBoxesAfterClearing(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
 {
     if (!session.searchActive())
@@ -681,7 +681,8 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     case RoutePasses::Plan::Clear:
         if (passes.board) {
             clearBoxRuns(edges, boxes, *passes.board, session);
-            offBoxesAfterClearing(edges, boxes, session);
+            if (passes.everyLine)
+                offBoxesAfterClearing(edges, boxes, session);
         }
         return;
     }
