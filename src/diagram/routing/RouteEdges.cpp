@@ -627,15 +627,15 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     });
 }
 
-// Last after a layout, the inner segments still along a box move clear of it where the corridor has room,
-// the lines beside them with them (apartAmong without its lanes step): the searches before found no route
-// of their own for them, and a step of the bundle of a unit or two often is one. Only with the search, as
-// the searches before it, and only where the list holds every line (a line left out could be moved onto).
+// Last in Clear, the inner segments still along a box move clear of it where the corridor has room, the
+// lines beside them with them (apartAmong without its lanes step): the searches before found no route of
+// their own for them, and a step of the bundle of a unit or two often is one. Only with the search, as the
+// searches before it. The kept lines (every other line of the scene) stay, and no line moves onto them.
 void offBoxesAfterClearing(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
 {
     if (!session.searchActive())
         return;
-    // The layout's lines leave moving to the spreading; here every line it routed between two boxes may.
+    // The passes' lines leave moving to the spreading; here every line they route between two boxes may.
     for (EdgeRoute& e : edges)
         e.spreads = e.role == Role::Route && e.fromBox != e.toBox;
     // The lanes are owned by the lines' places in the list.
@@ -681,8 +681,7 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     case RoutePasses::Plan::Clear:
         if (passes.board) {
             clearBoxRuns(edges, boxes, *passes.board, session);
-            if (passes.everyLine)
-                offBoxesAfterClearing(edges, boxes, session);
+            offBoxesAfterClearing(edges, boxes, session);
         }
         return;
     }

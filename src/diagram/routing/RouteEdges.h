@@ -71,9 +71,6 @@ struct RoutePasses {
     // Mend: a line that runs on top of another line or along a box with an end segment may slide a slot
     // along its side (after a layout, when every slot was placed anew).
     bool slideSlots = false;
-    // Clear: the list holds every line of the diagram (after a layout), so that the lines still along a
-    // box may last move off it with the lines beside them.
-    bool everyLine = false;
 };
 
 // Gives each line to route its polyline, one after the other in list order: the candidate router, then,

@@ -270,7 +270,7 @@ void tidyEdgesAfterLayout(QList<EdgeItem*>& edges, const QList<EntityItem*>& ent
     if (!mended.isEmpty())
         spreadBundledSegments(edges, movable, {}, false);
     // Last, the lines that still run along a table search a route clear of it, where one reads better.
-    clearSceneRoutes(edges, true);
+    clearSceneRoutes(edges);
 }
 
 QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
@@ -281,11 +281,10 @@ QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots)
     return changedByPasses(edges, passes);
 }
 
-QList<int> clearSceneRoutes(const QList<EdgeItem*>& edges, bool everyEdge)
+QList<int> clearSceneRoutes(const QList<EdgeItem*>& edges)
 {
     RoutePasses clear;
     clear.plan = RoutePasses::Plan::Clear;
-    clear.everyLine = everyEdge;
     return changedByPasses(edges, clear);
 }
 

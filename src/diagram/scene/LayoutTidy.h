@@ -45,10 +45,8 @@ QList<int> mendSceneRoutes(const QList<EdgeItem*>& edges, bool slideSlots = fals
 
 // The edges of `edges` (between two entities, with their slots) that run along an entity they do not join
 // search a route clear of it from their slots (RoutePasses::Clear), keeping off the lanes of the scene's
-// other edges; nothing else moves. Gives the positions in `edges` of those whose route changed. Where
-// `edges` are every edge of the scene (`everyEdge`, after a layout), those still along an entity last move
-// off it with the lines beside them.
-QList<int> clearSceneRoutes(const QList<EdgeItem*>& edges, bool everyEdge = false);
+// other edges; nothing else moves. Gives the positions in `edges` of those whose route changed.
+QList<int> clearSceneRoutes(const QList<EdgeItem*>& edges);
 
 // After a load: the edges of `edges` (between two entities, with their slots) that run on top of another
 // line or along an entity slide their slots along their sides off them (RoutePasses::Slide), except the
