@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using S = SlotSide;
 using Targets = QList<double>;
 
@@ -219,6 +221,16 @@ private slots:
         QTest::newRow("just past the nearer") << QList<double>{140, 100} << 110.0 << 116.0;
         QTest::newRow("past a row of three") << QList<double>{132, 100, 116} << 118.0 << 148.0;
         QTest::newRow("before a row of three") << QList<double>{116, 132, 100} << 112.0 << 84.0;
+        // Two places equally near: the one beside the slot listed first.
+        QTest::newRow("a tie, the lower listed first") << QList<double>{112, 128} << 120.0 << 96.0;
+        QTest::newRow("a tie, the upper listed first") << QList<double>{128, 112} << 120.0 << 144.0;
+        // A side full at the slot spacing (12 .. 188 on this box): the least spacing.
+        QList<double> full;
+        for (double y = 12; y <= 188; y += kSlotSpacing)
+            full << y;
+        QTest::newRow("a full side") << full << 97.0 << 100.0;
+        std::reverse(full.begin(), full.end());
+        QTest::newRow("a full side, listed downwards") << full << 97.0 << 100.0;
     }
 
     void slotTakesTheNearestClearPlace()

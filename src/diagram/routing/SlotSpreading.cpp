@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -248,26 +249,53 @@ void keepClearOfOtherSlots(RouteSlots& board, int index)
     const double lo = range.first;
     const double hi = range.second;
     const double at = along(slot.at);
-    // Sorted, so that a place is tested in log time: a box with many slots on a side tests many places.
+    // Sorted, so that a place is tested in log time, and the places a gap off the others in one sweep: a
+    // box with many slots on a side tests many places.
     QList<double> sorted = others;
     std::sort(sorted.begin(), sorted.end());
     for (const double gap : {kSlotSpacing, kLeastSlotSpacing}) {
+        const double within = gap - 1e-9;
         auto clear = [&](double c) {
-            const auto next = std::upper_bound(sorted.cbegin(), sorted.cend(), c - (gap - 1e-9));
-            return next == sorted.cend() || *next >= c + (gap - 1e-9);
+            const auto next = std::upper_bound(sorted.cbegin(), sorted.cend(), c - within);
+            return next == sorted.cend() || *next >= c + within;
         };
         if (clear(at))
             return;
-        std::optional<double> best;
-        auto consider = [&](double c) {
-            if (c >= lo && c <= hi && clear(c) && (!best || std::abs(c - at) < std::abs(*best - at)))
-                best = c;
+        // The distance of the nearest clear place among the side's ends and the places a gap off each other
+        // slot: the places a gap past the sorted slots rise with them, and so does the first slot past each
+        // place's reach, so one pointer finds it for all (as clear() would, bit for bit).
+        double nearest = std::numeric_limits<double>::infinity();
+        auto take = [&](double c, bool isClear) {
+            if (c >= lo && c <= hi && isClear)
+                nearest = std::min(nearest, std::abs(c - at));
         };
-        consider(lo);
-        consider(hi);
-        for (double o : std::as_const(others)) {
-            consider(o - gap);
-            consider(o + gap);
+        take(lo, clear(lo));
+        take(hi, clear(hi));
+        for (const double offset : {-gap, gap}) {
+            qsizetype next = 0;
+            for (const double o : std::as_const(sorted)) {
+                const double c = offset < 0 ? o - gap : o + gap;
+                while (next < sorted.size() && sorted[next] <= c - within)
+                    ++next;
+                take(c, next == sorted.size() || sorted[next] >= c + within);
+            }
+        }
+        // Of the places that near, the first in the order the others are pooled, the side's ends first.
+        std::optional<double> best;
+        if (nearest < std::numeric_limits<double>::infinity()) {
+            auto nearestClear = [&](double c) {
+                return c >= lo && c <= hi && std::abs(c - at) == nearest && clear(c);
+            };
+            if (nearestClear(lo))
+                best = lo;
+            else if (nearestClear(hi))
+                best = hi;
+            for (qsizetype i = 0; !best && i < others.size(); ++i) {
+                if (nearestClear(others[i] - gap))
+                    best = others[i] - gap;
+                else if (nearestClear(others[i] + gap))
+                    best = others[i] + gap;
+            }
         }
         if (best) {
             board.moveTo(index, alongY ? QPointF(slot.at.x(), *best) : QPointF(*best, slot.at.y()));
