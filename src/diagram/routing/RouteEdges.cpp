@@ -424,6 +424,10 @@ bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const O
     const auto shifted = [&](QPointF q, double by) {
         return horizontal ? QPointF(q.x(), q.y() + by) : QPointF(q.x() + by, q.y());
     };
+    // A segment beside a moved one keeps its direction, a stub its least length.
+    const auto keepsDirection = [](double was, double now, bool stub) {
+        return was * now > 0.0 && std::abs(now) >= (stub ? std::min(kShortestStub, std::abs(was)) : 1.0);
+    };
     bool clean = true;
     for (const Pushed& p : std::as_const(bundle)) {
         const EdgeRoute& e = edges[p.line];
@@ -436,7 +440,7 @@ bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const O
         int cCount = 4;
         int rFirst = p.k - 1;
         int rCount = 4;
-        // The point beside the moved segment whose segment must keep its direction.
+        // The point beside the moved end segment whose segment must keep its direction.
         int neighbour = -1;
         if (p.k == 0 || p.k == n - 2) {
             const bool atStart = p.k == 0;
@@ -461,20 +465,16 @@ bool pushedOffBox(QList<EdgeRoute>& edges, int line, int k, double step, const O
             }
             cCount = 5;
             rCount = 3;
-            const double was = axisOf(corner) - axisOf(r[neighbour]);
-            const double now = axisOf(corner) + by - axisOf(r[neighbour]);
-            const bool stub = neighbour == 0 || neighbour == n - 1;
-            if (was * now <= 0.0 || std::abs(now) < (stub ? std::min(kShortestStub, std::abs(was)) : 1.0))
+            if (!keepsDirection(axisOf(corner) - axisOf(r[neighbour]),
+                                axisOf(corner) + by - axisOf(r[neighbour]),
+                                neighbour == 0 || neighbour == n - 1))
                 clean = false;
         } else {
             for (const int m : {p.k, p.k + 1})
                 c[m] = shifted(r[m], by);
-            // The segments on either side keep their directions, a stub its least length.
             for (const int end : {p.k - 1, p.k + 2}) {
-                const double was = axisOf(r[p.k]) - axisOf(r[end]);
-                const double now = axisOf(c[p.k]) - axisOf(r[end]);
-                const bool stub = end == 0 || end == n - 1;
-                if (was * now <= 0.0 || std::abs(now) < (stub ? std::min(kShortestStub, std::abs(was)) : 1.0))
+                if (!keepsDirection(axisOf(r[p.k]) - axisOf(r[end]), axisOf(c[p.k]) - axisOf(r[end]),
+                                    end == 0 || end == n - 1))
                     clean = false;
             }
         }

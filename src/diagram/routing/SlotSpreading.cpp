@@ -274,7 +274,7 @@ void keepClearOfOtherSlots(RouteSlots& board, int index)
         for (const double offset : {-gap, gap}) {
             qsizetype next = 0;
             for (const double o : std::as_const(sorted)) {
-                const double c = offset < 0 ? o - gap : o + gap;
+                const double c = o + offset;
                 while (next < sorted.size() && sorted[next] <= c - within)
                     ++next;
                 take(c, next == sorted.size() || sorted[next] >= c + within);
