@@ -627,21 +627,24 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
     });
 }
 
-// Last in Clear, the inner segments still along a box move clear of it where the corridor has room, the
-// lines beside them with them (apartAmong without its lanes step): the searches before found no route of
-// their own for them, and a step of the bundle of a unit or two often is one. Only with the search, as the
-// searches before it. The kept lines (every other line of the scene) stay, and no line moves onto them.
-void offBoxesAfterClearing(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession& session)
+// Clear: the searches of clearBoxRuns, then the inner segments still along a box move clear of it where
+// the corridor has room, the lines beside them with them (apartAmong without its lanes step): the searches
+// found no route of their own for them, and a step of the bundle of a unit or two often is one. Only with
+// the search, as the searches before it. The kept lines (every other line of the scene) stay, and no line
+// moves onto them.
+void clearAlongBoxes(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
+                     RoutingSession& session)
 {
     if (!session.searchActive())
         return;
-    // The passes' lines leave moving to the spreading; here every line they route between two boxes may.
-    for (EdgeRoute& e : edges)
-        e.spreads = e.role == Role::Route && e.fromBox != e.toBox;
     // The lanes are owned by the lines' places in the list.
     edges.detach();
     const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
     const RoutingSession::SnapshotInUse inUse(session, snapshot);
+    clearBoxRuns(edges, boxes, board, snapshot, session);
+    // The passes' lines leave moving to the spreading; here every line they route between two boxes may.
+    for (EdgeRoute& e : edges)
+        e.spreads = e.role == Role::Route && e.fromBox != e.toBox;
     apartAmong(edges, boxes, snapshot, session, false);
 }
 
@@ -679,10 +682,8 @@ void routeEdges(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RoutingSession
             slideEdgeSlots(edges, boxes, *passes.board, session, passes.pinnedSlots);
         return;
     case RoutePasses::Plan::Clear:
-        if (passes.board) {
-            clearBoxRuns(edges, boxes, *passes.board, session);
-            offBoxesAfterClearing(edges, boxes, session);
-        }
+        if (passes.board)
+            clearAlongBoxes(edges, boxes, *passes.board, session);
         return;
     }
 }

@@ -182,6 +182,17 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
         }
         return crowd <= 0.0;
     };
+    // A loop that reads well goes to takeClear (true: nothing better can come); one that does not is kept
+    // as the least bad while no loop reads well.
+    auto weigh = [&](const QList<QPointF>& loop, const Cost& c) {
+        if (c.total <= 0.0)
+            return takeClear(loop);
+        if (!clear && c < best) {
+            best = c;
+            chosen = loop;
+        }
+        return false;
+    };
     QList<SlotSide> ways{via};
     if (opposite)
         ways.append(otherVia);
@@ -196,14 +207,8 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
     for (const SlotSide around : std::as_const(ways)) {
         for (double d : std::as_const(distances)) {
             const QList<QPointF> loop = loopAt(pA, fromSide, pB, toSide, r, d, around);
-            const Cost c = costOf(loop, near);
-            if (c.total <= 0.0) {
-                if (takeClear(loop))
-                    return chosen;
-            } else if (!clear && c < best) {
-                best = c;
-                chosen = loop;
-            }
+            if (weigh(loop, costOf(loop, near)))
+                return chosen;
         }
     }
     if (clear)
@@ -236,15 +241,7 @@ QList<QPointF> clearSelfLoopRouteAsking(QPointF pA, SlotSide fromSide, QPointF p
             const QList<QPointF> loop = loopAt(pA, fromSide, pB, toSide, r, d, around);
             // Past the area the tables asked for, the ones beside this loop.
             const QRectF reach = routeBounds(loop, kLineGap + 1.0);
-            const Cost c = costOf(loop, area.contains(reach) ? near : others(reach));
-            if (c.total > 0.0) {
-                if (!clear && c < best) {
-                    best = c;
-                    chosen = loop;
-                }
-                continue;
-            }
-            if (takeClear(loop))
+            if (weigh(loop, costOf(loop, area.contains(reach) ? near : others(reach))))
                 return chosen;
         }
     }

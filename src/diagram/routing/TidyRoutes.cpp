@@ -1140,14 +1140,10 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 }
 
 void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
-                  RoutingSession& session)
+                  const ObstacleSnapshot& snapshot, RoutingSession& session)
 {
     if (!session.searchActive())
         return;
-    // The lanes are owned by the lines' places in the list.
-    edges.detach();
-    const ObstacleSnapshot snapshot(ObstacleSnapshot::indexed(boxes.rects));
-    const RoutingSession::SnapshotInUse inUse(session, snapshot);
     Tidy tidy(edges, boxes, board, snapshot, session);
     tidy.syncAllPorts();
     LanesWhenNeeded laid(edges, session);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ObstacleSnapshot;
 class RoutingSession;
 
 // The tidy-up of the lines of a diagram whose boxes were just laid out, on plain geometry: every line takes
@@ -46,6 +47,7 @@ void slideEdgeSlots(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots
 // other lines' lanes, and take it where it runs along fewer boxes and touches none, lies on top of no more
 // lines, runs no closer beside them and is not much longer; then those that still run on top of another
 // pair's line search a way off it (SearchAgain::offOtherPairsLines). Slots and every other line stay.
-// Nothing happens where the session's search is off.
+// Nothing happens where the session's search is off. `snapshot` holds `boxes` and is the session's; the
+// caller keeps `edges` detached while the pass runs (its lanes are owned by the lines' places).
 void clearBoxRuns(QList<EdgeRoute>& edges, const RouteBoxes& boxes, RouteSlots& board,
-                  RoutingSession& session);
+                  const ObstacleSnapshot& snapshot, RoutingSession& session);
